@@ -1,0 +1,130 @@
+#include "CompressionUtils.hpp"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace Kestrum {
+
+namespace {
+
+constexpr size_t g_chunk = 16384;
+
+[[noreturn]] void fail(const char* text, int code)
+{
+    throw std::runtime_error(text + std::to_string(code));
+}
+
+void checkType(CompressionInfo info)
+{
+    if (info.m_type != CompressionInfo::Type::Gzip && info.m_type != CompressionInfo::Type::Zlib)
+        fail("Unsupported compression type:", static_cast<int>(info.m_type));
+}
+
+void deflateBuffer(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, CompressionInfo info)
+{
+    const bool  gzip = info.m_type == CompressionInfo::Type::Gzip;
+    const char* text = gzip ? "Gzip deflate failed:" : "Zlib deflate failed:";
+
+    z_stream strm{};
+    int      ret = deflateInit2(&strm, info.m_level, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
+    if (ret != Z_OK)
+        fail(text, ret);
+
+    uint8_t inChunk[g_chunk];
+    uint8_t outChunk[g_chunk];
+    size_t  offset = 0;
+    int     flush  = Z_NO_FLUSH;
+    do {
+        const size_t len = std::min(g_chunk, in.size() - offset);
+        if (len)
+            std::memcpy(inChunk, in.data() + offset, len);
+        offset += len;
+        flush         = offset >= in.size() ? Z_FINISH : Z_NO_FLUSH;
+        strm.next_in  = inChunk;
+        strm.avail_in = static_cast<uInt>(len);
+        do {
+            strm.next_out  = outChunk;
+            strm.avail_out = g_chunk;
+            ret            = deflate(&strm, flush);
+            if (ret == Z_STREAM_ERROR) {
+                deflateEnd(&strm);
+                fail(text, -1);
+            }
+            out.insert(out.end(), outChunk, outChunk + (g_chunk - strm.avail_out));
+        } while (strm.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&strm);
+}
+
+void inflateBuffer(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, CompressionInfo info)
+{
+    const bool  gzip = info.m_type == CompressionInfo::Type::Gzip;
+    const char* text = gzip ? "Gzip inflate failed:" : "Zlib inflate failed:";
+
+    z_stream strm{};
+    int      ret = inflateInit2(&strm, gzip ? 31 : 15);
+    if (ret != Z_OK)
+        fail(text, ret);
+
+    struct Ender {
+        z_stream* s;
+        ~Ender() { inflateEnd(s); }
+    } ender{ &strm };
+
+    uint8_t outChunk[g_chunk];
+    size_t  offset = 0;
+    while (offset < in.size()) {
+        const size_t len = std::min(g_chunk, in.size() - offset);
+        strm.next_in     = const_cast<Bytef*>(in.data() + offset);
+        strm.avail_in    = static_cast<uInt>(len);
+        offset += len;
+        do {
+            strm.next_out  = outChunk;
+            strm.avail_out = g_chunk;
+            ret            = inflate(&strm, Z_NO_FLUSH);
+            const size_t produced = g_chunk - strm.avail_out;
+            if (ret == Z_MEM_ERROR)
+                fail(text, Z_MEM_ERROR);
+            if (ret == Z_DATA_ERROR || ret == Z_NEED_DICT) {
+                if (info.m_ignoreDataCheck && strm.msg && std::strcmp(strm.msg, "incorrect data check") == 0) {
+                    out.insert(out.end(), outChunk, outChunk + produced);
+                    return;
+                }
+                fail(text, Z_DATA_ERROR);
+            }
+            out.insert(out.end(), outChunk, outChunk + produced);
+            if (ret == Z_STREAM_END)
+                return;
+            if (ret == Z_BUF_ERROR && strm.avail_out != 0)
+                break; // needs more input
+        } while (strm.avail_out == 0);
+    }
+    fail(text, Z_DATA_ERROR);
+}
+
+}
+
+void compressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info)
+{
+    if (info.m_type == CompressionInfo::Type::None) {
+        output = input;
+        return;
+    }
+    checkType(info);
+    deflateBuffer(input.ref(), output.ref(), info);
+}
+
+void uncompressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info)
+{
+    if (info.m_type == CompressionInfo::Type::None) {
+        output = input;
+        return;
+    }
+    checkType(info);
+    inflateBuffer(input.ref(), output.ref(), info);
+}
+
+}

@@ -1,0 +1,129 @@
+#include "CompressionUtils.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Kestrum;
+using Type = CompressionInfo::Type;
+
+namespace {
+
+ByteArrayHolder makeData(size_t size)
+{
+    ByteArrayHolder h;
+    h.ref().resize(size);
+    uint32_t x = 12345;
+    for (auto& b : h.ref()) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>((x >> 16) % 7); // compressible, not trivial
+    }
+    return h;
+}
+
+ByteArrayHolder pack(const ByteArrayHolder& in, Type t, int level = 5)
+{
+    ByteArrayHolder out;
+    compressDataBuffer(in, out, { t, level, false });
+    return out;
+}
+
+ByteArrayHolder unpack(const ByteArrayHolder& in, Type t, bool ignoreCheck = false)
+{
+    ByteArrayHolder out;
+    uncompressDataBuffer(in, out, { t, 5, ignoreCheck });
+    return out;
+}
+
+std::string errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    }
+    catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+}
+
+TEST(Compression, RoundTripSizes)
+{
+    for (Type t : { Type::Gzip, Type::Zlib }) {
+        for (size_t size : { size_t(0), size_t(1), size_t(16384), size_t(3 * 16384), size_t(100000) }) {
+            const auto data   = makeData(size);
+            const auto packed = pack(data, t);
+            EXPECT_FALSE(packed.ref().empty());
+            EXPECT_EQ(unpack(packed, t).ref(), data.ref()) << size;
+        }
+    }
+}
+
+TEST(Compression, NoneSharesBuffer)
+{
+    ByteArrayHolder in = makeData(4);
+    ByteArrayHolder out;
+    compressDataBuffer(in, out, { Type::None, 5, false });
+    in.ref()[0] = 77;
+    EXPECT_EQ(out.ref()[0], 77);
+    ByteArrayHolder out2;
+    uncompressDataBuffer(in, out2, { Type::None, 5, false });
+    EXPECT_EQ(out2.data(), in.data());
+}
+
+TEST(Compression, TrailingBytesIgnored)
+{
+    auto data   = makeData(1000);
+    auto packed = pack(data, Type::Gzip);
+    packed.ref().insert(packed.ref().end(), { 'x', 'y', 'z' });
+    EXPECT_EQ(unpack(packed, Type::Gzip).ref(), data.ref());
+}
+
+TEST(Compression, ChecksumTolerance)
+{
+    auto data = makeData(5000);
+    // gzip: CRC-32 is the 8..5 last bytes; zlib: Adler-32 is the last 4.
+    struct Case {
+        Type   type;
+        size_t fromEnd;
+    };
+    for (Case c : { Case{ Type::Gzip, 8 }, Case{ Type::Zlib, 4 } }) {
+        auto packed = pack(data, c.type);
+        packed.ref()[packed.ref().size() - c.fromEnd] ^= 0xff;
+        const char* text = c.type == Type::Gzip ? "Gzip inflate failed:-3" : "Zlib inflate failed:-3";
+        EXPECT_EQ(errorOf([&] { unpack(packed, c.type); }), text);
+        EXPECT_EQ(unpack(packed, c.type, true).ref(), data.ref());
+    }
+    // A wrong length field is never tolerated.
+    auto packed = pack(data, Type::Gzip);
+    packed.ref().back() ^= 0x01;
+    EXPECT_EQ(errorOf([&] { unpack(packed, Type::Gzip, true); }), "Gzip inflate failed:-3");
+}
+
+TEST(Compression, ErrorTexts)
+{
+    auto data   = makeData(3000);
+    auto gz     = pack(data, Type::Gzip);
+    auto zl     = pack(data, Type::Zlib);
+    auto cut    = gz;
+    cut.ref().resize(cut.ref().size() / 2);
+
+    struct Case {
+        std::function<void()> call;
+        std::string           text;
+    };
+    const Case cases[] = {
+        { [&] { unpack(ByteArrayHolder(), Type::Gzip); }, "Gzip inflate failed:-3" },
+        { [&] { unpack(ByteArrayHolder(), Type::Zlib); }, "Zlib inflate failed:-3" },
+        { [&] { unpack(cut, Type::Gzip); }, "Gzip inflate failed:-3" },
+        { [&] { unpack(gz, Type::Zlib); }, "Zlib inflate failed:-3" },
+        { [&] { unpack(zl, Type::Gzip); }, "Gzip inflate failed:-3" },
+        { [&] { pack(data, Type::Gzip, 10); }, "Gzip deflate failed:-2" },
+        { [&] { pack(data, Type::Zlib, 10); }, "Zlib deflate failed:-2" },
+        { [&] { pack(data, static_cast<Type>(7)); }, "Unsupported compression type:7" },
+        { [&] { unpack(data, static_cast<Type>(7)); }, "Unsupported compression type:7" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(c.call), c.text);
+}

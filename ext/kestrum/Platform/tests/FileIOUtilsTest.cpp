@@ -1,0 +1,86 @@
+#include "FileIOUtils.hpp"
+#include "TestUtils.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Kestrum;
+using Kestrum::Testing::TempDir;
+
+TEST(FileIOUtils, RoundTripKeepsBytes)
+{
+    TempDir           dir;
+    const std::string data("a\r\nb\0c\n", 7);
+    ASSERT_TRUE(writeFileFromBufferNoexcept(dir / "f.bin", data));
+    std::string back = "old";
+    ASSERT_TRUE(readFileIntoBufferNoexcept(dir / "f.bin", back));
+    EXPECT_EQ(back, data);
+
+    ASSERT_TRUE(writeFileFromBufferNoexcept(dir / "f.bin", ""));
+    EXPECT_EQ(readFileIntoBuffer(dir / "f.bin"), "");
+    EXPECT_EQ(std::filesystem::file_size(dir / "f.bin"), 0u);
+}
+
+TEST(FileIOUtils, FailuresLeaveOutputAndReportPath)
+{
+    TempDir     dir;
+    std::string out = "keep";
+    EXPECT_FALSE(readFileIntoBufferNoexcept(dir / "missing.json", out));
+    EXPECT_EQ(out, "keep");
+    EXPECT_FALSE(readFileIntoBufferNoexcept(dir.path(), out)); // a folder
+    EXPECT_EQ(out, "keep");
+
+    const auto missingDir = dir / "nodir" / "a.json";
+    EXPECT_FALSE(writeFileFromBufferNoexcept(missingDir, "x"));
+    try {
+        writeFileFromBuffer(missingDir, "x");
+        FAIL();
+    }
+    catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Failed to write file: " + missingDir.string());
+    }
+    try {
+        readFileIntoBuffer(dir / "ä.json");
+        FAIL();
+    }
+    catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Failed to read file: " + (dir / "ä.json").string());
+    }
+}
+
+TEST(FileIOUtils, FailedWriteKeepsPreviousContent)
+{
+    TempDir dir;
+    writeFileFromBuffer(dir / "t", "previous");
+    // A folder in the way of the rename: the write fails and nothing is left behind.
+    std::filesystem::create_directory(dir / "sub");
+    EXPECT_FALSE(writeFileFromBufferNoexcept(dir / "sub", "new"));
+    EXPECT_EQ(readFileIntoBuffer(dir / "t"), "previous");
+    size_t count = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++count;
+    EXPECT_EQ(count, 2u);
+
+    // Mode of an existing target is kept.
+    ::chmod((dir / "t").c_str(), 0600);
+    writeFileFromBuffer(dir / "t", "next");
+    EXPECT_EQ(std::filesystem::status(dir / "t").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(FileIOUtils, HolderSharesBuffer)
+{
+    TempDir dir;
+    writeFileFromHolder(dir / "h", [] { ByteArrayHolder h; h.ref() = { 1, 2, 0, 3 }; return h; }());
+    ByteArrayHolder a;
+    ByteArrayHolder b = a;
+    ASSERT_TRUE(readFileIntoHolderNoexcept(dir / "h", a));
+    EXPECT_EQ(b.ref(), (std::vector<uint8_t>{ 1, 2, 0, 3 }));
+
+    ByteArrayHolder c;
+    c.ref() = { 9 };
+    EXPECT_FALSE(readFileIntoHolderNoexcept(dir / "none", c));
+    EXPECT_EQ(c.ref(), std::vector<uint8_t>{ 9 });
+    EXPECT_EQ(readFileIntoHolder(dir / "h").ref().size(), 4u);
+}
