@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace Kestrum;
 using Kestrum::Testing::TempDir;
@@ -188,4 +189,27 @@ TEST_F(LoggerBackendFilesTest, CopiesToStderrAndFolderCreationFails)
 
     touch(dir / "file");
     EXPECT_THROW(LoggerBackendFiles(6, false, false, false, false, 10, 100, dir / "file" / "sub"), fs::filesystem_error);
+}
+
+TEST_F(LoggerBackendFilesTest, ThreadsShareTheFilesWithoutLosingLines)
+{
+    install(0, 7, dir.path());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i)
+                Logger(6) << "t" << t << " " << i;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    Logger::SetLoggerBackend(std::make_unique<LoggerBackendConsole>());
+
+    size_t total = 0;
+    for (const auto& name : listNames(dir.path())) {
+        const std::string text  = readAll(dir / name);
+        const auto        lines = size_t(std::count(text.begin(), text.end(), '\n'));
+        EXPECT_LE(lines, 8u) << name;
+        total += lines;
+    }
+    EXPECT_EQ(total, 200u);
 }
