@@ -1,5 +1,7 @@
 #include "JsonUtils.hpp"
 
+#include "Logger.hpp"
+
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
@@ -7,7 +9,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -18,11 +19,6 @@ namespace {
 
 // Deeper nesting is a parse error; it keeps every recursive walk of a read tree well inside the stack.
 constexpr size_t kMaxNestingDepth = 1000;
-
-void logParseError(const std::string& message)
-{
-    std::cerr << message << '\n';
-}
 
 // ---------------------------------------------------------------------------
 // Reading: a SAX handler that builds the tree in place. A value is converted into
@@ -315,7 +311,7 @@ bool readJsonFromBufferNoexcept(const std::string& text, PropertyTree& out) noex
             out = std::move(builder.m_root);
             return true;
         }
-        logParseError(message + " (" + std::to_string(offset) + ")");
+        Logger(3) << message << " (" << offset << ")";
         return false;
     } catch (...) {
         return false;

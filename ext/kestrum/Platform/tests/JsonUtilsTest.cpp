@@ -1,4 +1,5 @@
 #include "JsonUtils.hpp"
+#include "LoggerBackend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,25 @@ std::string pretty(const PropertyTree& t)
 {
     return writeJsonToBuffer(t, true);
 }
+
+// Collects log messages while alive, then puts the console backend back.
+class LogCapture {
+public:
+    struct Backend : ILoggerBackend {
+        std::vector<std::pair<int, std::string>>* m_messages;
+        bool IsLogLevelEnabled(int) const override { return true; }
+        void FlushMessage(const std::string& message, int level) const override { m_messages->emplace_back(level, message); }
+    };
+    LogCapture()
+    {
+        auto backend        = std::make_unique<Backend>();
+        backend->m_messages = &m_messages;
+        Logger::SetLoggerBackend(std::move(backend));
+    }
+    ~LogCapture() { Logger::SetLoggerBackend(std::make_unique<LoggerBackendConsole>(5, 0)); }
+
+    std::vector<std::pair<int, std::string>> m_messages;
+};
 
 std::string debugForm(const PropertyTree& t)
 {
@@ -126,6 +146,7 @@ TEST(JsonRead, FailuresLeaveOutputUnchanged)
         std::string(100000, '['),
         std::string(100000, '{'),
     };
+    LogCapture quiet;
     for (const auto& text : bad) {
         PropertyTree out = S("keep");
         EXPECT_FALSE(readJsonFromBufferNoexcept(text, out)) << text.substr(0, 40);
@@ -141,6 +162,36 @@ TEST(JsonRead, FailuresLeaveOutputUnchanged)
             },
             std::runtime_error);
     }
+}
+
+TEST(JsonRead, ParseErrorsAreLoggedOnce)
+{
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "5", "Expect either an object or array at root (0)" },
+        { " \n\"x\"", "Expect either an object or array at root (2)" },
+        { "\xEF\xBB\xBF null", "Expect either an object or array at root (1)" },
+        { "", "The document is empty. (0)" },
+        { "{} x", "The document root must not be followed by other values. (3)" },
+        { "\xEF\xBB\xBF[1,]", "Invalid value. (3)" },
+        { R"({"a": 1, "a": {}})", "Object can not be merged into an earlier value of another kind (14)" },
+        { std::string(100000, '['), "Nesting is deeper than 1000 levels (1000)" },
+    };
+    for (const auto& c : cases) {
+        LogCapture   capture;
+        PropertyTree out;
+        EXPECT_FALSE(readJsonFromBufferNoexcept(c.text, out));
+        ASSERT_EQ(capture.m_messages.size(), 1u) << c.message;
+        EXPECT_EQ(capture.m_messages[0].first, 3);
+        EXPECT_EQ(capture.m_messages[0].second, c.message);
+    }
+    LogCapture   capture;
+    PropertyTree out;
+    EXPECT_TRUE(readJsonFromBufferNoexcept("{}", out));
+    EXPECT_TRUE(capture.m_messages.empty());
 }
 
 TEST(JsonRead, NestingLimit)
