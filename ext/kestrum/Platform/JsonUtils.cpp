@@ -3,7 +3,6 @@
 #include "Logger.hpp"
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/writer.h>
 
@@ -59,7 +58,7 @@ public:
             slot->emplace<3>();
         else if (!slot->isMap())
             return fail("Object can not be merged into an earlier value of another kind");
-        m_stack.push_back({ slot, 0 });
+        m_stack.push_back({ slot, 0, false });
         return true;
     }
     bool Key(const char* str, rapidjson::SizeType length, bool)
@@ -84,13 +83,29 @@ public:
             slot->emplace<2>();
         else if (!slot->isList())
             return fail("Array can not be merged into an earlier value of another kind");
-        m_stack.push_back({ slot, 0 });
+        // Elements of a new list gather in a scratch list per depth and are moved into
+        // a list of the exact size at the end; an earlier list of the same name is
+        // converted into element by element instead.
+        const size_t depth  = m_stack.size();
+        const bool   staged = std::get_if<2>(slot)->empty();
+        if (staged && m_scratch.size() <= depth)
+            m_scratch.resize(depth + 1);
+        m_stack.push_back({ slot, 0, staged });
         return true;
     }
     bool EndArray(rapidjson::SizeType count)
     {
-        // An earlier array under the same name may be longer.
-        std::get_if<2>(m_stack.back().m_node)->resize(count);
+        auto& list = *std::get_if<2>(m_stack.back().m_node);
+        if (m_stack.back().m_staged) {
+            auto& scratch = m_scratch[m_stack.size() - 1];
+            list.reserve(scratch.size());
+            for (auto& item : scratch)
+                list.emplace_back(std::move(item));
+            scratch.clear();
+        } else {
+            // An earlier array under the same name may be longer.
+            list.resize(count);
+        }
         m_stack.pop_back();
         return true;
     }
@@ -99,8 +114,10 @@ private:
     struct Frame {
         PropertyTree* m_node;
         size_t        m_index;
+        bool          m_staged;
     };
-    std::vector<Frame> m_stack;
+    std::vector<Frame>                     m_stack;
+    std::vector<std::vector<PropertyTree>> m_scratch;
     PropertyTree*      m_keySlot = nullptr;
 
     bool fail(const char* message)
@@ -117,6 +134,8 @@ private:
         }
         Frame& top = m_stack.back();
         if (auto* list = std::get_if<2>(top.m_node)) {
+            if (top.m_staged)
+                return &m_scratch[m_stack.size() - 1].emplace_back();
             const size_t i = top.m_index++;
             return i < list->size() ? &(*list)[i] : &list->emplace_back();
         }
@@ -285,10 +304,13 @@ bool readJsonFromBufferNoexcept(const std::string& text, PropertyTree& out) noex
             size -= 3;
         }
 
-        rapidjson::MemoryStream stream(data, size);
-        rapidjson::Reader       reader;
-        TreeBuilder             builder;
-        constexpr unsigned      flags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+        // In-place parsing decodes strings inside a private copy of the text instead of
+        // gathering them on the reader's stack first.
+        std::string                  buffer(data, size);
+        rapidjson::InsituStringStream stream(buffer.data());
+        rapidjson::Reader             reader;
+        TreeBuilder                   builder;
+        constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseInsituFlag;
         const bool              ok    = !reader.Parse<flags>(stream, builder).IsError();
 
         std::string message;

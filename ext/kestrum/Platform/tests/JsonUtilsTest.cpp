@@ -117,6 +117,8 @@ TEST(JsonRead, RepeatedNamesWorkOnEarlierValue)
         { R"({"a": {"x": 1}, "a": 5})", R"({"a":5})" },
         { R"({"a": [1], "a": null})", R"({"a":null})" },
         { R"({"a": null, "a": {"x": 1}})", R"({"a":{"x":1}})" },
+        { R"({"a": [], "a": [1, [2]]})", R"({"a":[1,[2]]})" },
+        { R"([[{"a": [1, 2], "a": [3]}, [4, [5]]], 6])", R"([[{"a":[3]},[4,[5]]],6])" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(compact(parse(c.text)), c.expectedCompact) << c.text;
