@@ -1,5 +1,6 @@
 #include "ResourceLibraryFactory.hpp"
 
+#include "Logger.hpp"
 #include "ResourceLibrary.hpp"
 
 #include <algorithm>
@@ -19,11 +20,9 @@ IResourceLibraryFactory::~IResourceLibraryFactory() = default;
 
 namespace {
 
-// Every message of the pack scan goes out through here.
 void logMessage(int level, const std::string& text)
 {
-    (void)level;
-    (void)text;
+    Kestrum::Logger(level) << text;
 }
 
 bool isSpaceByte(char c)

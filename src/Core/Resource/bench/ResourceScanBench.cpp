@@ -1,3 +1,4 @@
+#include "Logger.hpp"
 #include "ResourceLibraryFactory.hpp"
 
 #include "../../../../ext/kestrum/Platform/tests/TestUtils.hpp"
@@ -37,8 +38,16 @@ const fs::path& generatedRoot()
     return dir.path();
 }
 
+// Accepts the levels a program logs by default but keeps the benchmark table free of them.
+class DiscardBackend : public Kestrum::ILoggerBackend {
+public:
+    bool IsLogLevelEnabled(int level) const override { return level <= 5; }
+    void FlushMessage(const std::string&, int) const override {}
+};
+
 void BM_ScanAndCreate(benchmark::State& state)
 {
+    Kestrum::Logger::SetLoggerBackend(std::make_unique<DiscardBackend>());
     const fs::path& root = generatedRoot();
     for (auto _ : state) {
         ResourceLibraryFactory factory;

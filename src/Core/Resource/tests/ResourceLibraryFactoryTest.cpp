@@ -1,3 +1,4 @@
+#include "Logger.hpp"
 #include "ResourceLibraryFactory.hpp"
 
 #include "../../../../ext/kestrum/Platform/tests/TestUtils.hpp"
@@ -22,6 +23,55 @@ fs::path touch(const fs::path& path)
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "x";
     return path;
+}
+
+struct LogLine {
+    int         level;
+    std::string text;
+    bool        operator==(const LogLine&) const = default;
+};
+
+void PrintTo(const LogLine& line, std::ostream* os)
+{
+    *os << line.level << " " << line.text;
+}
+
+// Collects every message logged while it lives.
+class LogCapture {
+public:
+    LogCapture() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>(&m_lines)); }
+    ~LogCapture() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>(nullptr)); }
+
+    const std::vector<LogLine>& lines() const { return m_lines; }
+    void                        clear() { m_lines.clear(); }
+
+    bool contains(int level, const std::string& part) const
+    {
+        for (const auto& line : m_lines)
+            if (line.level == level && line.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    class Backend : public Kestrum::ILoggerBackend {
+    public:
+        explicit Backend(std::vector<LogLine>* out)
+            : m_out(out)
+        {}
+        bool IsLogLevelEnabled(int) const override { return m_out != nullptr; }
+        void FlushMessage(const std::string& message, int level) const override { m_out->push_back({level, message}); }
+
+    private:
+        std::vector<LogLine>* m_out;
+    };
+
+    std::vector<LogLine> m_lines;
+};
+
+std::string registered(const std::string& id, const fs::path& path)
+{
+    return "Registered mod '" + id + "' at '" + path.string() + "'";
 }
 
 std::shared_ptr<const IResourceLibrary> scan(const std::vector<fs::path>& roots, const std::vector<std::string>& order = {})
@@ -134,22 +184,43 @@ TEST(ResourceLibraryFactory, PackFoldersBelowRoots)
     }
 }
 
+TEST(ResourceLibraryFactory, PackFolderNames)
+{
+    Kestrum::Testing::TempDir root;
+    for (const char* name : {"Extra Music.zrmod", ".zrmod", " pad . zrmod ", "tail.zrmod.", "a.b.zrmod", "x.ZRMOD",
+                             "x.zrmod..", "zrmod", "y.zrmodx", "z..zrmod"})
+        fs::create_directories(root / name);
+
+    LogCapture log;
+    scan({root.path()});
+    EXPECT_TRUE(log.contains(6, registered("Extra Music", root / "Extra Music.zrmod")));
+    EXPECT_TRUE(log.contains(6, registered("pad", root / " pad . zrmod ")));
+    EXPECT_EQ(log.lines().back(),
+              (LogLine{5, "Resource index is created, requested order: <>, resulting order: < Extra Music pad tail >"}));
+}
+
 TEST(ResourceLibraryFactory, MergeOrder)
 {
     struct Case {
         std::vector<std::string> packs;
         std::vector<std::string> order;
         std::string              winner;
+        std::string              message;
     };
     const Case cases[] = {
-        {{"a", "b"}, {"b", "a"}, "a"},
-        {{"a", "b"}, {"a", "b"}, "b"},
-        {{"a", "b"}, {}, "b"},                   // unrequested packs in ascending id order
-        {{"a", "b", "c"}, {"b", "a"}, "c"},      // an unrequested pack wins over requested ones
-        {{"a", "b"}, {"a", "b", "a"}, "a"},      // a repeated id is merged again
-        {{"a", "b"}, {"missing", "b"}, "a"},     // unknown ids are skipped
-        {{"b", "a"}, {"b"}, "a"},
+        {{"a", "b"}, {"b", "a"}, "a", "requested order: <b a >, resulting order: <b a >"},
+        {{"a", "b"}, {"a", "b"}, "b", "requested order: <a b >, resulting order: <a b >"},
+        // unrequested packs follow in ascending id order
+        {{"b", "a"}, {}, "b", "requested order: <>, resulting order: <a b >"},
+        // an unrequested pack wins over the requested ones
+        {{"a", "b", "c"}, {"b", "a"}, "c", "requested order: <b a >, resulting order: <b a c >"},
+        // a repeated id is merged again
+        {{"a", "b"}, {"a", "b", "a"}, "a", "requested order: <a b a >, resulting order: <a b a >"},
+        // ids without a pack are skipped
+        {{"a", "c"}, {"a", "b"}, "c", "requested order: <a b >, resulting order: <a c >"},
+        {{"a", "b"}, {"missing", "b"}, "a", "requested order: <missing b >, resulting order: <b a >"},
     };
+    LogCapture log;
     for (const Case& c : cases) {
         Kestrum::Testing::TempDir root;
         for (const auto& pack : c.packs) {
@@ -161,6 +232,7 @@ TEST(ResourceLibraryFactory, MergeOrder)
         EXPECT_EQ(library->get(ResourceType::Sound, "hit"), root / (c.winner + ".zrmod") / "hit.wav");
         for (const auto& pack : c.packs)
             EXPECT_TRUE(library->hasResource(ResourceType::Sound, "only_" + pack));
+        EXPECT_EQ(log.lines().back(), (LogLine{5, "Resource index is created, " + c.message}));
     }
 }
 
@@ -175,7 +247,20 @@ TEST(ResourceLibraryFactory, LaterPackOfSameIdWins)
     touch(tmp / "bin" / "b" / "dup.zrmod" / "dup.wav");
     touch(tmp / "bin" / "a" / "dup.zrmod" / "dup.wav");
 
-    const auto library = scan({tmp / "user", tmp / "bin"});
+    LogCapture     log;
+    const auto     library = scan({tmp / "user", tmp / "bin"});
+    const fs::path userPack = tmp / "user" / "music.zrmod", binPack = tmp / "bin" / "music.zrmod";
+    const fs::path dupA = tmp / "bin" / "a" / "dup.zrmod", dupB = tmp / "bin" / "b" / "dup.zrmod";
+    const std::vector<LogLine> expected = {
+        {6, registered("music", userPack)},
+        {6, registered("dup", dupA)},
+        {3, "Found duplicate paths for mod id 'dup', both '" + dupA.string() + "' and '" + dupB.string() + "'"},
+        {6, registered("dup", dupB)},
+        {3, "Found duplicate paths for mod id 'music', both '" + userPack.string() + "' and '" + binPack.string() + "'"},
+        {6, registered("music", binPack)},
+        {5, "Resource index is created, requested order: <>, resulting order: <dup music >"},
+    };
+    EXPECT_EQ(log.lines(), expected);
     EXPECT_EQ(library->get(ResourceType::Music, "theme"), tmp / "bin" / "music.zrmod" / "theme.mp3");
     EXPECT_FALSE(library->hasResource(ResourceType::Music, "userOnly"));
     EXPECT_EQ(library->get(ResourceType::Sound, "dup"), tmp / "bin" / "b" / "dup.zrmod" / "dup.wav");
@@ -214,9 +299,15 @@ TEST(ResourceLibraryFactory, LinksAndLoops)
     fs::create_directory_symlink(tmp / "elsewhere" / "plain", root / "a" / "p.zrmod" / "plainLink"); // not entered in a pack
     fs::create_symlink(tmp / "target.wav", root / "a" / "p.zrmod" / "fileLink.wav");
 
+    LogCapture             log;
     ResourceLibraryFactory factory;
     factory.scanForMods(root);
     const auto library = factory.create({});
+    EXPECT_TRUE(log.contains(4, "'" + (root / "a" / "back").string() + "', it leads back into a folder being scanned"));
+    EXPECT_TRUE(log.contains(4, "'" + (root / "a" / "self").string() + "', it leads back into a folder being scanned"));
+    EXPECT_TRUE(log.contains(4, "'" + (root / "loop").string() + "', its status can not be read"));
+    EXPECT_FALSE(log.contains(4, "dangling"));
+    EXPECT_FALSE(log.contains(3, "duplicate"));
     EXPECT_EQ(library->get(ResourceType::Sound, "p"), root / "a" / "p.zrmod" / "p.wav");
     EXPECT_EQ(library->get(ResourceType::Sound, "linked"), root / "ext" / "linked.zrmod" / "linked.wav");
     EXPECT_FALSE(library->hasResource(ResourceType::Sound, "notInPack"));
@@ -239,8 +330,11 @@ TEST(ResourceLibraryFactory, UnreadableFolderIsSkipped)
             fs::permissions(root / "open.zrmod" / "locked", fs::perms::owner_all);
             GTEST_SKIP() << "folder permissions are not enforced here";
         }
+        LogCapture                              log;
         std::shared_ptr<const IResourceLibrary> library;
         EXPECT_NO_THROW(library = scan({root.path()}));
+        EXPECT_TRUE(log.contains(4, "Skipped folder '" + (root / "locked").string() + "', it can not be listed: "));
+        EXPECT_TRUE(log.contains(4, "Skipped folder '" + (root / "open.zrmod" / "locked").string() + "', it can not be listed: "));
         ASSERT_TRUE(library);
         EXPECT_TRUE(library->hasResource(ResourceType::Sound, "open"));
         EXPECT_FALSE(library->hasResource(ResourceType::Sound, "hidden"));
