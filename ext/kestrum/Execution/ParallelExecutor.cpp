@@ -1,8 +1,9 @@
 #include "ParallelExecutor.hpp"
 
+#include "Logger.hpp"
+
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -51,10 +52,9 @@ public:
 
 namespace {
 
-// Stand-in for the shared logger: level 3 messages to stderr.
 void logError(const char* what)
 {
-    std::fprintf(stderr, "Task failed: %s\n", what);
+    Logger(3) << "Task failed: " << what;
 }
 
 }

@@ -1,8 +1,11 @@
+#include "Logger.hpp"
+#include "LoggerBackend.hpp"
 #include "ParallelExecutor.hpp"
 #include "TaskQueue.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +14,8 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Kestrum;
 using Result = IExecutor::Result;
@@ -64,6 +69,19 @@ private:
     TaskQueue             m_inner;
     std::atomic<int>      m_injections;
     std::function<void()> m_job;
+};
+
+// Collects messages from any thread.
+struct CaptureBackend : ILoggerBackend {
+    mutable std::mutex                               mutex;
+    mutable std::vector<std::pair<int, std::string>> messages;
+
+    bool IsLogLevelEnabled(int level) const override { return level <= 5; }
+    void FlushMessage(const std::string& message, int level) const override
+    {
+        std::lock_guard lock(mutex);
+        messages.emplace_back(level, message);
+    }
 };
 
 }
@@ -165,14 +183,18 @@ TEST(ParallelExecutor, ThrowingJobIsLoggedAndTheRunGoesOn)
     for (int i = 0; i < 10; ++i)
         queue.addTask([&] { ++done; });
 
-    testing::internal::CaptureStderr();
+    auto  owned   = std::make_unique<CaptureBackend>();
+    auto* capture = owned.get();
+    Logger::SetLoggerBackend(std::move(owned));
     const Result result = executor.execQueue(queue);
-    const std::string log = testing::internal::GetCapturedStderr();
+    auto         messages = capture->messages;
+    std::sort(messages.begin(), messages.end());
+    Logger::SetLoggerBackend(std::make_unique<LoggerBackendConsole>());
 
     EXPECT_EQ(result, Result::TasksExecuted);
     EXPECT_EQ(done, 10);
-    EXPECT_NE(log.find("disk on fire"), std::string::npos) << log;
-    EXPECT_NE(log.find("unknown error"), std::string::npos) << log;
+    using Messages = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(messages, (Messages{ { 3, "Task failed: disk on fire" }, { 3, "Task failed: unknown error" } }));
 }
 
 TEST(ParallelExecutor, AbortFromAnotherThreadWaitsForTheRunAndKeepsTheRest)
