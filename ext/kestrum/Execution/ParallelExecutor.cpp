@@ -52,9 +52,14 @@ public:
 
 namespace {
 
-void logError(const char* what)
+// A failing log line must not take the worker down either.
+void logError(const char* what) noexcept
 {
-    Logger(3) << "Task failed: " << what;
+    try {
+        Logger(3) << "Task failed: " << what;
+    }
+    catch (...) {
+    }
 }
 
 }
