@@ -2,6 +2,7 @@
 
 #include "Logger.hpp"
 #include "ResourceLibrary.hpp"
+#include "StringUtils.hpp"
 
 #include <algorithm>
 #include <map>
@@ -25,33 +26,13 @@ void logMessage(int level, const std::string& text)
     Kestrum::Logger(level) << text;
 }
 
-bool isSpaceByte(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isSpaceByte(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpaceByte(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// A folder is a pack when its name, cut at every '.' with each piece trimmed, gives exactly
-// the two pieces "<id>" and "zrmod". A final '.' adds no piece.
+// A folder is a pack when its name, cut at every '.', gives exactly the two pieces "<id>" and "zrmod".
 std::optional<std::string> packIdFromFolderName(std::string_view name)
 {
-    if (!name.empty() && name.back() == '.')
-        name.remove_suffix(1);
-    const size_t dot = name.find('.');
-    if (dot == std::string_view::npos)
+    auto pieces = Kestrum::splitLine(std::string(name), '.', false);
+    if (pieces.size() != 2 || pieces[1] != "zrmod")
         return std::nullopt;
-    const std::string_view second = name.substr(dot + 1);
-    if (second.find('.') != std::string_view::npos || trimmed(second) != "zrmod")
-        return std::nullopt;
-    return std::string(trimmed(name.substr(0, dot)));
+    return std::move(pieces[0]);
 }
 
 // Splits a file name into id and suffix by taking extensions off the end while there are any.
