@@ -306,12 +306,13 @@ bool readJsonFromBufferNoexcept(const std::string& text, PropertyTree& out) noex
 
         // In-place parsing decodes strings inside a private copy of the text instead of
         // gathering them on the reader's stack first.
-        std::string                  buffer(data, size);
+        std::string                   buffer(data, size);
         rapidjson::InsituStringStream stream(buffer.data());
         rapidjson::Reader             reader;
         TreeBuilder                   builder;
-        constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseInsituFlag;
-        const bool              ok    = !reader.Parse<flags>(stream, builder).IsError();
+        constexpr unsigned            flags =
+            rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseInsituFlag;
+        const bool ok = !reader.Parse<flags>(stream, builder).IsError();
 
         std::string message;
         size_t      offset = 0;
