@@ -235,6 +235,10 @@ struct CallableTraits<R (*)(S, A...)> {
     using Self   = S;
     using Args   = TypeList<A...>;
 };
+template<class R, class C, class S, class... A>
+struct CallableTraits<R (C::*)(S, A...) const noexcept> : CallableTraits<R (C::*)(S, A...) const> {};
+template<class R, class S, class... A>
+struct CallableTraits<R (*)(S, A...) noexcept> : CallableTraits<R (*)(S, A...)> {};
 
 template<class F>
 struct MemberFunctionTraits;

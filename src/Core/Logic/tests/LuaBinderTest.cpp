@@ -50,7 +50,7 @@ const Lua::TypeInfo& innerType()
                                           .field("x", &Inner::x)
                                           .field("y", &Inner::y)
                                           .method("add", &Inner::add)
-                                          .method("sum", [](const Inner& i) { return i.x + i.y; })
+                                          .method("sum", [](const Inner& i) noexcept { return i.x + i.y; })
                                           .method("copy", [](const Inner& i) { return i; })
                                           .method("fail", [](Inner&, std::int32_t slot) -> std::int32_t {
                                               throw std::out_of_range("no slot " + std::to_string(slot));
