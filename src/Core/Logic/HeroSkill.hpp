@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "IGameDatabase.hpp"
 #include "Reflection.hpp"
 
@@ -23,3 +25,6 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::HeroSkill> {
     using T = Zarovia::Core::HeroSkill;
     static constexpr std::tuple s_fields{Field{"skillId", &T::skill}, Field{"level", &T::level}};
 };
+
+// Only the reader is instantiated in this library: the writer needs the complete skill record.
+KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::HeroSkill)
