@@ -15,10 +15,6 @@ using namespace Zarovia::Testing;
 using Kestrum::Reflection::PropertyTreeReader;
 using Kestrum::Reflection::PropertyTreeWriter;
 
-namespace Zarovia::Core {
-enum class ArtifactSlotType : int32_t;
-}
-
 namespace {
 
 using Layout = BattleFieldPreset::Layout;
