@@ -1,0 +1,25 @@
+#pragma once
+
+#include "IGameDatabase.hpp"
+#include "Reflection.hpp"
+
+#include <cstdint>
+#include <tuple>
+
+namespace Zarovia::Core {
+
+// One learned secondary skill: level 0 basic, 1 advanced, 2 expert.
+struct HeroSkill {
+    LibrarySecondarySkillConstPtr skill = nullptr;
+    int32_t                       level = 0;
+
+    bool operator==(const HeroSkill&) const = default;
+};
+
+}
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::HeroSkill> {
+    using T = Zarovia::Core::HeroSkill;
+    static constexpr std::tuple s_fields{Field{"skillId", &T::skill}, Field{"level", &T::level}};
+};

@@ -1,0 +1,143 @@
+#pragma once
+
+// Field-descriptor reflection: constant field tables drive one generic reader and writer over
+// property trees. This header is light: it declares the operations; ReflectionImpl.hpp defines
+// them and is included only by the .cpp files that instantiate them.
+//
+// Describing a struct is one specialisation of MetaInfo holding its field table, in read order:
+//
+//   template<> struct Kestrum::Reflection::MetaInfo<Zarovia::Core::DamageDesc> {
+//       static constexpr std::tuple s_fields{
+//           Field{"min", &Zarovia::Core::DamageDesc::min},
+//           Field{"max", &Zarovia::Core::DamageDesc::max},
+//       };
+//   };
+//
+// Optional members of a MetaInfo specialisation:
+//   static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);    compact form -> map form
+//   static bool transformTreeWrite(const PropertyTree& written, PropertyTree& out); map form -> stored form
+//   static T    makeDefault();   the default instance when it is not the default-constructed value
+
+#include "PropertyTree.hpp"
+
+#include <cstdint>
+#include <string_view>
+#include <tuple>
+
+namespace Zarovia::Core {
+class IGameDatabase;
+}
+
+namespace Kestrum::Reflection {
+
+template<class T>
+struct MetaInfo;
+
+template<class T>
+concept Described = requires { std::tuple_size<std::remove_cvref_t<decltype(MetaInfo<T>::s_fields)>>::value; };
+
+// The static default instance of a described type: made on first use, destroyed at exit.
+template<class T>
+const T& defaultValue()
+{
+    if constexpr (requires { MetaInfo<T>::makeDefault(); }) {
+        static const T s_value = MetaInfo<T>::makeDefault();
+        return s_value;
+    } else {
+        static const T s_value{};
+        return s_value;
+    }
+}
+
+template<class Owner, class Member>
+struct Field;
+
+struct PropertyTreeReader {
+    bool                                 fillDefaults = false;
+    const Zarovia::Core::IGameDatabase* database     = nullptr;
+
+    template<class T>
+    void readStruct(const PropertyTree& node, T& value) const;
+    template<class T, class M>
+    void readField(const Field<T, M>& field, const PropertyTreeMap& source, T& value) const;
+    // Conversion of one node by the destination's type (scalars, enums, links, containers, structs).
+    template<class M>
+    void readValue(const PropertyTree& node, M& value) const;
+    template<class E>
+    void readEnum(const PropertyTree& node, E& value) const;
+    template<class R>
+    void readLink(const PropertyTree& node, const R*& value) const;
+    template<class R>
+    const R* resolveLink(const std::string& id) const;
+    template<class C>
+    void readList(const PropertyTree& node, C& value) const;
+    template<class C>
+    void readSet(const PropertyTree& node, C& value) const;
+    template<class C>
+    void readMap(const PropertyTree& node, C& value) const;
+    template<class C>
+    void readKeyValueList(const PropertyTree& node, C& value) const;
+};
+
+struct PropertyTreeWriter {
+    bool resetTarget  = false;
+    bool omitDefaults = false;
+
+    template<class T>
+    void writeStruct(const T& value, PropertyTree& node) const;
+    template<class T, class M>
+    void writeField(const Field<T, M>& field, const T& value, PropertyTree& node) const;
+    template<class M>
+    void writeValue(const M& value, PropertyTree& node) const;
+    template<class E>
+    void writeEnum(E value, PropertyTree& node) const;
+    template<class R>
+    void writeLink(const R* value, PropertyTree& node) const;
+    template<class C>
+    void writeList(const C& value, PropertyTree& node) const;
+    template<class C>
+    void writeSet(const C& value, PropertyTree& node) const;
+    template<class C>
+    void writeMap(const C& value, PropertyTree& node) const;
+    template<class C>
+    void writeKeyValueList(const C& value, PropertyTree& node) const;
+};
+
+enum FieldFlags : uint8_t
+{
+    FieldPlain        = 0,
+    FieldKeyValueList = 1 << 0, // a std::map member stored as a list of {"key", "value"} objects
+    FieldAlwaysWrite  = 1 << 1, // written even when equal to the default and omitDefaults is set
+};
+
+// One field descriptor: the JSON key and the member it binds, with optional flags and an
+// optional member codec that replaces the conversion of the member's type.
+template<class Owner, class Member>
+struct Field {
+    using OwnerType  = Owner;
+    using MemberType = Member;
+    using ReadFn     = void (*)(const PropertyTreeReader& reader, const PropertyTree& node, Member& value);
+    using WriteFn    = void (*)(const PropertyTreeWriter& writer, const Member& value, PropertyTree& node);
+
+    std::string_view key;
+    Member Owner::*member;
+    uint8_t        flags = FieldPlain;
+    ReadFn         read  = nullptr;
+    WriteFn        write = nullptr;
+
+    constexpr Field(std::string_view key, Member Owner::*member, uint8_t flags = FieldPlain)
+        : key(key)
+        , member(member)
+        , flags(flags)
+    {}
+
+    constexpr Field withCodec(ReadFn readFn, WriteFn writeFn) const
+    {
+        Field result = *this;
+        result.read  = readFn;
+        result.write = writeFn;
+        return result;
+    }
+};
+
+}
