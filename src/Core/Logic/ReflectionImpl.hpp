@@ -393,3 +393,11 @@ void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) c
                                                                                          __VA_ARGS__&) const;         \
     template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(const __VA_ARGS__&,         \
                                                                                           Kestrum::PropertyTree&) const;
+
+// Declares that the reader and writer of a described type are instantiated (and exported) by
+// another file, so a file reading a struct that nests it does not make a hidden copy of its own.
+#define KESTRUM_REFLECTION_EXTERN(EXPORT, ...)                                                                          \
+    extern template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                       \
+        const Kestrum::PropertyTree&, __VA_ARGS__&) const;                                                              \
+    extern template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(const __VA_ARGS__&,  \
+                                                                                                 Kestrum::PropertyTree&) const;
