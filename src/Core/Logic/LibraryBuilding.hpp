@@ -49,3 +49,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryBuilding> {
         Field{"pres", &T::pres},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryBuilding)

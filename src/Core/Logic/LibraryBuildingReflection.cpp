@@ -4,8 +4,6 @@
 
 #include "ReflectionImpl.hpp"
 
-KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::TranslationMap)
-
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryBuilding)
 
 namespace Zarovia::Core {

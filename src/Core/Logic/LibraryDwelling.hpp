@@ -35,3 +35,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryDwelling> {
         Field{"hasPlayer", &T::hasPlayer},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryDwelling)

@@ -1,16 +1,11 @@
 #include "LibraryDwelling.hpp"
 
 #include "LibraryObjectDef.hpp"
+#include "LibraryUnit.hpp"
 
 #include "ReflectionImpl.hpp"
 
-KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::ObjectDefMappings)
-extern template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readLink<Zarovia::Core::LibraryUnit>(
-    const Kestrum::PropertyTree&, const Zarovia::Core::LibraryUnit*&) const;
-
-// Only the reader: writing unit links needs the unit record, which this file does not see yet.
-template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryDwelling>(
-    const Kestrum::PropertyTree&, Zarovia::Core::LibraryDwelling&) const;
+KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryDwelling)
 
 namespace Zarovia::Core {
 

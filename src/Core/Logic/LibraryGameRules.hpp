@@ -100,3 +100,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryGameRules> {
         Field{"limits", &T::limits},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryGameRules)

@@ -165,3 +165,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryMapObstacle> {
         Field{"type", &T::type},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryMapObstacle)

@@ -4,8 +4,6 @@
 
 #include "ReflectionImpl.hpp"
 
-KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::ObjectDefMappings)
-
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryMapObstacle)
 
 namespace Zarovia::Core {

@@ -89,3 +89,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryMapVisitable> {
         Field{"objectDefs", &T::objectDefs},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryMapVisitable)

@@ -137,3 +137,6 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::ObjectDefMappings> {
     static constexpr std::tuple s_fields{Field{"m", &T::m}};
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryObjectDef)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::ObjectDefMappings)

@@ -55,3 +55,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryPlayer> {
         Field{"pres", &T::pres},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryPlayer)

@@ -89,3 +89,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryResource> {
         Field{"pres", &T::pres},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryResource)

@@ -5,9 +5,6 @@
 
 #include "ReflectionImpl.hpp"
 
-KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::ObjectDefMappings)
-KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::TranslationMap)
-
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryResource)
 
 namespace Zarovia::Core {

@@ -231,3 +231,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryTerrain> {
         Field{"nonUnderground", &T::nonUnderground},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryTerrain)

@@ -2,9 +2,6 @@
 
 #include "ReflectionImpl.hpp"
 
-KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::RngChanceMultiplier)
-KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::TranslationMap)
-
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryTerrain)
 
 namespace Zarovia::Core {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "Reflection.hpp"
 
 #include <cstdint>
@@ -21,3 +23,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::MinMax> {
     using T = Zarovia::Core::MinMax;
     static constexpr std::tuple s_fields{Field{"min", &T::min}, Field{"max", &T::max}};
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::MinMax)

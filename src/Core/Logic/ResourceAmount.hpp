@@ -27,3 +27,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::ResourceAmount> {
     static constexpr std::tuple s_fields{Field{"data", &T::data}};
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
+
+KESTRUM_REFLECTION_EXTERN_READER(ZRCORELOGIC_EXPORT, Zarovia::Core::ResourceAmount)

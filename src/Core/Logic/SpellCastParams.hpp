@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "IGameDatabase.hpp"
 #include "Reflection.hpp"
 
@@ -35,3 +37,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::SpellCastParams> {
         Field{"spPerUnit", &T::spPerUnit},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::SpellCastParams)

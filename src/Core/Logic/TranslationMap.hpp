@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "Reflection.hpp"
 
 #include <map>
@@ -22,3 +24,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::TranslationMap> {
     using T = Zarovia::Core::TranslationMap;
     static constexpr std::tuple s_fields{Field{"ts", &T::ts}};
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::TranslationMap)

@@ -26,3 +26,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::UnitWithCount> {
     static constexpr std::tuple s_fields{Field{"id", &T::id}, Field{"n", &T::n}};
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
+
+KESTRUM_REFLECTION_EXTERN_READER(ZRCORELOGIC_EXPORT, Zarovia::Core::UnitWithCount)

@@ -1,16 +1,10 @@
 #include "LibraryDwelling.hpp"
 
+#include "LibraryUnit.hpp"
 #include "RecordTestUtils.hpp"
 
 using namespace Zarovia::Core;
 using namespace Zarovia::Testing;
-
-namespace {
-// Units are only compared by address here, never read.
-const char   g_unitStorage[2] = {};
-const auto*  g_pikeman        = reinterpret_cast<const LibraryUnit*>(&g_unitStorage[0]);
-const auto*  g_archer         = reinterpret_cast<const LibraryUnit*>(&g_unitStorage[1]);
-}
 
 TEST(LibraryDwellingTest, EmptyRecordReadsDefaultsAndIgnoresLegacyId)
 {
@@ -23,13 +17,14 @@ TEST(LibraryDwellingTest, EmptyRecordReadsDefaultsAndIgnoresLegacyId)
 
 TEST(LibraryDwellingTest, CreatureLinks)
 {
+    LibraryUnit      pikeman, archer;
     FakeGameDatabase db;
-    db.m_units.add("pikeman", g_pikeman);
-    db.m_units.add("archer", g_archer);
+    db.m_units.add("pikeman", &pikeman);
+    db.m_units.add("archer", &archer);
 
     const auto dwelling = readFresh<LibraryDwelling>(
         M({ { "creatureIds", L({ S("archer"), S(""), S("pikeman") }) }, { "hasPlayer", S(false) } }), &db);
-    EXPECT_EQ(dwelling.creatureIds, (std::vector<const LibraryUnit*>{ g_archer, nullptr, g_pikeman }));
+    EXPECT_EQ(dwelling.creatureIds, (std::vector<const LibraryUnit*>{ &archer, nullptr, &pikeman }));
     EXPECT_FALSE(dwelling.hasPlayer);
 
     EXPECT_TRUE(readFresh<LibraryDwelling>(M({ { "creatureIds", S("pikeman") } }), &db).creatureIds.empty());
