@@ -68,3 +68,5 @@ struct ZRCORELOGIC_EXPORT Kestrum::Reflection::MetaInfo<Zarovia::Core::BonusRati
     static T    makeDefault();
     static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::BonusRatio)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "PrimaryParams.hpp"
 
 namespace Zarovia::Core {
@@ -18,3 +20,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::HeroPrimaryParams> {
     using T = Zarovia::Core::HeroPrimaryParams;
     static constexpr std::tuple s_fields{Field{"ad", &T::ad}, Field{"magic", &T::magic}};
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::HeroPrimaryParams)

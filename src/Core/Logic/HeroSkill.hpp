@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "IGameDatabase.hpp"
 #include "Reflection.hpp"
 
 #include <cstdint>
 #include <tuple>
+#include <vector>
 
 namespace Zarovia::Core {
 
@@ -23,3 +26,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::HeroSkill> {
     using T = Zarovia::Core::HeroSkill;
     static constexpr std::tuple s_fields{Field{"skillId", &T::skill}, Field{"level", &T::level}};
 };
+
+KESTRUM_REFLECTION_EXTERN_READER(ZRCORELOGIC_EXPORT, Zarovia::Core::HeroSkill)
+extern template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readList<std::vector<Zarovia::Core::HeroSkill>>(
+    const Kestrum::PropertyTree&, std::vector<Zarovia::Core::HeroSkill>&) const;

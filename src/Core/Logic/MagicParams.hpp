@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "BonusRatio.hpp"
 
 namespace Zarovia::Core {
@@ -43,3 +45,6 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::MagicReduce> {
         Field{"all", &T::all}, Field{"air", &T::air}, Field{"earth", &T::earth}, Field{"fire", &T::fire}, Field{"water", &T::water},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::MagicIncrease)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::MagicReduce)

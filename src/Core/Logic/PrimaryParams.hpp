@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "Reflection.hpp"
 
 #include <cstdint>
@@ -105,3 +107,10 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::MagicSchoolLevels> {
         Field{"water", &T::water},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::PrimaryRngParams)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::PrimaryAttackParams)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::PrimaryMagicParams)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::DamageDesc)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::UnitPrimaryParams)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::MagicSchoolLevels)

@@ -141,3 +141,14 @@ struct Field {
 };
 
 }
+
+// Declares the reader and writer of a described type as instantiated once in a library (by
+// KESTRUM_REFLECTION_INSTANTIATE), so that other translation units use that exported instance
+// instead of making hidden copies of their own. Placed after the type's MetaInfo.
+#define KESTRUM_REFLECTION_EXTERN_READER(EXPORT, ...)                                                                      \
+    extern template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(const Kestrum::PropertyTree&, \
+                                                                                                __VA_ARGS__&) const;
+#define KESTRUM_REFLECTION_EXTERN(EXPORT, ...)                                                                      \
+    KESTRUM_REFLECTION_EXTERN_READER(EXPORT, __VA_ARGS__)                                                           \
+    extern template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(const __VA_ARGS__&, \
+                                                                                                 Kestrum::PropertyTree&) const;

@@ -3,6 +3,8 @@
 // Definitions of the reflection reader and writer. Include only from .cpp files that
 // instantiate them for their described types.
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "EnumNames.hpp"
 #include "IGameDatabase.hpp"
 #include "Reflection.hpp"
@@ -393,3 +395,12 @@ void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) c
                                                                                          __VA_ARGS__&) const;         \
     template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(const __VA_ARGS__&,         \
                                                                                           Kestrum::PropertyTree&) const;
+
+// Link readers that the core library exports; other translation units use those instances.
+namespace Kestrum::Reflection {
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibrarySpell>(const PropertyTree&, const Zarovia::Core::LibrarySpell*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryUnit>(const PropertyTree&, const Zarovia::Core::LibraryUnit*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryArtifact>(const PropertyTree&, const Zarovia::Core::LibraryArtifact*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readList<std::vector<const Zarovia::Core::LibraryArtifact*>>(
+    const PropertyTree&, std::vector<const Zarovia::Core::LibraryArtifact*>&) const;
+}

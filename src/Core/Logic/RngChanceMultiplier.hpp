@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "BonusRatio.hpp"
 
 namespace Zarovia::Core {
@@ -27,3 +29,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::RngChanceMultiplier> {
         Field{"luckNegative", &T::luckNegative},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::RngChanceMultiplier)

@@ -44,3 +44,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::SpellFilter> {
         Field{"all", &T::all},
     };
 };
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::SpellFilter)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Zarovia::Core {
+
+// Score attribute under which map generation counts an object.
+enum class ScoreAttr : int32_t
+{
+    Invalid        = 0,
+    Army           = 1,
+    ArmyDwelling   = 2,
+    ArmyAux        = 3,
+    ArtStat        = 4,
+    ArtSupport     = 5,
+    Gold           = 6,
+    Resource       = 7,
+    ResourceGen    = 8,
+    Experience     = 9,
+    Control        = 10,
+    Upgrade        = 11,
+    SpellOffensive = 12,
+    SpellCommon    = 13,
+    SpellAny       = 14,
+    Support        = 15,
+};
+
+}
