@@ -1,6 +1,6 @@
 #include "GameDatabaseContainer.hpp"
 
-#include "IGameDatabase.hpp"
+#include "GameDatabase.hpp"
 
 #include "FileIOUtils.hpp"
 #include "IResourceLibrary.hpp"
@@ -198,6 +198,10 @@ struct GameDatabaseContainer::Impl {
         return std::shared_ptr<const IGameDatabase>(std::move(database));
     }
 };
+
+GameDatabaseContainer::GameDatabaseContainer(const IResourceLibrary* resourceLibrary)
+    : GameDatabaseContainer(resourceLibrary, [](const PropertyTree& tree) { return std::make_unique<const GameDatabase>(tree); })
+{}
 
 GameDatabaseContainer::GameDatabaseContainer(const IResourceLibrary* resourceLibrary, Builder builder)
     : m_impl(std::make_unique<Impl>())
