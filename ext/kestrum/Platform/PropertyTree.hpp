@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -56,12 +57,29 @@ public:
     void convertTo(bool& out) const { out = toBool(); }
 
     bool operator==(const PropertyTreeScalar& other) const;
+
+    // Readable (JSON-like) form; a double is written so that it reads back as the same double.
+    void        print(std::ostream& out, bool quoteStrings, bool escapeStrings) const;
+    // Debug form: strings in single quotes, doubles as "%f" followed by "f".
+    std::string dump() const;
 };
 
 // Value tree: null, scalar, list or map with byte-wise sorted keys (in this alternative order).
 class KESTRUMPLATFORM_EXPORT PropertyTree : public std::variant<std::monostate, PropertyTreeScalar, PropertyTreeList, PropertyTreeMap> {
 public:
     using Base = std::variant<std::monostate, PropertyTreeScalar, PropertyTreeList, PropertyTreeMap>;
+
+    // Printer settings; the defaults are those of readable JSON.
+    struct DumpParams {
+        int    m_indentWidth       = 4;
+        size_t m_maxInlineListSize = 10;
+        bool   m_debugForm         = false;
+        bool   m_quoteKeys         = true;
+        bool   m_quoteStrings      = true;
+        bool   m_escapeStrings     = true;
+        bool   m_inlineLists       = true;
+        bool   m_inlineMaps        = true;
+    };
 
     PropertyTree() = default;
     PropertyTree(PropertyTreeScalar scalar);
@@ -103,6 +121,12 @@ public:
     static void mergePatch(PropertyTree& target, const PropertyTree& patch);
     // Strips from both trees what they have in common, leaving their differences.
     static void removeEqualValues(PropertyTree& first, PropertyTree& second);
+
+    void        dump(std::ostream& out, const DumpParams& params, int level) const;
+    static void printReadableJson(std::ostream& out, const PropertyTree& tree);
 };
+
+// Debug form of the tree, then a line break.
+KESTRUMPLATFORM_EXPORT std::ostream& operator<<(std::ostream& out, const PropertyTree& tree);
 
 }

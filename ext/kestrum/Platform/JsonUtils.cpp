@@ -1,0 +1,384 @@
+#include "JsonUtils.hpp"
+
+#include "Logger.hpp"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/writer.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+namespace Kestrum {
+
+namespace {
+
+// Deeper nesting is a parse error; it keeps every recursive walk of a read tree well inside the stack.
+constexpr size_t kMaxNestingDepth = 1000;
+
+// ---------------------------------------------------------------------------
+// Reading: a SAX handler that builds the tree in place. A value is converted into
+// the node that already stands at its place, so a repeated name works on the
+// earlier result (an object merges into an object, an array is laid over an array).
+
+class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
+public:
+    PropertyTree m_root;
+    std::string  m_error;
+    bool         m_rootNotContainer = false;
+
+    bool Null()
+    {
+        PropertyTree* slot = nextValueSlot();
+        if (!slot)
+            return false;
+        slot->emplace<0>();
+        return true;
+    }
+    bool Bool(bool b) { return scalar(PropertyTreeScalar(b)); }
+    bool Int(int i) { return scalar(PropertyTreeScalar(i)); }
+    bool Uint(unsigned u) { return scalar(PropertyTreeScalar(u)); }
+    bool Int64(int64_t i) { return scalar(PropertyTreeScalar(i)); }
+    bool Uint64(uint64_t u) { return scalar(PropertyTreeScalar(static_cast<int64_t>(u))); }
+    bool Double(double d) { return scalar(PropertyTreeScalar(d)); }
+    bool String(const char* str, rapidjson::SizeType length, bool)
+    {
+        return scalar(PropertyTreeScalar(std::string(str, length)));
+    }
+
+    bool StartObject()
+    {
+        PropertyTree* slot = nextContainerSlot();
+        if (!slot)
+            return false;
+        if (slot->isNull())
+            slot->emplace<3>();
+        else if (!slot->isMap())
+            return fail("Object can not be merged into an earlier value of another kind");
+        m_stack.push_back({ slot, 0, false });
+        return true;
+    }
+    bool Key(const char* str, rapidjson::SizeType length, bool)
+    {
+        auto& map = *std::get_if<3>(m_stack.back().m_node);
+        // Keys usually come sorted (we write them so): the end hint makes insertion constant-time.
+        m_keySlot = &map.try_emplace(map.end(), std::string(str, length))->second;
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        m_stack.pop_back();
+        return true;
+    }
+
+    bool StartArray()
+    {
+        PropertyTree* slot = nextContainerSlot();
+        if (!slot)
+            return false;
+        if (slot->isNull())
+            slot->emplace<2>();
+        else if (!slot->isList())
+            return fail("Array can not be merged into an earlier value of another kind");
+        // Elements of a new list gather in a scratch list per depth and are moved into
+        // a list of the exact size at the end; an earlier list of the same name is
+        // converted into element by element instead.
+        const size_t depth  = m_stack.size();
+        const bool   staged = std::get_if<2>(slot)->empty();
+        if (staged && m_scratch.size() <= depth)
+            m_scratch.resize(depth + 1);
+        m_stack.push_back({ slot, 0, staged });
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType count)
+    {
+        auto& list = *std::get_if<2>(m_stack.back().m_node);
+        if (m_stack.back().m_staged) {
+            auto& scratch = m_scratch[m_stack.size() - 1];
+            list.reserve(scratch.size());
+            for (auto& item : scratch)
+                list.emplace_back(std::move(item));
+            scratch.clear();
+        } else {
+            // An earlier array under the same name may be longer.
+            list.resize(count);
+        }
+        m_stack.pop_back();
+        return true;
+    }
+
+private:
+    struct Frame {
+        PropertyTree* m_node;
+        size_t        m_index;
+        bool          m_staged;
+    };
+    std::vector<Frame>                     m_stack;
+    std::vector<std::vector<PropertyTree>> m_scratch;
+    PropertyTree*      m_keySlot = nullptr;
+
+    bool fail(const char* message)
+    {
+        m_error = message;
+        return false;
+    }
+
+    PropertyTree* nextValueSlot()
+    {
+        if (m_stack.empty()) {
+            m_rootNotContainer = true;
+            return nullptr;
+        }
+        Frame& top = m_stack.back();
+        if (auto* list = std::get_if<2>(top.m_node)) {
+            if (top.m_staged)
+                return &m_scratch[m_stack.size() - 1].emplace_back();
+            const size_t i = top.m_index++;
+            return i < list->size() ? &(*list)[i] : &list->emplace_back();
+        }
+        return m_keySlot;
+    }
+
+    PropertyTree* nextContainerSlot()
+    {
+        if (m_stack.empty())
+            return &m_root;
+        if (m_stack.size() >= kMaxNestingDepth) {
+            m_error = "Nesting is deeper than " + std::to_string(kMaxNestingDepth) + " levels";
+            return nullptr;
+        }
+        return nextValueSlot();
+    }
+
+    bool scalar(PropertyTreeScalar&& value)
+    {
+        PropertyTree* slot = nextValueSlot();
+        if (!slot)
+            return false;
+        slot->emplace<1>(std::move(value));
+        return true;
+    }
+};
+
+size_t skipJsonWhitespace(const char* data, size_t size)
+{
+    size_t i = 0;
+    while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r'))
+        ++i;
+    return i;
+}
+
+// ---------------------------------------------------------------------------
+// Compact writing through the RapidJSON writer into a growing string.
+
+class StringOutput {
+public:
+    using Ch = char;
+
+    void Put(char c)
+    {
+        reserve(1);
+        m_buffer[m_size++] = c;
+    }
+    void Flush() {}
+    void reserve(size_t count)
+    {
+        if (m_size + count > m_buffer.size())
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_size + count + 4096));
+    }
+    void putUnsafe(char c) { m_buffer[m_size++] = c; }
+
+    std::string take()
+    {
+        m_buffer.resize(m_size);
+        return std::move(m_buffer);
+    }
+
+private:
+    std::string m_buffer;
+    size_t      m_size = 0;
+};
+
+// Found by argument-dependent lookup from the writer, in place of its generic forms.
+inline void PutReserve(StringOutput& stream, size_t count)
+{
+    stream.reserve(count);
+}
+inline void PutUnsafe(StringOutput& stream, char c)
+{
+    stream.putUnsafe(c);
+}
+
+using CompactWriter = rapidjson::Writer<StringOutput>;
+
+bool writeCompactNode(CompactWriter& writer, const PropertyTree& node)
+{
+    switch (node.index()) {
+        case 0: return writer.Null();
+        case 1: {
+            const auto& scalar = *std::get_if<1>(&node);
+            switch (scalar.index()) {
+                case 0: return writer.Null();
+                case 1: return writer.Bool(*std::get_if<1>(&scalar));
+                case 2: return writer.Int64(*std::get_if<2>(&scalar));
+                case 3: {
+                    const double value = *std::get_if<3>(&scalar);
+                    if (!std::isfinite(value))
+                        return false;
+                    char buf[100];
+                    auto res = std::to_chars(buf, buf + 90, value, std::chars_format::general, 17);
+                    // An exponent already makes the text a double.
+                    bool markedDouble = false;
+                    for (const char* p = buf; p != res.ptr; ++p)
+                        if (*p == '.' || *p == 'e')
+                            markedDouble = true;
+                    if (!markedDouble) {
+                        *res.ptr++ = '.';
+                        *res.ptr++ = '0';
+                    }
+                    return writer.RawValue(buf, static_cast<size_t>(res.ptr - buf), rapidjson::kNumberType);
+                }
+                default: {
+                    const std::string& s = *std::get_if<4>(&scalar);
+                    if (s.size() > std::numeric_limits<rapidjson::SizeType>::max())
+                        return false;
+                    return writer.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
+                }
+            }
+        }
+        case 2: {
+            writer.StartArray();
+            for (const auto& item : *std::get_if<2>(&node))
+                if (!writeCompactNode(writer, item))
+                    return false;
+            return writer.EndArray();
+        }
+        default: {
+            writer.StartObject();
+            for (const auto& [key, value] : *std::get_if<3>(&node)) {
+                if (key.size() > std::numeric_limits<rapidjson::SizeType>::max())
+                    return false;
+                writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+                if (!writeCompactNode(writer, value))
+                    return false;
+            }
+            return writer.EndObject();
+        }
+    }
+}
+
+bool holdsNonFiniteDouble(const PropertyTree& node)
+{
+    switch (node.index()) {
+        case 1: {
+            const auto* d = std::get_if<3>(std::get_if<1>(&node));
+            return d && !std::isfinite(*d);
+        }
+        case 2:
+            for (const auto& item : *std::get_if<2>(&node))
+                if (holdsNonFiniteDouble(item))
+                    return true;
+            return false;
+        case 3:
+            for (const auto& [key, value] : *std::get_if<3>(&node))
+                if (holdsNonFiniteDouble(value))
+                    return true;
+            return false;
+        default: return false;
+    }
+}
+
+}
+
+bool readJsonFromBufferNoexcept(const std::string& text, PropertyTree& out) noexcept
+{
+    try {
+        const char* data = text.data();
+        size_t      size = text.size();
+        if (size >= 3 && static_cast<unsigned char>(data[0]) == 0xEF && static_cast<unsigned char>(data[1]) == 0xBB
+            && static_cast<unsigned char>(data[2]) == 0xBF) {
+            data += 3;
+            size -= 3;
+        }
+
+        // In-place parsing decodes strings inside a private copy of the text instead of
+        // gathering them on the reader's stack first.
+        std::string                   buffer(data, size);
+        rapidjson::InsituStringStream stream(buffer.data());
+        rapidjson::Reader             reader;
+        TreeBuilder                   builder;
+        constexpr unsigned            flags =
+            rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseInsituFlag;
+        const bool ok = !reader.Parse<flags>(stream, builder).IsError();
+
+        std::string message;
+        size_t      offset = 0;
+        if (!ok) {
+            offset = reader.GetErrorOffset();
+            if (builder.m_rootNotContainer) {
+                message = "Expect either an object or array at root";
+                offset  = skipJsonWhitespace(data, size);
+            } else if (reader.GetParseErrorCode() == rapidjson::kParseErrorTermination && !builder.m_error.empty()) {
+                message = builder.m_error;
+            } else {
+                message = rapidjson::GetParseError_En(reader.GetParseErrorCode());
+            }
+        } else if (stream.Tell() < size) {
+            // The reader takes a zero byte for the end of the text.
+            message = rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular);
+            offset  = stream.Tell();
+        } else {
+            out = std::move(builder.m_root);
+            return true;
+        }
+        Logger(3) << message << " (" << offset << ")";
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+PropertyTree readJsonFromBuffer(const std::string& text)
+{
+    PropertyTree result;
+    if (!readJsonFromBufferNoexcept(text, result))
+        throw std::runtime_error("Failed to read JSON");
+    return result;
+}
+
+bool writeJsonToBufferNoexcept(std::string& out, const PropertyTree& tree, bool pretty) noexcept
+{
+    try {
+        if (pretty) {
+            if (holdsNonFiniteDouble(tree))
+                return false;
+            std::ostringstream stream;
+            PropertyTree::printReadableJson(stream, tree);
+            out = std::move(stream).str();
+            return true;
+        }
+        if (tree.isNull())
+            return false;
+        StringOutput  output;
+        CompactWriter writer(output);
+        if (!writeCompactNode(writer, tree))
+            return false;
+        out = output.take();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string writeJsonToBuffer(const PropertyTree& tree, bool pretty)
+{
+    std::string result;
+    if (!writeJsonToBufferNoexcept(result, tree, pretty))
+        throw std::runtime_error("Failed to write JSON");
+    return result;
+}
+
+}
