@@ -98,4 +98,4 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryMapBank> {
     };
 };
 
-KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryMapBank)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryMapBank)

@@ -1,10 +1,11 @@
 #include "LibraryMapBank.hpp"
 
+#include "LibraryTerrain.hpp"
+#include "LibraryUnit.hpp"
+
 #include "ReflectionImpl.hpp"
 
-// Only the reader, as for the rewards it holds.
-template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryMapBank>(
-    const Kestrum::PropertyTree&, Zarovia::Core::LibraryMapBank&) const;
+KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryMapBank)
 
 namespace Zarovia::Core {
 

@@ -122,4 +122,4 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::Reward> {
     };
 };
 
-KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::Reward)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::Reward)

@@ -1,7 +1,10 @@
 #include "Reward.hpp"
 
+#include "LibraryArtifact.hpp"
+#include "LibraryResource.hpp"
+#include "LibrarySecondarySkill.hpp"
+#include "LibraryUnit.hpp"
+
 #include "ReflectionImpl.hpp"
 
-// Only the reader: writing needs the skill records that hero skills link to.
-template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::Reward>(
-    const Kestrum::PropertyTree&, Zarovia::Core::Reward&) const;
+KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::Reward)

@@ -21,14 +21,21 @@ struct BankFixture : ::testing::Test {
 
     BankFixture()
     {
-        db.m_units.add("pikeman", &pikeman);
-        db.m_units.add("archer", &archer);
-        db.m_artifacts.add("sword", &sword);
-        db.m_artifacts.add("shield", &shield);
-        db.m_resources.add("gold", &gold);
-        db.m_resources.add("wood", &wood);
-        db.m_terrains.add("grass", &grass);
-        db.m_terrains.add("snow", &snow);
+        add(db.m_units, pikeman, "pikeman");
+        add(db.m_units, archer, "archer");
+        add(db.m_artifacts, sword, "sword");
+        add(db.m_artifacts, shield, "shield");
+        add(db.m_resources, gold, "gold");
+        add(db.m_resources, wood, "wood");
+        add(db.m_terrains, grass, "grass");
+        add(db.m_terrains, snow, "snow");
+    }
+
+    template<class T>
+    static void add(Zarovia::Core::Testing::FakeContainer<T>& container, T& record, const char* id)
+    {
+        record.id = id;
+        container.add(id, &record);
     }
 
     LibraryMapBank read(const PropertyTree& tree) { return readFresh<LibraryMapBank>(tree, &db); }
@@ -184,4 +191,24 @@ TEST_F(BankFixture, TerrainSetsPresentationAndFailures)
     EXPECT_EQ(error(M({ { "rewards", L({ M({ { "rng", S(1) } }) }) } })), "Invalid variant access, map expected");
     EXPECT_EQ(error(M({ { "presentationParams", S("x") } })), "Invalid variant access, map expected");
     EXPECT_EQ(error(M({ { "legacyId", L({}) } })), "Invalid variant access, scalar expected");
+}
+
+TEST_F(BankFixture, RewardWritesWhatItReads)
+{
+    PropertyTree                                  written;
+    const Kestrum::Reflection::PropertyTreeWriter writer{.resetTarget = true, .omitDefaults = true};
+    writer.writeStruct(Reward{}, written);
+    EXPECT_EQ(written, M({}));
+
+    Reward reward;
+    reward.resources.data[&wood] = 3;
+    reward.units                 = { { &archer, 4 } };
+    reward.artifacts             = { ArtifactFilter{ .notArtifacts = { &shield }, .classes = { ArtifactClass::Relic } } };
+    reward.exp                   = 5'000'000'000;
+    reward.mpMode                = Reward::MovePointsMode::Nullify;
+    writer.writeStruct(reward, written);
+    EXPECT_EQ(written["mpMode"], S("Nullify"));
+    EXPECT_EQ(written["artifacts"], L({ M({ { "classes", L({ S("relic") }) }, { "not", L({ S("shield") }) } }) }));
+    EXPECT_FALSE(written.contains("mana"));
+    EXPECT_EQ(readReward(written), reward);
 }
