@@ -170,5 +170,5 @@ struct MetaInfo<Zarovia::Core::LibraryFaction> {
 
 }
 
-KESTRUM_REFLECTION_EXTERN_READER(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryFactionHeroClass)
-KESTRUM_REFLECTION_EXTERN_READER(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryFaction)
+KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryFactionHeroClass)
+KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryFaction)

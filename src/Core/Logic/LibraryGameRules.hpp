@@ -3,6 +3,7 @@
 #include "ZRCoreLogicExport.hpp"
 
 #include "BonusRatio.hpp"
+#include "IGameDatabase.hpp"
 #include "PrimaryParams.hpp"
 #include "Reflection.hpp"
 
@@ -49,6 +50,9 @@ struct LibraryGameRules {
 
     bool operator==(const LibraryGameRules&) const = default;
 };
+
+// The reader of the single "gameRules" record.
+ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryGameRules& record, const Kestrum::PropertyTree& tree);
 
 // Names of the attack/defense and magic caps that hold 0 (e.g. "limits.maxUnitAd.attack"),
 // which would clamp every such value to 0; the database build warns about each.

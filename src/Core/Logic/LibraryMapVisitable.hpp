@@ -40,30 +40,6 @@ ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryMapVisi
 }
 
 template<>
-struct Kestrum::Reflection::EnumNames<Zarovia::Core::ScoreAttr> {
-    using E = Zarovia::Core::ScoreAttr;
-    static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"Invalid", E::Invalid},
-                                                         {"Army", E::Army},
-                                                         {"ArmyDwelling", E::ArmyDwelling},
-                                                         {"ArmyAux", E::ArmyAux},
-                                                         {"ArtStat", E::ArtStat},
-                                                         {"ArtSupport", E::ArtSupport},
-                                                         {"Gold", E::Gold},
-                                                         {"Resource", E::Resource},
-                                                         {"ResourceGen", E::ResourceGen},
-                                                         {"Experience", E::Experience},
-                                                         {"Control", E::Control},
-                                                         {"Upgrade", E::Upgrade},
-                                                         {"SpellOffensive", E::SpellOffensive},
-                                                         {"SpellCommon", E::SpellCommon},
-                                                         {"SpellAny", E::SpellAny},
-                                                         {"Support", E::Support},
-                                                     });
-};
-
-template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryMapVisitable::VisitKind> {
     using E = Zarovia::Core::LibraryMapVisitable::VisitKind;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,

@@ -33,7 +33,6 @@ enum class SpellTag : int32_t
 // the record is completed together with its reader.
 struct LibrarySpell {
     std::string           id;
-    int32_t               legacyId    = -1;
     bool                  isTeachable = true;
     MagicSchool           school      = MagicSchool::Any;
     std::vector<SpellTag> tags;

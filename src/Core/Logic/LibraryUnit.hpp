@@ -395,4 +395,4 @@ struct MetaInfo<Zarovia::Core::LibraryUnit> {
 
 }
 
-KESTRUM_REFLECTION_EXTERN_READER(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryUnit)
+KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryUnit)

@@ -17,6 +17,11 @@
 //   static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);    compact form -> map form
 //   static bool transformTreeWrite(const PropertyTree& written, PropertyTree& out); map form -> stored form
 //   static T    makeDefault();   the default instance when it is not the default-constructed value
+//
+// Map members are stored as objects unless their Field carries FieldKeyValueList; FieldAlwaysWrite
+// exempts a member from omitDefaults; Field::withCodec replaces the conversion of one member.
+// A library instantiates the reader and writer of its types once (KESTRUM_REFLECTION_INSTANTIATE in
+// a .cpp) and declares that next to the type (KESTRUM_REFLECTION_EXTERN).
 
 #include "PropertyTree.hpp"
 
@@ -142,13 +147,12 @@ struct Field {
 
 }
 
-// Declares the reader and writer of a described type as instantiated once in a library (by
-// KESTRUM_REFLECTION_INSTANTIATE), so that other translation units use that exported instance
-// instead of making hidden copies of their own. Placed after the type's MetaInfo.
-#define KESTRUM_REFLECTION_EXTERN_READER(EXPORT, ...)                                                                      \
-    extern template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(const Kestrum::PropertyTree&, \
-                                                                                                __VA_ARGS__&) const;
-#define KESTRUM_REFLECTION_EXTERN(EXPORT, ...)                                                                      \
-    KESTRUM_REFLECTION_EXTERN_READER(EXPORT, __VA_ARGS__)                                                           \
-    extern template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(const __VA_ARGS__&, \
+// Declares that the reader and writer of a described type are instantiated once, in its library
+// (with KESTRUM_REFLECTION_INSTANTIATE), so that includers of ReflectionImpl.hpp do not redo it.
+#define KESTRUM_REFLECTION_EXTERN_READ(EXPORT, ...)                                                                        \
+    extern template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                          \
+        const Kestrum::PropertyTree&, __VA_ARGS__&) const;
+#define KESTRUM_REFLECTION_EXTERN(EXPORT, ...)                                                                             \
+    KESTRUM_REFLECTION_EXTERN_READ(EXPORT, __VA_ARGS__)                                                                    \
+    extern template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(const __VA_ARGS__&,     \
                                                                                                  Kestrum::PropertyTree&) const;

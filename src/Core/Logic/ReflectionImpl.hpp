@@ -10,6 +10,7 @@
 #include "Reflection.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -28,6 +29,13 @@ template<class T>
 struct IsVector : std::false_type {};
 template<class E, class A>
 struct IsVector<std::vector<E, A>> : std::true_type {};
+
+// Fixed arrays: a list replaces the entries it has elements for (each read afresh), the further
+// entries keep their values, and elements past the array's length are ignored.
+template<class T>
+struct IsArray : std::false_type {};
+template<class E, std::size_t N>
+struct IsArray<std::array<E, N>> : std::true_type {};
 
 template<class T>
 struct IsSet : std::false_type {};
@@ -136,6 +144,16 @@ void PropertyTreeReader::readValue(const PropertyTree& node, M& value) const
         readLink(node, value);
     else if constexpr (Detail::IsVector<M>::value)
         readList(node, value);
+    else if constexpr (Detail::IsArray<M>::value) {
+        if (!node.isList())
+            return;
+        const PropertyTreeList& list = node.getList();
+        for (std::size_t i = 0; i < list.size() && i < value.size(); ++i) {
+            typename M::value_type element{};
+            readValue(list[i], element);
+            value[i] = std::move(element);
+        }
+    }
     else if constexpr (Detail::IsSet<M>::value)
         readSet(node, value);
     else if constexpr (Detail::IsMap<M>::value)
@@ -291,7 +309,7 @@ void PropertyTreeWriter::writeValue(const M& value, PropertyTree& node) const
         writeEnum(value, node);
     else if constexpr (Detail::Link<M>)
         writeLink(value, node);
-    else if constexpr (Detail::IsVector<M>::value)
+    else if constexpr (Detail::IsVector<M>::value || Detail::IsArray<M>::value)
         writeList(value, node);
     else if constexpr (Detail::IsSet<M>::value)
         writeSet(value, node);

@@ -28,4 +28,4 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::ResourceAmount> {
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
 
-KESTRUM_REFLECTION_EXTERN_READER(ZRCORELOGIC_EXPORT, Zarovia::Core::ResourceAmount)
+KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::ResourceAmount)

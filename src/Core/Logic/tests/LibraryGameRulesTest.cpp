@@ -13,11 +13,9 @@ namespace {
 
 LibraryGameRules readRules(const PropertyTree& node)
 {
-    Kestrum::Reflection::PropertyTreeReader reader;
-    reader.fillDefaults = true;
     LibraryGameRules rules;
     rules.limits.stacks = -5; // must be overwritten by the default
-    reader.readStruct(node, rules);
+    readRecord(nullptr, rules, node);
     return rules;
 }
 

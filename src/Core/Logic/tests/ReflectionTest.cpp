@@ -2,7 +2,7 @@
 
 #include "ReflectionImpl.hpp"
 
-#include "CompactText.hpp"
+#include "CompactForms.hpp"
 #include "LibrarySpell.hpp"
 
 #include "FakeGameDatabase.hpp"
@@ -42,7 +42,7 @@ struct Inner {
     bool operator==(const Inner&) const = default;
 };
 
-// Compact form "id=n" with n > 0.
+// Compact form "id=n" with n > 0, as a unit count.
 struct Pair {
     std::string id;
     int32_t     n = 0;
@@ -130,22 +130,7 @@ template<>
 struct Kestrum::Reflection::MetaInfo<Toys::Pair> {
     using T = Toys::Pair;
     static constexpr std::tuple s_fields{Field{"id", &T::id}, Field{"n", &T::n}};
-    static bool transformTreeRead(const PropertyTree& in, PropertyTree& out)
-    {
-        if (!in.isScalar())
-            return false;
-        out.convertToMap();
-        const std::string& text = in.getScalar().toString();
-        const auto         eq   = text.find('=');
-        if (eq == std::string::npos)
-            return false;
-        const int64_t n = leadingInteger(std::string_view(text).substr(eq + 1));
-        if (n <= 0)
-            return false;
-        out["id"] = PropertyTree(PropertyTreeScalar(text.substr(0, eq)));
-        out["n"]  = PropertyTree(PropertyTreeScalar(n));
-        return true;
-    }
+    static bool transformTreeRead(const PropertyTree& in, PropertyTree& out) { return Zarovia::Core::compactUnitWithCount(in, out); }
 };
 
 template<>

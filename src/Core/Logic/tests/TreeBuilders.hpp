@@ -5,7 +5,6 @@
 #include "PropertyTree.hpp"
 
 #include <initializer_list>
-#include <ostream>
 #include <string>
 #include <utility>
 
@@ -39,44 +38,3 @@ inline PropertyTree M(std::initializer_list<std::pair<const char*, PropertyTree>
 
 }
 
-namespace Kestrum {
-
-// Failure output of tests: a compact JSON-like form.
-inline void PrintTo(const PropertyTree& tree, std::ostream* out)
-{
-    if (tree.isNull()) {
-        *out << "null";
-    } else if (tree.isScalar()) {
-        const PropertyTreeScalar& s = tree.getScalar();
-        if (s.isNull())
-            *out << "<null scalar>";
-        else if (s.isBool())
-            *out << (s.toBool() ? "true" : "false");
-        else if (s.isInt())
-            *out << s.toInt();
-        else if (s.isDouble())
-            *out << s.toDouble() << "d";
-        else
-            *out << '"' << s.toString() << '"';
-    } else if (tree.isList()) {
-        *out << "[";
-        const char* sep = "";
-        for (const auto& child : tree.getList()) {
-            *out << sep;
-            PrintTo(child, out);
-            sep = ", ";
-        }
-        *out << "]";
-    } else {
-        *out << "{";
-        const char* sep = "";
-        for (const auto& [key, child] : tree.getMap()) {
-            *out << sep << '"' << key << "\": ";
-            PrintTo(child, out);
-            sep = ", ";
-        }
-        *out << "}";
-    }
-}
-
-}
