@@ -68,18 +68,26 @@ bool CoreApplication::load()
         if (m_loadAppBinMods)
             scanRoot(factory, m_locations.getBinDir() / "gameResources");
     }
+    // The new services are built aside and stored together, the container before the library it
+    // points to, so a failure on the way leaves the previous services whole.
+    std::shared_ptr<const IResourceLibrary> resourceLibrary;
     {
         Kestrum::ProfilerScope libraryScope("ResourceLibrary load", true);
         // `create` indexes the files of the registered packs before it builds the library.
-        m_resourceLibrary = factory.create(m_modsOrder);
+        resourceLibrary = factory.create(m_modsOrder);
     }
 
-    m_randomGeneratorFactory = std::make_shared<RandomGeneratorFactory>();
+    auto randomGeneratorFactory = std::make_shared<RandomGeneratorFactory>();
 
+    std::shared_ptr<GameDatabaseContainer> databaseContainer;
     {
         Kestrum::ProfilerScope databaseScope("GameDatabaseContainer load", true);
-        m_databaseContainer = std::make_shared<GameDatabaseContainer>(m_resourceLibrary.get());
+        databaseContainer = std::make_shared<GameDatabaseContainer>(resourceLibrary.get());
     }
+
+    m_databaseContainer      = std::move(databaseContainer);
+    m_randomGeneratorFactory = std::move(randomGeneratorFactory);
+    m_resourceLibrary        = std::move(resourceLibrary);
 
     Kestrum::Logger(6) << "CoreApplication::load - end";
     return true;
