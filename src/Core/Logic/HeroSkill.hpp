@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <tuple>
+#include <vector>
 
 namespace Zarovia::Core {
 
@@ -28,3 +29,5 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::HeroSkill> {
 
 // Only the reader is instantiated in this library: the writer needs the complete skill record.
 KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::HeroSkill)
+extern template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readList<std::vector<Zarovia::Core::HeroSkill>>(
+    const Kestrum::PropertyTree&, std::vector<Zarovia::Core::HeroSkill>&) const;

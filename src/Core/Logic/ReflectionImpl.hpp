@@ -3,11 +3,14 @@
 // Definitions of the reflection reader and writer. Include only from .cpp files that
 // instantiate them for their described types.
 
+#include "ZRCoreLogicExport.hpp"
+
 #include "EnumNames.hpp"
 #include "IGameDatabase.hpp"
 #include "Reflection.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -26,6 +29,13 @@ template<class T>
 struct IsVector : std::false_type {};
 template<class E, class A>
 struct IsVector<std::vector<E, A>> : std::true_type {};
+
+// Fixed arrays: a list replaces the entries it has elements for (each read afresh), the further
+// entries keep their values, and elements past the array's length are ignored.
+template<class T>
+struct IsArray : std::false_type {};
+template<class E, std::size_t N>
+struct IsArray<std::array<E, N>> : std::true_type {};
 
 template<class T>
 struct IsSet : std::false_type {};
@@ -134,6 +144,16 @@ void PropertyTreeReader::readValue(const PropertyTree& node, M& value) const
         readLink(node, value);
     else if constexpr (Detail::IsVector<M>::value)
         readList(node, value);
+    else if constexpr (Detail::IsArray<M>::value) {
+        if (!node.isList())
+            return;
+        const PropertyTreeList& list = node.getList();
+        for (std::size_t i = 0; i < list.size() && i < value.size(); ++i) {
+            typename M::value_type element{};
+            readValue(list[i], element);
+            value[i] = std::move(element);
+        }
+    }
     else if constexpr (Detail::IsSet<M>::value)
         readSet(node, value);
     else if constexpr (Detail::IsMap<M>::value)
@@ -289,7 +309,7 @@ void PropertyTreeWriter::writeValue(const M& value, PropertyTree& node) const
         writeEnum(value, node);
     else if constexpr (Detail::Link<M>)
         writeLink(value, node);
-    else if constexpr (Detail::IsVector<M>::value)
+    else if constexpr (Detail::IsVector<M>::value || Detail::IsArray<M>::value)
         writeList(value, node);
     else if constexpr (Detail::IsSet<M>::value)
         writeSet(value, node);
@@ -393,3 +413,12 @@ void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) c
                                                                                          __VA_ARGS__&) const;         \
     template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(const __VA_ARGS__&,         \
                                                                                           Kestrum::PropertyTree&) const;
+
+// Link readers that the core library exports; other translation units use those instances.
+namespace Kestrum::Reflection {
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibrarySpell>(const PropertyTree&, const Zarovia::Core::LibrarySpell*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryUnit>(const PropertyTree&, const Zarovia::Core::LibraryUnit*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryArtifact>(const PropertyTree&, const Zarovia::Core::LibraryArtifact*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readList<std::vector<const Zarovia::Core::LibraryArtifact*>>(
+    const PropertyTree&, std::vector<const Zarovia::Core::LibraryArtifact*>&) const;
+}

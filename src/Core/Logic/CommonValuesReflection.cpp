@@ -1,0 +1,20 @@
+// Reader and writer instances of the value types that several records share.
+
+#include "ReflectionImpl.hpp"
+
+#include "LibrarySpell.hpp"
+#include "MinMax.hpp"
+#include "ResourceAmount.hpp"
+#include "SpellCastParams.hpp"
+#include "TranslationMap.hpp"
+#include "UnitWithCount.hpp"
+
+KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::TranslationMap)
+KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::MinMax)
+KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::SpellCastParams)
+
+// The resource record is completed elsewhere; its writer needs the record's id.
+template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::ResourceAmount>(
+    const Kestrum::PropertyTree&, Zarovia::Core::ResourceAmount&) const;
+template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::UnitWithCount>(
+    const Kestrum::PropertyTree&, Zarovia::Core::UnitWithCount&) const;

@@ -1,0 +1,18 @@
+#include "LibraryDwelling.hpp"
+
+#include "LibraryObjectDef.hpp"
+#include "LibraryUnit.hpp"
+
+#include "ReflectionImpl.hpp"
+
+KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryDwelling)
+
+namespace Zarovia::Core {
+
+void readRecord(const IGameDatabase* database, LibraryDwelling& record, const Kestrum::PropertyTree& tree)
+{
+    const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
+    reader.readStruct(tree, record);
+}
+
+}

@@ -1,0 +1,30 @@
+#include "ReflectionImpl.hpp"
+
+#include "LibraryUnit.hpp"
+
+// Faction and artifact records are completed elsewhere; the writer needs their ids.
+template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryUnit>(
+    const Kestrum::PropertyTree&, Zarovia::Core::LibraryUnit&) const;
+
+bool Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryUnit::Traits>::transformTreeRead(const PropertyTree& in, PropertyTree& out)
+{
+    if (!in.isList())
+        return false;
+    out = PropertyTree();
+    out.convertToMap();
+    for (const PropertyTree& element : in.getList())
+        out[element.getScalar().toString()] = PropertyTree(PropertyTreeScalar(true));
+    return true;
+}
+
+namespace Zarovia::Core {
+
+void readRecord(const IGameDatabase* database, LibraryUnit& record, const Kestrum::PropertyTree& tree)
+{
+    const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
+    reader.readStruct(tree, record);
+    if (record.primary.armySpeed == 0)
+        record.primary.armySpeed = record.primary.speed;
+}
+
+}
