@@ -1,3 +1,4 @@
+#include "TerrainPatterns.hpp"
 #include "ZRTileMap.hpp"
 
 #include "IRandomGenerator.hpp"
@@ -16,22 +17,6 @@ using Tile       = ZRTileMap::Tile;
 using TileView   = ZRTileMap::TileView;
 using CornerKind = ZRTileMap::CornerKind;
 using BorderType = Core::LibraryTerrain::BorderType;
-
-// The neighbourhood of one tile in one orientation, as the patterns see it.
-struct TileNeightbours {
-    struct Entry {
-        bool m_sand        = false;
-        bool m_dirt        = false;
-        bool m_same        = false;
-        bool m_sameTerrain = false;
-    };
-    Entry m_topLeft, m_topRight, m_bottomLeft, m_bottomRight; // corners, with the diagonal neighbours
-    Entry m_top, m_left, m_right, m_bottom;                   // side neighbours at distance 1
-    Entry m_top2, m_left2, m_right2, m_bottom2;               // side neighbours at distance 2
-    bool  m_coastal  = false;
-    bool  m_flipHor  = false;
-    bool  m_flipVert = false;
-};
 
 enum class PatternGroup
 {
@@ -173,47 +158,6 @@ void assignPattern(Tile& tile, const TerrainPattern& pattern, bool sandBlock)
     }
 }
 
-// Matches every orientation against the table; the last match wins.
-bool correctTerrainTypes(Tile& tile, const ZRPos& pos, const std::array<TileNeightbours, 4>& orientations,
-                         Core::LibraryTerrainConstPtr dirt)
-{
-    std::array<int32_t, 4 * 22 * 2> found;
-    size_t                          foundCount = 0;
-    const bool                      isDirt     = tile.m_terrain == dirt;
-    for (const TileNeightbours& n : orientations) {
-        for (const TerrainPattern& pattern : terrainPatterns) {
-            if ((n.m_flipHor && !pattern.m_flipHorAllowed) || (n.m_flipVert && !pattern.m_flipVertAllowed)
-                || (isDirt && !pattern.m_dirtAllowed))
-                continue;
-            for (const bool sand : { false, true }) {
-                if (sand && pattern.m_group != PatternGroup::DirtOrSandBorder)
-                    break;
-                if (!pattern.m_predicate(n, sand))
-                    continue;
-                tile.m_terrainView.m_recommendedFlipHor  = n.m_flipHor;
-                tile.m_terrainView.m_recommendedFlipVert = n.m_flipVert;
-                assignPattern(tile, pattern, sand);
-                found[foundCount++] = pattern.m_id;
-            }
-        }
-    }
-    if (foundCount == 0) {
-        assignCenter(tile);
-        Kestrum::Logger(4) << "failed to detect pattern at (" << pos.m_x << "," << pos.m_y << "," << pos.m_z << ")";
-        return false;
-    }
-    if (foundCount > 1) {
-        Kestrum::Logger log(4);
-        if (log) {
-            log << "correctTerrainTypes: found [" << foundCount << "] patterns at (" << pos.m_x << "," << pos.m_y << "," << pos.m_z
-                << "): ";
-            for (size_t i = 0; i < foundCount; ++i)
-                log << found[i] << " ";
-        }
-    }
-    return true;
-}
-
 void setCorner(TileNeightbours::Entry& entry, CornerKind kind)
 {
     entry.m_sand = kind == CornerKind::Sand;
@@ -324,6 +268,46 @@ void drawLayerView(TileView& view, Core::IRandomGenerator* rng)
                                                    : static_cast<uint8_t>(view.m_viewMin + rng->genSmall(view.m_viewMax - view.m_viewMin));
 }
 
+}
+
+bool correctTerrainTypes(Tile& tile, const ZRPos& pos, const std::array<TileNeightbours, 4>& orientations,
+                         Core::LibraryTerrainConstPtr dirt)
+{
+    std::array<int32_t, 4 * 22 * 2> found;
+    size_t                          foundCount = 0;
+    const bool                      isDirt     = tile.m_terrain == dirt;
+    for (const TileNeightbours& n : orientations) {
+        for (const TerrainPattern& pattern : terrainPatterns) {
+            if ((n.m_flipHor && !pattern.m_flipHorAllowed) || (n.m_flipVert && !pattern.m_flipVertAllowed)
+                || (isDirt && !pattern.m_dirtAllowed))
+                continue;
+            for (const bool sand : { false, true }) {
+                if (sand && pattern.m_group != PatternGroup::DirtOrSandBorder)
+                    break;
+                if (!pattern.m_predicate(n, sand))
+                    continue;
+                tile.m_terrainView.m_recommendedFlipHor  = n.m_flipHor;
+                tile.m_terrainView.m_recommendedFlipVert = n.m_flipVert;
+                assignPattern(tile, pattern, sand);
+                found[foundCount++] = pattern.m_id;
+            }
+        }
+    }
+    if (foundCount == 0) {
+        assignCenter(tile);
+        Kestrum::Logger(4) << "failed to detect pattern at (" << pos.m_x << "," << pos.m_y << "," << pos.m_z << ")";
+        return false;
+    }
+    if (foundCount > 1) {
+        Kestrum::Logger log(4);
+        if (log) {
+            log << "correctTerrainTypes: found [" << foundCount << "] patterns at (" << pos.m_x << "," << pos.m_y << "," << pos.m_z
+                << "): ";
+            for (size_t i = 0; i < foundCount; ++i)
+                log << found[i] << " ";
+        }
+    }
+    return true;
 }
 
 void ZRTileMap::determineViewRotation(const Core::IGameDatabase* database)
