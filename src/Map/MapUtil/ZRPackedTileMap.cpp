@@ -84,12 +84,11 @@ void ZRPackedTileMap::packFromMap(const ZRTileMap& tileMap)
         }
         if (lastIndex == terrains.size() || tile.m_terrain != lastTerrain) {
             lastIndex = size_t(std::find(terrains.begin(), terrains.end(), tile.m_terrain) - terrains.begin());
-            if (lastIndex == terrains.size()) {
-                if (terrains.size() == s_maxTerrains)
-                    throw std::runtime_error(std::string(s_packError) + "it holds more than " + std::to_string(s_maxTerrains)
-                                             + " terrains, the packed form indexes them by one byte");
+            if (lastIndex == terrains.size())
                 terrains.push_back(tile.m_terrain);
-            }
+            if (lastIndex >= s_maxTerrains)
+                throw std::runtime_error(std::string(s_packError) + "it holds more than " + std::to_string(s_maxTerrains)
+                                         + " terrains, the packed form indexes them by one byte");
             lastTerrain = tile.m_terrain;
         }
         indexes[i] = static_cast<uint8_t>(lastIndex);
@@ -151,29 +150,29 @@ void ZRPackedTileMap::unpackToMap(ZRTileMap& tileMap) const
     checkLayers(m_rivers, "rivers", s_riverTypeCount, tileMap);
 
     for (size_t i = 0; i < count; ++i) {
-        ZRTileMap::Tile& tile               = tileMap.m_tiles[i];
-        tile.m_terrain                      = m_terrains[m_tileTerrianIndexes[i]];
-        tile.m_terrainView.m_view           = m_tileViews[i];
-        tile.m_terrainView.m_flipHor        = m_terrainFlipHor[i] != 0;
-        tile.m_terrainView.m_flipVert       = m_terrainFlipVert[i] != 0;
-        tile.m_coastal                      = m_coastal[i] != 0;
+        ZRTileMap::Tile& tile         = tileMap.m_tiles[i];
+        tile.m_terrain                = m_terrains[m_tileTerrianIndexes[i]];
+        tile.m_terrainView.m_view     = m_tileViews[i];
+        tile.m_terrainView.m_flipHor  = m_terrainFlipHor[i] != 0;
+        tile.m_terrainView.m_flipVert = m_terrainFlipVert[i] != 0;
+        tile.m_coastal                = m_coastal[i] != 0;
     }
     for (const Road& road : m_roads) {
         for (size_t j = 0; j < road.m_tiles.size(); ++j) {
-            ZRTileMap::Tile& tile       = tileMap.get(road.m_tiles[j]);
-            tile.m_roadType             = road.m_type;
-            tile.m_roadView.m_view      = road.m_views[j];
-            tile.m_roadView.m_flipHor   = road.m_flipHor[j] != 0;
-            tile.m_roadView.m_flipVert  = road.m_flipVert[j] != 0;
+            ZRTileMap::Tile& tile      = tileMap.get(road.m_tiles[j]);
+            tile.m_roadType            = road.m_type;
+            tile.m_roadView.m_view     = road.m_views[j];
+            tile.m_roadView.m_flipHor  = road.m_flipHor[j] != 0;
+            tile.m_roadView.m_flipVert = road.m_flipVert[j] != 0;
         }
     }
     for (const River& river : m_rivers) {
         for (size_t j = 0; j < river.m_tiles.size(); ++j) {
-            ZRTileMap::Tile& tile        = tileMap.get(river.m_tiles[j]);
-            tile.m_riverType             = river.m_type;
-            tile.m_riverView.m_view      = river.m_views[j];
-            tile.m_riverView.m_flipHor   = river.m_flipHor[j] != 0;
-            tile.m_riverView.m_flipVert  = river.m_flipVert[j] != 0;
+            ZRTileMap::Tile& tile       = tileMap.get(river.m_tiles[j]);
+            tile.m_riverType            = river.m_type;
+            tile.m_riverView.m_view     = river.m_views[j];
+            tile.m_riverView.m_flipHor  = river.m_flipHor[j] != 0;
+            tile.m_riverView.m_flipVert = river.m_flipVert[j] != 0;
         }
     }
 }

@@ -233,7 +233,7 @@ TEST_F(PackedTileMapTest, PackingRefusesWhatTheFormCannotHold)
     };
     for (const Case& c : { Case{ RoadType::Invalid, RiverType::None }, Case{ RoadType(4), RiverType::None },
                            Case{ RoadType::None, RiverType::Invalid }, Case{ RoadType::None, RiverType(5) } }) {
-        ZRTileMap small         = makeMap(2, 2, 1, &m_grass);
+        ZRTileMap small = makeMap(2, 2, 1, &m_grass);
         small.m_tiles[3].m_roadType  = c.road;
         small.m_tiles[3].m_riverType = c.river;
         ZRPackedTileMap layers;

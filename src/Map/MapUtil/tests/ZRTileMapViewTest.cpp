@@ -76,11 +76,11 @@ TEST_F(ViewPassTest, SingleTerrainGivesUniformCentreWithoutLog)
 
 TEST_F(ViewPassTest, MissingTerrainIsReportedForEveryTileAndChangesNothing)
 {
-    ZRTileMap map                  = makeMap(3, 2, 2, &m_grass);
-    map.get(1, 0, 0).m_terrain     = nullptr;
-    map.get(2, 1, 1).m_terrain     = nullptr;
-    map.get(0, 0, 1).m_roadType    = RoadType::Dirt;
-    const ZRTileMap before         = map;
+    ZRTileMap map               = makeMap(3, 2, 2, &m_grass);
+    map.get(1, 0, 0).m_terrain  = nullptr;
+    map.get(2, 1, 1).m_terrain  = nullptr;
+    map.get(0, 0, 1).m_roadType = RoadType::Dirt;
+    const ZRTileMap before      = map;
     LogCapture      capture;
     try {
         map.determineViewRotation(&m_database);
@@ -262,7 +262,7 @@ TEST(LayerViewPass, RiverShapes)
 
 TEST(LayerViewPass, RiversOfAnotherTypeDoNotConnect)
 {
-    ZRTileMap map               = makeMap(3, 1, 1);
+    ZRTileMap map                = makeMap(3, 1, 1);
     map.get(0, 0, 0).m_riverType = RiverType::Lava;
     map.get(1, 0, 0).m_riverType = RiverType::Water;
     map.get(2, 0, 0).m_riverType = RiverType::Water;
