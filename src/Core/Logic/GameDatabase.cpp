@@ -1,16 +1,20 @@
 #include "GameDatabase.hpp"
 
+#include "LibraryArtifact.hpp"
 #include "LibraryBuilding.hpp"
 #include "LibraryContainer.hpp"
 #include "LibraryDwelling.hpp"
 #include "LibraryFaction.hpp"
 #include "LibraryGameRules.hpp"
 #include "LibraryHero.hpp"
+#include "LibraryMapBank.hpp"
 #include "LibraryMapObstacle.hpp"
 #include "LibraryMapVisitable.hpp"
 #include "LibraryObjectDef.hpp"
 #include "LibraryPlayer.hpp"
 #include "LibraryResource.hpp"
+#include "LibrarySecondarySkill.hpp"
+#include "LibrarySpell.hpp"
 #include "LibraryTerrain.hpp"
 #include "LibraryUnit.hpp"
 
@@ -21,41 +25,43 @@ namespace Zarovia::Core {
 
 using Kestrum::PropertyTree;
 
-// Record kinds without a reader yet (artifacts, map banks, secondary skills, spells) have an
-// always-empty container; a link to one of their records fails as an unknown id.
 struct GameDatabase::Impl {
-    EmptyLibraryContainer<LibraryArtifact>       artifacts;
+    LibraryContainer<LibraryArtifact>            artifacts;
     LibraryContainer<LibraryBuilding>            buildings;
     LibraryContainer<LibraryDwelling>            dwellings;
     LibraryContainer<LibraryFaction>             factions;
     LibraryContainer<LibraryHero>                heroes;
     LibraryContainer<LibraryHeroSpec>            heroSpecs;
-    EmptyLibraryContainer<LibraryMapBank>        mapBanks;
+    LibraryContainer<LibraryMapBank>             mapBanks;
     LibraryContainer<LibraryMapObstacle>         mapObstacles;
     LibraryContainer<LibraryMapVisitable>        mapVisitables;
     LibraryContainer<LibraryObjectDef>           objectDefs;
     LibraryContainer<LibraryPlayer>              players;
     LibraryContainer<LibraryResource>            resources;
-    EmptyLibraryContainer<LibrarySecondarySkill> secSkills;
-    EmptyLibraryContainer<LibrarySpell>          spells;
+    LibraryContainer<LibrarySecondarySkill>      secSkills;
+    LibraryContainer<LibrarySpell>               spells;
     LibraryContainer<LibraryTerrain>             terrains;
     LibraryContainer<LibraryUnit>                units;
     LibraryGameRules                             gameRules;
 
-    // Calls f(container, tableKey) for every built kind in load pass order.
+    // Calls f(container, tableKey) for every kind in load pass order.
     template<class F>
     void forEachKind(F&& f)
     {
+        f(artifacts, "artifacts");
         f(buildings, "buildings");
         f(dwellings, "dwellings");
         f(factions, "factions");
         f(heroSpecs, "specialities");
         f(heroes, "heroes");
+        f(mapBanks, "mapBanks");
         f(mapObstacles, "mapObstacles");
         f(mapVisitables, "mapVisitables");
         f(objectDefs, "objectDefs");
         f(players, "players");
         f(resources, "resources");
+        f(secSkills, "skills");
+        f(spells, "spells");
         f(terrains, "terrains");
         f(units, "units");
     }
@@ -70,8 +76,7 @@ struct GameDatabase::Impl {
         });
         forEachKind([](auto& container, const char* key) { container.checkLegacyIds(key); });
 
-        const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
-        reader.readStruct(root["gameRules"][""], gameRules);
+        readRecord(database, gameRules, root["gameRules"][""]);
         for (const std::string& cap : zeroCapsWarnings(gameRules))
             Kestrum::Logger(4) << "Game rules cap '" << cap << "' is 0 and clamps every such value to 0";
 
