@@ -74,7 +74,7 @@ TEST(GameDatabase, CreatesEveryRecordBeforeFillingAny)
     const GameDatabase database(withRules(R"(
         "dwellings": {"d": {"creatureIds": ["u.b", "u.a"]}},
         "units": {"u.b": {"factionId": "f", "level": 2}, "u.a": {"factionId": "f"}, "u.gone": null},
-        "factions": {"f": {}},
+        "factions": {"f": {"alignment": "independent"}},
         "players": {"p2": {"legacyId": 5}, "p0": {"legacyId": 0}, "none": {"legacyId": -1}})"));
 
     EXPECT_EQ(idsOf(database.units()), (std::vector<std::string>{"u.a", "u.b"}));
