@@ -22,10 +22,16 @@ struct ZRCORELOGIC_EXPORT SpellFilter {
     bool                             teachableOnly = false;
     bool                             all           = false;
 
+    // No list has entries and both flags are false.
+    bool isDefault() const;
+    // Selects every spell: the all flag, or the levels 1 to 5, or the four schools.
+    bool isAll() const;
     // False for a null spell and for a filter without any criterion; never fails.
     bool contains(const LibrarySpell* spell) const;
     // The spells of the list that the filter selects, in list order.
     std::vector<const LibrarySpell*> filterPossible(const std::vector<const LibrarySpell*>& spells) const;
+    // Widens this filter by other.
+    void merge(const SpellFilter& other);
 
     bool operator==(const SpellFilter&) const = default;
 };
