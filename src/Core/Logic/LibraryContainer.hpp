@@ -124,17 +124,4 @@ public:
     std::vector<const T*>                                                    m_records; // final order
 };
 
-// The container of a record kind that this database does not build: always empty.
-template<class T>
-class EmptyLibraryContainer : public IGameDatabase::ContainerInterface<T> {
-public:
-    const T*                     find(const std::string&) const override { return nullptr; }
-    const std::vector<const T*>& records() const override { return m_records; }
-    std::vector<std::string>     legacyOrderedIds() const override { return {std::string()}; }
-    std::vector<const T*>        legacyOrderedRecords() const override { return {nullptr}; }
-
-private:
-    std::vector<const T*> m_records;
-};
-
 }

@@ -1,10 +1,14 @@
 #include "GameDatabaseContainer.hpp"
 
+#include "LibraryArtifact.hpp"
 #include "LibraryFaction.hpp"
 #include "LibraryGameRules.hpp"
 #include "LibraryHero.hpp"
 #include "LibraryObjectDef.hpp"
+#include "LibraryMapBank.hpp"
 #include "LibraryResource.hpp"
+#include "LibrarySecondarySkill.hpp"
+#include "LibrarySpell.hpp"
 #include "LibraryUnit.hpp"
 #include "LogCapture.hpp"
 
@@ -28,7 +32,7 @@ TEST(FixtureDatabase, LoadsWithEveryBuiltKind)
     const IGameDatabase*  database = container.getDatabase({"fixture"});
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(log.upTo(6), std::vector<LogLine>{});
-    EXPECT_EQ(log.lines(), (std::vector<LogLine>{{7, "Database segment JSON parsing finished 'fixture_core', total records:19"},
+    EXPECT_EQ(log.lines(), (std::vector<LogLine>{{7, "Database segment JSON parsing finished 'fixture_core', total records:29"},
                                                  {7, "Database segment JSON parsing finished 'fixture_units', total records:8"},
                                                  {7, "Database segment JSON parsing finished 'fixture_extra', total records:2"}}));
 
@@ -54,6 +58,14 @@ TEST(FixtureDatabase, LoadsWithEveryBuiltKind)
     const LibraryResource* gold = database->resources()->find("gold");
     ASSERT_NE(gold, nullptr);
     EXPECT_EQ(gold->objectDefs.m.at(""), database->objectDefs()->find("avtgold0"));
+    const LibrarySpell* meteor = database->spells()->find("sod.spell.meteor");
+    ASSERT_NE(meteor, nullptr);
+    EXPECT_EQ(meteor->level, 4);
+    EXPECT_EQ(meteor->school, MagicSchool::Earth);
+    EXPECT_EQ(meteor->pres.configOrder, 1);
+    EXPECT_EQ(database->secSkills()->legacyOrderedIds().at(7), "sod.skill.wisdom");
+    EXPECT_EQ(database->artifacts()->find("sod.artifact.centaurAxe")->value, 2000);
+    EXPECT_NE(database->mapBanks()->find("sod.mapBank.crypt"), nullptr);
     EXPECT_EQ(database->terrains()->legacyOrderedIds().at(8), "sod.terrain.water");
     EXPECT_EQ(database->gameRules()->limits.maxUnitAd.attack, 60);
     EXPECT_EQ(database->gameRules()->luck.positiveChances.size(), 3u);

@@ -74,7 +74,7 @@ TEST(GameDatabase, CreatesEveryRecordBeforeFillingAny)
     const GameDatabase database(withRules(R"(
         "dwellings": {"d": {"creatureIds": ["u.b", "u.a"]}},
         "units": {"u.b": {"factionId": "f", "level": 2}, "u.a": {"factionId": "f"}, "u.gone": null},
-        "factions": {"f": {}},
+        "factions": {"f": {"alignment": "independent"}},
         "players": {"p2": {"legacyId": 5}, "p0": {"legacyId": 0}, "none": {"legacyId": -1}})"));
 
     EXPECT_EQ(idsOf(database.units()), (std::vector<std::string>{"u.a", "u.b"}));
@@ -103,7 +103,7 @@ TEST(GameDatabase, BuildFailures)
     const Case cases[] = {
         {"link to a null record", withRules(R"("units": {"u": {"factionId": "f"}}, "factions": {"f": null})"),
          "Invalid object key 'f' in the link."},
-        {"link to a kind not built", withRules(R"("heroes": {"h": {"startSpellId": "s"}})"), "Invalid object key 's' in the link."},
+        {"link to an unknown spell", withRules(R"("heroes": {"h": {"startSpellId": "s"}})"), "Invalid object key 's' in the link."},
         {"no game rules", json(R"({"units": {}})"), "map::at"},
         {"game rules without the empty key", json(R"({"gameRules": {"x": {}}})"), "map::at"},
         {"root not a map", json("[1]"), "Invalid variant access, map expected"},
