@@ -72,6 +72,16 @@ public:
         std::lock_guard lock(m_mutex);
         m_lines.clear();
     }
+    // Messages of the given level or more severe.
+    std::vector<LogLine> upTo(int level) const
+    {
+        std::lock_guard      lock(m_mutex);
+        std::vector<LogLine> result;
+        for (const auto& line : m_lines)
+            if (line.level <= level)
+                result.push_back(line);
+        return result;
+    }
     bool contains(int level, const std::string& part) const
     {
         std::lock_guard lock(m_mutex);

@@ -1,7 +1,6 @@
 #include "CoreApplication.hpp"
 
-#include "../../Logic/tests/LogCapture.hpp"
-#include "../../../../ext/kestrum/Platform/tests/TestUtils.hpp"
+#include "TestUtils.hpp"
 
 #include "FileIOUtils.hpp"
 #include "GameDatabaseContainer.hpp"
@@ -23,7 +22,8 @@
 #include <sstream>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Testing;
+using Kestrum::Testing::LogCapture;
+using Kestrum::Testing::LogLine;
 namespace fs = std::filesystem;
 
 namespace {

@@ -10,7 +10,7 @@
 #include "LibrarySecondarySkill.hpp"
 #include "LibrarySpell.hpp"
 #include "LibraryUnit.hpp"
-#include "LogCapture.hpp"
+#include "TestUtils.hpp"
 
 #include "IResourceLibrary.hpp"
 #include "ResourceLibraryFactory.hpp"
@@ -18,7 +18,8 @@
 #include <gtest/gtest.h>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Testing;
+using Kestrum::Testing::LogCapture;
+using Kestrum::Testing::LogLine;
 
 // The small database pack under tests/data that other tests load.
 TEST(FixtureDatabase, LoadsWithEveryBuiltKind)

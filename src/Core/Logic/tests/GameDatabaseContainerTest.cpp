@@ -1,7 +1,7 @@
 #include "GameDatabaseContainer.hpp"
 
 #include "FakeGameDatabase.hpp"
-#include "LogCapture.hpp"
+#include "TestUtils.hpp"
 #include "TreeBuilders.hpp"
 
 #include "FileIOUtils.hpp"
@@ -17,6 +17,8 @@
 
 using namespace Zarovia::Core;
 using namespace Zarovia::Testing;
+using Kestrum::Testing::LogCapture;
+using Kestrum::Testing::LogLine;
 namespace fs = std::filesystem;
 
 namespace {

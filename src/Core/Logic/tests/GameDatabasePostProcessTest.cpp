@@ -7,15 +7,16 @@
 #include "LibrarySecondarySkill.hpp"
 #include "LibrarySpell.hpp"
 #include "LibraryUnit.hpp"
-#include "LogCapture.hpp"
+#include "TestUtils.hpp"
 
 #include "JsonUtils.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Testing;
 using Kestrum::PropertyTree;
+using Kestrum::Testing::LogCapture;
+using Kestrum::Testing::LogLine;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "LibraryGameRules.hpp"
 #include "LibraryPlayer.hpp"
 #include "LibraryUnit.hpp"
-#include "LogCapture.hpp"
+#include "TestUtils.hpp"
 
 #include "JsonUtils.hpp"
 
@@ -15,8 +15,9 @@
 #include <stdexcept>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Testing;
 using Kestrum::PropertyTree;
+using Kestrum::Testing::LogCapture;
+using Kestrum::Testing::LogLine;
 
 namespace {
 
