@@ -279,6 +279,8 @@ void GameDatabase::Impl::generateHeroObjectDefs(const LibraryFaction& faction)
         if (!source)
             throw std::runtime_error(std::string("Object def '") + g.templateId + "' is missing; faction '" + faction.id
                                      + "' needs it for its hero object defs");
+        if (objectDefs.find(g.id))
+            throw std::runtime_error("Generated object def '" + g.id + "' of faction '" + faction.id + "' already exists");
         LibraryObjectDef* def = objectDefs.insertObject(g.id, LibraryObjectDef{});
         *def                  = *source;
         def->id               = g.id;
@@ -303,7 +305,10 @@ void GameDatabase::Impl::generateScroll(const LibrarySpell& spell)
     scroll.objectDefs.m[""]   = objectDefs.find("ava0001");
     scroll.cost               = 2000;
     scroll.value              = 0;
-    artifacts.insertObject("sod.artifact." + spell.id, std::move(scroll));
+    const std::string id = "sod.artifact." + spell.id;
+    if (artifacts.find(id))
+        throw std::runtime_error("Generated scroll artifact '" + id + "' of spell '" + spell.id + "' already exists");
+    artifacts.insertObject(id, std::move(scroll));
 }
 
 }

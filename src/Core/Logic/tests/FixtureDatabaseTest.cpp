@@ -1,6 +1,12 @@
 #include "GameDatabaseContainer.hpp"
 
 #include "LibraryArtifact.hpp"
+#include "LibraryBuilding.hpp"
+#include "LibraryDwelling.hpp"
+#include "LibraryMapObstacle.hpp"
+#include "LibraryMapVisitable.hpp"
+#include "LibraryPlayer.hpp"
+#include "LibraryTerrain.hpp"
 #include "LibraryFaction.hpp"
 #include "LibraryGameRules.hpp"
 #include "LibraryHero.hpp"
@@ -15,7 +21,11 @@
 #include "IResourceLibrary.hpp"
 #include "ResourceLibraryFactory.hpp"
 
+#include "FileIOUtils.hpp"
+
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace Zarovia::Core;
 using Kestrum::Testing::LogCapture;
@@ -70,4 +80,51 @@ TEST(FixtureDatabase, LoadsWithEveryBuiltKind)
     EXPECT_EQ(database->terrains()->legacyOrderedIds().at(8), "sod.terrain.water");
     EXPECT_EQ(database->gameRules()->limits.maxUnitAd.attack, 60);
     EXPECT_EQ(database->gameRules()->luck.positiveChances.size(), 3u);
+}
+
+namespace {
+
+template<class T>
+void dumpIds(std::ostringstream& os, const char* kind, const IGameDatabase::ContainerInterface<T>* container)
+{
+    os << kind << ":";
+    for (const T* record : container->records())
+        os << " " << record->id;
+    os << "\n";
+}
+
+}
+
+// Guards the list orders: the ids of every kind in records() order.
+TEST(FixtureDatabase, RecordOrderGolden)
+{
+    ResourceLibraryFactory factory;
+    factory.scanForMods(std::string(ZR_TEST_DATA_DIR) + "/gameResources");
+    const auto library = factory.create({"fixture"});
+
+    LogCapture            quiet;
+    GameDatabaseContainer container(library.get());
+    const IGameDatabase*  db = container.getDatabase({"fixture"});
+    ASSERT_NE(db, nullptr);
+
+    std::ostringstream os;
+    dumpIds(os, "artifacts", db->artifacts());
+    dumpIds(os, "buildings", db->buildings());
+    dumpIds(os, "dwellings", db->dwellings());
+    dumpIds(os, "factions", db->factions());
+    dumpIds(os, "heroes", db->heroes());
+    dumpIds(os, "heroSpecs", db->heroSpecs());
+    dumpIds(os, "mapBanks", db->mapBanks());
+    dumpIds(os, "mapObstacles", db->mapObstacles());
+    dumpIds(os, "mapVisitables", db->mapVisitables());
+    dumpIds(os, "objectDefs", db->objectDefs());
+    dumpIds(os, "players", db->players());
+    dumpIds(os, "resources", db->resources());
+    dumpIds(os, "secSkills", db->secSkills());
+    dumpIds(os, "spells", db->spells());
+    dumpIds(os, "terrains", db->terrains());
+    dumpIds(os, "units", db->units());
+
+    const std::string golden = Kestrum::readFileIntoBuffer(std::string(ZR_TEST_DATA_DIR) + "/fixture_record_order.txt");
+    EXPECT_EQ(os.str(), golden) << "new order:\n" << os.str();
 }

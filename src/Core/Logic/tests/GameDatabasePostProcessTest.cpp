@@ -46,6 +46,14 @@ std::vector<std::string> idsOf(const std::vector<const T*>& records)
     return ids;
 }
 
+// Class sprite names of a faction's own, so that its generated hero object def ids are new.
+std::string sprites(const std::string& id)
+{
+    return R"("mageClass": {"pres": {"adventureSpriteMale": ")" + id + R"(m", "adventureSpriteFemale": ")" + id
+           + R"(f"}}, "warriorClass": {"pres": {"adventureSpriteMale": ")" + id + R"(wm", "adventureSpriteFemale": ")" + id
+           + R"(wf"}})";
+}
+
 const std::string templates = R"("objectDefs": {"hero": {"legacyId": 0, "subId": 5}, "heroboat": {"legacyId": 1}, "ava0001": {}})";
 
 }
@@ -57,12 +65,12 @@ TEST(GameDatabasePostProcess, FactionOrderAndHeroObjectDefs)
             "c": {"alignment": "evil", "legacyId": 4, "pres": {"goesAfterId": "b"},
                   "mageClass": {"pres": {"adventureSpriteMale": "cm", "adventureSpriteFemale": "cf"}},
                   "warriorClass": {"pres": {"adventureSpriteMale": "wm", "adventureSpriteFemale": "wf"}}},
-            "b": {"alignment": "evil", "pres": {"goesAfterId": "a"}},
-            "a": {"alignment": "evil"},
-            "d": {"alignment": "good"},
-            "loop2": {"alignment": "neutral", "pres": {"goesAfterId": "loop1"}},
-            "loop1": {"alignment": "neutral", "pres": {"goesAfterId": "loop2"}},
-            "n": {"alignment": "neutral"},
+            "b": {"alignment": "evil", "pres": {"goesAfterId": "a"}, )" + sprites("b") + R"(},
+            "a": {"alignment": "evil", )" + sprites("a") + R"(},
+            "d": {"alignment": "good", )" + sprites("d") + R"(},
+            "loop2": {"alignment": "neutral", "pres": {"goesAfterId": "loop1"}, )" + sprites("loop2") + R"(},
+            "loop1": {"alignment": "neutral", "pres": {"goesAfterId": "loop2"}, )" + sprites("loop1") + R"(},
+            "n": {"alignment": "neutral", )" + sprites("n") + R"(},
             "x": {"alignment": "independent", "pres": {"goesAfterId": "nowhere"}}
         })"));
     EXPECT_EQ(idsOf(database.factions()->records()), (std::vector<std::string>{"d", "a", "b", "c", "loop1", "loop2", "n", "x"}));
@@ -82,18 +90,25 @@ TEST(GameDatabasePostProcess, FactionOrderAndHeroObjectDefs)
         EXPECT_EQ(def->subId, e.subId);
         EXPECT_EQ(def->legacyId, e.legacyId);
     }
-    // Factions without a legacy id use sub id 1000; all of them share the empty sprite names here.
-    EXPECT_EQ(database.objectDefs()->find("e")->subId, 1000);
+    // Factions without a legacy id use sub id 1000.
+    EXPECT_EQ(database.objectDefs()->find("ame")->subId, 1000);
     EXPECT_EQ(database.objectDefs()->records().size(), 3u + 6u * 7u);
 
     EXPECT_EQ(buildError(R"("factions": {"f": {"alignment": "good"}})"),
               "Object def 'hero' is missing; faction 'f' needs it for its hero object defs");
+    // A generated id that already exists fails the build instead of making a second record of that id.
+    EXPECT_EQ(buildError(templates + R"(, "factions": {"f": {"alignment": "good"}})"),
+              "Generated object def 'e' of faction 'f' already exists");
+    EXPECT_EQ(buildError(R"("objectDefs": {"hero": {}, "heroboat": {}, "ava0001": {}, "fme": {}}, "factions": {"f": {"alignment": "good", )"
+                         + sprites("f") + "}}"),
+              "Generated object def 'fme' of faction 'f' already exists");
 }
 
 TEST(GameDatabasePostProcess, UnitsHeroesAndFactionLists)
 {
     const GameDatabase database(build(templates + R"(,
-        "factions": {"f1": {"alignment": "good"}, "f0": {"alignment": "good", "pres": {"goesAfterId": ""}}, "f2": {"alignment": "evil"}},
+        "factions": {"f1": {"alignment": "good", )" + sprites("f1") + R"(}, "f0": {"alignment": "good", "pres": {"goesAfterId": ""}, )"
+                             + sprites("f0") + R"(}, "f2": {"alignment": "evil", )" + sprites("f2") + R"(}},
         "units": {
             "u.z": {"factionId": "f0", "level": 1, "upgrades": ["u.y"]},
             "u.y": {"factionId": "f0", "level": 1, "upgrades": ["u.x"]},
@@ -206,6 +221,8 @@ TEST(GameDatabasePostProcess, LinkChecks)
          "Link check violated, id == nullptr, scope 'objectDefs', context=d"},
         {"substitute key empty", R"("objectDefs": {"d": {"substituteKey": ""}})", ""},
         {"scroll without ava0001", R"("spells": {"s": {}})", "Link check violated, id == nullptr, scope 'artifacts', context=sod.artifact.s"},
+        {"scroll id taken", R"("objectDefs": {"ava0001": {}}, "artifacts": {"sod.artifact.s": {}}, "spells": {"s": {}})",
+         "Generated scroll artifact 'sod.artifact.s' of spell 's' already exists"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
