@@ -2,6 +2,7 @@
 
 #include "ReflectionImpl.hpp"
 
+#include "CompactForms.hpp"
 #include "LibrarySpell.hpp"
 #include "MinMax.hpp"
 #include "ResourceAmount.hpp"
@@ -18,3 +19,13 @@ template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readSt
     const Kestrum::PropertyTree&, Zarovia::Core::ResourceAmount&) const;
 template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::UnitWithCount>(
     const Kestrum::PropertyTree&, Zarovia::Core::UnitWithCount&) const;
+
+bool Kestrum::Reflection::MetaInfo<Zarovia::Core::ResourceAmount>::transformTreeRead(const PropertyTree& in, PropertyTree& out)
+{
+    return Zarovia::Core::compactResourceAmount(in, out);
+}
+
+bool Kestrum::Reflection::MetaInfo<Zarovia::Core::UnitWithCount>::transformTreeRead(const PropertyTree& in, PropertyTree& out)
+{
+    return Zarovia::Core::compactUnitWithCount(in, out);
+}

@@ -3,6 +3,7 @@
 #include "CompactText.hpp"
 #include "StringUtils.hpp"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ PropertyTree scalar(PropertyTreeScalar value)
 std::vector<std::string> pieces(const std::string& text, char separator)
 {
     return Kestrum::splitLine(text, separator, true);
+}
+
+// The leading integer of a piece, which must fit the 32-bit member it is read into: a number
+// out of that range makes the compact text malformed instead of being cut to its low bits.
+bool intOf(const std::string& text, int64_t& value)
+{
+    value = leadingInteger(text);
+    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
 }
 
 }
@@ -53,13 +62,14 @@ bool compactResourceAmount(const PropertyTree& in, PropertyTree& out)
     for (const std::string& part : pieces(text, ',')) {
         const std::vector<std::string> idAndAmount = pieces(part, '=');
         if (idAndAmount.size() == 1) {
-            if (bareAmountSeen)
+            int64_t amount = 0;
+            if (bareAmountSeen || !intOf(idAndAmount[0], amount))
                 return false;
             bareAmountSeen = true;
-            data["gold"]   = scalar(leadingInteger(idAndAmount[0]));
+            data["gold"]   = scalar(amount);
         } else if (idAndAmount.size() == 2) {
-            const int64_t amount = leadingInteger(idAndAmount[1]);
-            if (amount == 0)
+            int64_t amount = 0;
+            if (!intOf(idAndAmount[1], amount) || amount == 0)
                 return false;
             data[idAndAmount[0]] = scalar(amount);
         } else {
@@ -83,9 +93,8 @@ bool compactStartStack(const PropertyTree& in, PropertyTree& out)
     const std::vector<std::string> bounds = pieces(parts[1], '-');
     if (bounds.size() != 2)
         return false;
-    const int64_t min = leadingInteger(bounds[0]);
-    const int64_t max = leadingInteger(bounds[1]);
-    if (min <= 0 || max <= 0)
+    int64_t min = 0, max = 0;
+    if (!intOf(bounds[0], min) || !intOf(bounds[1], max) || min <= 0 || max <= 0)
         return false;
     out["stackSize"]["min"] = scalar(min);
     out["stackSize"]["max"] = scalar(max);
@@ -115,8 +124,8 @@ bool compactUnitWithCount(const PropertyTree& in, PropertyTree& out)
     const std::vector<std::string> parts = pieces(text, '=');
     if (parts.size() != 2)
         return false;
-    const int64_t count = leadingInteger(parts[1]);
-    if (count <= 0)
+    int64_t count = 0;
+    if (!intOf(parts[1], count) || count <= 0)
         return false;
     out["id"] = scalar(parts[0]);
     out["n"]  = scalar(count);

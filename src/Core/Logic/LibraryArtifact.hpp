@@ -14,10 +14,10 @@
 #include "TranslationMap.hpp"
 
 #include <cstdint>
-#include <tuple>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Zarovia::Core {
@@ -64,33 +64,33 @@ struct LibraryArtifact {
         bool operator==(const Presentation&) const = default;
     };
 
-    std::string                     id;
-    HeroPrimaryParams               statBonus;
-    std::vector<std::string>        calc;
-    ArtifactSlotType                slot          = ArtifactSlotType::Sword;
-    ArtifactClass                   artifactClass = ArtifactClass::Special;
-    Special                         special       = Special::None;
-    std::string                     untranslatedName;
-    int32_t                         legacyId = -1;
-    std::vector<ArtifactTag>        tags;
-    int32_t                         cost  = -1;
-    int32_t                         value = -1;
-    int32_t                         guard = -1;
-    const LibrarySpell*             scrollSpell = nullptr; // set for generated scrolls only
-    SpellFilter                     provideSpells;
-    SpellFilter                     protectSpells;
-    SpellFilter                     forbidSpells;
-    std::vector<SpellCastParams>    spellCasts;
-    std::vector<RangeAttackPenalty> noPenalty;
-    std::set<const LibrarySpell*>   providedSpells; // derived at the build
+    std::string                         id;
+    HeroPrimaryParams                   statBonus;
+    std::vector<std::string>            calc;
+    ArtifactSlotType                    slot = ArtifactSlotType::Sword;
+    ArtifactClass                       artifactClass = ArtifactClass::Special;
+    Special                             special = Special::None;
+    std::string                         untranslatedName;
+    int32_t                             legacyId = -1;
+    std::vector<ArtifactTag>            tags;
+    int32_t                             cost = -1;
+    int32_t                             value = -1;
+    int32_t                             guard = -1;
+    const LibrarySpell*                 scrollSpell = nullptr; // set for generated scrolls only
+    SpellFilter                         provideSpells;
+    SpellFilter                         protectSpells;
+    SpellFilter                         forbidSpells;
+    std::vector<SpellCastParams>        spellCasts;
+    std::vector<RangeAttackPenalty>     noPenalty;
+    std::set<const LibrarySpell*>       providedSpells; // derived at the build
     std::vector<const LibraryArtifact*> parts;
-    const LibraryUnit*              bmUnit = nullptr;
+    const LibraryUnit*                  bmUnit = nullptr;
     std::map<ArtifactSlotType, int32_t> slotsUsed; // derived at the build
-    const LibraryArtifact*          partOf = nullptr; // derived at the build
-    bool                            isWaterContent     = false;
-    bool                            isEnabledByDefault = true;
-    ObjectDefMappings               objectDefs;
-    Presentation                    pres;
+    const LibraryArtifact*              partOf = nullptr; // derived at the build
+    bool                                isWaterContent = false;
+    bool                                isEnabledByDefault = true;
+    ObjectDefMappings                   objectDefs;
+    Presentation                        pres;
 };
 
 // The table reader of "artifacts".

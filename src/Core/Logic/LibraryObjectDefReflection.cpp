@@ -1,5 +1,6 @@
 #include "ReflectionImpl.hpp"
 
+#include "CompactForms.hpp"
 #include "LibraryObjectDef.hpp"
 
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryObjectDef)
@@ -7,14 +8,7 @@ KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::ObjectDefMappi
 
 bool Kestrum::Reflection::MetaInfo<Zarovia::Core::ObjectDefMappings>::transformTreeRead(const PropertyTree& in, PropertyTree& out)
 {
-    if (!in.isScalar())
-        return false;
-    out = PropertyTree();
-    out.convertToMap();
-    const std::string& text = in.getScalar().toString();
-    if (!text.empty())
-        out["m"][""] = PropertyTree(PropertyTreeScalar(text));
-    return true;
+    return Zarovia::Core::compactObjectDefMappings(in, out);
 }
 
 namespace Zarovia::Core {

@@ -1,5 +1,6 @@
 #include "ReflectionImpl.hpp"
 
+#include "CompactForms.hpp"
 #include "LibraryUnit.hpp"
 
 // Faction and artifact records are completed elsewhere; the writer needs their ids.
@@ -8,13 +9,7 @@ template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readSt
 
 bool Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryUnit::Traits>::transformTreeRead(const PropertyTree& in, PropertyTree& out)
 {
-    if (!in.isList())
-        return false;
-    out = PropertyTree();
-    out.convertToMap();
-    for (const PropertyTree& element : in.getList())
-        out[element.getScalar().toString()] = PropertyTree(PropertyTreeScalar(true));
-    return true;
+    return Zarovia::Core::compactUnitTraits(in, out);
 }
 
 namespace Zarovia::Core {
