@@ -20,21 +20,38 @@ bool holdsExactly(const std::vector<V>& list, const std::set<V>& values)
     return std::set<V>(list.begin(), list.end()) == values && list.size() == values.size();
 }
 
+template<class V>
+void appendMissing(std::vector<V>& to, const std::vector<V>& from)
+{
+    for (const V& value : from)
+        if (!holds(to, value))
+            to.push_back(value);
 }
 
-bool SpellFilter::contains(const LibrarySpell* spell) const
+}
+
+bool SpellFilter::isDefault() const
 {
-    if (!spell)
-        return false;
-    const bool anyCriterion = !onlySpells.empty() || !notSpells.empty() || !levels.empty() || !schools.empty() || !tags.empty()
-                              || !notTags.empty() || teachableOnly || all;
-    if (!anyCriterion)
+    return onlySpells.empty() && notSpells.empty() && levels.empty() && schools.empty() && tags.empty() && notTags.empty()
+           && !teachableOnly && !all;
+}
+
+bool SpellFilter::isAll() const
+{
+    if (isDefault())
         return false;
     if (all)
         return true;
     if (holdsExactly(levels, {1, 2, 3, 4, 5}))
         return true;
-    if (holdsExactly(schools, {MagicSchool::Air, MagicSchool::Earth, MagicSchool::Fire, MagicSchool::Water}))
+    return holdsExactly(schools, {MagicSchool::Air, MagicSchool::Earth, MagicSchool::Fire, MagicSchool::Water});
+}
+
+bool SpellFilter::contains(const LibrarySpell* spell) const
+{
+    if (!spell || isDefault())
+        return false;
+    if (isAll())
         return true;
 
     if (!onlySpells.empty() && !holds(onlySpells, spell))
@@ -52,6 +69,33 @@ bool SpellFilter::contains(const LibrarySpell* spell) const
     if (teachableOnly && !spell->isTeachable)
         return false;
     return true;
+}
+
+void SpellFilter::merge(const SpellFilter& other)
+{
+    if (other.isDefault())
+        return;
+    if (other.all)
+        all = true;
+    appendMissing(onlySpells, other.onlySpells);
+    std::erase_if(notSpells, [&other](const LibrarySpell* spell) { return other.contains(spell); });
+    appendMissing(levels, other.levels);
+    std::sort(levels.begin(), levels.end());
+    appendMissing(schools, other.schools);
+    std::sort(schools.begin(), schools.end());
+    appendMissing(tags, other.tags);
+    appendMissing(notTags, other.notTags);
+
+    // Spells that the rest of the filter already selects need no explicit entry.
+    std::vector<const LibrarySpell*> explicitSpells = std::move(onlySpells);
+    onlySpells.clear();
+    if (isDefault()) {
+        onlySpells = std::move(explicitSpells);
+        return;
+    }
+    for (const LibrarySpell* spell : explicitSpells)
+        if (!contains(spell))
+            onlySpells.push_back(spell);
 }
 
 }

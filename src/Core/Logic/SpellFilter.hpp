@@ -22,8 +22,14 @@ struct ZRCORELOGIC_EXPORT SpellFilter {
     bool                             teachableOnly = false;
     bool                             all           = false;
 
+    // No list has entries and both flags are false.
+    bool isDefault() const;
+    // Selects every spell: the all flag, or the levels 1 to 5, or the four schools.
+    bool isAll() const;
     // False for a null spell and for a filter without any criterion; never fails.
     bool contains(const LibrarySpell* spell) const;
+    // Widens this filter by other.
+    void merge(const SpellFilter& other);
 
     bool operator==(const SpellFilter&) const = default;
 };

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ZRCoreLogicExport.hpp"
+
+#include "BonusRatio.hpp"
+#include "IGameDatabase.hpp"
+#include "LibraryUnit.hpp"
+#include "MagicParams.hpp"
+#include "PrimaryParams.hpp"
+#include "RngChanceMultiplier.hpp"
+#include "RngDetails.hpp"
+#include "SpellFilter.hpp"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace Zarovia::Core {
+
+// One creature stack of an army on the adventure map. It takes part in estimation only with a unit
+// and a positive count.
+struct ZRCORELOGIC_EXPORT AdventureStack {
+    struct EstimatedParams {
+        UnitPrimaryParams                         primary;
+        PrimaryRngParams                          rngParams;
+        RngChanceMultiplier                       rngMult;
+        bool                                      hasMorale = false;
+        MoraleDetails                             moraleDetails;
+        LuckDetails                               luckDetails;
+        MagicReduce                               magicReduce;
+        BonusRatio                                magicOppSuccessChance{1, 1};
+        SpellFilter                               immunities;
+        SpellFilter                               unbreakableImmunities;
+        bool                                      immunitiesBrokenBad  = false;
+        bool                                      immunitiesBrokenGood = false;
+        std::set<RangeAttackPenalty>              noPenalty;
+        bool                                      regenerate = false;
+        std::vector<LibraryUnit::Abilities::CastOnHit> castsOnHit;
+        LibraryUnit::Abilities::FixedCast         fixedCast;
+
+        bool operator==(const EstimatedParams&) const = default;
+    };
+
+    LibraryUnitConstPtr library    = nullptr;
+    int32_t             count      = 0;
+    int32_t             r          = -1;
+    int32_t             squadIndex = 0;
+    int32_t             validIndex = 0;
+    EstimatedParams     estimated;
+
+    AdventureStack() = default;
+    // A null unit gives an empty stack of count 0.
+    AdventureStack(LibraryUnitConstPtr unit, int32_t count);
+
+    bool isValid() const { return library && count > 0; }
+};
+
+}
