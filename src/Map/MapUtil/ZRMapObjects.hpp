@@ -5,6 +5,7 @@
 #include "ZRPos.hpp"
 
 #include "AdventureSquad.hpp"
+#include "EnumNames.hpp"
 #include "HeroPrimaryParams.hpp"
 #include "IGameDatabase.hpp"
 #include "LibraryFaction.hpp"
@@ -355,3 +356,60 @@ struct ZRUnknownObject : ZRCommonObject {
 };
 
 }
+
+// Names of the enumerations as stored; an unknown name reads as the first argument.
+template<>
+struct Kestrum::Reflection::EnumNames<Zarovia::ZRRandomArtifact::Type> {
+    using E = Zarovia::ZRRandomArtifact::Type;
+    static constexpr auto s_table = makeEnumTable<E>(
+        E{}, {{"Any", E::Any}, {"Treasure", E::Treasure}, {"Minor", E::Minor}, {"Major", E::Major}, {"Relic", E::Relic}});
+};
+
+template<>
+struct Kestrum::Reflection::EnumNames<Zarovia::ZRMonster::UpgradedStack> {
+    using E = Zarovia::ZRMonster::UpgradedStack;
+    static constexpr auto s_table = makeEnumTable<E>(
+        E::Invalid, {{"Invalid", E::Invalid}, {"Random", E::Random}, {"Yes", E::Yes}, {"No", E::No}});
+};
+
+template<>
+struct Kestrum::Reflection::EnumNames<Zarovia::ZRBank::UpgradedStack> {
+    using E = Zarovia::ZRBank::UpgradedStack;
+    static constexpr auto s_table = makeEnumTable<E>(
+        E::Invalid, {{"Invalid", E::Invalid}, {"Random", E::Random}, {"Yes", E::Yes}, {"No", E::No}});
+};
+
+template<>
+struct Kestrum::Reflection::EnumNames<Zarovia::ZRMonster::SplitStackType> {
+    using E = Zarovia::ZRMonster::SplitStackType;
+    static constexpr auto s_table = makeEnumTable<E>(
+        E::Invalid,
+        {{"Invalid", E::Invalid}, {"Average", E::Average}, {"OneMore", E::OneMore}, {"OneLess", E::OneLess}, {"Exact", E::Exact}});
+};
+
+template<>
+struct Kestrum::Reflection::EnumNames<Zarovia::ZRScholar::Type> {
+    using E = Zarovia::ZRScholar::Type;
+    static constexpr auto s_table = makeEnumTable<E>(
+        E::Random, {{"Primary", E::Primary}, {"Secondary", E::Secondary}, {"Spell", E::Spell}, {"Random", E::Random}});
+};
+
+template<>
+struct Kestrum::Reflection::EnumNames<Zarovia::ZRQuest::Type> {
+    using E = Zarovia::ZRQuest::Type;
+    static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
+                                                     {
+                                                         {"Invalid", E::Invalid},
+                                                         {"GetHeroLevel", E::GetHeroLevel},
+                                                         {"GetPrimaryStat", E::GetPrimaryStat},
+                                                         {"KillHero", E::KillHero},
+                                                         {"KillCreature", E::KillCreature},
+                                                         {"BringArtifacts", E::BringArtifacts},
+                                                         {"BringCreatures", E::BringCreatures},
+                                                         {"BringResource", E::BringResource},
+                                                         {"BeHero", E::BeHero},
+                                                         {"BePlayer", E::BePlayer},
+                                                         {"BeHeroClass", E::BeHeroClass},
+                                                         {"WaitUntilDay", E::WaitUntilDay},
+                                                     });
+};

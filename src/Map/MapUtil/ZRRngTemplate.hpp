@@ -288,3 +288,33 @@ struct Kestrum::Reflection::EnumNames<Zarovia::ZRRngHeroGeneration> {
                                                          {"FixedStarting", E::FixedStarting},
                                                      });
 };
+
+template<>
+struct Kestrum::Reflection::EnumNames<Zarovia::ZRScoreSettings::ObjectType> {
+    using E = Zarovia::ZRScoreSettings::ObjectType;
+    static constexpr auto s_table = makeEnumTable<E>(E::Segment,
+                                                     {
+                                                         {"Segment", E::Segment},
+                                                         {"SegmentScatter", E::SegmentScatter},
+                                                         {"RoadScatter", E::RoadScatter},
+                                                         {"MainTown", E::MainTown},
+                                                         {"TownMid1", E::TownMid1},
+                                                         {"TownMid2", E::TownMid2},
+                                                         {"TownMid3", E::TownMid3},
+                                                         {"ExitMid1", E::ExitMid1},
+                                                     });
+};
+
+template<>
+struct Kestrum::Reflection::EnumNames<Zarovia::ZRRngConnectionPath::Road> {
+    using E = Zarovia::ZRRngConnectionPath::Road;
+    static constexpr auto s_table = makeEnumTable<E>(E::NoRoad,
+                                                     {
+                                                         {"NoRoad", E::NoRoad},
+                                                         {"Towns", E::Towns},
+                                                         {"Exits", E::Exits},
+                                                         {"InnerPoints", E::InnerPoints},
+                                                         {"BorderPoints", E::BorderPoints},
+                                                         {"Hidden", E::Hidden},
+                                                     });
+};

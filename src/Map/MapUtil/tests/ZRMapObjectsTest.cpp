@@ -153,3 +153,21 @@ TEST(ZRMapObjects, DefSelection)
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(cases[i].mappings->get(cases[i].index), cases[i].expected) << "case " << i;
 }
+
+TEST(ZRMapObjects, EnumNamesAndFallbacks)
+{
+    using Kestrum::Reflection::enumFromName;
+    using Kestrum::Reflection::enumToName;
+    EXPECT_EQ(enumToName(ZRVictoryCondition::Type::WINSTANDARD), "WINSTANDARD");
+    EXPECT_EQ(enumFromName<ZRVictoryCondition::Type>("WINBIG"), ZRVictoryCondition::Type::WINSTANDARD);
+    EXPECT_EQ(enumFromName<ZRLossCondition::Type>(""), ZRLossCondition::Type::LOSSSTANDARD);
+    EXPECT_EQ(enumFromName<ZRPlayer::AiTactic>("SLEEPER"), ZRPlayer::AiTactic::NONE);
+    EXPECT_EQ(enumToName(ZRRandomArtifact::Type{}), "");
+    EXPECT_EQ(enumFromName<ZRRandomArtifact::Type>("Relic"), ZRRandomArtifact::Type::Relic);
+    EXPECT_EQ(enumToName(MapFormat::HC), "HC");
+    EXPECT_EQ(enumFromName<MapFormat>("H4"), MapFormat::Invalid);
+    EXPECT_EQ(enumFromName<ZRRngConnectionPath::Road>("Highway"), ZRRngConnectionPath::Road::NoRoad);
+    EXPECT_EQ(enumFromName<ZRScoreSettings::ObjectType>("Nowhere"), ZRScoreSettings::ObjectType::Segment);
+    EXPECT_EQ(ZRScoreSettings::attrToString(Core::ScoreAttr::SpellAny), "SpellAny");
+    EXPECT_EQ(ZRScoreSettings::attrToString(static_cast<Core::ScoreAttr>(99)), "");
+}
