@@ -90,4 +90,23 @@ void prepareObjectDef(LibraryObjectDef& def, size_t terrainCount, const std::vec
     }
 }
 
+LibraryObjectDefConstPtr ObjectDefMappings::get(const ObjectDefIndex& index) const
+{
+    auto it = m.find(index.variant);
+    if (it == m.end()) {
+        if (index.variant.empty())
+            return nullptr;
+        it = m.find(std::string());
+        if (it == m.end())
+            return nullptr;
+    }
+    LibraryObjectDefConstPtr def = it->second;
+    if (def && !index.substitution.empty()) {
+        auto sub = def->substitutions.find(index.substitution);
+        if (sub != def->substitutions.end())
+            return sub->second;
+    }
+    return def;
+}
+
 }

@@ -82,11 +82,25 @@ struct LibraryObjectDef {
     ObjectDefCombinedMask                           combinedMask;
 };
 
+// Selects the object definition of a map object: a variant of its record's mappings, a key into
+// that definition's substitutions, and an explicit definition index (-1 for none).
+struct ObjectDefIndex {
+    std::string variant;
+    std::string substitution;
+    int32_t     forcedIndex = -1;
+
+    bool operator==(const ObjectDefIndex&) const = default;
+};
+
 // The object definitions of a record by variant name; the empty name is the default variant.
 struct ObjectDefMappings {
     std::map<std::string, LibraryObjectDefConstPtr> m;
 
     bool operator==(const ObjectDefMappings&) const = default;
+
+    // The definition of the variant (the default one when the variant is unknown), replaced by its
+    // substitution when it has one; null when nothing fits. The forced index takes no part.
+    ZRCORELOGIC_EXPORT LibraryObjectDefConstPtr get(const ObjectDefIndex& index) const;
 };
 
 // Mask of the cells of a legacy 8-by-6 map (row-major) whose entry differs from emptyValue,
