@@ -38,7 +38,8 @@ function(zr_add_library name)
     file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
     if(test_srcs)
       add_executable(${name}Test ${test_srcs})
-      target_include_directories(${name}Test PRIVATE ${dir}/tests)
+      # TestUtils.hpp (temporary folders, log capture) is shared by every test executable.
+      target_include_directories(${name}Test PRIVATE ${dir}/tests ${PROJECT_SOURCE_DIR}/ext/kestrum/Platform/tests)
       target_link_libraries(${name}Test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}Test PRIVATE ZR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${name}Test

@@ -1,5 +1,5 @@
 #include "Logger.hpp"
-#include "LoggerBackend.hpp"
+#include "TestUtils.hpp"
 #include "ParallelExecutor.hpp"
 #include "TaskQueue.hpp"
 
@@ -71,18 +71,6 @@ private:
     std::function<void()> m_job;
 };
 
-// Collects messages from any thread.
-struct CaptureBackend : ILoggerBackend {
-    mutable std::mutex                               mutex;
-    mutable std::vector<std::pair<int, std::string>> messages;
-
-    bool IsLogLevelEnabled(int level) const override { return level <= 5; }
-    void FlushMessage(const std::string& message, int level) const override
-    {
-        std::lock_guard lock(mutex);
-        messages.emplace_back(level, message);
-    }
-};
 
 }
 
@@ -183,18 +171,18 @@ TEST(ParallelExecutor, ThrowingJobIsLoggedAndTheRunGoesOn)
     for (int i = 0; i < 10; ++i)
         queue.addTask([&] { ++done; });
 
-    auto  owned   = std::make_unique<CaptureBackend>();
-    auto* capture = owned.get();
-    Logger::SetLoggerBackend(std::move(owned));
-    const Result result = executor.execQueue(queue);
-    auto         messages = capture->messages;
+    std::vector<Testing::LogLine> messages;
+    Result                        result = Result::NoTaskExecuted;
+    {
+        Testing::LogCapture capture(5);
+        result   = executor.execQueue(queue);
+        messages = capture.lines();
+    }
     std::sort(messages.begin(), messages.end());
-    Logger::SetLoggerBackend(std::make_unique<LoggerBackendConsole>());
 
     EXPECT_EQ(result, Result::TasksExecuted);
     EXPECT_EQ(done, 10);
-    using Messages = std::vector<std::pair<int, std::string>>;
-    EXPECT_EQ(messages, (Messages{ { 3, "Task failed: disk on fire" }, { 3, "Task failed: unknown error" } }));
+    EXPECT_EQ(messages, (std::vector<Testing::LogLine>{ { 3, "Task failed: disk on fire" }, { 3, "Task failed: unknown error" } }));
 }
 
 TEST(ParallelExecutor, AbortFromAnotherThreadWaitsForTheRunAndKeepsTheRest)

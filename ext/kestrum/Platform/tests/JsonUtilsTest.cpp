@@ -1,5 +1,5 @@
 #include "JsonUtils.hpp"
-#include "LoggerBackend.hpp"
+#include "TestUtils.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <sstream>
 
 using namespace Kestrum;
+using Kestrum::Testing::LogCapture;
 
 namespace {
 
@@ -41,25 +42,6 @@ std::string pretty(const PropertyTree& t)
 {
     return writeJsonToBuffer(t, true);
 }
-
-// Collects log messages while alive, then puts the console backend back.
-class LogCapture {
-public:
-    struct Backend : ILoggerBackend {
-        std::vector<std::pair<int, std::string>>* m_messages;
-        bool IsLogLevelEnabled(int) const override { return true; }
-        void FlushMessage(const std::string& message, int level) const override { m_messages->emplace_back(level, message); }
-    };
-    LogCapture()
-    {
-        auto backend        = std::make_unique<Backend>();
-        backend->m_messages = &m_messages;
-        Logger::SetLoggerBackend(std::move(backend));
-    }
-    ~LogCapture() { Logger::SetLoggerBackend(std::make_unique<LoggerBackendConsole>(5, 0)); }
-
-    std::vector<std::pair<int, std::string>> m_messages;
-};
 
 std::string debugForm(const PropertyTree& t)
 {
@@ -186,14 +168,14 @@ TEST(JsonRead, ParseErrorsAreLoggedOnce)
         LogCapture   capture;
         PropertyTree out;
         EXPECT_FALSE(readJsonFromBufferNoexcept(c.text, out));
-        ASSERT_EQ(capture.m_messages.size(), 1u) << c.message;
-        EXPECT_EQ(capture.m_messages[0].first, 3);
-        EXPECT_EQ(capture.m_messages[0].second, c.message);
+        ASSERT_EQ(capture.lines().size(), 1u) << c.message;
+        EXPECT_EQ(capture.lines()[0].level, 3);
+        EXPECT_EQ(capture.lines()[0].text, c.message);
     }
     LogCapture   capture;
     PropertyTree out;
     EXPECT_TRUE(readJsonFromBufferNoexcept("{}", out));
-    EXPECT_TRUE(capture.m_messages.empty());
+    EXPECT_TRUE(capture.lines().empty());
 }
 
 TEST(JsonRead, NestingLimit)

@@ -1,6 +1,6 @@
 #include "Logger.hpp"
-#include "LoggerBackend.hpp"
 #include "Profiler.hpp"
+#include "TestUtils.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +28,6 @@ protected:
     ScopeTimer::NowFunction m_previous = nullptr;
 };
 
-class CaptureBackend : public ILoggerBackend {
-public:
-    explicit CaptureBackend(std::vector<std::string>& lines)
-        : m_lines(lines)
-    {
-    }
-    bool IsLogLevelEnabled(int level) const override { return true; }
-    void FlushMessage(const std::string& message, int level) const override
-    {
-        m_lines.push_back(std::to_string(level) + " " + message);
-    }
-
-private:
-    std::vector<std::string>& m_lines;
-};
 
 }
 
@@ -224,9 +209,8 @@ TEST(ScopeTimerClock, SystemClockIsMonotonic)
 
 TEST_F(ProfilerTest, LogsOpenAndCloseWhenEnabled)
 {
-    std::vector<std::string> lines;
-    Logger::SetLoggerBackend(std::make_unique<CaptureBackend>(lines));
-    ProfilerContext context;
+    Testing::LogCapture log;
+    ProfilerContext     context;
     ProfilerContext::setLoggingEnabled(true);
     {
         ProfilerScope load("load", context, true);
@@ -237,6 +221,6 @@ TEST_F(ProfilerTest, LogsOpenAndCloseWhenEnabled)
     {
         ProfilerScope quiet("quiet", context, true);
     }
-    Logger::SetLoggerBackend(std::make_unique<LoggerBackendConsole>());
-    EXPECT_EQ(lines, (std::vector<std::string>{ "7 load", "7 load->scan", "7 / load->scan", "7 / load" }));
+    using Testing::LogLine;
+    EXPECT_EQ(log.lines(), (std::vector<LogLine>{ { 7, "load" }, { 7, "load->scan" }, { 7, "/ load->scan" }, { 7, "/ load" } }));
 }

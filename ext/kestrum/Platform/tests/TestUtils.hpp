@@ -1,8 +1,14 @@
 #pragma once
 
+#include "Logger.hpp"
+#include "LoggerBackend.hpp"
+
 #include <filesystem>
+#include <mutex>
+#include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -31,6 +37,71 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+struct LogLine {
+    int         level = 0;
+    std::string text;
+    bool        operator==(const LogLine&) const = default;
+    auto        operator<=>(const LogLine&) const = default;
+};
+
+inline void PrintTo(const LogLine& line, std::ostream* os)
+{
+    *os << line.level << " " << line.text;
+}
+
+// Collects the messages logged from any thread while it lives, then puts the console backend back.
+class LogCapture {
+public:
+    explicit LogCapture(int maxLevel = 7)
+    {
+        Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>(this, maxLevel));
+    }
+    ~LogCapture() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>()); }
+    LogCapture(const LogCapture&)            = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> lines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_lines.clear();
+    }
+    bool contains(int level, const std::string& part) const
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& line : m_lines)
+            if (line.level == level && line.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    class Backend : public Kestrum::ILoggerBackend {
+    public:
+        Backend(LogCapture* owner, int maxLevel)
+            : m_owner(owner)
+            , m_maxLevel(maxLevel)
+        {}
+        bool IsLogLevelEnabled(int level) const override { return level <= m_maxLevel; }
+        void FlushMessage(const std::string& message, int level) const override
+        {
+            std::lock_guard lock(m_owner->m_mutex);
+            m_owner->m_lines.push_back({ level, message });
+        }
+
+    private:
+        LogCapture* m_owner;
+        int         m_maxLevel;
+    };
+
+    mutable std::mutex   m_mutex;
+    std::vector<LogLine> m_lines;
 };
 
 }

@@ -181,3 +181,19 @@ TEST(LibraryTerrainTest, EnumFallbacksAndFailures)
         }
     }
 }
+
+TEST(LibraryTerrainTest, BorderCountsAreWrittenAsTheCountsAlone)
+{
+    LibraryTerrain terrain;
+    readRecord(nullptr, terrain, M({ { "pres", M({ { "borderCounts", M({ { "TL", S(2) } }) } }) } }));
+
+    PropertyTree                                  written;
+    const Kestrum::Reflection::PropertyTreeWriter writer{.resetTarget = true, .omitDefaults = true};
+    writer.writeStruct(terrain, written);
+    EXPECT_EQ(written["pres"]["borderCounts"],
+              M({ { "BR", S(4) }, { "BRS", S(2) }, { "L", S(4) }, { "T", S(4) }, { "TL", S(2) }, { "TLS", S(2) } }));
+
+    LibraryTerrain reread;
+    readRecord(nullptr, reread, written);
+    EXPECT_EQ(reread.pres, terrain.pres);
+}

@@ -1,7 +1,7 @@
 #include "Logger.hpp"
 #include "ResourceLibraryFactory.hpp"
 
-#include "../../../../ext/kestrum/Platform/tests/TestUtils.hpp"
+#include "TestUtils.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,49 +25,8 @@ fs::path touch(const fs::path& path)
     return path;
 }
 
-struct LogLine {
-    int         level;
-    std::string text;
-    bool        operator==(const LogLine&) const = default;
-};
-
-void PrintTo(const LogLine& line, std::ostream* os)
-{
-    *os << line.level << " " << line.text;
-}
-
-// Collects every message logged while it lives.
-class LogCapture {
-public:
-    LogCapture() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>(&m_lines)); }
-    ~LogCapture() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>(nullptr)); }
-
-    const std::vector<LogLine>& lines() const { return m_lines; }
-    void                        clear() { m_lines.clear(); }
-
-    bool contains(int level, const std::string& part) const
-    {
-        for (const auto& line : m_lines)
-            if (line.level == level && line.text.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    class Backend : public Kestrum::ILoggerBackend {
-    public:
-        explicit Backend(std::vector<LogLine>* out)
-            : m_out(out)
-        {}
-        bool IsLogLevelEnabled(int) const override { return m_out != nullptr; }
-        void FlushMessage(const std::string& message, int level) const override { m_out->push_back({level, message}); }
-
-    private:
-        std::vector<LogLine>* m_out;
-    };
-
-    std::vector<LogLine> m_lines;
-};
+using Kestrum::Testing::LogCapture;
+using Kestrum::Testing::LogLine;
 
 std::string registered(const std::string& id, const fs::path& path)
 {

@@ -1,6 +1,6 @@
 #include "ResourceLibrary.hpp"
 
-#include "../../../../ext/kestrum/Platform/tests/TestUtils.hpp"
+#include "TestUtils.hpp"
 
 #include <gtest/gtest.h>
 
