@@ -4,6 +4,7 @@
 #include "Battle/BattleEstimation.hpp"
 #include "LibraryArtifact.hpp"
 #include "LibraryGameRules.hpp"
+#include "LibraryHero.hpp"
 #include "LibrarySpell.hpp"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,71 @@ TEST(BattleEstimationTest, SpellTargets)
     EXPECT_FALSE(estimation.checkSpellTarget(f.stack, &livingOnly));
     f.stack.current.immunitiesBrokenBad = true; // broken: only the unbreakable ones hold
     EXPECT_TRUE(estimation.checkSpellTarget(f.stack, &livingOnly));
+}
+
+}
+
+namespace {
+
+TEST(BattleEstimationTest, BattleStartTakesAdventureEstimatesAndOpponentBonuses)
+{
+    LibraryGameRules   rules = makeRules();
+    const LibraryHero  heroRecord;
+    LibraryUnit        archer;
+    archer.traits.ranged    = true;
+    archer.traits.dblAttack = true;
+    const LibrarySpell cheap, costly, forbidden;
+
+    AdventureArmy own;
+    own.hero.library = &heroRecord;
+    own.hero.mana    = 12;
+    own.hero.estimated.primary.magic.sp = 5;
+    own.hero.estimated.spells           = {{&cheap, 0}, {&costly, 6}, {&forbidden, 3}};
+    own.squad.estimated.manaCost        = -2;
+    own.squad.estimated.rngParams       = {1, 2};
+    own.squad.stacks                    = {AdventureStack(&archer, 8)};
+    AdventureStack::EstimatedParams& est = own.squad.stacks[0].estimated;
+    est.primary.maxHealth = 10;
+    est.primary.shoots    = 12;
+    est.primary.ad        = {4, 4};
+    est.rngParams         = {1, 2};
+    est.hasMorale         = false;
+
+    AdventureArmy enemy;
+    enemy.hero.library                        = &heroRecord;
+    enemy.hero.estimated.spReduceOpp          = BonusRatio(1, 2);
+    enemy.hero.estimated.forbidSpells.onlySpells = {&forbidden};
+    enemy.hero.estimated.specials             = {LibraryArtifact::Special::BreakImmunities};
+    enemy.squad.estimated.manaCostOpp         = 1;
+    enemy.squad.estimated.rngParamsOpp        = {-1, 0};
+
+    BattleArmy       attacker(&own, BattleStack::Side::Attacker);
+    BattleArmy       defender(&enemy, BattleStack::Side::Defender);
+    BattleEnvironment environment;
+    const BattleEstimation estimation(&rules);
+    estimation.calculateEnvironmentOnBattleStart(environment, attacker, defender);
+    estimation.calculateArmyOnBattleStart(attacker, defender, environment);
+
+    EXPECT_TRUE(environment.forbidSpells.contains(&forbidden));
+    EXPECT_EQ(attacker.hero.mana, 12);
+    EXPECT_EQ(attacker.hero.primary.magic.sp, 2); // 5 - 5 * 1/2, truncated
+    EXPECT_EQ(attacker.hero.rng, (PrimaryRngParams{1, 2}));
+    ASSERT_EQ(attacker.hero.castableSpells.size(), 2u);
+    EXPECT_EQ(attacker.hero.castableSpells[0].manaCost, 0); // free stays free
+    EXPECT_EQ(attacker.hero.castableSpells[1].manaCost, 5); // 6 - 2 + 1
+
+    const BattleStack& stack = attacker.squad->stacks[0];
+    EXPECT_EQ(stack.estimatedOnStart.rng, (PrimaryRngParams{0, 0})); // luck lowered, morale forced to 0
+    EXPECT_TRUE(stack.estimatedOnStart.immunitiesBrokenBad);
+    EXPECT_EQ(stack.estimatedOnStart.meleeAttacks, 1);
+    EXPECT_EQ(stack.estimatedOnStart.rangedAttacks, 2);
+    EXPECT_EQ(stack.health, 10);
+    EXPECT_EQ(stack.remainingShoots, 12);
+    EXPECT_EQ(stack.current.primary.ad, (PrimaryAttackParams{4, 4}));
+
+    // The shots are counted after the first recalculation; the round start sees them.
+    estimation.calculateArmyOnRoundStart(attacker);
+    EXPECT_TRUE(stack.current.canAttackRanged);
 }
 
 }
