@@ -57,7 +57,7 @@ struct LibraryTerrain {
 
     struct BorderCounts {
         std::map<BorderType, int32_t> counts;
-        std::map<BorderType, int32_t> offsets; // derived after reading, never read from data
+        std::map<BorderType, int32_t> offsets = {}; // derived after reading, never read from data
 
         bool operator==(const BorderCounts&) const = default;
     };

@@ -71,6 +71,16 @@ bool SpellFilter::contains(const LibrarySpell* spell) const
     return true;
 }
 
+std::vector<const LibrarySpell*> SpellFilter::filterPossible(const std::vector<const LibrarySpell*>& spells) const
+{
+    // contains() selects nothing for a filter without criteria.
+    std::vector<const LibrarySpell*> result;
+    for (const LibrarySpell* spell : spells)
+        if (contains(spell))
+            result.push_back(spell);
+    return result;
+}
+
 void SpellFilter::merge(const SpellFilter& other)
 {
     if (other.isDefault())

@@ -28,6 +28,8 @@ struct ZRCORELOGIC_EXPORT SpellFilter {
     bool isAll() const;
     // False for a null spell and for a filter without any criterion; never fails.
     bool contains(const LibrarySpell* spell) const;
+    // The spells of the list that the filter selects, in list order.
+    std::vector<const LibrarySpell*> filterPossible(const std::vector<const LibrarySpell*>& spells) const;
     // Widens this filter by other.
     void merge(const SpellFilter& other);
 

@@ -1,7 +1,6 @@
 #include "LibraryFaction.hpp"
 
-#include "FakeGameDatabase.hpp"
-#include "TreeBuilders.hpp"
+#include "RecordTestUtils.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +19,8 @@ namespace {
 struct FactionRead : ::testing::Test {
     FakeGameDatabase db;
 
-    LibraryFaction read(const PropertyTree& tree)
-    {
-        LibraryFaction faction;
-        readRecord(&db, faction, tree);
-        return faction;
-    }
-
-    std::string readError(const PropertyTree& tree)
-    {
-        try {
-            read(tree);
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "";
-    }
+    LibraryFaction read(const PropertyTree& tree) { return readFresh<LibraryFaction>(tree, &db); }
+    std::string readError(const PropertyTree& tree) { return Zarovia::Testing::readError<LibraryFaction>(tree, &db); }
 };
 
 }

@@ -1,8 +1,7 @@
 #include "LibrarySpell.hpp"
 #include "LibraryUnit.hpp"
 
-#include "FakeGameDatabase.hpp"
-#include "TreeBuilders.hpp"
+#include "RecordTestUtils.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +29,8 @@ struct SpellRead : ::testing::Test {
         db.m_units.add("imp", &imp);
     }
 
-    LibrarySpell read(const PropertyTree& tree)
-    {
-        LibrarySpell spell;
-        readRecord(&db, spell, tree);
-        return spell;
-    }
-
-    std::string readError(const PropertyTree& tree)
-    {
-        try {
-            read(tree);
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "";
-    }
+    LibrarySpell read(const PropertyTree& tree) { return readFresh<LibrarySpell>(tree, &db); }
+    std::string readError(const PropertyTree& tree) { return Zarovia::Testing::readError<LibrarySpell>(tree, &db); }
 };
 
 }

@@ -1,7 +1,6 @@
 #include "LibraryUnit.hpp"
 
-#include "FakeGameDatabase.hpp"
-#include "TreeBuilders.hpp"
+#include "RecordTestUtils.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +30,8 @@ struct UnitRead : ::testing::Test {
         db.m_units.add("imp", &imp);
     }
 
-    LibraryUnit read(const PropertyTree& tree)
-    {
-        LibraryUnit unit;
-        readRecord(&db, unit, tree);
-        return unit;
-    }
-
-    std::string readError(const PropertyTree& tree)
-    {
-        try {
-            read(tree);
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "";
-    }
+    LibraryUnit read(const PropertyTree& tree) { return readFresh<LibraryUnit>(tree, &db); }
+    std::string readError(const PropertyTree& tree) { return Zarovia::Testing::readError<LibraryUnit>(tree, &db); }
 };
 
 }

@@ -1,0 +1,96 @@
+#pragma once
+
+// The record containers of a game database, shared by its build steps.
+
+#include "GameDatabase.hpp"
+
+#include "LibraryArtifact.hpp"
+#include "LibraryBuilding.hpp"
+#include "LibraryContainer.hpp"
+#include "LibraryDwelling.hpp"
+#include "LibraryFaction.hpp"
+#include "LibraryGameRules.hpp"
+#include "LibraryHero.hpp"
+#include "LibraryMapBank.hpp"
+#include "LibraryMapObstacle.hpp"
+#include "LibraryMapVisitable.hpp"
+#include "LibraryObjectDef.hpp"
+#include "LibraryPlayer.hpp"
+#include "LibraryResource.hpp"
+#include "LibrarySecondarySkill.hpp"
+#include "LibrarySpell.hpp"
+#include "LibraryTerrain.hpp"
+#include "LibraryUnit.hpp"
+
+#include "Logger.hpp"
+#include "PropertyTree.hpp"
+
+namespace Zarovia::Core {
+
+using Kestrum::PropertyTree;
+
+struct GameDatabase::Impl {
+    LibraryContainer<LibraryArtifact>            artifacts;
+    LibraryContainer<LibraryBuilding>            buildings;
+    LibraryContainer<LibraryDwelling>            dwellings;
+    LibraryContainer<LibraryFaction>             factions;
+    LibraryContainer<LibraryHero>                heroes;
+    LibraryContainer<LibraryHeroSpec>            heroSpecs;
+    LibraryContainer<LibraryMapBank>             mapBanks;
+    LibraryContainer<LibraryMapObstacle>         mapObstacles;
+    LibraryContainer<LibraryMapVisitable>        mapVisitables;
+    LibraryContainer<LibraryObjectDef>           objectDefs;
+    LibraryContainer<LibraryPlayer>              players;
+    LibraryContainer<LibraryResource>            resources;
+    LibraryContainer<LibrarySecondarySkill>      secSkills;
+    LibraryContainer<LibrarySpell>               spells;
+    LibraryContainer<LibraryTerrain>             terrains;
+    LibraryContainer<LibraryUnit>                units;
+    LibraryGameRules                             gameRules;
+
+    // Calls f(container, tableKey) for every kind in load pass order.
+    template<class F>
+    void forEachKind(F&& f)
+    {
+        f(artifacts, "artifacts");
+        f(buildings, "buildings");
+        f(dwellings, "dwellings");
+        f(factions, "factions");
+        f(heroSpecs, "specialities");
+        f(heroes, "heroes");
+        f(mapBanks, "mapBanks");
+        f(mapObstacles, "mapObstacles");
+        f(mapVisitables, "mapVisitables");
+        f(objectDefs, "objectDefs");
+        f(players, "players");
+        f(resources, "resources");
+        f(secSkills, "skills");
+        f(spells, "spells");
+        f(terrains, "terrains");
+        f(units, "units");
+    }
+
+    void build(const IGameDatabase* database, const PropertyTree& root)
+    {
+        forEachKind([&root](auto& container, const char* key) { container.prepareObjects(root, key); });
+        forEachKind([&root, database](auto& container, const char* key) {
+            container.loadObjects(database, root, key, [](const IGameDatabase* db, auto& record, const PropertyTree& data) {
+                readRecord(db, record, data);
+            });
+        });
+        forEachKind([](auto& container, const char* key) { container.checkLegacyIds(key); });
+
+        readRecord(database, gameRules, root["gameRules"][""]);
+        for (const std::string& cap : zeroCapsWarnings(gameRules))
+            Kestrum::Logger(4) << "Game rules cap '" << cap << "' is 0 and clamps every such value to 0";
+
+        postProcess();
+    }
+
+    // Checks links, derives values, generates records and fills every kind's final list.
+    void postProcess();
+    void generateHeroObjectDefs(const LibraryFaction& faction);
+    void generateScroll(const LibrarySpell& spell);
+};
+
+}
