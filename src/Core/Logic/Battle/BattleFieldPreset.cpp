@@ -11,7 +11,7 @@ namespace Zarovia::Core {
 
 namespace {
 
-constexpr int s_maxStacks = 7;
+constexpr int s_maxStacks = BattleFieldPreset::maxStacksPerSide;
 
 // Rows of the standard layout by stack count (1 to 7) and index.
 using RowTable = std::array<std::array<int32_t, s_maxStacks>, s_maxStacks + 1>;

@@ -17,6 +17,9 @@ enum class ArtifactSlotType : int32_t;
 struct ZRCORELOGIC_EXPORT BattleFieldPreset {
     using Layout = FieldLayout;
 
+    // The most stacks of one side that any layout places.
+    static constexpr int maxStacksPerSide = 7;
+
     std::vector<BattlePosition> obstacles;
     BattleFieldGeometry         field;
     Layout                      layout = Layout::Standard;
