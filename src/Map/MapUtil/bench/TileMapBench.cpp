@@ -1,6 +1,8 @@
 #include "ZRPackedTileMap.hpp"
 #include "ZRTileMap.hpp"
 
+#include "Logger.hpp"
+#include "LoggerBackend.hpp"
 #include "RandomGenerator.hpp"
 
 #include "../../../Core/Logic/tests/FakeGameDatabase.hpp"

@@ -3,8 +3,6 @@
 #include "ZRTileMap.hpp"
 
 #include "LibraryTerrain.hpp"
-#include "Logger.hpp"
-#include "LoggerBackend.hpp"
 
 #include <memory>
 #include <string>
@@ -12,25 +10,6 @@
 #include <vector>
 
 namespace Zarovia::Testing {
-
-// Collects log messages while alive, then puts the console backend back.
-class LogCapture {
-public:
-    struct Backend : Kestrum::ILoggerBackend {
-        std::vector<std::pair<int, std::string>>* m_messages = nullptr;
-        bool IsLogLevelEnabled(int) const override { return true; }
-        void FlushMessage(const std::string& message, int level) const override { m_messages->emplace_back(level, message); }
-    };
-    LogCapture()
-    {
-        auto backend        = std::make_unique<Backend>();
-        backend->m_messages = &m_messages;
-        Kestrum::Logger::SetLoggerBackend(std::move(backend));
-    }
-    ~LogCapture() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>(5, 0)); }
-
-    std::vector<std::pair<int, std::string>> m_messages;
-};
 
 // A terrain with every sprite block present, its offsets derived as the database does.
 inline Core::LibraryTerrain makeTerrain(const std::string& id, Core::LibraryTerrain::TileBase base, bool rotations = false)

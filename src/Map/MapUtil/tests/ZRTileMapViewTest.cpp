@@ -2,6 +2,7 @@
 #include "ZRTileMap.hpp"
 
 #include "MapTestUtils.hpp"
+#include "TestUtils.hpp"
 #include "RandomGenerator.hpp"
 
 #include "../../../Core/Logic/tests/FakeGameDatabase.hpp"
@@ -15,7 +16,8 @@ namespace Zarovia {
 namespace {
 
 using Core::LibraryTerrain;
-using Testing::LogCapture;
+using Kestrum::Testing::LogCapture;
+using Kestrum::Testing::LogLine;
 using Testing::makeMap;
 using Testing::makeTerrain;
 
@@ -60,7 +62,7 @@ TEST_F(ViewPassTest, SingleTerrainGivesUniformCentreWithoutLog)
         ZRTileMap  map = makeMap(width, 4, 2, &m_grass);
         LogCapture capture;
         map.determineViewRotation(&m_database);
-        EXPECT_TRUE(capture.m_messages.empty());
+        EXPECT_TRUE(capture.lines().empty());
         for (const auto& tile : map.m_tiles) {
             EXPECT_EQ(tile.m_cornerKinds, (std::array<ZRTileMap::CornerKind, 4>{ ZRTileMap::CornerKind::Same, ZRTileMap::CornerKind::Same,
                                                                                   ZRTileMap::CornerKind::Same, ZRTileMap::CornerKind::Same }));
@@ -88,8 +90,8 @@ TEST_F(ViewPassTest, MissingTerrainIsReportedForEveryTileAndChangesNothing)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "some terrain tiles are missing");
     }
-    const std::vector<std::pair<int, std::string>> expected{ { 3, "No terrain at: (1, 0, 0)" }, { 3, "No terrain at: (2, 1, 1)" } };
-    EXPECT_EQ(capture.m_messages, expected);
+    const std::vector<LogLine> expected{ { 3, "No terrain at: (1, 0, 0)" }, { 3, "No terrain at: (2, 1, 1)" } };
+    EXPECT_EQ(capture.lines(), expected);
     EXPECT_EQ(map.m_tiles, before.m_tiles);
 }
 
@@ -99,7 +101,7 @@ TEST_F(ViewPassTest, BordersAndCoastalTiles)
     ZRTileMap  map = mapOf({ "gggw", "gggw", "ssss" });
     LogCapture capture;
     map.determineViewRotation(&m_database);
-    EXPECT_TRUE(capture.m_messages.empty());
+    EXPECT_TRUE(capture.lines().empty());
 
     const auto& nextToWater = map.get(2, 0, 0);
     EXPECT_TRUE(nextToWater.m_coastal);
@@ -142,7 +144,7 @@ TEST_F(ViewPassTest, UnmatchedTileWarnsAndGetsCentre)
     LogCapture capture;
     map.determineTerrainViewRotation(nullptr, &m_sand, &m_water);
     bool warned = false;
-    for (const auto& [level, text] : capture.m_messages)
+    for (const auto& [level, text] : capture.lines())
         warned |= level == 4 && text == "failed to detect pattern at (1,1,0)";
     EXPECT_TRUE(warned);
     EXPECT_EQ(map.get(1, 1, 0).m_terrainView.m_viewMin, 49);
@@ -163,16 +165,16 @@ TEST_F(ViewPassTest, SeveralMatchesLogTheirIdsAndTheLastWins)
     tile.m_terrain = &m_grass;
     LogCapture capture;
     EXPECT_TRUE(correctTerrainTypes(tile, ZRPos(7, 8, 1), { same, same, same, border }, &m_dirt));
-    ASSERT_EQ(capture.m_messages.size(), 1u);
-    EXPECT_EQ(capture.m_messages[0].first, 4);
-    EXPECT_EQ(capture.m_messages[0].second, "correctTerrainTypes: found [4] patterns at (7,8,1): 49 49 49 12 ");
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].level, 4);
+    EXPECT_EQ(capture.lines()[0].text, "correctTerrainTypes: found [4] patterns at (7,8,1): 49 49 49 12 ");
     EXPECT_EQ(tile.m_terrainView.m_viewMin, m_grass.pres.borderCounts.offsets.at(LibraryTerrain::BorderType::T));
     EXPECT_TRUE(tile.m_terrainView.m_recommendedFlipVert);
 
     // Exactly one match is silent.
-    capture.m_messages.clear();
+    capture.clear();
     EXPECT_TRUE(correctTerrainTypes(tile, ZRPos(), { same, TileNeightbours{}, TileNeightbours{}, TileNeightbours{} }, &m_dirt));
-    EXPECT_TRUE(capture.m_messages.empty());
+    EXPECT_TRUE(capture.lines().empty());
 }
 
 struct ShapeCase {
