@@ -23,6 +23,7 @@
 #include "LibraryUnit.hpp"
 
 #include "Logger.hpp"
+#include "Profiler.hpp"
 #include "PropertyTree.hpp"
 
 namespace Zarovia::Core {
@@ -70,7 +71,18 @@ struct GameDatabase::Impl {
         f(units, "units");
     }
 
+    // Both steps are timed into the current profiler context.
     void build(const IGameDatabase* database, const PropertyTree& root)
+    {
+        {
+            Kestrum::ProfilerScope passesScope("GameDatabase passes", true);
+            loadPasses(database, root);
+        }
+        Kestrum::ProfilerScope postProcessScope("GameDatabase postProcess", true);
+        postProcess();
+    }
+
+    void loadPasses(const IGameDatabase* database, const PropertyTree& root)
     {
         forEachKind([&root](auto& container, const char* key) { container.prepareObjects(root, key); });
         forEachKind([&root, database](auto& container, const char* key) {
@@ -83,8 +95,6 @@ struct GameDatabase::Impl {
         readRecord(database, gameRules, root["gameRules"][""]);
         for (const std::string& cap : zeroCapsWarnings(gameRules))
             Kestrum::Logger(4) << "Game rules cap '" << cap << "' is 0 and clamps every such value to 0";
-
-        postProcess();
     }
 
     // Checks links, derives values, generates records and fills every kind's final list.
