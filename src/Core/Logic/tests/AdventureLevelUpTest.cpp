@@ -4,6 +4,8 @@
 #include "LoggerBackend.hpp"
 #include "RandomGenerator.hpp"
 
+#include "TestUtils.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,29 +15,12 @@
 #include <vector>
 
 using namespace Zarovia::Core;
+using Kestrum::Testing::LogCapture;
 using Zarovia::Core::Testing::AdventureWorld;
 using Handler = LibrarySecondarySkill::HandlerType;
 using P       = HeroPrimaryParamType;
 
 namespace {
-
-class CaptureBackend final : public Kestrum::ILoggerBackend {
-public:
-    explicit CaptureBackend(std::vector<std::string>* lines) : m_lines(lines) {}
-    bool IsLogLevelEnabled(int level) const override { return level <= 6; }
-    void FlushMessage(const std::string& message, int) const override { m_lines->push_back(message); }
-
-private:
-    std::vector<std::string>* m_lines;
-};
-
-// Captures the log for the test's lifetime, then puts the console back.
-class LogCapture {
-public:
-    LogCapture() { Kestrum::Logger::SetLoggerBackend(std::make_unique<CaptureBackend>(&lines)); }
-    ~LogCapture() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>()); }
-    std::vector<std::string> lines;
-};
 
 struct LevelUpWorld : AdventureWorld {
     LibrarySecondarySkill* wisdom  = skill("wisdom", Handler::Wisdom);
@@ -130,7 +115,7 @@ TEST(AdventureLevelUp, EightSkills)
 {
     {
         LevelUpWorld  world;
-        LogCapture    log;
+        LogCapture    log(6);
         AdventureHero hero = world.hero();
         hero.secSkills     = world.eightSkills(2);
         hero               = world.prepared(hero);
@@ -141,8 +126,8 @@ TEST(AdventureLevelUp, EightSkills)
         EXPECT_EQ(result.newLevel, 2);
         EXPECT_EQ(hero.level, 2);
         EXPECT_NE(hero.primary, before);
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0], "Hero knight levelup to 2. Choices:possibleNew: 0, possibleUpgrade:0, total non-upgraded skills:0");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].text, "Hero knight levelup to 2. Choices:possibleNew: 0, possibleUpgrade:0, total non-upgraded skills:0");
     }
     {
         LevelUpWorld  world;
@@ -182,14 +167,14 @@ TEST(AdventureLevelUp, LogTextAndPrimaryPoint)
     LevelUpWorld world;
     world.castle.warriorClass.skills           = {{world.offense, 3}};
     world.castle.warriorClass.lowLevelIncrease = {{P::Intelligence, 0}};
-    LogCapture    log;
+    LogCapture    log(6);
     AdventureHero hero = world.prepared(world.hero());
     const auto    result = world.levelUp(hero);
     EXPECT_EQ(result.choices, (std::vector<LibrarySecondarySkillConstPtr>{world.offense}));
     EXPECT_EQ(result.primarySkillUpgrade, P::Intelligence);
     EXPECT_EQ(hero.primary.magic.intelligence, 2);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "Hero knight levelup to 2. Choices:offense, possibleNew: 1, possibleUpgrade:0, total non-upgraded skills:0\n"
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, "Hero knight levelup to 2. Choices:offense, possibleNew: 1, possibleUpgrade:0, total non-upgraded skills:0\n"
                             "wisdom:SuggestUpg: 0, SuggestNew:0, ForceUpg: 0, ForceNew:0, "
                             "school:SuggestUpg: 0, SuggestNew:0, ForceUpg: 0, ForceNew:0");
 }
