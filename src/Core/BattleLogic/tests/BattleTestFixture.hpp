@@ -1,0 +1,273 @@
+#pragma once
+
+// Shared helpers of the battle tests: the fixture database, two armies built from unit ids and
+// counts, a scripted random generator that records its draws, and a listener that records events.
+
+#include "BattleManager.hpp"
+
+#include "AdventureArmy.hpp"
+#include "AdventureEstimation.hpp"
+#include "Battle/BattleArmy.hpp"
+#include "Battle/BattleFieldPreset.hpp"
+#include "GameDatabaseContainer.hpp"
+#include "IGameDatabase.hpp"
+#include "IRandomGenerator.hpp"
+#include "IResourceLibrary.hpp"
+#include "LibraryArtifact.hpp"
+#include "LibraryGameRules.hpp"
+#include "LibraryHero.hpp"
+#include "LibrarySpell.hpp"
+#include "LibraryTerrain.hpp"
+#include "LibraryUnit.hpp"
+#include "ResourceLibraryFactory.hpp"
+
+#include <deque>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zarovia::Core::Testing {
+
+// The fixture database under tests/data, loaded once per test program.
+inline const IGameDatabase* fixtureDatabase()
+{
+    struct Holder {
+        std::shared_ptr<const IResourceLibrary> library;
+        std::unique_ptr<GameDatabaseContainer> container;
+        const IGameDatabase*                   database = nullptr;
+        Holder()
+        {
+            ResourceLibraryFactory factory;
+            factory.scanForMods(std::string(ZR_TEST_DATA_DIR) + "/gameResources");
+            library   = factory.create({"fixture"});
+            container = std::make_unique<GameDatabaseContainer>(library.get());
+            database  = container->getDatabase({"fixture"});
+            if (!database)
+                throw std::runtime_error("fixture database does not load");
+        }
+    };
+    static const Holder holder;
+    return holder.database;
+}
+
+// Draws come from a script, front first; without a script every draw gives its upper bound, so
+// that no chance below 1 succeeds. Every call is recorded as "gen N", "genSmall N" and so on.
+class ScriptedRandomGenerator : public IRandomGenerator {
+public:
+    std::deque<uint64_t>     script;
+    std::vector<std::string> calls;
+
+    void     setSeed(uint64_t seed) override { m_seed = seed; }
+    uint64_t getSeed() const override { return m_seed; }
+    void     makeNewSeed() override {}
+
+    std::vector<uint64_t> reservedList() override { return {}; }
+    void                  reservedHook() override {}
+
+    uint64_t gen(uint64_t max) override
+    {
+        calls.push_back("gen " + std::to_string(max));
+        return next(max);
+    }
+    uint64_t genSum(uint64_t count) override
+    {
+        calls.push_back("genSum " + std::to_string(count));
+        return next(count);
+    }
+    std::vector<uint64_t> genSequence(uint64_t count, uint64_t max) override
+    {
+        calls.push_back("genSequence " + std::to_string(count) + " " + std::to_string(max));
+        std::vector<uint64_t> result;
+        for (uint64_t i = 0; i < count; ++i)
+            result.push_back(next(max));
+        return result;
+    }
+    uint8_t genSmall(uint8_t max) override
+    {
+        calls.push_back("genSmall " + std::to_string(max));
+        return static_cast<uint8_t>(next(max));
+    }
+    uint64_t genSumSmall(uint64_t count, uint8_t max) override
+    {
+        calls.push_back("genSumSmall " + std::to_string(count) + " " + std::to_string(max));
+        uint64_t sum = 0;
+        for (uint64_t i = 0; i < count; ++i)
+            sum += next(max);
+        return sum;
+    }
+    std::vector<uint8_t> genSequenceSmall(uint64_t count, uint8_t max) override
+    {
+        calls.push_back("genSequenceSmall " + std::to_string(count) + " " + std::to_string(max));
+        std::vector<uint8_t> result;
+        for (uint64_t i = 0; i < count; ++i)
+            result.push_back(static_cast<uint8_t>(next(max)));
+        return result;
+    }
+
+private:
+    uint64_t next(uint64_t max)
+    {
+        if (script.empty())
+            return max;
+        const uint64_t value = script.front();
+        script.pop_front();
+        return value < max ? value : max;
+    }
+
+    uint64_t m_seed = 0;
+};
+
+// Records every notification as one line of text, for comparing whole sequences.
+class NotifyRecorder : public IBattleNotify {
+public:
+    std::vector<std::string> events;
+
+    static std::string name(const BattleStack* stack)
+    {
+        if (!stack)
+            return "null";
+        return stack->library ? stack->library->id : std::string("?");
+    }
+
+    void beforeMove(const BattleStack* stack, const BattlePositionPath& path) override
+    {
+        events.push_back("beforeMove " + name(stack) + " " + std::to_string(path.size()));
+    }
+    void beforeAttackMelee(const BattleStack* stack, const AffectedPhysical& affected, bool isRetaliation) override
+    {
+        events.push_back("beforeAttackMelee " + name(stack) + " " + name(affected.mainTarget.stack) + (isRetaliation ? " retaliation" : ""));
+    }
+    void beforeAttackRanged(const BattleStack* stack, const AffectedPhysical& affected) override
+    {
+        events.push_back("beforeAttackRanged " + name(stack) + " " + name(affected.mainTarget.stack));
+    }
+    void beforeWait(const BattleStack* stack) override { events.push_back("beforeWait " + name(stack)); }
+    void beforeGuard(const BattleStack* stack, int32_t defenceBonus) override
+    {
+        events.push_back("beforeGuard " + name(stack) + " " + std::to_string(defenceBonus));
+    }
+    void onStackUnderEffect(const BattleStack* stack, Effect effect) override
+    {
+        events.push_back("onStackUnderEffect " + name(stack) + " " + std::to_string(static_cast<int>(effect)));
+    }
+    void onCast(const Caster& caster, const AffectedMagic& affected, LibrarySpellConstPtr spell) override
+    {
+        std::string line = "onCast " + (spell ? spell->id : std::string("null"));
+        for (const auto& target : affected.targets)
+            line += " " + name(target.stack);
+        events.push_back(line);
+    }
+    void onSummon(const Caster& caster, LibrarySpellConstPtr spell, const BattleStack* stack) override
+    {
+        events.push_back("onSummon " + (spell ? spell->id : std::string("null")) + " " + name(stack));
+    }
+    void onPositionReset(const BattleStack* stack) override { events.push_back("onPositionReset " + name(stack)); }
+    void onStartRound(int32_t round) override { events.push_back("onStartRound " + std::to_string(round)); }
+    void onBattleFinished(BattleResult result) override { events.push_back("onBattleFinished " + std::to_string(result.winner)); }
+    void onStateChanged() override { events.push_back("onStateChanged"); }
+    void onControlAvailableChanged(bool controlAvailable) override
+    {
+        events.push_back(std::string("onControlAvailableChanged ") + (controlAvailable ? "1" : "0"));
+    }
+};
+
+// Two armies from unit ids and counts on a standard 15 x 11 field. Configure the adventure
+// armies, the preset and the generator, then call make; the manager is built over the fixture's
+// own armies, which live as long as the fixture.
+class BattleTestFixture {
+public:
+    using Side = BattleStack::Side;
+
+    struct StackSpec {
+        std::string unit;
+        int32_t     count = 0;
+    };
+
+    const IGameDatabase* db = fixtureDatabase();
+    AdventureArmy        attAdv;
+    AdventureArmy        defAdv;
+    BattleFieldPreset    preset;
+
+    std::shared_ptr<ScriptedRandomGenerator> scripted = std::make_shared<ScriptedRandomGenerator>();
+    std::shared_ptr<IRandomGenerator>        rng      = scripted;
+
+    std::unique_ptr<BattleArmy>    att;
+    std::unique_ptr<BattleArmy>    def;
+    std::unique_ptr<BattleManager> manager;
+
+    BattleTestFixture() { preset.field = {15, 11}; }
+
+    const LibraryUnit* unit(const std::string& id) const { return found(db->units()->find(id), id); }
+    const LibrarySpell* spell(const std::string& id) const { return found(db->spells()->find(id), id); }
+    const LibraryArtifact* artifact(const std::string& id) const { return found(db->artifacts()->find(id), id); }
+    const LibraryGameRules* rules() const { return db->gameRules(); }
+
+    AdventureArmy& adventure(Side side) { return side == Side::Attacker ? attAdv : defAdv; }
+
+    // Replaces the squad of a side.
+    void setStacks(Side side, const std::vector<StackSpec>& stacks)
+    {
+        AdventureSquad& squad = adventure(side).squad;
+        squad.stacks.clear();
+        for (const StackSpec& spec : stacks)
+            squad.stacks.emplace_back(unit(spec.unit), spec.count);
+    }
+
+    // Gives a side a hero wearing the artifacts (each in its own slot).
+    void setHero(Side side, const std::string& heroId, const std::vector<std::string>& artifacts = {})
+    {
+        AdventureHero& hero = adventure(side).hero;
+        hero                = {};
+        hero.library        = found(db->heroes()->find(heroId), heroId);
+        hero.level          = 1;
+        hero.primary        = {{1, 1}, {1, 1}};
+        for (const std::string& id : artifacts) {
+            const LibraryArtifact* record = artifact(id);
+            hero.artifactsOn[record->slot] = record;
+        }
+    }
+
+    // Estimates both adventure armies, builds the battle armies and the manager.
+    BattleManager& make()
+    {
+        const LibraryTerrain* terrain = db->terrains()->find("sod.terrain.grass");
+        AdventureEstimation   estimation(db);
+        estimation.calculateArmy(attAdv, terrain);
+        estimation.calculateArmy(defAdv, terrain);
+        manager.reset();
+        att = std::make_unique<BattleArmy>(&attAdv, Side::Attacker);
+        def = std::make_unique<BattleArmy>(&defAdv, Side::Defender);
+        return makeManager();
+    }
+
+    // Builds the manager again over the battle armies as they are (for armies changed by hand).
+    BattleManager& makeManager()
+    {
+        manager.reset();
+        const LibraryTerrain* terrain = db->terrains()->find("sod.terrain.grass");
+        manager                       = std::make_unique<BattleManager>(
+            *att, *def, preset, rng, rules(), [this, terrain](Side side, LibraryUnitConstPtr unit, int32_t count) -> const AdventureStack* {
+                AdventureArmy&  army  = adventure(side);
+                AdventureStack& stack = army.squad.summonedStacks.emplace_back(unit, count);
+                AdventureEstimation(db).calculateArmySummon(army, terrain, &stack);
+                return &stack;
+            });
+        return *manager;
+    }
+
+    BattleStack& stack(Side side, size_t index) { return (side == Side::Attacker ? att : def)->squad->stacks.at(index); }
+
+private:
+    template<class T>
+    static const T* found(const T* record, const std::string& id)
+    {
+        if (!record)
+            throw std::runtime_error("fixture database has no record '" + id + "'");
+        return record;
+    }
+};
+
+}
