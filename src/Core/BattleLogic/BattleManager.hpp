@@ -112,6 +112,9 @@ public:
     std::unique_ptr<IAI> makeAI(const IAI::AIParams& params, IBattleControl& control) override;
 
 private:
+    // Reaches the private operations from the tests.
+    friend struct BattleManagerPeer;
+
     // The frame of an accepted command: control is withdrawn on construction and given back
     // (when the battle goes on) by finish, or by the destructor when an exception leaves first.
     class CommandFrame {

@@ -29,6 +29,21 @@
 #include <utility>
 #include <vector>
 
+namespace Zarovia::Core {
+
+// The private operations that the battle tests call directly. Add to it here, in one place.
+struct BattleManagerPeer {
+    static bool checkRngRoll(BattleManager& m, BonusRatio chance) { return m.checkRngRoll(chance); }
+    static void recalcStack(BattleManager& m, BattleStack* stack) { m.recalcStack(stack); }
+    static std::vector<const BattleStack*> findNeighboursOf(const BattleManager& m, const BattleStack* stack)
+    {
+        return m.findNeighboursOf(stack);
+    }
+    static void applyGoodMorale(BattleManager& m, BattleStack* stack) { m.applyGoodMorale(stack); }
+};
+
+}
+
 namespace Zarovia::Core::Testing {
 
 // The fixture database under tests/data, loaded once per test program.
@@ -174,9 +189,9 @@ public:
     }
 };
 
-// Two armies from unit ids and counts on a standard 15 x 11 field. Configure the adventure
-// armies, the preset and the generator, then call make; the manager is built over the fixture's
-// own armies, which live as long as the fixture.
+// Two armies from unit ids and counts on a standard 15 x 11 field of dirt, native to no faction.
+// Configure the adventure armies, the preset and the generator, then call make (or estimate, adjust
+// the estimated stacks, and build); the manager runs over the fixture's own armies.
 class BattleTestFixture {
 public:
     using Side = BattleStack::Side;
@@ -204,6 +219,7 @@ public:
     const LibrarySpell* spell(const std::string& id) const { return found(db->spells()->find(id), id); }
     const LibraryArtifact* artifact(const std::string& id) const { return found(db->artifacts()->find(id), id); }
     const LibraryGameRules* rules() const { return db->gameRules(); }
+    const LibraryTerrain*   terrain() const { return found(db->terrains()->find("sod.terrain.dirt"), "sod.terrain.dirt"); }
 
     AdventureArmy& adventure(Side side) { return side == Side::Attacker ? attAdv : defAdv; }
 
@@ -230,16 +246,39 @@ public:
         }
     }
 
+    // A war machine for a side, placed by build.
+    void setWarMachine(Side side, const std::string& unitId) { m_machineIds[side == Side::Attacker ? 0 : 1] = unitId; }
+
     // Estimates both adventure armies, builds the battle armies and the manager.
     BattleManager& make()
     {
-        const LibraryTerrain* terrain = db->terrains()->find("sod.terrain.grass");
-        AdventureEstimation   estimation(db);
-        estimation.calculateArmy(attAdv, terrain);
-        estimation.calculateArmy(defAdv, terrain);
+        estimate();
+        return build();
+    }
+
+    void estimate()
+    {
+        AdventureEstimation estimation(db);
+        estimation.calculateArmy(attAdv, terrain());
+        estimation.calculateArmy(defAdv, terrain());
+    }
+
+    // Builds the battle armies from the adventure armies as they are, then the manager.
+    BattleManager& build()
+    {
         manager.reset();
         att = std::make_unique<BattleArmy>(&attAdv, Side::Attacker);
         def = std::make_unique<BattleArmy>(&defAdv, Side::Defender);
+        for (int i = 0; i < 2; ++i) {
+            if (m_machineIds[i].empty())
+                continue;
+            const Side      side    = i == 0 ? Side::Attacker : Side::Defender;
+            AdventureArmy&  army    = adventure(side);
+            AdventureStack& machine = m_machines.emplace_back(unit(m_machineIds[i]), 1);
+            AdventureEstimation(db).calculateArmySummon(army, terrain(), &machine);
+            BattleArmy& battleArmy = i == 0 ? *att : *def;
+            battleArmy.warMachine  = std::make_unique<BattleStack>(&machine, battleArmy.hero.isPresent() ? &battleArmy.hero : nullptr, side);
+        }
         return makeManager();
     }
 
@@ -247,12 +286,11 @@ public:
     BattleManager& makeManager()
     {
         manager.reset();
-        const LibraryTerrain* terrain = db->terrains()->find("sod.terrain.grass");
-        manager                       = std::make_unique<BattleManager>(
-            *att, *def, preset, rng, rules(), [this, terrain](Side side, LibraryUnitConstPtr unit, int32_t count) -> const AdventureStack* {
+        manager = std::make_unique<BattleManager>(
+            *att, *def, preset, rng, rules(), [this](Side side, LibraryUnitConstPtr unit, int32_t count) -> const AdventureStack* {
                 AdventureArmy&  army  = adventure(side);
                 AdventureStack& stack = army.squad.summonedStacks.emplace_back(unit, count);
-                AdventureEstimation(db).calculateArmySummon(army, terrain, &stack);
+                AdventureEstimation(db).calculateArmySummon(army, terrain(), &stack);
                 return &stack;
             });
         return *manager;
@@ -261,6 +299,9 @@ public:
     BattleStack& stack(Side side, size_t index) { return (side == Side::Attacker ? att : def)->squad->stacks.at(index); }
 
 private:
+    std::string                m_machineIds[2];
+    std::deque<AdventureStack> m_machines;
+
     template<class T>
     static const T* found(const T* record, const std::string& id)
     {
