@@ -556,7 +556,9 @@ void BattleManager::beforeFirstTurn(BattleStack::Side side)
                 continue;
             if (!estimation.checkSpellTarget(*stack, spell))
                 continue;
-            stack->appliedEffects.push_back({cast, cast.sp});
+            BattleStack::AppliedEffect effect{cast, cast.sp};
+            effect.params.artifact = artifact;
+            stack->appliedEffects.push_back(effect);
             affected.targets.push_back({stack, {}});
             recalcStack(stack);
         }

@@ -211,6 +211,8 @@ TEST(BattleActiveStack, BattleStartCastsOncePerSide)
                                        "onStateChanged", "onStateChanged", "onControlAvailableChanged 1"}));
     ASSERT_EQ(archer.appliedEffects.size(), 1u);
     EXPECT_EQ(archer.appliedEffects[0].roundsLeft, 3);
+    EXPECT_EQ(archer.appliedEffects[0].params.spell, f.spell("sod.spell.bless"));
+    EXPECT_EQ(archer.appliedEffects[0].params.artifact, f.artifact("sod.artifact.blessRing"));
     EXPECT_EQ(archer.current.primary.ad.attack, attack + 1);
     EXPECT_TRUE(f.stack(Side::Defender, 0).appliedEffects.empty());
 
@@ -446,4 +448,24 @@ TEST(BattleCommands, RefusedOutsideTheFrame)
     EXPECT_FALSE(m.doWait());
     EXPECT_EQ(recorder.events, Events{});
     EXPECT_FALSE(f.stack(Side::Defender, 0).hasMoved);
+}
+
+// An exception that leaves a command still gives control back.
+TEST(BattleCommands, ControlComesBackAfterAnException)
+{
+    BattleTestFixture f;
+    f.setStacks(Side::Attacker, {{"sod.unit.pikeman", 4}});
+    f.setStacks(Side::Defender, {{"sod.unit.peasant", 9}});
+    BattleManager& m = f.make();
+    m.start();
+    NotifyRecorder recorder;
+    struct Thrower : BattleNotifyEmpty {
+        void beforeGuard(const BattleStack*, int32_t) override { throw std::runtime_error("listener failed"); }
+    } thrower;
+    m.addNotify(&recorder);
+    m.addNotify(&thrower);
+    EXPECT_THROW(m.doGuard(), std::runtime_error);
+    EXPECT_EQ(recorder.events, (Events{"onControlAvailableChanged 0", "beforeGuard sod.unit.pikeman 1", "onControlAvailableChanged 1"}));
+    m.removeNotify(&thrower);
+    EXPECT_TRUE(m.doWait());
 }
