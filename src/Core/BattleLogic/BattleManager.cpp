@@ -1,5 +1,6 @@
 #include "BattleManager.hpp"
 
+#include "AI.hpp"
 #include "AdventureSquad.hpp"
 #include "AdventureStack.hpp"
 #include "Battle/BattleEstimation.hpp"
@@ -342,8 +343,7 @@ void BattleManager::removeNotify(IBattleNotify* notify)
 
 std::unique_ptr<IAI> BattleManager::makeAI(const IAI::AIParams& params, IBattleControl& control)
 {
-    // The battle AI is not part of this library yet.
-    return nullptr;
+    return std::make_unique<AI>(params, control, *this, m_field);
 }
 
 // ---------------------------------------------------------------------------------------------

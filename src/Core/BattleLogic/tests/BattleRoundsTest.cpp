@@ -469,3 +469,18 @@ TEST(BattleCommands, ControlComesBackAfterAnException)
     m.removeNotify(&thrower);
     EXPECT_TRUE(m.doWait());
 }
+
+// The AI made by the manager plays through the same control and view.
+TEST(BattleCommands, MadeAIPlaysTheActiveStack)
+{
+    BattleTestFixture f;
+    f.setStacks(Side::Attacker, {{"sod.unit.pikeman", 4}});
+    f.setStacks(Side::Defender, {{"sod.unit.peasant", 9}});
+    BattleManager& m = f.make();
+    m.start();
+    const std::unique_ptr<IAI> ai = m.makeAI(IAI::AIParams{}, m);
+    ASSERT_NE(ai, nullptr);
+    const BattleStack* first = m.getActiveStack();
+    ai->step();
+    EXPECT_NE(m.getActiveStack(), first) << "the AI's command ended the pikeman's turn";
+}
