@@ -148,8 +148,6 @@ void BattleManager::CommandFrame::finish(bool releaseCurrent)
 {
     if (releaseCurrent)
         m_manager.m_current = nullptr;
-    // The battle changed through a command, so the round is not idle.
-    m_manager.m_roundIdle = false;
     m_manager.updateState();
     m_done                       = true;
     m_manager.m_controlAvailable = !m_manager.m_finished;
