@@ -46,9 +46,7 @@ TEST(BattleDamage, FormulaTable)
     BattleTestFixture f;
     f.setStacks(Side::Attacker, {{"sod.unit.pikeman", 10}, {"sod.unit.archer", 10}});
     f.setStacks(Side::Defender, {{"sod.unit.pikeman", 10}});
-    f.estimate();
-    // The second table part uses a shooter that keeps full damage in melee.
-    BattleManager& m = f.build();
+    BattleManager& m = f.make();
     ASSERT_EQ(f.rules()->physicalConst.maxEffectiveAttack, 60);
     ASSERT_EQ(f.rules()->physicalConst.attackValue, BonusRatio(1, 20));
     ASSERT_EQ(f.rules()->physicalConst.maxEffectiveDefense, 28);

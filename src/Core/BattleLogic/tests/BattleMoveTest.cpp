@@ -323,7 +323,7 @@ TEST(BattleSplash, DragonPlanSkipsItsOwnSide)
         EXPECT_EQ(plan.extraAffected[0].first, &behind);
         EXPECT_TRUE(plan.extraAffected[0].second.valid);
 
-        // The command strikes both; the splash gets its own entry in the strike record.
+        // The command strikes both.
         ASSERT_TRUE(m.doMoveAttack({.target = dragon.pos}, {.target = {7, 5}, .dir = AD::R}));
         EXPECT_EQ(behind.count, 0);
     }
