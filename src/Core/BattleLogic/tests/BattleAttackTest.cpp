@@ -340,3 +340,40 @@ TEST(BattleStrikes, SecondShotNeedsAnArrow)
         EXPECT_EQ(shooter.pos, before);
     }
 }
+
+// A double striker strikes again after the retaliation; the target's one retaliation is spent,
+// and a target killed by the first strike neither retaliates nor is struck again.
+TEST(BattleStrikes, SecondStrikeAndSpentRetaliation)
+{
+    struct Case {
+        int                      targetCount;
+        std::vector<std::string> strikes;
+    };
+    const Case cases[] = {
+        {100, {"sod.unit.crusader", "sod.unit.pikeman retaliation", "sod.unit.crusader"}},
+        {1, {"sod.unit.crusader"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetCount);
+        BattleTestFixture f;
+        f.setStacks(Side::Attacker, {{"sod.unit.crusader", 10}});
+        f.setStacks(Side::Defender, {{"sod.unit.pikeman", c.targetCount}, {"sod.unit.pikeman", 1}});
+        BattleManager& m        = f.make();
+        BattleStack&   attacker = f.stack(Side::Attacker, 0);
+        BattleStack&   target   = f.stack(Side::Defender, 0);
+        attacker.pos.setMainPos({5, 5});
+        target.pos.setMainPos({6, 5});
+        m.start();
+        ASSERT_EQ(m.getActiveStack(), &attacker);
+
+        MeleeRecorder recorder;
+        m.addNotify(&recorder);
+        ASSERT_TRUE(m.doMoveAttack({.target = attacker.pos}, {.target = {6, 5}, .dir = BattleAttackDirection::R}));
+        m.removeNotify(&recorder);
+        std::vector<std::string> strikes;
+        for (const auto& strike : recorder.strikes)
+            strikes.push_back(strike.attacker->library->id + (strike.isRetaliation ? " retaliation" : ""));
+        EXPECT_EQ(strikes, c.strikes);
+        EXPECT_EQ(target.retaliationsDone, c.targetCount > 1 ? 1 : 0);
+    }
+}
