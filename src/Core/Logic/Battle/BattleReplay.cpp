@@ -14,11 +14,23 @@ BattleReplayRecorder::BattleReplayRecorder(IBattleControl& control, BattleReplay
 
 BattleReplayRecorder::~BattleReplayRecorder() = default;
 
+namespace {
+
+// A record of the command's type; the blocks it does not use keep their defaults.
+BattleReplayData::EventRecord makeRecord(BattleReplayData::EventType type)
+{
+    BattleReplayData::EventRecord record;
+    record.type = type;
+    return record;
+}
+
+}
+
 bool BattleReplayRecorder::doGuard()
 {
     if (!m_control->doGuard())
         return false;
-    m_data->records.push_back({.type = BattleReplayData::EventType::guard});
+    m_data->records.push_back(makeRecord(BattleReplayData::EventType::guard));
     return true;
 }
 
@@ -26,7 +38,7 @@ bool BattleReplayRecorder::doWait()
 {
     if (!m_control->doWait())
         return false;
-    m_data->records.push_back({.type = BattleReplayData::EventType::wait});
+    m_data->records.push_back(makeRecord(BattleReplayData::EventType::wait));
     return true;
 }
 
@@ -34,7 +46,10 @@ bool BattleReplayRecorder::doMoveAttack(BattlePlanMoveParams moveParams, BattleP
 {
     if (!m_control->doMoveAttack(moveParams, attackParams))
         return false;
-    m_data->records.push_back({.type = BattleReplayData::EventType::move, .move = moveParams, .attack = attackParams});
+    BattleReplayData::EventRecord record = makeRecord(BattleReplayData::EventType::move);
+    record.move                          = moveParams;
+    record.attack                        = attackParams;
+    m_data->records.push_back(record);
     return true;
 }
 
@@ -42,7 +57,9 @@ bool BattleReplayRecorder::doCast(BattlePlanCastParams castParams)
 {
     if (!m_control->doCast(castParams))
         return false;
-    m_data->records.push_back({.type = BattleReplayData::EventType::cast, .cast = castParams});
+    BattleReplayData::EventRecord record = makeRecord(BattleReplayData::EventType::cast);
+    record.cast                          = castParams;
+    m_data->records.push_back(record);
     return true;
 }
 
