@@ -67,13 +67,15 @@ double msSince(Clock::time_point start)
 
 void quickCombat(benchmark::State& state)
 {
+    // Set ZR_QUICK_PROFILE to print the AI's profiling report of the first battle.
     const bool printProfile = std::getenv("ZR_QUICK_PROFILE") != nullptr;
+    fixtureDatabase(); // loaded once, outside the timed battles
 
-    uint64_t seed       = 0;
-    int64_t  battles    = 0;
-    int64_t  steps      = 0;
-    double   setupMs    = 0;
-    double   fightMs    = 0;
+    uint64_t seed    = 0;
+    int64_t  battles = 0;
+    int64_t  steps   = 0;
+    double   setupMs = 0;
+    double   fightMs = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         BattleTestFixture       f;
