@@ -40,6 +40,17 @@ struct BattleManagerPeer {
         return m.findNeighboursOf(stack);
     }
     static void applyGoodMorale(BattleManager& m, BattleStack* stack) { m.applyGoodMorale(stack); }
+    static BattlePositionSet getSpellArea(const BattleManager& m, BattlePosition center, LibrarySpell::Range range)
+    {
+        return m.getSpellArea(center, range);
+    }
+    static BattlePositionSet getSummonArea(const BattleManager& m, BattleStack::Side side, bool large)
+    {
+        return m.getSummonArea(side, large);
+    }
+    static DamageResult::Loss damageLoss(const BattleManager& m, const BattleStack* stack, int damage) { return m.damageLoss(stack, damage); }
+    static DamageResult::Loss risingLoss(const BattleManager& m, const BattleStack* stack, int healing) { return m.risingLoss(stack, healing); }
+    static bool checkResist(BattleManager& m, BonusRatio chance) { return m.checkResist(chance); }
 };
 
 }
