@@ -393,3 +393,405 @@ TEST(BattleCastTargets, RisingNeedsOneWholeCreature)
     EXPECT_EQ(peasant.health, 1);
     EXPECT_TRUE(std::find(m.getAllStacks(true).begin(), m.getAllStacks(true).end(), &peasant) != m.getAllStacks(true).end());
 }
+
+// ---------------------------------------------------------------------------------------------
+// Resistance
+
+TEST(BattleCastResist, ChanceFloorOfOneInAHundred)
+{
+    struct Case {
+        BonusRatio               chance;
+        std::deque<uint64_t>     script;
+        bool                     resisted;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases{
+        {BonusRatio(1, 200), {0}, false, {"genSmall 99"}},
+        {BonusRatio(1, 200), {1}, true, {"genSmall 99"}},
+        {BonusRatio(0, 1), {0}, false, {"genSmall 99"}},
+        {BonusRatio(1, 2), {1}, true, {"genSmall 1"}},
+        {BonusRatio(1, 1), {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chance.num() << "/" << c.chance.denom());
+        CastFixture f;
+        f.setStacks(Side::Attacker, {{"sod.unit.crusader", 1}});
+        f.setStacks(Side::Defender, {{"sod.unit.peasant", 1}});
+        BattleManager& m  = f.make();
+        f.scripted->script = c.script;
+        EXPECT_EQ(BattleManagerPeer::checkResist(m, c.chance), c.resisted);
+        EXPECT_EQ(f.scripted->calls, c.calls);
+    }
+}
+
+// The fireball at a lone halberdier whose chance is 1/200: the roll at the floor decides.
+TEST(BattleCastResist, ResistedTargetIsReportedAndLeftAlone)
+{
+    for (const bool resisted : {true, false}) {
+        SCOPED_TRACE(resisted ? "resisted" : "taken");
+        CastFixture f;
+        f.setCaster(Side::Attacker, {"sod.spell.fireball"}, 50);
+        f.setStacks(Side::Attacker, {{"sod.unit.crusader", 1}});
+        f.setStacks(Side::Defender, {{"sod.unit.halberdier", 5}, {"sod.unit.peasant", 1}});
+        f.prepare();
+        BattleManager& m          = f.build();
+        BattleStack&   halberdier = f.put(Side::Defender, 0, {10, 5});
+        m.start();
+        halberdier.current.magicOppSuccessChance = BonusRatio(1, 200);
+        const int32_t cost = f.att->hero.castableSpells.at(0).manaCost;
+
+        NotifyRecorder recorder;
+        m.addNotify(&recorder);
+        f.scripted->script = {resisted ? 1u : 0u};
+        f.scripted->calls.clear();
+        ASSERT_TRUE(m.doCast(f.heroCast("sod.spell.fireball", {10, 5})));
+
+        EXPECT_EQ(f.scripted->calls, std::vector<std::string>{"genSmall 99"});
+        EXPECT_EQ(f.att->hero.mana, 50 - cost);
+        EXPECT_TRUE(f.att->hero.hasCastThisRound);
+        if (resisted) {
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"onControlAvailableChanged 0", "onStackUnderEffect sod.unit.halberdier 4",
+                                                                 "onStateChanged", "onControlAvailableChanged 1"}));
+            EXPECT_EQ(halberdier.count, 5);
+        } else {
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"onControlAvailableChanged 0", "onCast sod.spell.fireball sod.unit.halberdier",
+                                                                 "onStateChanged", "onControlAvailableChanged 1"}));
+            EXPECT_EQ(halberdier.count, 3); // 20 points on 5 x 10
+            EXPECT_EQ(halberdier.health, 10);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Casting
+
+namespace {
+
+// Listens to the cast notifications with their records.
+struct CastRecorder : NotifyRecorder {
+    std::vector<Caster>        casters;
+    std::vector<AffectedMagic> affected;
+
+    void onCast(const Caster& caster, const AffectedMagic& record, LibrarySpellConstPtr spell) override
+    {
+        NotifyRecorder::onCast(caster, record, spell);
+        casters.push_back(caster);
+        affected.push_back(record);
+    }
+    void onSummon(const Caster& caster, LibrarySpellConstPtr spell, const BattleStack* stack) override
+    {
+        NotifyRecorder::onSummon(caster, spell, stack);
+        casters.push_back(caster);
+    }
+};
+
+}
+
+TEST(BattleCastDo, HeroCastKeepsTheTurn)
+{
+    CastFixture f;
+    f.setCaster(Side::Attacker, {"sod.spell.massBless"}, 30, 2);
+    f.setStacks(Side::Attacker, {{"sod.unit.crusader", 1}, {"sod.unit.archer", 2}});
+    f.setStacks(Side::Defender, {{"sod.unit.halberdier", 5}});
+    f.prepare();
+    f.attAdv.hero.estimated.extraRounds = 1;
+    BattleManager& m = f.build();
+    m.start();
+    BattleStack& crusader = f.stack(Side::Attacker, 0);
+    ASSERT_EQ(m.getActiveStack(), &crusader);
+
+    CastRecorder recorder;
+    m.addNotify(&recorder);
+    ASSERT_TRUE(m.doCast(f.heroCast("sod.spell.massBless", {7, 5})));
+
+    EXPECT_EQ(m.getActiveStack(), &crusader);
+    EXPECT_FALSE(crusader.hasMoved);
+    EXPECT_EQ(f.att->hero.mana, 30 - 12);
+    EXPECT_TRUE(f.att->hero.hasCastThisRound);
+    for (size_t i = 0; i < 2; ++i) {
+        const BattleStack& own = f.stack(Side::Attacker, i);
+        ASSERT_EQ(own.appliedEffects.size(), 1u);
+        EXPECT_EQ(own.appliedEffects[0].params.spell, f.spell("sod.spell.massBless"));
+        EXPECT_EQ(own.appliedEffects[0].params.sp, 2);
+        EXPECT_EQ(own.appliedEffects[0].roundsLeft, 3); // spell power and the extra round
+    }
+    EXPECT_EQ(crusader.current.primary.ad.attack, crusader.estimatedOnStart.primary.ad.attack + 1);
+    EXPECT_TRUE(f.stack(Side::Defender, 0).appliedEffects.empty());
+
+    ASSERT_EQ(recorder.affected.size(), 1u);
+    EXPECT_EQ(recorder.casters[0].hero, &f.att->hero);
+    EXPECT_EQ(recorder.casters[0].stack, nullptr);
+    EXPECT_EQ(recorder.affected[0].mainPosition, BattlePosition(7, 5));
+    EXPECT_EQ(recorder.affected[0].area.size(), 15u * 11u);
+    EXPECT_TRUE(std::is_sorted(recorder.affected[0].area.begin(), recorder.affected[0].area.end()));
+    ASSERT_EQ(recorder.affected[0].targets.size(), 2u);
+    EXPECT_EQ(recorder.affected[0].targets[0].loss, DamageResult::Loss{});
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"onControlAvailableChanged 0", "onCast sod.spell.massBless sod.unit.crusader sod.unit.archer",
+                                                         "onStateChanged", "onControlAvailableChanged 1"}));
+
+    // The same stack goes on acting.
+    EXPECT_TRUE(m.doGuard());
+    EXPECT_NE(m.getActiveStack(), &crusader);
+}
+
+TEST(BattleCastDo, UnitCastEndsTheTurn)
+{
+    CastFixture f;
+    f.setStacks(Side::Attacker, {{"sod.unit.shaman", 3}});
+    f.setStacks(Side::Defender, {{"sod.unit.pikeman", 5}});
+    BattleManager& m = f.make();
+    m.start();
+    BattleStack& shaman  = f.stack(Side::Attacker, 0);
+    BattleStack& pikeman = f.stack(Side::Defender, 0);
+    ASSERT_EQ(m.getActiveStack(), &shaman);
+    ASSERT_TRUE(m.getAvailableActions().cast);
+
+    const BattlePlanCastParams params{pikeman.pos.getMainPos(), nullptr, false, true};
+    const BattlePlanCast       plan = m.findPlanCast(params);
+    EXPECT_TRUE(plan.isValid);
+    EXPECT_EQ(plan.spell, f.spell("sod.spell.weakness"));
+    EXPECT_EQ(plan.cast.sp, 2);
+    EXPECT_EQ(plan.cast.level, 2);
+    // The fixed cast is single-cell and bad: the own stack is no target.
+    EXPECT_FALSE(m.findPlanCast({shaman.pos.getMainPos(), nullptr, false, true}).isValid);
+
+    CastRecorder recorder;
+    m.addNotify(&recorder);
+    ASSERT_TRUE(m.doCast(params));
+    EXPECT_EQ(m.getActiveStack(), &pikeman);
+    EXPECT_TRUE(shaman.hasMoved);
+    EXPECT_EQ(shaman.castsDone, 1);
+    EXPECT_EQ(shaman.current.fixedCast.count, 1);
+    ASSERT_EQ(pikeman.appliedEffects.size(), 1u);
+    EXPECT_EQ(pikeman.appliedEffects[0].roundsLeft, 2);
+    ASSERT_EQ(recorder.casters.size(), 1u);
+    EXPECT_EQ(recorder.casters[0].stack, &shaman);
+    EXPECT_EQ(recorder.casters[0].hero, nullptr);
+    EXPECT_EQ(recorder.events.at(1), "onCast sod.spell.weakness sod.unit.pikeman");
+
+    // A stack without a fixed cast gets an empty plan.
+    const BattlePlanCast none = m.findPlanCast({shaman.pos.getMainPos(), nullptr, false, true});
+    EXPECT_FALSE(none.isValid);
+    EXPECT_TRUE(none.target.isUnset());
+    EXPECT_EQ(none.spell, nullptr);
+}
+
+namespace {
+
+// Everything a refused command must leave as it was.
+struct Snapshot {
+    std::vector<std::tuple<int32_t, int32_t, bool, int32_t, size_t, BattlePosition>> stacks;
+    int32_t                                                                           mana     = 0;
+    bool                                                                              hasCast  = false;
+    const BattleStack*                                                                active   = nullptr;
+    bool                                                                              finished = false;
+    size_t                                                                            summoned = 0;
+
+    static Snapshot of(CastFixture& f, const BattleManager& m)
+    {
+        Snapshot s;
+        for (const BattleStack* stack : m.getAllStacks(false))
+            s.stacks.emplace_back(stack->count, stack->health, stack->hasMoved, stack->castsDone, stack->appliedEffects.size(),
+                                  stack->pos.getMainPos());
+        s.mana     = f.att->hero.mana;
+        s.hasCast  = f.att->hero.hasCastThisRound;
+        s.active   = m.getActiveStack();
+        s.finished = m.isFinished();
+        s.summoned = f.att->summoned.size() + f.attAdv.squad.summonedStacks.size();
+        return s;
+    }
+    bool operator==(const Snapshot&) const = default;
+};
+
+}
+
+TEST(BattleCastDo, InvalidCommandsAreRefusedWithoutTrace)
+{
+    CastFixture f;
+    f.setCaster(Side::Attacker, {"sod.spell.massBless", "sod.spell.fireball"}, 14); // 12 and 15 mana
+    f.setStacks(Side::Attacker, {{"sod.unit.crusader", 1}});
+    f.setStacks(Side::Defender, {{"sod.unit.halberdier", 5}});
+    f.prepare();
+    BattleManager& m = f.build();
+    f.put(Side::Attacker, 0, {0, 5});
+
+    CastRecorder recorder;
+    m.addNotify(&recorder);
+    const BattlePlanCastParams bless = f.heroCast("sod.spell.massBless", {7, 5});
+    EXPECT_FALSE(m.doCast(bless)) << "before the battle starts";
+    m.start();
+    recorder.events.clear();
+
+    const Snapshot before = Snapshot::of(f, m);
+    f.scripted->calls.clear();
+
+    struct Case {
+        const char*          name;
+        BattlePlanCastParams params;
+    };
+    const std::vector<Case> cases{
+        {"off the field", f.heroCast("sod.spell.massBless", {15, 5})},
+        {"negative cell", f.heroCast("sod.spell.massBless", {-1, 5})},
+        {"unset cell", f.heroCast("sod.spell.massBless", {})},
+        {"unset spell", {{7, 5}, nullptr, true, false}},
+        {"not in the book", f.heroCast("sod.spell.haste", {7, 5})},
+        {"too dear", f.heroCast("sod.spell.fireball", {10, 5})},
+        {"no caster", {{7, 5}, f.spell("sod.spell.massBless"), false, false}},
+        {"no fixed cast", {{7, 5}, f.spell("sod.spell.massBless"), false, true}},
+        {"no target", f.heroCast("sod.spell.fireball", {3, 9})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(m.doCast(c.params));
+        EXPECT_FALSE(m.findPlanCast(c.params).isValid);
+        EXPECT_EQ(Snapshot::of(f, m), before);
+        EXPECT_TRUE(recorder.events.empty());
+        EXPECT_TRUE(f.scripted->calls.empty());
+    }
+
+    // Once per round, with mana enough for two.
+    f.att->hero.mana = 100;
+    ASSERT_TRUE(m.doCast(bless));
+    recorder.events.clear();
+    const Snapshot afterCast = Snapshot::of(f, m);
+    EXPECT_FALSE(m.doCast(bless));
+    EXPECT_EQ(Snapshot::of(f, m), afterCast);
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST(BattleCastDo, SummonWithoutRoomIsRefused)
+{
+    CastFixture f;
+    f.setCaster(Side::Attacker, {"sod.spell.summonGriffins"});
+    f.setStacks(Side::Attacker, {{"sod.unit.crusader", 1}});
+    f.setStacks(Side::Defender, {{"sod.unit.halberdier", 5}});
+    for (int32_t y = 0; y < 11; ++y) {
+        for (int32_t x = 0; x < 7; ++x)
+            f.preset.obstacles.push_back({x, y});
+    }
+    f.prepare();
+    BattleManager& m = f.build();
+    f.put(Side::Attacker, 0, {8, 5});
+    m.start();
+
+    const BattlePlanCastParams params = f.heroCast("sod.spell.summonGriffins", {7, 5});
+    EXPECT_FALSE(m.findPlanCast(params).isValid);
+    const Snapshot before = Snapshot::of(f, m);
+    EXPECT_FALSE(m.doCast(params));
+    EXPECT_EQ(Snapshot::of(f, m), before);
+    EXPECT_EQ(m.getAllStacks(false).size(), 2u);
+}
+
+TEST(BattleCastDo, FinishedBattleTakesNoCast)
+{
+    CastFixture f;
+    f.setCaster(Side::Attacker, {"sod.spell.fireball", "sod.spell.massBless"});
+    f.setStacks(Side::Attacker, {{"sod.unit.crusader", 1}});
+    f.setStacks(Side::Defender, {{"sod.unit.peasant", 3}});
+    f.prepare();
+    BattleManager& m = f.build();
+    f.put(Side::Defender, 0, {10, 5});
+    m.start();
+
+    CastRecorder recorder;
+    m.addNotify(&recorder);
+    ASSERT_TRUE(m.doCast(f.heroCast("sod.spell.fireball", {10, 5})));
+    EXPECT_EQ(f.stack(Side::Defender, 0).count, 0);
+    EXPECT_TRUE(m.isFinished());
+    EXPECT_EQ(recorder.events.back(), "onControlAvailableChanged 0");
+    EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), "onBattleFinished 0"), recorder.events.end());
+
+    recorder.events.clear();
+    f.att->hero.hasCastThisRound = false;
+    const Snapshot before        = Snapshot::of(f, m);
+    EXPECT_FALSE(m.doCast(f.heroCast("sod.spell.massBless", {0, 5})));
+    EXPECT_EQ(Snapshot::of(f, m), before);
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Summoning
+
+TEST(BattleCastSummon, AttackerSummonJoinsTheBattle)
+{
+    CastFixture f;
+    f.setCaster(Side::Attacker, {"sod.spell.summonGriffins"}, 50, 2);
+    f.setStacks(Side::Attacker, {{"sod.unit.crusader", 1}});
+    f.setStacks(Side::Defender, {{"sod.unit.halberdier", 5}});
+    f.prepare();
+    BattleManager& m = f.build();
+    f.put(Side::Attacker, 0, {0, 5});
+    m.start();
+    BattleStack& crusader = f.stack(Side::Attacker, 0);
+
+    const BattlePlanCastParams params = f.heroCast("sod.spell.summonGriffins", {7, 5});
+    const BattlePlanCast       plan   = m.findPlanCast(params);
+    ASSERT_TRUE(plan.isValid);
+    EXPECT_EQ(plan.summonCount, 4); // two per spell power
+    EXPECT_TRUE(plan.targets.empty());
+    EXPECT_EQ(plan.area, column(0, 11, {{0, 5}}));
+
+    CastRecorder recorder;
+    m.addNotify(&recorder);
+    f.scripted->script = {2}; // the third free cell: (0, 2)
+    f.scripted->calls.clear();
+    ASSERT_TRUE(m.doCast(params));
+    EXPECT_EQ(f.scripted->calls, std::vector<std::string>{"gen 9"});
+
+    const auto all = m.getAllStacks(false);
+    ASSERT_EQ(all.size(), 3u);
+    ASSERT_EQ(f.att->summoned.size(), 1u);
+    ASSERT_EQ(f.attAdv.squad.summonedStacks.size(), 1u);
+    const BattleStack& griffin = f.att->summoned.front();
+    EXPECT_EQ(all.back(), &griffin);
+    EXPECT_EQ(griffin.adventure, &f.attAdv.squad.summonedStacks.front());
+    EXPECT_EQ(griffin.library, f.unit("sod.unit.griffin"));
+    EXPECT_EQ(griffin.count, 4);
+    EXPECT_EQ(griffin.health, 25);
+    EXPECT_EQ(griffin.side, Side::Attacker);
+    EXPECT_EQ(griffin.hero, &f.att->hero);
+    EXPECT_EQ(griffin.pos.getMainPos(), BattlePosition(0, 2));
+    EXPECT_EQ(griffin.pos.getSecondaryPos(), BattlePosition(1, 2));
+    EXPECT_EQ(griffin.pos.getSight(), BattlePositionExtended::Sight::tr);
+    EXPECT_EQ(griffin.current.primary.speed, 6);
+    const auto alive = m.getAllStacks(true);
+    EXPECT_NE(std::find(alive.begin(), alive.end(), &griffin), alive.end());
+
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"onControlAvailableChanged 0", "onSummon sod.spell.summonGriffins sod.unit.griffin",
+                                                         "onStateChanged", "onControlAvailableChanged 1"}));
+    ASSERT_EQ(recorder.casters.size(), 1u);
+    EXPECT_EQ(recorder.casters[0].hero, &f.att->hero);
+    EXPECT_EQ(m.getActiveStack(), &crusader);
+}
+
+// The defender's summon stands in the right-most column where a two-cell stack fits and takes the
+// attacker's modifiers on enemies: a wraith takes one morale point.
+TEST(BattleCastSummon, DefenderSummonTakesTheOpponentsModifiers)
+{
+    auto summonedMorale = [](const std::string& attackerUnit) {
+        CastFixture f;
+        f.setCaster(Side::Defender, {"sod.spell.summonGriffins"});
+        f.setStacks(Side::Attacker, {{attackerUnit, 1}});
+        f.setStacks(Side::Defender, {{"sod.unit.angel", 1}, {"sod.unit.halberdier", 1}});
+        f.prepare();
+        BattleManager& m = f.build();
+        f.put(Side::Attacker, 0, {3, 3});
+        f.put(Side::Defender, 0, {14, 5});
+        f.put(Side::Defender, 1, {13, 7});
+        m.start();
+        EXPECT_EQ(m.getActiveStack(), &f.stack(Side::Defender, 0));
+
+        const BattlePlanCastParams params = f.heroCast("sod.spell.summonGriffins", {7, 5});
+        EXPECT_EQ(m.findPlanCast(params).area, column(14, 11, {{14, 5}, {14, 7}}));
+        f.scripted->script = {0};
+        EXPECT_TRUE(m.doCast(params));
+        EXPECT_EQ(f.def->summoned.size(), 1u);
+        const BattleStack& griffin = f.def->summoned.front();
+        EXPECT_EQ(griffin.side, Side::Defender);
+        EXPECT_EQ(griffin.pos.getMainPos(), BattlePosition(14, 0));
+        EXPECT_EQ(griffin.pos.getSecondaryPos(), BattlePosition(13, 0));
+        EXPECT_EQ(griffin.pos.getSight(), BattlePositionExtended::Sight::tl);
+        return griffin.current.rng.morale;
+    };
+    EXPECT_EQ(summonedMorale("sod.unit.wraith"), summonedMorale("sod.unit.troll") - 1);
+}
