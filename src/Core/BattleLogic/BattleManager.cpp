@@ -1,5 +1,6 @@
 #include "BattleManager.hpp"
 
+#include "AI.hpp"
 #include "AdventureSquad.hpp"
 #include "AdventureStack.hpp"
 #include "Battle/BattleEstimation.hpp"
@@ -147,8 +148,6 @@ void BattleManager::CommandFrame::finish(bool releaseCurrent)
 {
     if (releaseCurrent)
         m_manager.m_current = nullptr;
-    // The battle changed through a command, so the round is not idle.
-    m_manager.m_roundIdle = false;
     m_manager.updateState();
     m_done                       = true;
     m_manager.m_controlAvailable = !m_manager.m_finished;
@@ -342,8 +341,7 @@ void BattleManager::removeNotify(IBattleNotify* notify)
 
 std::unique_ptr<IAI> BattleManager::makeAI(const IAI::AIParams& params, IBattleControl& control)
 {
-    // The battle AI is not part of this library yet.
-    return nullptr;
+    return std::make_unique<AI>(params, control, *this, m_field);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -556,7 +554,9 @@ void BattleManager::beforeFirstTurn(BattleStack::Side side)
                 continue;
             if (!estimation.checkSpellTarget(*stack, spell))
                 continue;
-            stack->appliedEffects.push_back({cast, cast.sp});
+            BattleStack::AppliedEffect effect{cast, cast.sp};
+            effect.params.artifact = artifact;
+            stack->appliedEffects.push_back(effect);
             affected.targets.push_back({stack, {}});
             recalcStack(stack);
         }

@@ -27,7 +27,6 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::HeroSkill> {
     static constexpr std::tuple s_fields{Field{"skillId", &T::skill}, Field{"level", &T::level}};
 };
 
-// Only the reader is instantiated in this library: the writer needs the complete skill record.
-KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::HeroSkill)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::HeroSkill)
 extern template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readList<std::vector<Zarovia::Core::HeroSkill>>(
     const Kestrum::PropertyTree&, std::vector<Zarovia::Core::HeroSkill>&) const;

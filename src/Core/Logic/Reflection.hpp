@@ -18,6 +18,10 @@
 //   static bool transformTreeWrite(const PropertyTree& written, PropertyTree& out); map form -> stored form
 //   static T    makeDefault();   the default instance when it is not the default-constructed value
 //
+// A type kept behind accessors has no field table; its MetaInfo converts the whole value instead:
+//   static void readValue(const PropertyTreeReader&, const PropertyTree& node, T& value);
+//   static void writeValue(const PropertyTreeWriter&, const T& value, PropertyTree& node);
+//
 // Map members are stored as objects unless their Field carries FieldKeyValueList; FieldAlwaysWrite
 // exempts a member from omitDefaults; Field::withCodec replaces the conversion of one member.
 // A library instantiates the reader and writer of its types once (KESTRUM_REFLECTION_INSTANTIATE in

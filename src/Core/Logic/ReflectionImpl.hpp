@@ -70,6 +70,14 @@ concept HasTransformWrite = requires(const PropertyTree& in, PropertyTree& out) 
     { MetaInfo<T>::transformTreeWrite(in, out) } -> std::same_as<bool>;
 };
 
+// A type stored through its accessors rather than a field table converts itself.
+template<class T>
+concept HasValueCodec = requires(const PropertyTreeReader& reader, const PropertyTreeWriter& writer,
+                                 const PropertyTree& in, PropertyTree& out, T& value) {
+    MetaInfo<T>::readValue(reader, in, value);
+    MetaInfo<T>::writeValue(writer, std::as_const(value), out);
+};
+
 template<class R>
 std::string_view linkId(const R* record)
 {
@@ -158,6 +166,8 @@ void PropertyTreeReader::readValue(const PropertyTree& node, M& value) const
         readSet(node, value);
     else if constexpr (Detail::IsMap<M>::value)
         readMap(node, value);
+    else if constexpr (Detail::HasValueCodec<M>)
+        MetaInfo<M>::readValue(*this, node, value);
     else if constexpr (Described<M>)
         readStruct(node, value);
     else
@@ -315,6 +325,8 @@ void PropertyTreeWriter::writeValue(const M& value, PropertyTree& node) const
         writeSet(value, node);
     else if constexpr (Detail::IsMap<M>::value)
         writeMap(value, node);
+    else if constexpr (Detail::HasValueCodec<M>)
+        MetaInfo<M>::writeValue(*this, value, node);
     else if constexpr (Described<M>)
         writeStruct(value, node);
     else

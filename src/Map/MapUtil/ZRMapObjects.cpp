@@ -2,19 +2,6 @@
 
 namespace Zarovia {
 
-bool isSameSquad(const Core::AdventureSquad& left, const Core::AdventureSquad& right)
-{
-    if (left.stacks.size() != right.stacks.size())
-        return false;
-    for (size_t i = 0; i < left.stacks.size(); ++i) {
-        const Core::AdventureStack& l = left.stacks[i];
-        const Core::AdventureStack& r = right.stacks[i];
-        if (l.library != r.library || l.count != r.count || l.r != r.r)
-            return false;
-    }
-    return true;
-}
-
 bool ZRCommonObject::operator==(const ZRCommonObject& other) const
 {
     return m_pos == other.m_pos
@@ -29,7 +16,7 @@ bool ZRGarison::operator==(const ZRGarison& other) const
 {
     return static_cast<const ZRCommonVisitable&>(*this) == other
            && m_player == other.m_player
-           && isSameSquad(m_garison, other.m_garison)
+           && m_garison == other.m_garison
            && m_removableUnits == other.m_removableUnits;
 }
 

@@ -22,9 +22,6 @@
 
 namespace Zarovia {
 
-// Same number of stacks and, stack by stack, the same unit, count and r; nothing else of the squads counts.
-ZRMAPUTIL_EXPORT bool isSameSquad(const Core::AdventureSquad& left, const Core::AdventureSquad& right);
-
 // The first members of every object on the map.
 struct ZRMAPUTIL_EXPORT ZRCommonObject {
     ZRPos                               m_pos{-1, -1, -1};
@@ -49,7 +46,7 @@ struct ZRGuards {
     bool                 m_hasGuards = false;
     Core::AdventureSquad m_creatures;
 
-    bool operator==(const ZRGuards& other) const { return m_hasGuards == other.m_hasGuards && isSameSquad(m_creatures, other.m_creatures); }
+    bool operator==(const ZRGuards& other) const { return m_hasGuards == other.m_hasGuards && m_creatures == other.m_creatures; }
 };
 
 struct ZRMessageWithBattle {

@@ -206,3 +206,12 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::BattlePosition> {
         Field{"y", &T::y},
     };
 };
+
+// Stored form of a place: "main", "sight" and "large", read in this order through the setters (so
+// the second cell is derived again) and written from the getters. The second cell is not stored.
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::BattlePositionExtended> {
+    using T = Zarovia::Core::BattlePositionExtended;
+    ZRCORELOGIC_EXPORT static void readValue(const PropertyTreeReader& reader, const PropertyTree& node, T& value);
+    ZRCORELOGIC_EXPORT static void writeValue(const PropertyTreeWriter& writer, const T& value, PropertyTree& node);
+};

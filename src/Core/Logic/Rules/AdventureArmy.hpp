@@ -2,7 +2,9 @@
 
 #include "AdventureHero.hpp"
 #include "AdventureSquad.hpp"
+#include "Reflection.hpp"
 #include "ResourceAmount.hpp"
+#include "ZRCoreLogicExport.hpp"
 
 namespace Zarovia::Core {
 
@@ -15,3 +17,13 @@ struct AdventureArmy {
 };
 
 }
+
+// The hero is always written and compared member by member; the squad is left out when it equals
+// the default squad.
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::AdventureArmy> {
+    using T = Zarovia::Core::AdventureArmy;
+    static constexpr std::tuple s_fields{Field{"hero", &T::hero, FieldAlwaysWrite}, Field{"squad", &T::squad}};
+};
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::AdventureArmy)

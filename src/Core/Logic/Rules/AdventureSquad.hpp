@@ -34,6 +34,17 @@ struct AdventureSquad {
     std::vector<AdventureStack> stacks;
     std::deque<AdventureStack>  summonedStacks;
     bool                        useCompactFormation = false;
+
+    // Squad equality compares the stack lists alone.
+    bool operator==(const AdventureSquad& other) const { return stacks == other.stacks; }
 };
 
 }
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::AdventureSquad> {
+    using T = Zarovia::Core::AdventureSquad;
+    static constexpr std::tuple s_fields{Field{"stacks", &T::stacks}, Field{"useCompactFormation", &T::useCompactFormation}};
+};
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::AdventureSquad)

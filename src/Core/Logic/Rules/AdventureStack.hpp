@@ -6,6 +6,7 @@
 #include "IGameDatabase.hpp"
 #include "LibraryUnit.hpp"
 #include "MagicParams.hpp"
+#include "Reflection.hpp"
 #include "PrimaryParams.hpp"
 #include "RngChanceMultiplier.hpp"
 #include "RngDetails.hpp"
@@ -53,6 +54,20 @@ struct ZRCORELOGIC_EXPORT AdventureStack {
     AdventureStack(LibraryUnitConstPtr unit, int32_t count);
 
     bool isValid() const { return library && count > 0; }
+
+    // The stored identity: unit, count and r; estimated and index members do not take part.
+    bool operator==(const AdventureStack& other) const
+    {
+        return library == other.library && count == other.count && r == other.r;
+    }
 };
 
 }
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::AdventureStack> {
+    using T = Zarovia::Core::AdventureStack;
+    static constexpr std::tuple s_fields{Field{"n", &T::count}, Field{"id", &T::library}, Field{"r", &T::r}};
+};
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::AdventureStack)

@@ -80,7 +80,7 @@ TEST(FixtureDatabase, LoadsWithEveryBuiltKind)
     EXPECT_NE(database->mapBanks()->find("sod.mapBank.crypt"), nullptr);
     EXPECT_EQ(database->terrains()->legacyOrderedIds().at(8), "sod.terrain.water");
     EXPECT_EQ(database->gameRules()->limits.maxUnitAd.attack, 60);
-    EXPECT_EQ(database->gameRules()->luck.positiveChances.size(), 3u);
+    EXPECT_EQ(database->gameRules()->luck.positiveChances.size(), 4u);
 }
 
 namespace {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "AdventureArmy.hpp"
+#include "Battle/BattleFieldPreset.hpp"
+#include "Battle/BattleReplayData.hpp"
+#include "IGameDatabase.hpp"
+#include "ZRCoreLogicExport.hpp"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace Zarovia::Core {
+
+// Everything that sets one battle up again: both armies, field, terrain, seed and the commands.
+// Links point into a game database that must outlive the record.
+struct ZRCORELOGIC_EXPORT AdventureReplayData {
+    BattleReplayData       bat;
+    AdventureArmy          att;
+    AdventureArmy          def;
+    LibraryTerrainConstPtr terrain = nullptr;
+    uint64_t               seed    = 0;
+    BattleFieldPreset      field;
+    LibraryMapBankConstPtr mapBank        = nullptr; // not stored
+    int32_t                mapBankVariant = 0;       // not stored
+
+    // Appends the file's commands and overwrites the other stored members. False when the file
+    // cannot be read or is no JSON; a document of the wrong structure raises a runtime error, and
+    // what was read before it stays.
+    bool load(const std::filesystem::path& path, const IGameDatabase* database);
+    // Compact JSON, written atomically; false when the text or the file could not be written.
+    bool save(const std::filesystem::path& path) const;
+};
+
+}
