@@ -339,9 +339,10 @@ bool BattleManager::doCast(BattlePlanCastParams castParams)
     if (!isCommandAllowed())
         return false;
     const Side side = getCurrentSide();
+    // A hero casts only when the available actions offer it: once a round, from a spell book.
     if (castParams.isHeroCast) {
         const BattleHero* hero = getHeroMutable(side);
-        if (!hero || hero->hasCastThisRound)
+        if (!hero || hero->hasCastThisRound || !hero->adventure->hasSpellBook)
             return false;
     }
 

@@ -649,6 +649,12 @@ TEST(BattleCastDo, InvalidCommandsAreRefusedWithoutTrace)
         EXPECT_TRUE(f.scripted->calls.empty());
     }
 
+    // A hero without a spell book does not cast what it knows.
+    f.attAdv.hero.hasSpellBook = false;
+    EXPECT_FALSE(m.doCast(bless));
+    EXPECT_EQ(Snapshot::of(f, m), before);
+    f.attAdv.hero.hasSpellBook = true;
+
     // Once per round, with mana enough for two.
     f.att->hero.mana = 100;
     ASSERT_TRUE(m.doCast(bless));
