@@ -20,18 +20,6 @@ namespace {
 using Side  = BattleStack::Side;
 using Range = LibrarySpell::Range;
 
-int32_t schoolLevel(const MagicSchoolLevels& levels, MagicSchool school)
-{
-    switch (school) {
-        case MagicSchool::Any: return std::max({levels.air, levels.earth, levels.fire, levels.water});
-        case MagicSchool::Air: return levels.air;
-        case MagicSchool::Earth: return levels.earth;
-        case MagicSchool::Fire: return levels.fire;
-        case MagicSchool::Water: return levels.water;
-    }
-    return 0;
-}
-
 BonusRatio schoolIncrease(const MagicIncrease& increase, MagicSchool school)
 {
     switch (school) {
@@ -103,7 +91,7 @@ BattlePlanCast BattleManager::findPlanCast(const BattlePlanCastParams& castParam
 
         const LibrarySpell&                 spell     = *castParams.spell;
         const AdventureHero::EstimatedParams& estimated = hero->adventure->estimated;
-        const int32_t                       level     = schoolLevel(estimated.schoolLevels, spell.school);
+        const int32_t                       level     = schoolLevelFor(estimated.schoolLevels, spell.school);
         increase                                      = schoolIncrease(estimated.magicIncrease, spell.school);
         if (level >= 0 && static_cast<size_t>(level) < spell.rangeByLevel.size())
             range = spell.rangeByLevel[level];
