@@ -58,6 +58,11 @@ struct MagicSchoolLevels {
     bool operator==(const MagicSchoolLevels&) const = default;
 };
 
+enum class MagicSchool : int32_t;
+
+// The level in a spell's school; a spell of any school takes the best of the four.
+ZRCORELOGIC_EXPORT int32_t schoolLevelFor(const MagicSchoolLevels& levels, MagicSchool school);
+
 }
 
 template<>

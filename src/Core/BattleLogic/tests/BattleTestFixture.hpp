@@ -74,6 +74,19 @@ struct BattleManagerPeer {
     {
         return m.getSplashExtraTargets(kind, attacker, dir);
     }
+
+    // Spells and summons.
+    static BattlePositionSet getSpellArea(const BattleManager& m, BattlePosition center, LibrarySpell::Range range)
+    {
+        return m.getSpellArea(center, range);
+    }
+    static BattlePositionSet getSummonArea(const BattleManager& m, BattleStack::Side side, bool large)
+    {
+        return m.getSummonArea(side, large);
+    }
+    static DamageResult::Loss damageLoss(const BattleManager& m, const BattleStack* stack, int damage) { return m.damageLoss(stack, damage); }
+    static DamageResult::Loss risingLoss(const BattleManager& m, const BattleStack* stack, int healing) { return m.risingLoss(stack, healing); }
+    static bool checkResist(BattleManager& m, BonusRatio chance) { return m.checkResist(chance); }
 };
 
 }

@@ -100,18 +100,6 @@ const Lua::TypeInfo& heroEstimatedType()
     return info;
 }
 
-int32_t schoolLevelFor(const MagicSchoolLevels& levels, MagicSchool school)
-{
-    switch (school) {
-        case MagicSchool::Any: return std::max({levels.air, levels.earth, levels.fire, levels.water});
-        case MagicSchool::Air: return levels.air;
-        case MagicSchool::Earth: return levels.earth;
-        case MagicSchool::Fire: return levels.fire;
-        case MagicSchool::Water: return levels.water;
-    }
-    return 0;
-}
-
 void clampValue(int32_t& value, int32_t low, int32_t high)
 {
     value = std::max(std::min(value, high), low);
@@ -831,6 +819,18 @@ void AdventureEstimation::applyLevelUpChoice(AdventureHero& hero, LibrarySeconda
     }
     if (hero.secSkills.size() < 8)
         hero.secSkills.push_back({skill, 0});
+}
+
+int32_t schoolLevelFor(const MagicSchoolLevels& levels, MagicSchool school)
+{
+    switch (school) {
+        case MagicSchool::Any: return std::max({levels.air, levels.earth, levels.fire, levels.water});
+        case MagicSchool::Air: return levels.air;
+        case MagicSchool::Earth: return levels.earth;
+        case MagicSchool::Fire: return levels.fire;
+        case MagicSchool::Water: return levels.water;
+    }
+    return 0;
 }
 
 }
