@@ -107,6 +107,9 @@ protected:
         replay.field   = battle->f.preset;
         replay.seed    = seed;
         battle->start(seed);
+        // The AI never casts, but both heroes could: their spells take part in the estimates.
+        EXPECT_FALSE(battle->f.att->hero.castableSpells.empty());
+        EXPECT_FALSE(battle->f.def->hero.castableSpells.empty());
 
         BattleReplayRecorder       recorder(*battle->f.manager, replay.bat);
         const std::unique_ptr<IAI> ai = battle->f.manager->makeAI(AI::defaultParams(), recorder);
