@@ -188,7 +188,8 @@ void AI::step()
         return;
     m_activeLarge = isLarge(m_active);
     m_activeSpeed = m_active->current.primary.speed;
-    m_canShoot    = m_view.getAvailableActions().rangeAttack;
+    const IBattleView::AvailableActions actions = m_view.getAvailableActions();
+    m_canShoot                                  = actions.rangeAttack;
 
     for (const BattleStack* stack : m_view.getAllStacks(true)) {
         if (stack->side != m_active->side)
@@ -204,7 +205,10 @@ void AI::step()
         return;
     }
 
-    prepReachable();
+    // A stack that cannot strike in melee (a war machine) would only send refused strikes and
+    // hold the battle still; it gets no strike options and guards.
+    if (actions.meleeAttack)
+        prepReachable();
 
     if (!m_meleeNow.empty()) {
         makeMelee();

@@ -34,13 +34,21 @@ class FakeView : public IBattleView {
 public:
     std::vector<BattleStack*>               stacks;
     BattleStack*                            active = nullptr;
-    AvailableActions                        actions;
+    AvailableActions                        actions = strikingStack();
     std::unordered_map<BattlePosition, int> distances; // without limit; limited maps are cut from it
     bool                                    finished = false;
 
     std::function<BattlePlanMove(const BattlePlanMoveParams&, const BattlePlanAttackParams&)> planner;
     mutable std::vector<PlanCall>                                                             planCalls;
     mutable std::vector<int>                                                                  distanceLimits;
+
+    static AvailableActions strikingStack()
+    {
+        AvailableActions result;
+        result.move        = true;
+        result.meleeAttack = true;
+        return result;
+    }
 
     AvailableActions          getAvailableActions() const override { return actions; }
     std::vector<BattleStack*> getAllStacks(bool onlyAlive) const override
@@ -618,6 +626,23 @@ TEST_F(AIWaitWalkTest, WalksTowardFewestTurnsThenBestScoreOnFarthestAcceptedCell
     const std::vector<LogLine> lines = log.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (LogLine{7, " => near attack from (8, 5), value=2000, distance=8"}));
+}
+
+TEST_F(AITest, StackThatCannotStrikeGuards)
+{
+    // A war machine next to an enemy: no strike would be accepted, so none is tried.
+    view.active = addStack("a", Side::Attacker, place(5, 5));
+    addStack("e", Side::Defender, place(4, 5));
+    openField();
+    scoreBy([](auto&, auto&) { return 1; });
+    view.actions.meleeAttack = false;
+    view.actions.move        = false;
+
+    AI ai = makeAI();
+    ai.step();
+    ASSERT_EQ(control.commands.size(), 1u);
+    EXPECT_EQ(control.commands[0].kind, Command::Guard);
+    EXPECT_TRUE(view.planCalls.empty());
 }
 
 TEST_F(AIWaitWalkTest, GuardsWhenNothingReachableOrNoCellAccepted)
