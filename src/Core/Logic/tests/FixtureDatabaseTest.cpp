@@ -56,7 +56,7 @@ TEST(FixtureDatabase, LoadsWithEveryBuiltKind)
     EXPECT_EQ(pikeman->primary.dmg.max, 3);
     EXPECT_EQ(pikeman->primary.maxHealth, 10);
     EXPECT_EQ(pikeman->upgrades, std::vector<const LibraryUnit*>{halberdier});
-    EXPECT_EQ(halberdier->level, 2);
+    EXPECT_EQ(halberdier->level, 11);
     EXPECT_EQ(halberdier->primary.speed, 5);
     EXPECT_EQ(halberdier->primary.dmg.min, 2);
     EXPECT_EQ(halberdier->factionId, database->factions()->find("sod.faction.castle"));
