@@ -1,19 +1,7 @@
 // Move plans as the AI asks for them: each floods the field and estimates the strike and the
 // retaliation, on a full field of seven stacks a side.
 
-#include <string>
-
-namespace {
-// The fixture database lives in the tests' data folder, beside this source tree.
-std::string benchDataDir()
-{
-    const std::string source = __FILE__;
-    return source.substr(0, source.rfind("/src/Core/BattleLogic/bench/")) + "/tests/data";
-}
-}
-#define ZR_TEST_DATA_DIR benchDataDir()
-
-#include "../tests/BattleTestFixture.hpp"
+#include "BattleTestFixture.hpp"
 
 #include <benchmark/benchmark.h>
 

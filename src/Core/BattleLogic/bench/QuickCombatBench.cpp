@@ -2,19 +2,7 @@
 // the battle ends. Reports the time of a whole battle (estimates and manager included) and of
 // one AI step.
 
-#include <string>
-
-namespace {
-// The fixture database lives in the tests' data folder, beside this source tree.
-std::string quickBenchDataDir()
-{
-    const std::string source = __FILE__;
-    return source.substr(0, source.rfind("/src/Core/BattleLogic/bench/")) + "/tests/data";
-}
-}
-#define ZR_TEST_DATA_DIR quickBenchDataDir()
-
-#include "../tests/BattleTestFixture.hpp"
+#include "BattleTestFixture.hpp"
 
 #include "AI.hpp"
 #include "RandomGenerator.hpp"
