@@ -19,6 +19,16 @@ namespace {
 
 using Side = BattleStack::Side;
 
+// Calls the operation on every listener in order, over a copy of the list, so that a listener
+// added or removed meanwhile takes effect from the next notification.
+template<class... Params, class... Args>
+void deliver(const std::vector<IBattleNotify*>& listeners, void (IBattleNotify::*operation)(Params...), const Args&... args)
+{
+    const std::vector<IBattleNotify*> list = listeners;
+    for (IBattleNotify* notify : list)
+        (notify->*operation)(args...);
+}
+
 auto turnKey(const BattleStack* stack)
 {
     return std::make_tuple(stack->speedOrder, stack->sameSpeedOrder, static_cast<int32_t>(stack->side));
@@ -33,93 +43,67 @@ BattleManager::BattleNotifyEach::~BattleNotifyEach() = default;
 
 void BattleManager::BattleNotifyEach::beforeMove(const BattleStack* stack, const BattlePositionPath& path)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->beforeMove(stack, path);
+    deliver(m_list, &IBattleNotify::beforeMove, stack, path);
 }
 
 void BattleManager::BattleNotifyEach::beforeAttackMelee(const BattleStack* stack, const AffectedPhysical& affected, bool isRetaliation)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->beforeAttackMelee(stack, affected, isRetaliation);
+    deliver(m_list, &IBattleNotify::beforeAttackMelee, stack, affected, isRetaliation);
 }
 
 void BattleManager::BattleNotifyEach::beforeAttackRanged(const BattleStack* stack, const AffectedPhysical& affected)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->beforeAttackRanged(stack, affected);
+    deliver(m_list, &IBattleNotify::beforeAttackRanged, stack, affected);
 }
 
 void BattleManager::BattleNotifyEach::beforeWait(const BattleStack* stack)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->beforeWait(stack);
+    deliver(m_list, &IBattleNotify::beforeWait, stack);
 }
 
 void BattleManager::BattleNotifyEach::beforeGuard(const BattleStack* stack, int32_t defenceBonus)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->beforeGuard(stack, defenceBonus);
+    deliver(m_list, &IBattleNotify::beforeGuard, stack, defenceBonus);
 }
 
 void BattleManager::BattleNotifyEach::onStackUnderEffect(const BattleStack* stack, Effect effect)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->onStackUnderEffect(stack, effect);
+    deliver(m_list, &IBattleNotify::onStackUnderEffect, stack, effect);
 }
 
 void BattleManager::BattleNotifyEach::onCast(const Caster& caster, const AffectedMagic& affected, LibrarySpellConstPtr spell)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->onCast(caster, affected, spell);
+    deliver(m_list, &IBattleNotify::onCast, caster, affected, spell);
 }
 
 void BattleManager::BattleNotifyEach::onSummon(const Caster& caster, LibrarySpellConstPtr spell, const BattleStack* stack)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->onSummon(caster, spell, stack);
+    deliver(m_list, &IBattleNotify::onSummon, caster, spell, stack);
 }
 
 void BattleManager::BattleNotifyEach::onPositionReset(const BattleStack* stack)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->onPositionReset(stack);
+    deliver(m_list, &IBattleNotify::onPositionReset, stack);
 }
 
 void BattleManager::BattleNotifyEach::onStartRound(int32_t round)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->onStartRound(round);
+    deliver(m_list, &IBattleNotify::onStartRound, round);
 }
 
 void BattleManager::BattleNotifyEach::onBattleFinished(BattleResult result)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->onBattleFinished(result);
+    deliver(m_list, &IBattleNotify::onBattleFinished, result);
 }
 
 void BattleManager::BattleNotifyEach::onStateChanged()
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->onStateChanged();
+    deliver(m_list, &IBattleNotify::onStateChanged);
 }
 
 void BattleManager::BattleNotifyEach::onControlAvailableChanged(bool controlAvailable)
 {
-    const auto list = m_list;
-    for (IBattleNotify* notify : list)
-        notify->onControlAvailableChanged(controlAvailable);
+    deliver(m_list, &IBattleNotify::onControlAvailableChanged, controlAvailable);
 }
 
 // ---------------------------------------------------------------------------------------------
