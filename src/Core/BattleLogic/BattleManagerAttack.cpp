@@ -22,11 +22,6 @@ using RollMode = GeneralEstimation::DamageRollMode;
 const BonusRatio s_one(1, 1);
 const BonusRatio s_half(1, 2);
 
-int64_t truncated(const BonusRatio& value)
-{
-    return value.denom() == 0 ? 0 : value.num() / value.denom();
-}
-
 int32_t clamped32(int64_t value)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));

@@ -44,12 +44,6 @@ BonusRatio schoolReduce(const MagicReduce& reduce, MagicSchool school)
     return BonusRatio(1, 1);
 }
 
-// The integer part of a ratio, toward zero; 0 for an undefined ratio.
-int64_t truncated(const BonusRatio& ratio)
-{
-    return ratio.denom() == 0 ? 0 : ratio.num() / ratio.denom();
-}
-
 const AdventureHero::SpellDetails* findCastable(const BattleHero& hero, LibrarySpellConstPtr spell)
 {
     if (!spell)

@@ -51,6 +51,12 @@ private:
     int64_t m_denom = 1;
 };
 
+// The integer part of a ratio, toward zero; 0 for a ratio without value (zero denominator).
+constexpr int64_t truncated(const BonusRatio& ratio)
+{
+    return ratio.denom() == 0 ? 0 : ratio.num() / ratio.denom();
+}
+
 // value + value * ratio, the quotient truncated toward zero.
 ZRCORELOGIC_EXPORT int64_t applyBonus(int32_t value, const BonusRatio& ratio);
 

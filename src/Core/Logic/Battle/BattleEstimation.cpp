@@ -97,7 +97,7 @@ void BattleEstimation::calculateHeroStatsStartBattle(BattleHero& hero, const Bat
     if (opponent.hero.isPresent()) {
         const BonusRatio sp(hero.primary.magic.sp, 1);
         const BonusRatio reduced = sp + -(sp * opponent.hero.adventure->estimated.spReduceOpp);
-        const int64_t    value   = reduced.denom() == 0 ? 0 : reduced.num() / reduced.denom();
+        const int64_t    value   = truncated(reduced);
         hero.primary.magic.sp    = value <= 0 ? 1 : static_cast<int32_t>(value);
     }
     hero.rng = squad.adventure->estimated.rngParams;
