@@ -38,10 +38,8 @@ function(zr_add_library name)
     file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
     if(test_srcs)
       add_executable(${name}Test ${test_srcs})
-      # TestUtils.hpp (temporary folders, log capture) is shared by every test executable.
-      target_include_directories(${name}Test PRIVATE ${dir}/tests ${PROJECT_SOURCE_DIR}/ext/kestrum/Platform/tests)
-      target_link_libraries(${name}Test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-      target_compile_definitions(${name}Test PRIVATE ZR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+      target_include_directories(${name}Test PRIVATE ${dir}/tests)
+      target_link_libraries(${name}Test PRIVATE ${name} ZRTestSupport ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
       gtest_discover_tests(${name}Test
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -56,8 +54,8 @@ function(zr_add_library name)
       add_executable(${name}Bench ${bench_srcs})
       target_link_libraries(${name}Bench PRIVATE ${name} ${ARG_BENCH_DEPS} benchmark::benchmark benchmark::benchmark_main)
       # Benchmarks may build on the tests' fixtures and data.
-      target_include_directories(${name}Bench PRIVATE ${dir}/tests ${PROJECT_SOURCE_DIR}/ext/kestrum/Platform/tests)
-      target_compile_definitions(${name}Bench PRIVATE ZR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+      target_include_directories(${name}Bench PRIVATE ${dir}/tests)
+      target_link_libraries(${name}Bench PRIVATE ZRTestSupport)
     endif()
   endif()
 endfunction()

@@ -1,6 +1,6 @@
 #include "CoreApplication.hpp"
 
-#include "GameDatabaseContainer.hpp"
+#include "Database/GameDatabaseContainer.hpp"
 #include "IResourceLibrary.hpp"
 #include "Logger.hpp"
 #include "LoggerBackendFiles.hpp"

@@ -3,7 +3,7 @@
 #include "Battle/BattleStack.hpp"
 #include "Battle/IBattleControl.hpp"
 #include "Battle/IBattleView.hpp"
-#include "LibraryUnit.hpp"
+#include "Records/LibraryUnit.hpp"
 #include "Logger.hpp"
 
 #include <climits>

@@ -1,12 +1,12 @@
 #include "BattleManager.hpp"
 
 #include "AI.hpp"
-#include "AdventureSquad.hpp"
-#include "AdventureStack.hpp"
+#include "Rules/AdventureSquad.hpp"
+#include "Rules/AdventureStack.hpp"
 #include "Battle/BattleEstimation.hpp"
 #include "Battle/BattleFieldPreset.hpp"
 #include "IRandomGenerator.hpp"
-#include "LibraryArtifact.hpp"
+#include "Records/LibraryArtifact.hpp"
 #include "Logger.hpp"
 
 #include <algorithm>

@@ -11,10 +11,10 @@
 #include "Battle/IBattleControl.hpp"
 #include "Battle/IBattleNotify.hpp"
 #include "Battle/IBattleView.hpp"
-#include "BonusRatio.hpp"
-#include "IGameDatabase.hpp"
-#include "LibrarySpell.hpp"
-#include "LibraryUnit.hpp"
+#include "Values/BonusRatio.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Records/LibrarySpell.hpp"
+#include "Records/LibraryUnit.hpp"
 #include "ZRBattleLogicExport.hpp"
 
 #include <cstdint>

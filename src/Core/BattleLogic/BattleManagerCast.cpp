@@ -1,11 +1,11 @@
 #include "BattleManager.hpp"
 
-#include "AdventureHero.hpp"
-#include "AdventureStack.hpp"
+#include "Rules/AdventureHero.hpp"
+#include "Rules/AdventureStack.hpp"
 #include "Battle/BattleEstimation.hpp"
-#include "GeneralEstimation.hpp"
+#include "Rules/GeneralEstimation.hpp"
 #include "IRandomGenerator.hpp"
-#include "LibraryHero.hpp"
+#include "Records/LibraryHero.hpp"
 #include "Logger.hpp"
 
 #include <algorithm>

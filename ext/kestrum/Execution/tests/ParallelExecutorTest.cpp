@@ -171,10 +171,10 @@ TEST(ParallelExecutor, ThrowingJobIsLoggedAndTheRunGoesOn)
     for (int i = 0; i < 10; ++i)
         queue.addTask([&] { ++done; });
 
-    std::vector<Testing::LogLine> messages;
+    std::vector<Zarovia::Testing::LogLine> messages;
     Result                        result = Result::NoTaskExecuted;
     {
-        Testing::LogCapture capture(5);
+        Zarovia::Testing::LogCapture capture(5);
         result   = executor.execQueue(queue);
         messages = capture.lines();
     }
@@ -182,7 +182,7 @@ TEST(ParallelExecutor, ThrowingJobIsLoggedAndTheRunGoesOn)
 
     EXPECT_EQ(result, Result::TasksExecuted);
     EXPECT_EQ(done, 10);
-    EXPECT_EQ(messages, (std::vector<Testing::LogLine>{ { 3, "Task failed: disk on fire" }, { 3, "Task failed: unknown error" } }));
+    EXPECT_EQ(messages, (std::vector<Zarovia::Testing::LogLine>{ { 3, "Task failed: disk on fire" }, { 3, "Task failed: unknown error" } }));
 }
 
 TEST(ParallelExecutor, AbortFromAnotherThreadWaitsForTheRunAndKeepsTheRest)

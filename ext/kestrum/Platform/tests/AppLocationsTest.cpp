@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 using namespace Kestrum;
-using Kestrum::Testing::TempDir;
+using Zarovia::Testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {

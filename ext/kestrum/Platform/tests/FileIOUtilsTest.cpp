@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 using namespace Kestrum;
-using Kestrum::Testing::TempDir;
+using Zarovia::Testing::TempDir;
 
 TEST(FileIOUtils, RoundTripKeepsBytes)
 {

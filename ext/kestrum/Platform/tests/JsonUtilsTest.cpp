@@ -8,7 +8,7 @@
 #include <sstream>
 
 using namespace Kestrum;
-using Kestrum::Testing::LogCapture;
+using Zarovia::Testing::LogCapture;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 using namespace Kestrum;
-using Kestrum::Testing::TempDir;
+using Zarovia::Testing::TempDir;
 namespace fs = std::filesystem;
 
 namespace {

@@ -209,7 +209,7 @@ TEST(ScopeTimerClock, SystemClockIsMonotonic)
 
 TEST_F(ProfilerTest, LogsOpenAndCloseWhenEnabled)
 {
-    Testing::LogCapture log;
+    Zarovia::Testing::LogCapture log;
     ProfilerContext     context;
     ProfilerContext::setLoggingEnabled(true);
     {
@@ -221,6 +221,6 @@ TEST_F(ProfilerTest, LogsOpenAndCloseWhenEnabled)
     {
         ProfilerScope quiet("quiet", context, true);
     }
-    using Testing::LogLine;
+    using Zarovia::Testing::LogLine;
     EXPECT_EQ(log.lines(), (std::vector<LogLine>{ { 7, "load" }, { 7, "load->scan" }, { 7, "/ load->scan" }, { 7, "/ load" } }));
 }

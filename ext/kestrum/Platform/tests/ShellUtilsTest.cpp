@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 using namespace Kestrum;
-using Kestrum::Testing::TempDir;
+using Zarovia::Testing::TempDir;
 namespace fs = std::filesystem;
 
 TEST(ShellUtils, ShortCutIsAnExecutableDesktopEntry)

@@ -3,12 +3,12 @@
 #include "TestUtils.hpp"
 
 #include "FileIOUtils.hpp"
-#include "GameDatabaseContainer.hpp"
-#include "IGameDatabase.hpp"
+#include "Database/GameDatabaseContainer.hpp"
+#include "Database/IGameDatabase.hpp"
 #include "IRandomGenerator.hpp"
 #include "IRandomGeneratorFactory.hpp"
 #include "IResourceLibrary.hpp"
-#include "LibraryUnit.hpp"
+#include "Records/LibraryUnit.hpp"
 #include "LoggerBackend.hpp"
 #include "LoggerBackendFiles.hpp"
 #include "Profiler.hpp"
@@ -22,8 +22,8 @@
 #include <sstream>
 
 using namespace Zarovia::Core;
-using Kestrum::Testing::LogCapture;
-using Kestrum::Testing::LogLine;
+using Zarovia::Testing::LogCapture;
+using Zarovia::Testing::LogLine;
 namespace fs = std::filesystem;
 
 namespace {
@@ -60,7 +60,7 @@ protected:
 
     static const std::vector<LogLine> kStartEnd;
 
-    Kestrum::Testing::TempDir  m_dir;
+    Zarovia::Testing::TempDir  m_dir;
     std::optional<std::string> m_oldAppData;
 };
 

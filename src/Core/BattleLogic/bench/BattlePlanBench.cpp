@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Core::Testing;
+using namespace Zarovia::Testing;
 using Side = BattleStack::Side;
 
 namespace {

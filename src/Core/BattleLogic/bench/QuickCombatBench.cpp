@@ -14,7 +14,7 @@
 #include <cstdlib>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Core::Testing;
+using namespace Zarovia::Testing;
 using Side = BattleStack::Side;
 
 namespace {

@@ -3,7 +3,7 @@
 #include "Battle/BattleStack.hpp"
 #include "Battle/IBattleControl.hpp"
 #include "Battle/IBattleView.hpp"
-#include "LibraryUnit.hpp"
+#include "Records/LibraryUnit.hpp"
 #include "TestUtils.hpp"
 
 #include <gmock/gmock.h>
@@ -15,8 +15,8 @@
 #include <sstream>
 
 using namespace Zarovia::Core;
-using Kestrum::Testing::LogCapture;
-using Kestrum::Testing::LogLine;
+using Zarovia::Testing::LogCapture;
+using Zarovia::Testing::LogLine;
 
 namespace {
 

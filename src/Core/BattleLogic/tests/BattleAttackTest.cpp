@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Core::Testing;
+using namespace Zarovia::Testing;
 using Side     = BattleStack::Side;
 using LuckRoll = BattleManager::LuckRoll;
 using Peer     = BattleManagerPeer;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Core::Testing;
+using namespace Zarovia::Testing;
 using Side  = BattleStack::Side;
 using Range = LibrarySpell::Range;
 

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Core::Testing;
-using Kestrum::Testing::LogCapture;
-using Kestrum::Testing::LogLine;
+using namespace Zarovia::Testing;
+using Zarovia::Testing::LogCapture;
+using Zarovia::Testing::LogLine;
 using Side = BattleStack::Side;
 
 namespace {

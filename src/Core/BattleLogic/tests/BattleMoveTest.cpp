@@ -9,9 +9,9 @@
 #include <climits>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Core::Testing;
-using Kestrum::Testing::LogCapture;
-using Kestrum::Testing::LogLine;
+using namespace Zarovia::Testing;
+using Zarovia::Testing::LogCapture;
+using Zarovia::Testing::LogLine;
 using Side   = BattleStack::Side;
 using Alt    = BattlePlanAttackParams::Alteration;
 using Attack = BattlePlanMove::Attack;

@@ -3,22 +3,23 @@
 // Shared helpers of the battle tests: the fixture database, two armies built from unit ids and
 // counts, a scripted random generator that records its draws, and a listener that records events.
 
+#include "FixtureDatabase.hpp"
 #include "BattleManager.hpp"
 
-#include "AdventureArmy.hpp"
-#include "AdventureEstimation.hpp"
+#include "Rules/AdventureArmy.hpp"
+#include "Rules/AdventureEstimation.hpp"
 #include "Battle/BattleArmy.hpp"
 #include "Battle/BattleFieldPreset.hpp"
-#include "GameDatabaseContainer.hpp"
-#include "IGameDatabase.hpp"
+#include "Database/GameDatabaseContainer.hpp"
+#include "Database/IGameDatabase.hpp"
 #include "IRandomGenerator.hpp"
 #include "IResourceLibrary.hpp"
-#include "LibraryArtifact.hpp"
-#include "LibraryGameRules.hpp"
-#include "LibraryHero.hpp"
-#include "LibrarySpell.hpp"
-#include "LibraryTerrain.hpp"
-#include "LibraryUnit.hpp"
+#include "Records/LibraryArtifact.hpp"
+#include "Records/LibraryGameRules.hpp"
+#include "Records/LibraryHero.hpp"
+#include "Records/LibrarySpell.hpp"
+#include "Records/LibraryTerrain.hpp"
+#include "Records/LibraryUnit.hpp"
 #include "ResourceLibraryFactory.hpp"
 
 #include <deque>
@@ -91,29 +92,9 @@ struct BattleManagerPeer {
 
 }
 
-namespace Zarovia::Core::Testing {
+namespace Zarovia::Testing {
 
-// The fixture database under tests/data, loaded once per test program.
-inline const IGameDatabase* fixtureDatabase()
-{
-    struct Holder {
-        std::shared_ptr<const IResourceLibrary> library;
-        std::unique_ptr<GameDatabaseContainer> container;
-        const IGameDatabase*                   database = nullptr;
-        Holder()
-        {
-            ResourceLibraryFactory factory;
-            factory.scanForMods(std::string(ZR_TEST_DATA_DIR) + "/gameResources");
-            library   = factory.create({"fixture"});
-            container = std::make_unique<GameDatabaseContainer>(library.get());
-            database  = container->getDatabase({"fixture"});
-            if (!database)
-                throw std::runtime_error("fixture database does not load");
-        }
-    };
-    static const Holder holder;
-    return holder.database;
-}
+using namespace Zarovia::Core;
 
 // Draws come from a script, front first; without a script every draw gives its upper bound, so
 // that no chance below 1 succeeds. Every call is recorded as "gen N", "genSmall N" and so on.

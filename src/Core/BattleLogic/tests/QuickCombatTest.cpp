@@ -17,9 +17,9 @@
 #include <vector>
 
 using namespace Zarovia::Core;
-using namespace Zarovia::Core::Testing;
-using Kestrum::Testing::LogCapture;
-using Kestrum::Testing::TempDir;
+using namespace Zarovia::Testing;
+using Zarovia::Testing::LogCapture;
+using Zarovia::Testing::TempDir;
 
 namespace {
 
@@ -171,7 +171,7 @@ TEST_F(QuickCombatTest, SameSeedSameReplayAndTheReplayRepeatsTheBattle)
     EXPECT_TRUE(replayed.f.manager->isFinished());
     EXPECT_EQ(replayed.events.events, original->events.events);
     EXPECT_EQ(stackStates(*replayed.f.manager), end);
-    EXPECT_EQ(log.upTo(4), std::vector<Kestrum::Testing::LogLine>{});
+    EXPECT_EQ(log.upTo(4), std::vector<Zarovia::Testing::LogLine>{});
 }
 
 TEST_F(QuickCombatTest, OtherSeedOtherBattle)

@@ -1,9 +1,9 @@
 #include "Battle/AdventureReplayData.hpp"
 
-#include "CoreJson.hpp"
+#include "Reflection/CoreJson.hpp"
 #include "FileIOUtils.hpp"
 #include "JsonUtils.hpp"
-#include "LibraryTerrain.hpp"
+#include "Records/LibraryTerrain.hpp"
 #include "PropertyTree.hpp"
 
 #include <string>

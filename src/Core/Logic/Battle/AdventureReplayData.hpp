@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AdventureArmy.hpp"
+#include "Rules/AdventureArmy.hpp"
 #include "Battle/BattleFieldPreset.hpp"
 #include "Battle/BattleReplayData.hpp"
-#include "IGameDatabase.hpp"
+#include "Database/IGameDatabase.hpp"
 #include "ZRCoreLogicExport.hpp"
 
 #include <cstdint>

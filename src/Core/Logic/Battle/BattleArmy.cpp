@@ -1,6 +1,6 @@
 #include "Battle/BattleArmy.hpp"
 
-#include "AdventureArmy.hpp"
+#include "Rules/AdventureArmy.hpp"
 #include "Battle/BattleFieldPreset.hpp"
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RngChanceMultiplier.hpp"
-#include "SpellFilter.hpp"
+#include "Values/RngChanceMultiplier.hpp"
+#include "Records/SpellFilter.hpp"
 
 namespace Zarovia::Core {
 

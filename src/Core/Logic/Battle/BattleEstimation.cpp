@@ -1,12 +1,12 @@
 #include "Battle/BattleEstimation.hpp"
 
-#include "AdventureArmy.hpp"
-#include "GeneralEstimation.hpp"
-#include "LibraryArtifact.hpp"
-#include "LibraryGameRules.hpp"
-#include "LibrarySpell.hpp"
-#include "LuaBinder.hpp"
-#include "LuaState.hpp"
+#include "Rules/AdventureArmy.hpp"
+#include "Rules/GeneralEstimation.hpp"
+#include "Records/LibraryArtifact.hpp"
+#include "Records/LibraryGameRules.hpp"
+#include "Records/LibrarySpell.hpp"
+#include "Lua/LuaBinder.hpp"
+#include "Lua/LuaState.hpp"
 
 #include <algorithm>
 #include <set>

@@ -2,8 +2,8 @@
 
 #include "Battle/BattleArmy.hpp"
 #include "Battle/BattleEnvironment.hpp"
-#include "IGameDatabase.hpp"
-#include "LibraryUnit.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryUnit.hpp"
 #include "ZRCoreLogicExport.hpp"
 
 namespace Zarovia::Core {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Battle/BattlePosition.hpp"
-#include "Reflection.hpp"
+#include "Reflection/Reflection.hpp"
 #include "ZRCoreLogicExport.hpp"
 
 #include <climits>

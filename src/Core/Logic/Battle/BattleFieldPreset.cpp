@@ -1,6 +1,6 @@
 #include "Battle/BattleFieldPreset.hpp"
 
-#include "ReflectionImpl.hpp"
+#include "Reflection/ReflectionImpl.hpp"
 
 #include <array>
 #include <climits>

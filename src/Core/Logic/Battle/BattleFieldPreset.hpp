@@ -2,8 +2,8 @@
 
 #include "Battle/BattleFieldGeometry.hpp"
 #include "Battle/BattlePosition.hpp"
-#include "FieldLayout.hpp"
-#include "Reflection.hpp"
+#include "Values/FieldLayout.hpp"
+#include "Reflection/Reflection.hpp"
 #include "ZRCoreLogicExport.hpp"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AdventureHero.hpp"
-#include "HeroPrimaryParams.hpp"
-#include "IGameDatabase.hpp"
-#include "PrimaryParams.hpp"
+#include "Rules/AdventureHero.hpp"
+#include "Values/HeroPrimaryParams.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Values/PrimaryParams.hpp"
 
 #include <cstdint>
 #include <vector>

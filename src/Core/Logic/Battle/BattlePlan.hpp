@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Battle/BattlePosition.hpp"
-#include "BonusRatio.hpp"
-#include "EnumNames.hpp"
-#include "IGameDatabase.hpp"
-#include "SpellCastParams.hpp"
+#include "Values/BonusRatio.hpp"
+#include "Reflection/EnumNames.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Values/SpellCastParams.hpp"
 
 #include <cstdint>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EnumNames.hpp"
-#include "Reflection.hpp"
+#include "Reflection/EnumNames.hpp"
+#include "Reflection/Reflection.hpp"
 #include "ZRCoreLogicExport.hpp"
 
 #include <climits>

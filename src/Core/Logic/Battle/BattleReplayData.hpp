@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Battle/BattlePlan.hpp"
-#include "EnumNames.hpp"
-#include "Reflection.hpp"
+#include "Reflection/EnumNames.hpp"
+#include "Reflection/Reflection.hpp"
 #include "ZRCoreLogicExport.hpp"
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Battle/BattlePosition.hpp"
-#include "BonusRatio.hpp"
-#include "LibraryUnit.hpp"
-#include "MagicParams.hpp"
-#include "PrimaryParams.hpp"
-#include "RngChanceMultiplier.hpp"
-#include "SpellCastParams.hpp"
-#include "SpellFilter.hpp"
+#include "Values/BonusRatio.hpp"
+#include "Records/LibraryUnit.hpp"
+#include "Values/MagicParams.hpp"
+#include "Values/PrimaryParams.hpp"
+#include "Values/RngChanceMultiplier.hpp"
+#include "Values/SpellCastParams.hpp"
+#include "Records/SpellFilter.hpp"
 #include "ZRCoreLogicExport.hpp"
 
 #include <cstdint>

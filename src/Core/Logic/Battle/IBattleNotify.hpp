@@ -2,7 +2,7 @@
 
 #include "Battle/BattlePlan.hpp"
 #include "Battle/BattlePosition.hpp"
-#include "IGameDatabase.hpp"
+#include "Database/IGameDatabase.hpp"
 #include "ZRCoreLogicExport.hpp"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "Battle/BattlePlan.hpp"
 #include "Battle/BattlePosition.hpp"
 #include "Battle/BattleStack.hpp"
-#include "IGameDatabase.hpp"
+#include "Database/IGameDatabase.hpp"
 #include "ZRCoreLogicExport.hpp"
 
 #include <unordered_map>

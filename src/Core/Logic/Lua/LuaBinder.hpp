@@ -18,7 +18,7 @@
 // A field of a bound type yields a reference to the member itself, which keeps
 // its owning userdata alive. Objects given by reference must outlive the state.
 
-#include "LuaState.hpp"
+#include "Lua/LuaState.hpp"
 
 #include <lua.hpp>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AdventureHero.hpp"
-#include "AdventureSquad.hpp"
-#include "Reflection.hpp"
-#include "ResourceAmount.hpp"
+#include "Rules/AdventureHero.hpp"
+#include "Rules/AdventureSquad.hpp"
+#include "Reflection/Reflection.hpp"
+#include "Values/ResourceAmount.hpp"
 #include "ZRCoreLogicExport.hpp"
 
 namespace Zarovia::Core {

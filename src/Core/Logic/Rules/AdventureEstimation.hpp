@@ -2,10 +2,10 @@
 
 #include "ZRCoreLogicExport.hpp"
 
-#include "AdventureArmy.hpp"
-#include "HeroPrimaryParams.hpp"
-#include "IGameDatabase.hpp"
-#include "LibraryFaction.hpp"
+#include "Rules/AdventureArmy.hpp"
+#include "Values/HeroPrimaryParams.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFaction.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "ZRCoreLogicExport.hpp"
 
-#include "AdventureStack.hpp"
-#include "ResourceAmount.hpp"
+#include "Rules/AdventureStack.hpp"
+#include "Values/ResourceAmount.hpp"
 
 #include <cstdint>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "AdventureStack.hpp"
+#include "Rules/AdventureStack.hpp"
 
 namespace Zarovia::Core {
 

@@ -2,15 +2,15 @@
 
 #include "ZRCoreLogicExport.hpp"
 
-#include "BonusRatio.hpp"
-#include "IGameDatabase.hpp"
-#include "LibraryUnit.hpp"
-#include "MagicParams.hpp"
-#include "Reflection.hpp"
-#include "PrimaryParams.hpp"
-#include "RngChanceMultiplier.hpp"
-#include "RngDetails.hpp"
-#include "SpellFilter.hpp"
+#include "Values/BonusRatio.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryUnit.hpp"
+#include "Values/MagicParams.hpp"
+#include "Reflection/Reflection.hpp"
+#include "Values/PrimaryParams.hpp"
+#include "Values/RngChanceMultiplier.hpp"
+#include "Rules/RngDetails.hpp"
+#include "Records/SpellFilter.hpp"
 
 #include <cstdint>
 #include <set>

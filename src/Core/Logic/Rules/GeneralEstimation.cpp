@@ -1,13 +1,13 @@
-#include "GeneralEstimation.hpp"
+#include "Rules/GeneralEstimation.hpp"
 
 #include "IRandomGenerator.hpp"
-#include "LibraryGameRules.hpp"
-#include "LibraryResource.hpp"
-#include "LibrarySpell.hpp"
-#include "LuaBinder.hpp"
-#include "MagicParams.hpp"
-#include "HeroPrimaryParams.hpp"
-#include "ResourceAmount.hpp"
+#include "Records/LibraryGameRules.hpp"
+#include "Records/LibraryResource.hpp"
+#include "Records/LibrarySpell.hpp"
+#include "Lua/LuaBinder.hpp"
+#include "Values/MagicParams.hpp"
+#include "Values/HeroPrimaryParams.hpp"
+#include "Values/ResourceAmount.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 
 #include "ZRCoreLogicExport.hpp"
 
-#include "BonusRatio.hpp"
-#include "IGameDatabase.hpp"
-#include "PrimaryParams.hpp"
-#include "RngChanceMultiplier.hpp"
-#include "SpellCastParams.hpp"
+#include "Values/BonusRatio.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Values/PrimaryParams.hpp"
+#include "Values/RngChanceMultiplier.hpp"
+#include "Values/SpellCastParams.hpp"
 
 #include <cstdint>
 #include <string>

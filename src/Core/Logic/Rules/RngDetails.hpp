@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BonusRatio.hpp"
+#include "Values/BonusRatio.hpp"
 
 #include <cstdint>
 

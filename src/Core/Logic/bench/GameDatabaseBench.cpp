@@ -1,7 +1,8 @@
-#include "GameDatabase.hpp"
-#include "GameDatabaseContainer.hpp"
+#include "FixtureDatabase.hpp"
+#include "Database/GameDatabase.hpp"
+#include "Database/GameDatabaseContainer.hpp"
 
-#include "../../../../ext/kestrum/Platform/tests/TestUtils.hpp"
+#include "TestUtils.hpp"
 
 #include "FileIOUtils.hpp"
 #include "IResourceLibrary.hpp"
@@ -100,11 +101,9 @@ BENCHMARK(buildGameDatabase)->Arg(9)->Arg(36)->Unit(benchmark::kMillisecond);
 void loadFixtureThroughContainer(benchmark::State& state)
 {
     Kestrum::Logger::SetLoggerBackend(std::make_unique<DiscardBackend>());
-    ResourceLibraryFactory factory;
-    factory.scanForMods(std::string(ZR_BENCH_DATA_DIR) + "/gameResources");
-    const auto library = factory.create({"fixture"});
+    const Zarovia::Testing::FixtureDatabase fixture;
     for (auto _ : state) {
-        GameDatabaseContainer container(library.get());
+        GameDatabaseContainer container(fixture.library.get());
         benchmark::DoNotOptimize(container.getDatabase({"fixture"}));
     }
 }
@@ -347,7 +346,7 @@ private:
         return blocks;
     }
 
-    Kestrum::Testing::TempDir m_dir;
+    Zarovia::Testing::TempDir m_dir;
 };
 
 double heldMegabytes(size_t before)

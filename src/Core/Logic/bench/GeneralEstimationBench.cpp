@@ -1,9 +1,9 @@
-#include "GeneralEstimation.hpp"
+#include "Rules/GeneralEstimation.hpp"
 
-#include "HeroPrimaryParams.hpp"
-#include "LibraryGameRules.hpp"
-#include "LibrarySpell.hpp"
-#include "LuaBinder.hpp"
+#include "Values/HeroPrimaryParams.hpp"
+#include "Records/LibraryGameRules.hpp"
+#include "Records/LibrarySpell.hpp"
+#include "Lua/LuaBinder.hpp"
 
 #include <benchmark/benchmark.h>
 

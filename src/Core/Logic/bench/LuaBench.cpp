@@ -1,4 +1,4 @@
-#include "LuaBinder.hpp"
+#include "Lua/LuaBinder.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "LibrarySpell.hpp"
-#include "PrimaryParams.hpp"
-#include "SpellFilter.hpp"
+#include "Records/LibrarySpell.hpp"
+#include "Values/PrimaryParams.hpp"
+#include "Records/SpellFilter.hpp"
 
 #include <benchmark/benchmark.h>
 

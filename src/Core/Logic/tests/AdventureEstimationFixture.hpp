@@ -2,23 +2,23 @@
 
 // A small game database built in memory for the adventure estimation tests.
 
-#include "AdventureEstimation.hpp"
+#include "Rules/AdventureEstimation.hpp"
 #include "FakeGameDatabase.hpp"
-#include "LibraryArtifact.hpp"
-#include "LibraryFaction.hpp"
-#include "LibraryGameRules.hpp"
-#include "LibraryHero.hpp"
-#include "LibraryResource.hpp"
-#include "LibrarySecondarySkill.hpp"
-#include "LibrarySpell.hpp"
-#include "LibraryTerrain.hpp"
-#include "LibraryUnit.hpp"
+#include "Records/LibraryArtifact.hpp"
+#include "Records/LibraryFaction.hpp"
+#include "Records/LibraryGameRules.hpp"
+#include "Records/LibraryHero.hpp"
+#include "Records/LibraryResource.hpp"
+#include "Records/LibrarySecondarySkill.hpp"
+#include "Records/LibrarySpell.hpp"
+#include "Records/LibraryTerrain.hpp"
+#include "Records/LibraryUnit.hpp"
 
 #include <deque>
 #include <string>
 #include <vector>
 
-namespace Zarovia::Core::Testing {
+namespace Zarovia::Testing {
 
 class AdventureWorld {
 public:

@@ -12,7 +12,7 @@
 
 namespace Zarovia::Testing {
 
-using Zarovia::Core::Testing::FakeGameDatabase;
+using Zarovia::Testing::FakeGameDatabase;
 
 template<class T>
 T readFresh(const PropertyTree& tree, const Zarovia::Core::IGameDatabase* database = nullptr)

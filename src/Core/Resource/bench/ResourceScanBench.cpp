@@ -1,7 +1,7 @@
 #include "Logger.hpp"
 #include "ResourceLibraryFactory.hpp"
 
-#include "../../../../ext/kestrum/Platform/tests/TestUtils.hpp"
+#include "TestUtils.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,7 @@ constexpr int fileCount      = packCount * foldersPerPack * filesPerFolder;
 // About 50,000 files in 20 packs below two levels of ordinary folders, built once.
 const fs::path& generatedRoot()
 {
-    static Kestrum::Testing::TempDir dir;
+    static Zarovia::Testing::TempDir dir;
     static const bool                built = [] {
         static const char* const suffixes[] = {".zrsprite.json", ".png", ".wav", ".mp3", ".webp", ".zrdb.json"};
         for (int p = 0; p < packCount; ++p) {

@@ -25,8 +25,8 @@ fs::path touch(const fs::path& path)
     return path;
 }
 
-using Kestrum::Testing::LogCapture;
-using Kestrum::Testing::LogLine;
+using Zarovia::Testing::LogCapture;
+using Zarovia::Testing::LogLine;
 
 std::string registered(const std::string& id, const fs::path& path)
 {
@@ -78,7 +78,7 @@ bool canList(const fs::path& folder)
 
 TEST(ResourceLibraryFactory, FileSuffixRules)
 {
-    Kestrum::Testing::TempDir root;
+    Zarovia::Testing::TempDir root;
     const fs::path            pack = root / "base.zrmod";
 
     struct Case {
@@ -122,7 +122,7 @@ TEST(ResourceLibraryFactory, FileSuffixRules)
 
 TEST(ResourceLibraryFactory, PackFoldersBelowRoots)
 {
-    Kestrum::Testing::TempDir tmp;
+    Zarovia::Testing::TempDir tmp;
     const fs::path            root = tmp / "Root.zrmod"; // a root named like a pack is walked, not registered
     touch(root / "loose.wav");
     touch(root / "top.zrmod" / "top.wav");
@@ -145,7 +145,7 @@ TEST(ResourceLibraryFactory, PackFoldersBelowRoots)
 
 TEST(ResourceLibraryFactory, PackFolderNames)
 {
-    Kestrum::Testing::TempDir root;
+    Zarovia::Testing::TempDir root;
     for (const char* name : {"Extra Music.zrmod", ".zrmod", " pad . zrmod ", "tail.zrmod.", "a.b.zrmod", "x.ZRMOD",
                              "x.zrmod..", "zrmod", "y.zrmodx", "z..zrmod"})
         fs::create_directories(root / name);
@@ -181,7 +181,7 @@ TEST(ResourceLibraryFactory, MergeOrder)
     };
     LogCapture log;
     for (const Case& c : cases) {
-        Kestrum::Testing::TempDir root;
+        Zarovia::Testing::TempDir root;
         for (const auto& pack : c.packs) {
             touch(root / (pack + ".zrmod") / "hit.wav");
             touch(root / (pack + ".zrmod") / ("only_" + pack + ".wav"));
@@ -197,7 +197,7 @@ TEST(ResourceLibraryFactory, MergeOrder)
 
 TEST(ResourceLibraryFactory, LaterPackOfSameIdWins)
 {
-    Kestrum::Testing::TempDir tmp;
+    Zarovia::Testing::TempDir tmp;
     // The folder beside the binaries is scanned last and replaces the per-user pack.
     touch(tmp / "user" / "music.zrmod" / "theme.mp3");
     touch(tmp / "user" / "music.zrmod" / "userOnly.mp3");
@@ -227,7 +227,7 @@ TEST(ResourceLibraryFactory, LaterPackOfSameIdWins)
 
 TEST(ResourceLibraryFactory, SameIdInsideOnePackTakesLastInSortedWalk)
 {
-    Kestrum::Testing::TempDir root;
+    Zarovia::Testing::TempDir root;
     const fs::path            pack = root / "p.zrmod";
     // Created in reverse so that creation order can not explain the result.
     touch(pack / "z" / "s.wav");
@@ -244,7 +244,7 @@ TEST(ResourceLibraryFactory, SameIdInsideOnePackTakesLastInSortedWalk)
 
 TEST(ResourceLibraryFactory, LinksAndLoops)
 {
-    Kestrum::Testing::TempDir tmp;
+    Zarovia::Testing::TempDir tmp;
     const fs::path            root = tmp / "root";
     touch(root / "a" / "p.zrmod" / "p.wav");
     touch(tmp / "elsewhere" / "linked.zrmod" / "linked.wav");
@@ -275,7 +275,7 @@ TEST(ResourceLibraryFactory, LinksAndLoops)
 
 TEST(ResourceLibraryFactory, UnreadableFolderIsSkipped)
 {
-    Kestrum::Testing::TempDir root;
+    Zarovia::Testing::TempDir root;
     touch(root / "locked" / "hidden.zrmod" / "hidden.wav");
     touch(root / "open.zrmod" / "locked" / "deep.wav");
     touch(root / "open.zrmod" / "open.wav");
@@ -305,7 +305,7 @@ TEST(ResourceLibraryFactory, UnreadableFolderIsSkipped)
 
 TEST(ResourceLibraryFactory, CreateScansAgain)
 {
-    Kestrum::Testing::TempDir root;
+    Zarovia::Testing::TempDir root;
     touch(root / "p.zrmod" / "first.wav");
     ResourceLibraryFactory factory;
     factory.scanForMods(root.path());

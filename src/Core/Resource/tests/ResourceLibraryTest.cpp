@@ -22,7 +22,7 @@ fs::path touch(const fs::path& path)
 
 TEST(ResourceLibrary, LooksUpByKindAndExactId)
 {
-    Kestrum::Testing::TempDir dir;
+    Zarovia::Testing::TempDir dir;
     const fs::path            sprite = touch(dir / "Knight.zrsprite.json");
     const fs::path            sound  = touch(dir / "Knight.wav");
     const fs::path            folder = dir / "Folder.webp";
@@ -54,7 +54,7 @@ TEST(ResourceLibrary, LooksUpByKindAndExactId)
 
 TEST(ResourceLibrary, DeletedFileStaysIndexedButDoesNotExist)
 {
-    Kestrum::Testing::TempDir dir;
+    Zarovia::Testing::TempDir dir;
     const fs::path            sound = touch(dir / "sub" / "hit.wav");
     ResourceIndex             index;
     index[ResourceType::Sound]["hit"] = sound;

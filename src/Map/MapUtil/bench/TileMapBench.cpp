@@ -1,11 +1,11 @@
-#include "ZRPackedTileMap.hpp"
-#include "ZRTileMap.hpp"
+#include "Model/ZRPackedTileMap.hpp"
+#include "Model/ZRTileMap.hpp"
 
 #include "Logger.hpp"
 #include "LoggerBackend.hpp"
 #include "RandomGenerator.hpp"
 
-#include "../../../Core/Logic/tests/FakeGameDatabase.hpp"
+#include "FakeGameDatabase.hpp"
 #include "../tests/MapTestUtils.hpp"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@ struct BenchMap {
     LibraryTerrain m_rough = Testing::makeTerrain("sod.terrain.rough", LibraryTerrain::TileBase::Sand, true);
     LibraryTerrain m_snow  = Testing::makeTerrain("sod.terrain.snow", LibraryTerrain::TileBase::Dirt);
 
-    Core::Testing::FakeGameDatabase m_database;
+    Testing::FakeGameDatabase m_database;
     ZRTileMap                       m_map;
 
     BenchMap()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZRTileMap.hpp"
+#include "Model/ZRTileMap.hpp"
 
-#include "LibraryTerrain.hpp"
+#include "Records/LibraryTerrain.hpp"
 
 #include <memory>
 #include <string>

@@ -1,0 +1,261 @@
+#include "Database/GameDatabaseContainer.hpp"
+
+#include "Database/GameDatabase.hpp"
+
+#include "FileIOUtils.hpp"
+#include "IResourceLibrary.hpp"
+#include "JsonUtils.hpp"
+#include "Logger.hpp"
+#include "PropertyTree.hpp"
+
+#include <list>
+#include <map>
+#include <stdexcept>
+
+namespace Zarovia::Core {
+
+using Kestrum::PropertyTree;
+
+IGameDatabaseContainer::~IGameDatabaseContainer() = default;
+
+const IGameDatabase* IGameDatabaseContainer::getDatabase(int legacyKind) const
+{
+    switch (legacyKind) {
+        case 1: return getDatabase(std::vector<std::string>{"sod_base"});
+        case 2: return getDatabase(std::vector<std::string>{"hota_base"});
+        case 3: return getDatabase(std::vector<std::string>{"hota_factory"});
+        default: return nullptr;
+    }
+}
+
+namespace {
+
+using CompactColumn = GameDatabaseContainer::CompactColumn;
+
+struct LoadedTree {
+    bool         m_loaded = false; // set only when loading finished without failure
+    PropertyTree m_tree;
+};
+
+struct CachedDatabase {
+    bool                                 m_loaded = false;
+    PropertyTree                         m_tree;
+    std::shared_ptr<const IGameDatabase> m_database;
+};
+
+std::vector<CompactColumn> readColumns(const PropertyTree& list)
+{
+    std::vector<CompactColumn> columns;
+    for (const PropertyTree& element : list.getList()) {
+        CompactColumn column;
+        if (element.isMap()) {
+            const auto& map = element.getMap();
+            if (map.empty())
+                throw std::runtime_error("Compact column without a name");
+            column.m_name       = map.begin()->first;
+            column.m_subColumns = readColumns(map.begin()->second);
+        } else {
+            const auto& scalar = element.getScalar(); // null and list fail here
+            if (scalar.isString())
+                column.m_name = scalar.toString();
+        }
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+void applyColumn(PropertyTree& target, const CompactColumn& column, const PropertyTree& value)
+{
+    if (column.m_subColumns.empty()) {
+        target = value;
+        return;
+    }
+    const auto&  values = value.getList();
+    const size_t count  = std::min(column.m_subColumns.size(), values.size());
+    for (size_t i = 0; i < count; ++i) {
+        const CompactColumn& sub = column.m_subColumns[i];
+        applyColumn(target[sub.m_name], sub, values[i]);
+    }
+}
+
+// Applies a segment's blocks to a database tree; gives the number of records handled.
+size_t parseSegment(PropertyTree& database, const PropertyTree& segment)
+{
+    size_t count = 0;
+    for (const PropertyTree& block : segment.getList()) {
+        const auto&       scopeScalar = block["scope"].getScalar();
+        const std::string scope       = scopeScalar.isString() ? scopeScalar.toString() : std::string();
+        PropertyTree&     table       = database[scope];
+
+        if (block.contains("compactCols")) {
+            const std::vector<CompactColumn> columns = readColumns(block["compactCols"]);
+            for (const auto& [id, record] : block["records"].getMap()) {
+                PropertyTree& target = table[id];
+                if (columns.empty()) {
+                    target = record;
+                } else {
+                    const auto&  values = record.getList();
+                    const size_t n      = std::min(columns.size(), values.size());
+                    for (size_t i = 0; i < n; ++i)
+                        applyColumn(target[columns[i].m_name], columns[i], values[i]);
+                }
+                ++count;
+            }
+        } else if (block.contains("records")) {
+            for (const auto& [id, record] : block["records"].getMap()) {
+                PropertyTree::mergePatch(table[id], record);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+std::string joinIds(const std::vector<std::string>& ids)
+{
+    std::string result;
+    for (const auto& id : ids)
+        result += id + " ";
+    return result;
+}
+
+}
+
+struct GameDatabaseContainer::Impl {
+    const IResourceLibrary*                          m_resourceLibrary = nullptr;
+    Builder                                          m_builder;
+    std::map<std::string, LoadedTree>                m_segments;
+    std::map<std::string, LoadedTree>                m_indexes;
+    std::map<std::vector<std::string>, CachedDatabase> m_databases;
+    std::list<std::shared_ptr<const IGameDatabase>> m_extraDatabases;
+
+    bool loadSegment(const std::string& id, bool optional)
+    {
+        if (auto it = m_segments.find(id); it != m_segments.end())
+            return it->second.m_loaded;
+        LoadedTree&                 entry = m_segments[id];
+        const std::filesystem::path path  = m_resourceLibrary->get(ResourceType::DatabaseSegment, id);
+        if (path.empty()) {
+            if (!optional)
+                Kestrum::Logger(3) << "Non-existent DB index id '" << id << "': ";
+            return false;
+        }
+        try {
+            entry.m_tree   = Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(path));
+            entry.m_loaded = true;
+            return true;
+        } catch (const std::exception& error) {
+            Kestrum::Logger(3) << "error while loading database segment '" << id << "': " << error.what();
+            return false;
+        }
+    }
+
+    void applySegment(PropertyTree& database, const std::string& segmentId)
+    {
+        const size_t count = parseSegment(database, m_segments[segmentId].m_tree);
+        Kestrum::Logger(7) << "Database segment JSON parsing finished '" << segmentId << "', total records:" << count;
+    }
+
+    bool loadIndex(const std::string& id)
+    {
+        if (auto it = m_indexes.find(id); it != m_indexes.end())
+            return it->second.m_loaded;
+        LoadedTree& entry = m_indexes[id];
+        // A map from the start, so that an index without segments merges as an empty database
+        // instead of wiping the databases before it.
+        entry.m_tree.convertToMap();
+        const std::filesystem::path path = m_resourceLibrary->get(ResourceType::DatabaseIndex, id);
+        if (path.empty()) {
+            Kestrum::Logger(3) << "Non-existent DB index id '" << id << "': ";
+            return false;
+        }
+        try {
+            const PropertyTree index = Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(path));
+            for (const PropertyTree& segment : index["segments"].getList()) {
+                const std::string segmentId = segment.getScalar().toString();
+                if (!loadSegment(segmentId, false))
+                    return false;
+                applySegment(entry.m_tree, segmentId);
+            }
+            for (const PropertyTree& segment : index["optional"].getList()) {
+                const std::string segmentId = segment.getScalar().toString();
+                if (loadSegment(segmentId, true))
+                    applySegment(entry.m_tree, segmentId);
+            }
+            entry.m_loaded = true;
+            return true;
+        } catch (const std::exception& error) {
+            Kestrum::Logger(3) << "error while loading database index '" << id << "': " << error.what();
+            return false;
+        }
+    }
+
+    std::shared_ptr<const IGameDatabase> build(const PropertyTree& tree) const
+    {
+        std::unique_ptr<const IGameDatabase> database = m_builder(tree);
+        if (!database)
+            throw std::runtime_error("Database builder gave no database");
+        return std::shared_ptr<const IGameDatabase>(std::move(database));
+    }
+};
+
+GameDatabaseContainer::GameDatabaseContainer(const IResourceLibrary* resourceLibrary)
+    : GameDatabaseContainer(resourceLibrary, [](const PropertyTree& tree) { return std::make_unique<const GameDatabase>(tree); })
+{}
+
+GameDatabaseContainer::GameDatabaseContainer(const IResourceLibrary* resourceLibrary, Builder builder)
+    : m_impl(std::make_unique<Impl>())
+{
+    if (!resourceLibrary)
+        throw std::invalid_argument("GameDatabaseContainer needs a resource library");
+    m_impl->m_resourceLibrary = resourceLibrary;
+    m_impl->m_builder         = std::move(builder);
+}
+
+GameDatabaseContainer::~GameDatabaseContainer() = default;
+
+const IGameDatabase* GameDatabaseContainer::getDatabase(const std::vector<std::string>& dbIds) const
+{
+    Impl&      impl  = *m_impl;
+    const bool found = impl.m_databases.contains(dbIds);
+    auto&      entry = impl.m_databases[dbIds];
+    if (found)
+        return entry.m_loaded ? entry.m_database.get() : nullptr;
+
+    try {
+        for (const auto& id : dbIds) {
+            if (!impl.loadIndex(id))
+                return nullptr;
+            PropertyTree::mergePatch(entry.m_tree, impl.m_indexes[id].m_tree);
+        }
+        entry.m_database = impl.build(entry.m_tree);
+        entry.m_loaded   = true;
+        return entry.m_database.get();
+    } catch (const std::exception& error) {
+        Kestrum::Logger(3) << "error while loading database seqence '" << joinIds(dbIds) << "': " << error.what();
+        return nullptr;
+    }
+}
+
+const IGameDatabase* GameDatabaseContainer::getDatabase(const std::vector<std::string>& dbIds, const PropertyTree& extra) const
+{
+    Impl& impl = *m_impl;
+    try {
+        PropertyTree tree;
+        for (const auto& id : dbIds) {
+            if (!impl.loadIndex(id))
+                return nullptr;
+            PropertyTree::mergePatch(tree, impl.m_indexes[id].m_tree);
+        }
+        // A null extra tree means nothing extra; merged, it would replace the whole database.
+        if (!extra.isNull())
+            PropertyTree::mergePatch(tree, extra);
+        impl.m_extraDatabases.push_back(impl.build(tree));
+        return impl.m_extraDatabases.back().get();
+    } catch (const std::exception& error) {
+        Kestrum::Logger(3) << "error while loading database seqence '" << joinIds(dbIds) << "': " << error.what();
+        return nullptr;
+    }
+}
+
+}

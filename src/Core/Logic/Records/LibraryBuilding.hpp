@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ZRCoreLogicExport.hpp"
+
+#include "Database/IGameDatabase.hpp"
+#include "Reflection/Reflection.hpp"
+#include "Values/TranslationMap.hpp"
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+namespace Zarovia::Core {
+
+struct LibraryBuilding {
+    struct Presentation {
+        int32_t        order = -1;
+        TranslationMap name;
+
+        bool operator==(const Presentation&) const = default;
+    };
+
+    std::string  id;
+    std::string  untranslatedName;
+    int32_t      legacyId = -1;
+    Presentation pres;
+};
+
+// The table reader of its record kind.
+ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryBuilding& record, const Kestrum::PropertyTree& tree);
+
+}
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryBuilding::Presentation> {
+    using T = Zarovia::Core::LibraryBuilding::Presentation;
+    static constexpr std::tuple s_fields{
+        Field{"name", &T::name},
+        Field{"order", &T::order},
+    };
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryBuilding> {
+    using T = Zarovia::Core::LibraryBuilding;
+    static constexpr std::tuple s_fields{
+        Field{"legacyId", &T::legacyId},
+        Field{"untranslatedName", &T::untranslatedName},
+        Field{"pres", &T::pres},
+    };
+};
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryBuilding)

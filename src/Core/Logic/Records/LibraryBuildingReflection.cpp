@@ -1,0 +1,17 @@
+#include "Records/LibraryBuilding.hpp"
+
+#include "Values/TranslationMap.hpp"
+
+#include "Reflection/ReflectionImpl.hpp"
+
+KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryBuilding)
+
+namespace Zarovia::Core {
+
+void readRecord(const IGameDatabase* database, LibraryBuilding& record, const Kestrum::PropertyTree& tree)
+{
+    const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
+    reader.readStruct(tree, record);
+}
+
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ZRCoreLogicExport.hpp"
+
+#include "Database/IGameDatabase.hpp"
+#include "Reflection/Reflection.hpp"
+#include "Records/LibraryObjectDef.hpp"
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace Zarovia::Core {
+
+struct LibraryDwelling {
+    std::string                     id;
+    int32_t                         legacyId = -1; // never read: dwellings have no legacy id
+    std::vector<const LibraryUnit*> creatureIds;
+    ObjectDefMappings               objectDefs;
+    bool                            hasPlayer = true;
+};
+
+// The table reader of its record kind.
+ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryDwelling& record, const Kestrum::PropertyTree& tree);
+
+}
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryDwelling> {
+    using T = Zarovia::Core::LibraryDwelling;
+    static constexpr std::tuple s_fields{
+        Field{"creatureIds", &T::creatureIds},
+        Field{"objectDefs", &T::objectDefs},
+        Field{"hasPlayer", &T::hasPlayer},
+    };
+};
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryDwelling)

@@ -1,0 +1,19 @@
+#include "Reflection/ReflectionImpl.hpp"
+
+#include "Records/LibraryFaction.hpp"
+
+// Skill and terrain records are completed elsewhere; the writers need their ids.
+template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryFactionHeroClass>(
+    const Kestrum::PropertyTree&, Zarovia::Core::LibraryFactionHeroClass&) const;
+template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryFaction>(
+    const Kestrum::PropertyTree&, Zarovia::Core::LibraryFaction&) const;
+
+namespace Zarovia::Core {
+
+void readRecord(const IGameDatabase* database, LibraryFaction& record, const Kestrum::PropertyTree& tree)
+{
+    const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
+    reader.readStruct(tree, record);
+}
+
+}

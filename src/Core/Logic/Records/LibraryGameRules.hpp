@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ZRCoreLogicExport.hpp"
+
+#include "Values/BonusRatio.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Values/PrimaryParams.hpp"
+#include "Reflection/Reflection.hpp"
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace Zarovia::Core {
+
+struct LibraryGameRules {
+    struct RngRules {
+        std::vector<BonusRatio> positiveChances;
+        std::vector<BonusRatio> negativeChances;
+        int32_t                 maxEffectiveValue = 3;
+        int32_t                 minEffectiveValue = -3;
+
+        bool operator==(const RngRules&) const = default;
+    };
+
+    struct PhysicalConst {
+        int32_t    maxEffectiveAttack  = 60;
+        int32_t    maxEffectiveDefense = 28;
+        BonusRatio attackValue{ 1, 20 };
+        BonusRatio defenseValue{ 1, 40 };
+
+        bool operator==(const PhysicalConst&) const = default;
+    };
+
+    struct Limits {
+        int32_t              stacks       = 7;
+        int32_t              maxHeroLevel = 75;
+        PrimaryAttackParams  maxHeroAd;
+        PrimaryMagicParams   maxHeroMagic;
+        PrimaryAttackParams  maxUnitAd;
+
+        bool operator==(const Limits&) const = default;
+    };
+
+    RngRules      luck;
+    RngRules      morale;
+    PhysicalConst physicalConst;
+    Limits        limits;
+
+    bool operator==(const LibraryGameRules&) const = default;
+};
+
+// The reader of the single "gameRules" record.
+ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryGameRules& record, const Kestrum::PropertyTree& tree);
+
+// Names of the attack/defense and magic caps that hold 0 (e.g. "limits.maxUnitAd.attack"),
+// which would clamp every such value to 0; the database build warns about each.
+ZRCORELOGIC_EXPORT std::vector<std::string> zeroCapsWarnings(const LibraryGameRules& rules);
+
+}
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryGameRules::RngRules> {
+    using T = Zarovia::Core::LibraryGameRules::RngRules;
+    static constexpr std::tuple s_fields{
+        Field{"positiveChances", &T::positiveChances},
+        Field{"negativeChances", &T::negativeChances},
+        Field{"maxEffectiveValue", &T::maxEffectiveValue},
+        Field{"minEffectiveValue", &T::minEffectiveValue},
+    };
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryGameRules::PhysicalConst> {
+    using T = Zarovia::Core::LibraryGameRules::PhysicalConst;
+    static constexpr std::tuple s_fields{
+        Field{"maxEffectiveAttack", &T::maxEffectiveAttack},
+        Field{"maxEffectiveDefense", &T::maxEffectiveDefense},
+        Field{"attackValue", &T::attackValue},
+        Field{"defenseValue", &T::defenseValue},
+    };
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryGameRules::Limits> {
+    using T = Zarovia::Core::LibraryGameRules::Limits;
+    static constexpr std::tuple s_fields{
+        Field{"stacks", &T::stacks},
+        Field{"maxHeroLevel", &T::maxHeroLevel},
+        Field{"maxHeroAd", &T::maxHeroAd},
+        Field{"maxHeroMagic", &T::maxHeroMagic},
+        Field{"maxUnitAd", &T::maxUnitAd},
+    };
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryGameRules> {
+    using T = Zarovia::Core::LibraryGameRules;
+    static constexpr std::tuple s_fields{
+        Field{"luck", &T::luck},
+        Field{"morale", &T::morale},
+        Field{"physicalConst", &T::physicalConst},
+        Field{"limits", &T::limits},
+    };
+};
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryGameRules)

@@ -1,0 +1,436 @@
+#pragma once
+
+// Definitions of the reflection reader and writer. Include only from .cpp files that
+// instantiate them for their described types.
+
+#include "ZRCoreLogicExport.hpp"
+
+#include "Reflection/EnumNames.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Reflection/Reflection.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Kestrum::Reflection {
+
+namespace Detail {
+template<class>
+inline constexpr bool dependentFalse = false;
+
+template<class T>
+struct IsVector : std::false_type {};
+template<class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+
+// Fixed arrays: a list replaces the entries it has elements for (each read afresh), the further
+// entries keep their values, and elements past the array's length are ignored.
+template<class T>
+struct IsArray : std::false_type {};
+template<class E, std::size_t N>
+struct IsArray<std::array<E, N>> : std::true_type {};
+
+template<class T>
+struct IsSet : std::false_type {};
+template<class E, class C, class A>
+struct IsSet<std::set<E, C, A>> : std::true_type {};
+
+template<class T>
+struct IsMap : std::false_type {};
+template<class K, class V, class C, class A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+
+template<class T>
+struct LinkTarget {
+    static constexpr bool value = false;
+};
+template<class R>
+requires Zarovia::Core::isLibraryRecord<R>
+struct LinkTarget<const R*> {
+    static constexpr bool value = true;
+    using Record                = R;
+};
+
+template<class T>
+concept Link = LinkTarget<T>::value;
+
+template<class T>
+concept HasTransformRead = requires(const PropertyTree& in, PropertyTree& out) {
+    { MetaInfo<T>::transformTreeRead(in, out) } -> std::same_as<bool>;
+};
+template<class T>
+concept HasTransformWrite = requires(const PropertyTree& in, PropertyTree& out) {
+    { MetaInfo<T>::transformTreeWrite(in, out) } -> std::same_as<bool>;
+};
+
+// A type stored through its accessors rather than a field table converts itself.
+template<class T>
+concept HasValueCodec = requires(const PropertyTreeReader& reader, const PropertyTreeWriter& writer,
+                                 const PropertyTree& in, PropertyTree& out, T& value) {
+    MetaInfo<T>::readValue(reader, in, value);
+    MetaInfo<T>::writeValue(writer, std::as_const(value), out);
+};
+
+template<class R>
+std::string_view linkId(const R* record)
+{
+    return record ? std::string_view(record->id) : std::string_view();
+}
+
+// Written order of link elements and keys: by id, never by address.
+template<class K>
+bool writeOrderLess(const K& a, const K& b)
+{
+    if constexpr (Link<K>)
+        return linkId(a) < linkId(b);
+    else
+        return a < b;
+}
+}
+
+// ---------------------------------------------------------------- reading
+
+template<class T>
+void PropertyTreeReader::readStruct(const PropertyTree& node, T& value) const
+{
+    static_assert(Described<T>, "readStruct needs a MetaInfo field table");
+    auto readAll = [this, &value](const PropertyTreeMap& source) {
+        std::apply([&](const auto&... field) { (readField(field, source, value), ...); }, MetaInfo<T>::s_fields);
+    };
+    if constexpr (Detail::HasTransformRead<T>) {
+        PropertyTree out;
+        if (MetaInfo<T>::transformTreeRead(node, out)) {
+            readAll(out.getMap());
+            return;
+        }
+    }
+    readAll(node.getMap());
+}
+
+template<class T, class M>
+void PropertyTreeReader::readField(const Field<T, M>& field, const PropertyTreeMap& source, T& value) const
+{
+    M&   member = value.*field.member;
+    auto it     = source.find(std::string(field.key));
+    if (it == source.end()) {
+        if (fillDefaults)
+            member = defaultValue<T>().*field.member;
+        return;
+    }
+    if (field.read) {
+        field.read(*this, it->second, member);
+        return;
+    }
+    if constexpr (Detail::IsMap<M>::value) {
+        if (field.flags & FieldKeyValueList) {
+            readKeyValueList(it->second, member);
+            return;
+        }
+    }
+    readValue(it->second, member);
+}
+
+template<class M>
+void PropertyTreeReader::readValue(const PropertyTree& node, M& value) const
+{
+    if constexpr (std::is_same_v<M, bool>)
+        value = node.getScalar().toBool();
+    else if constexpr (std::is_integral_v<M>)
+        value = static_cast<M>(node.getScalar().toInt()); // low bits of the member's width
+    else if constexpr (std::is_same_v<M, std::string>)
+        value = node.getScalar().toString();
+    else if constexpr (std::is_enum_v<M>)
+        readEnum(node, value);
+    else if constexpr (Detail::Link<M>)
+        readLink(node, value);
+    else if constexpr (Detail::IsVector<M>::value)
+        readList(node, value);
+    else if constexpr (Detail::IsArray<M>::value) {
+        if (!node.isList())
+            return;
+        const PropertyTreeList& list = node.getList();
+        for (std::size_t i = 0; i < list.size() && i < value.size(); ++i) {
+            typename M::value_type element{};
+            readValue(list[i], element);
+            value[i] = std::move(element);
+        }
+    }
+    else if constexpr (Detail::IsSet<M>::value)
+        readSet(node, value);
+    else if constexpr (Detail::IsMap<M>::value)
+        readMap(node, value);
+    else if constexpr (Detail::HasValueCodec<M>)
+        MetaInfo<M>::readValue(*this, node, value);
+    else if constexpr (Described<M>)
+        readStruct(node, value);
+    else
+        static_assert(Detail::dependentFalse<M>, "member type has no reflection conversion");
+}
+
+template<class E>
+void PropertyTreeReader::readEnum(const PropertyTree& node, E& value) const
+{
+    static_assert(NamedEnum<E>, "enum has no name table");
+    value = enumFromName<E>(node.isScalar() ? std::string_view(node.getScalar().toString()) : std::string_view());
+}
+
+template<class R>
+const R* PropertyTreeReader::resolveLink(const std::string& id) const
+{
+    const R* record = nullptr;
+    if (database)
+        record = Zarovia::Core::containerOf<R>(*database)->find(id);
+    if (!record && !id.empty())
+        throw std::runtime_error("Invalid object key '" + id + "' in the link.");
+    return record;
+}
+
+template<class R>
+void PropertyTreeReader::readLink(const PropertyTree& node, const R*& value) const
+{
+    const std::string& id = node.getScalar().toString();
+    value                 = nullptr; // a failed link holds null
+    value                 = resolveLink<R>(id);
+}
+
+template<class C>
+void PropertyTreeReader::readList(const PropertyTree& node, C& value) const
+{
+    if (!node.isList())
+        return;
+    const PropertyTreeList& list = node.getList();
+    value.clear();
+    value.reserve(list.size());
+    for (const PropertyTree& child : list) {
+        typename C::value_type element{};
+        readValue(child, element);
+        value.push_back(std::move(element));
+    }
+}
+
+template<class C>
+void PropertyTreeReader::readSet(const PropertyTree& node, C& value) const
+{
+    if (!node.isList())
+        return;
+    value.clear();
+    for (const PropertyTree& child : node.getList()) {
+        typename C::value_type element{};
+        readValue(child, element);
+        value.insert(std::move(element));
+    }
+}
+
+template<class C>
+void PropertyTreeReader::readMap(const PropertyTree& node, C& value) const
+{
+    using K = typename C::key_type;
+    using V = typename C::mapped_type;
+    if (!node.isMap())
+        return;
+    for (const auto& [keyText, child] : node.getMap()) {
+        V mapped{};
+        readValue(child, mapped);
+        K key{};
+        if constexpr (std::is_same_v<K, std::string>)
+            key = keyText;
+        else if constexpr (Detail::Link<K>)
+            key = resolveLink<typename Detail::LinkTarget<K>::Record>(keyText);
+        else if constexpr (NamedEnum<K>)
+            key = enumFromName<K>(keyText);
+        else
+            static_assert(Detail::dependentFalse<K>, "map keys are text, links or named enums");
+        value.insert_or_assign(std::move(key), std::move(mapped));
+    }
+}
+
+template<class C>
+void PropertyTreeReader::readKeyValueList(const PropertyTree& node, C& value) const
+{
+    using K = typename C::key_type;
+    using V = typename C::mapped_type;
+    if (!node.isList())
+        return;
+    for (const PropertyTree& element : node.getList()) {
+        const PropertyTree& keyNode   = element["key"];
+        const PropertyTree& valueNode = element["value"];
+        K                   key{};
+        readValue(keyNode, key);
+        V mapped{};
+        readValue(valueNode, mapped);
+        value.insert_or_assign(std::move(key), std::move(mapped));
+    }
+}
+
+// ---------------------------------------------------------------- writing
+
+template<class T>
+void PropertyTreeWriter::writeStruct(const T& value, PropertyTree& node) const
+{
+    static_assert(Described<T>, "writeStruct needs a MetaInfo field table");
+    if (resetTarget)
+        node = PropertyTree();
+    node.convertToMap();
+    std::apply([&](const auto&... field) { (writeField(field, value, node), ...); }, MetaInfo<T>::s_fields);
+    if constexpr (Detail::HasTransformWrite<T>) {
+        PropertyTree out;
+        if (MetaInfo<T>::transformTreeWrite(node, out))
+            node = std::move(out);
+    }
+}
+
+template<class T, class M>
+void PropertyTreeWriter::writeField(const Field<T, M>& field, const T& value, PropertyTree& node) const
+{
+    const M& member = value.*field.member;
+    if constexpr (std::equality_comparable<M>) {
+        if (omitDefaults && !(field.flags & FieldAlwaysWrite) && member == defaultValue<T>().*field.member)
+            return;
+    }
+    PropertyTree& child = node[std::string(field.key)];
+    if (field.write) {
+        field.write(*this, member, child);
+        return;
+    }
+    if constexpr (Detail::IsMap<M>::value) {
+        if (field.flags & FieldKeyValueList) {
+            writeKeyValueList(member, child);
+            return;
+        }
+    }
+    writeValue(member, child);
+}
+
+template<class M>
+void PropertyTreeWriter::writeValue(const M& value, PropertyTree& node) const
+{
+    if constexpr (std::is_same_v<M, bool> || std::is_integral_v<M>)
+        node = PropertyTree(PropertyTreeScalar(value)); // integers widened with their signedness
+    else if constexpr (std::is_same_v<M, std::string>)
+        node = PropertyTree(PropertyTreeScalar(value));
+    else if constexpr (std::is_enum_v<M>)
+        writeEnum(value, node);
+    else if constexpr (Detail::Link<M>)
+        writeLink(value, node);
+    else if constexpr (Detail::IsVector<M>::value || Detail::IsArray<M>::value)
+        writeList(value, node);
+    else if constexpr (Detail::IsSet<M>::value)
+        writeSet(value, node);
+    else if constexpr (Detail::IsMap<M>::value)
+        writeMap(value, node);
+    else if constexpr (Detail::HasValueCodec<M>)
+        MetaInfo<M>::writeValue(*this, value, node);
+    else if constexpr (Described<M>)
+        writeStruct(value, node);
+    else
+        static_assert(Detail::dependentFalse<M>, "member type has no reflection conversion");
+}
+
+template<class E>
+void PropertyTreeWriter::writeEnum(E value, PropertyTree& node) const
+{
+    static_assert(NamedEnum<E>, "enum has no name table");
+    node = PropertyTree(PropertyTreeScalar(std::string(enumToName<E>(value))));
+}
+
+template<class R>
+void PropertyTreeWriter::writeLink(const R* value, PropertyTree& node) const
+{
+    node = PropertyTree(PropertyTreeScalar(std::string(Detail::linkId(value))));
+}
+
+template<class C>
+void PropertyTreeWriter::writeList(const C& value, PropertyTree& node) const
+{
+    node = PropertyTree();
+    node.convertToList();
+    PropertyTreeList& list = node.getList();
+    list.reserve(value.size());
+    for (const auto& element : value) {
+        list.emplace_back();
+        writeValue(element, list.back());
+    }
+}
+
+template<class C>
+void PropertyTreeWriter::writeSet(const C& value, PropertyTree& node) const
+{
+    using E = typename C::value_type;
+    if constexpr (Detail::Link<E>) {
+        std::vector<E> sorted(value.begin(), value.end());
+        std::sort(sorted.begin(), sorted.end(), Detail::writeOrderLess<E>);
+        writeList(sorted, node);
+    } else {
+        writeList(value, node);
+    }
+}
+
+template<class C>
+void PropertyTreeWriter::writeMap(const C& value, PropertyTree& node) const
+{
+    using K = typename C::key_type;
+    if (resetTarget)
+        node = PropertyTree();
+    node.convertToMap();
+    for (const auto& [key, mapped] : value) {
+        std::string keyText;
+        if constexpr (std::is_same_v<K, std::string>)
+            keyText = key;
+        else if constexpr (Detail::Link<K>)
+            keyText = std::string(Detail::linkId(key));
+        else if constexpr (NamedEnum<K>)
+            keyText = std::string(enumToName<K>(key));
+        else
+            static_assert(Detail::dependentFalse<K>, "map keys are text, links or named enums");
+        writeValue(mapped, node[keyText]);
+    }
+}
+
+template<class C>
+void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) const
+{
+    using Entry = const typename C::value_type*;
+    std::vector<Entry> entries;
+    entries.reserve(value.size());
+    for (const auto& entry : value)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](Entry a, Entry b) { return Detail::writeOrderLess(a->first, b->first); });
+
+    node = PropertyTree();
+    node.convertToList();
+    PropertyTreeList& list = node.getList();
+    list.reserve(entries.size());
+    for (Entry entry : entries) {
+        PropertyTree element;
+        writeValue(entry->first, element["key"]);
+        writeValue(entry->second, element["value"]);
+        list.push_back(std::move(element));
+    }
+}
+
+}
+
+// Explicit instantiation of the reader and writer of a described type, with the library's
+// export macro (empty for a local instantiation).
+#define KESTRUM_REFLECTION_INSTANTIATE(EXPORT, ...)                                                                     \
+    template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(const Kestrum::PropertyTree&, \
+                                                                                         __VA_ARGS__&) const;         \
+    template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(const __VA_ARGS__&,         \
+                                                                                          Kestrum::PropertyTree&) const;
+
+// Link readers that the core library exports; other translation units use those instances.
+namespace Kestrum::Reflection {
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibrarySpell>(const PropertyTree&, const Zarovia::Core::LibrarySpell*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryUnit>(const PropertyTree&, const Zarovia::Core::LibraryUnit*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryArtifact>(const PropertyTree&, const Zarovia::Core::LibraryArtifact*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readList<std::vector<const Zarovia::Core::LibraryArtifact*>>(
+    const PropertyTree&, std::vector<const Zarovia::Core::LibraryArtifact*>&) const;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ZRCoreLogicExport.hpp"
+
+#include "Reflection/Reflection.hpp"
+
+#include <cstdint>
+#include <tuple>
+
+namespace Zarovia::Core {
+
+struct MinMax {
+    int32_t min = 0;
+    int32_t max = 0;
+
+    bool operator==(const MinMax&) const = default;
+};
+
+}
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::MinMax> {
+    using T = Zarovia::Core::MinMax;
+    static constexpr std::tuple s_fields{Field{"min", &T::min}, Field{"max", &T::max}};
+};
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::MinMax)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ZRCoreLogicExport.hpp"
+
+#include "Reflection/Reflection.hpp"
+
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace Zarovia::Core {
+
+// Translations of one text, by locale name ("en_US", "ru_RU", ...).
+struct TranslationMap {
+    std::map<std::string, std::string> ts;
+
+    bool operator==(const TranslationMap&) const = default;
+};
+
+}
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::TranslationMap> {
+    using T = Zarovia::Core::TranslationMap;
+    static constexpr std::tuple s_fields{Field{"ts", &T::ts}};
+};
+
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::TranslationMap)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ZRCoreLogicExport.hpp"
+
+#include "Database/IGameDatabase.hpp"
+#include "Reflection/Reflection.hpp"
+
+#include <cstdint>
+#include <tuple>
+
+namespace Zarovia::Core {
+
+struct UnitWithCount {
+    LibraryUnitConstPtr id = nullptr;
+    int32_t             n  = 0;
+
+    bool operator==(const UnitWithCount&) const = default;
+};
+
+}
+
+// Map form {"id": unit id, "n": count} or the compact text "unit.id=3" with a count above 0.
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::Core::UnitWithCount> {
+    using T = Zarovia::Core::UnitWithCount;
+    static constexpr std::tuple s_fields{Field{"id", &T::id}, Field{"n", &T::n}};
+    ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
+};
+
+KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::UnitWithCount)

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Logger.hpp"
+#include "LoggerBackend.hpp"
+
+#include <filesystem>
+#include <mutex>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace Zarovia::Testing {
+
+// A fresh folder under the system temp dir, removed with the object.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::random_device rd;
+        m_path = std::filesystem::temp_directory_path()
+                 / ("kestrum_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&)            = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path        operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+struct LogLine {
+    int         level = 0;
+    std::string text;
+    bool        operator==(const LogLine&) const = default;
+    auto        operator<=>(const LogLine&) const = default;
+};
+
+inline void PrintTo(const LogLine& line, std::ostream* os)
+{
+    *os << line.level << " " << line.text;
+}
+
+// Collects the messages logged from any thread while it lives, then puts the console backend back.
+class LogCapture {
+public:
+    explicit LogCapture(int maxLevel = 7)
+    {
+        Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>(this, maxLevel));
+    }
+    ~LogCapture() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>()); }
+    LogCapture(const LogCapture&)            = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> lines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_lines.clear();
+    }
+    // Messages of the given level or more severe.
+    std::vector<LogLine> upTo(int level) const
+    {
+        std::lock_guard      lock(m_mutex);
+        std::vector<LogLine> result;
+        for (const auto& line : m_lines)
+            if (line.level <= level)
+                result.push_back(line);
+        return result;
+    }
+    bool contains(int level, const std::string& part) const
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& line : m_lines)
+            if (line.level == level && line.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    class Backend : public Kestrum::ILoggerBackend {
+    public:
+        Backend(LogCapture* owner, int maxLevel)
+            : m_owner(owner)
+            , m_maxLevel(maxLevel)
+        {}
+        bool IsLogLevelEnabled(int level) const override { return level <= m_maxLevel; }
+        void FlushMessage(const std::string& message, int level) const override
+        {
+            std::lock_guard lock(m_owner->m_mutex);
+            m_owner->m_lines.push_back({ level, message });
+        }
+
+    private:
+        LogCapture* m_owner;
+        int         m_maxLevel;
+    };
+
+    mutable std::mutex   m_mutex;
+    std::vector<LogLine> m_lines;
+};
+
+}
