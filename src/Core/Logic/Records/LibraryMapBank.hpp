@@ -6,7 +6,7 @@
 #include "Database/IGameDatabase.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Reflection/Reflection.hpp"
-#include "Values/Reward.hpp"
+#include "Records/Reward.hpp"
 #include "Values/TranslationMap.hpp"
 #include "Values/UnitWithCount.hpp"
 

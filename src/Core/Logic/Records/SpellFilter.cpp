@@ -1,7 +1,11 @@
 #include "Records/SpellFilter.hpp"
 
+#include "Reflection/ReflectionImpl.hpp"
+
 #include <algorithm>
 #include <set>
+
+KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::SpellFilter)
 
 namespace Zarovia::Core {
 

@@ -8,7 +8,6 @@
 #include "Values/MagicParams.hpp"
 #include "Values/PrimaryParams.hpp"
 #include "Values/RngChanceMultiplier.hpp"
-#include "Records/SpellFilter.hpp"
 
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::BonusRatio)
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::PrimaryRngParams)
@@ -21,7 +20,6 @@ KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::HeroPrimaryPar
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::RngChanceMultiplier)
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::MagicIncrease)
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::MagicReduce)
-KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::SpellFilter)
 
 // The skill record is not complete here, so only the reader of hero skills is instantiated; the
 // writer, which needs the record's id, is instantiated with the rules-model forms.

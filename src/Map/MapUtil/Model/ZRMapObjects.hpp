@@ -11,7 +11,7 @@
 #include "Records/LibraryFaction.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Values/ResourceAmount.hpp"
-#include "Values/Reward.hpp"
+#include "Records/Reward.hpp"
 #include "Values/ScoreAttr.hpp"
 #include "Values/UnitWithCount.hpp"
 

@@ -9,7 +9,7 @@
 #include "Rules/AdventureSquad.hpp"
 #include "Database/IGameDatabase.hpp"
 #include "Values/ResourceAmount.hpp"
-#include "Values/Reward.hpp"
+#include "Records/Reward.hpp"
 #include "Values/UnitWithCount.hpp"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "Reflection/EnumNames.hpp"
 #include "Values/HeroSkill.hpp"
 #include "Database/IGameDatabase.hpp"
-#include "Values/Reward.hpp"
+#include "Records/Reward.hpp"
 #include "Values/ScoreAttr.hpp"
 #include "Records/SpellFilter.hpp"
 

@@ -1,4 +1,4 @@
-#include "Values/Reward.hpp"
+#include "Records/Reward.hpp"
 
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryResource.hpp"

@@ -3,9 +3,9 @@
 #include "Reflection/ReflectionImpl.hpp"
 
 #include "Reflection/CompactForms.hpp"
-#include "Records/LibrarySpell.hpp"
 #include "Values/MinMax.hpp"
 #include "Values/ResourceAmount.hpp"
+#include "Records/LibrarySpell.hpp"
 #include "Values/SpellCastParams.hpp"
 #include "Values/TranslationMap.hpp"
 #include "Values/UnitWithCount.hpp"
