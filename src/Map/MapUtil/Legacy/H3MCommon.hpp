@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Zarovia {
+
+// Records shared by the legacy map and its objects, held as the file stores them.
+
+struct H3MPos {
+    uint8_t m_x = 0;
+    uint8_t m_y = 0;
+    uint8_t m_z = 0;
+
+    bool operator==(const H3MPos&) const = default;
+};
+
+struct H3MSecSkill {
+    uint8_t m_id    = 0;
+    uint8_t m_level = 0;
+
+    bool operator==(const H3MSecSkill&) const = default;
+};
+
+struct H3MResourceSet {
+    std::vector<uint32_t> m_resourceAmount;
+
+    bool operator==(const H3MResourceSet&) const = default;
+};
+
+// A hero's artifacts: main slots, catapult, spell book, fifth misc slot and the backpack.
+struct H3MArtSet {
+    bool                  m_hasArts = false;
+    std::vector<uint32_t> m_mainSlots;
+    uint32_t              m_cata  = 0;
+    uint32_t              m_book  = 0;
+    uint32_t              m_misc5 = 0;
+    std::vector<uint32_t> m_bagSlots;
+
+    static constexpr std::size_t s_mainSlotsCount = 16;
+
+    bool operator==(const H3MArtSet&) const = default;
+};
+
+struct H3MSpellSet {
+    bool                 m_hasCustomSpells = false;
+    std::vector<uint8_t> m_spells; // one flag per spell
+
+    bool operator==(const H3MSpellSet&) const = default;
+};
+
+struct H3MPrimSkillSet {
+    bool                 m_hasCustomPrimSkills = false;
+    std::vector<uint8_t> m_primSkills;
+
+    bool operator==(const H3MPrimSkillSet&) const = default;
+};
+
+}

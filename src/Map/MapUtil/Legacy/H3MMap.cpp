@@ -1,0 +1,43 @@
+#include "Legacy/H3MMap.hpp"
+
+namespace Zarovia {
+
+void H3MCustomHeroData::prepareArrays(const MapFormatFeatures& features)
+{
+    m_artSet.m_mainSlots.resize(H3MArtSet::s_mainSlotsCount);
+    m_spellSet.m_spells.resize(features.m_spellsCount);
+    m_primSkillSet.m_primSkills.resize(features.m_primarySkillsCount);
+}
+
+void H3MGlobalEvent::prepareArrays(const MapFormatFeatures& features)
+{
+    m_resourceSet.m_resourceAmount.resize(features.m_resourcesCount);
+    m_players.resize(features.m_playersCount);
+}
+
+H3MMap::H3MMap()
+    : m_features(std::make_shared<MapFormatFeatures>())
+{
+    m_hotaVer.m_allowedDifficulties.resize(5);
+}
+
+void H3MMap::updateFeatures()
+{
+    m_features = std::make_shared<MapFormatFeatures>(m_format, static_cast<int>(m_hotaVer.m_ver1));
+}
+
+void H3MMap::prepareArrays()
+{
+    const MapFormatFeatures& features = *m_features;
+    m_players.resize(features.m_playersCount);
+    m_allowedHeroes.resize(features.m_heroesCount);
+    m_customHeroData.resize(features.m_heroesCount);
+    m_customHeroDataExt.resize(features.m_heroesCount);
+    m_allowedArtifacts.resize(features.m_artifactsCount);
+    m_allowedSpells.resize(features.m_spellsCount);
+    m_allowedSecSkills.resize(features.m_secondarySkillsCount);
+    for (auto& hero : m_customHeroData)
+        hero.prepareArrays(features);
+}
+
+}

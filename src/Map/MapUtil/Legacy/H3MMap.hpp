@@ -1,0 +1,280 @@
+#pragma once
+
+#include "ZRMapUtilExport.hpp"
+
+#include "Legacy/H3MCommon.hpp"
+#include "Legacy/MapFormatFeatures.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Zarovia {
+
+struct IMapObject;
+
+// Version block and settings of the HotA formats.
+struct H3MHotaVersion {
+    uint32_t             m_ver1    = 3;
+    uint16_t             m_ver2    = 0;
+    uint32_t             m_ver3    = 12;
+    uint32_t             m_unknown1 = 0;
+    std::vector<uint8_t> m_allowedDifficulties; // flags; a constructed map holds five
+    uint32_t             m_allowSpecialWeeks = 1;
+    uint32_t             m_roundLimit        = 0xFFFFFFFFu;
+    uint32_t             m_unknown3          = 0;
+    uint32_t             m_unknown4          = 0;
+
+    bool operator==(const H3MHotaVersion&) const = default;
+};
+
+struct H3MPlayerInfo {
+    // Stored as one byte and kept zero-extended, so a stored 255 stays 255.
+    enum class AiTactic : int32_t
+    {
+        NONE     = -1,
+        RANDOM   = 0,
+        WARRIOR  = 1,
+        BUILDER  = 2,
+        EXPLORER = 3,
+    };
+
+    struct HeroName {
+        uint8_t     m_heroId = 0;
+        std::string m_heroName;
+
+        bool operator==(const HeroName&) const = default;
+    };
+
+    bool                  m_canHumanPlay    = false;
+    bool                  m_canComputerPlay = false;
+    AiTactic              m_aiTactic        = AiTactic::RANDOM;
+    std::vector<uint8_t>  m_allowedFactionsBitmask; // flags
+    uint8_t               m_isFactionRandom        = 0;
+    bool                  m_hasRandomHero          = false;
+    uint8_t               m_mainCustomHeroPortrait = 255;
+    std::string           m_mainCustomHeroName;
+    uint8_t               m_mainCustomHeroId         = 255; // 255: none
+    bool                  m_hasMainTown              = false;
+    bool                  m_generateHeroAtMainTown   = false;
+    H3MPos                m_posOfMainTown;
+    uint8_t               m_team                     = 255;
+    uint8_t               m_generatedHeroTownFaction = 0;
+    uint8_t               m_unused1                  = 0;
+    uint8_t               m_placeholder              = 0;
+    std::vector<HeroName> m_heroesNames;
+
+    bool operator==(const H3MPlayerInfo&) const = default;
+};
+
+struct H3MVictoryCondition {
+    enum class Type : int32_t
+    {
+        ARTIFACT       = 0,
+        GATHERTROOP    = 1,
+        GATHERRESOURCE = 2,
+        BUILDCITY      = 3,
+        BUILDGRAIL     = 4,
+        BEATHERO       = 5,
+        CAPTURECITY    = 6,
+        BEATMONSTER    = 7,
+        TAKEDWELLINGS  = 8,
+        TAKEMINES      = 9,
+        TRANSPORTITEM  = 10,
+        DEFEATALL      = 11,
+        SURVIVETIME    = 12,
+        WINSTANDARD    = 255,
+    };
+
+    Type     m_type               = Type::WINSTANDARD;
+    bool     m_allowNormalVictory = false;
+    bool     m_appliesToAI        = false;
+    uint32_t m_artID              = 0;
+    uint32_t m_creatureID         = 0;
+    uint32_t m_creatureCount      = 0;
+    uint8_t  m_resourceID         = 0;
+    uint32_t m_resourceAmount     = 0;
+    H3MPos   m_pos;
+    uint8_t  m_hallLevel   = 0;
+    uint8_t  m_castleLevel = 0;
+    uint32_t m_days        = 0;
+
+    bool operator==(const H3MVictoryCondition&) const = default;
+};
+
+struct H3MLossCondition {
+    enum class Type : int32_t
+    {
+        LOSSCASTLE   = 0,
+        LOSSHERO     = 1,
+        TIMEEXPIRES  = 2,
+        LOSSSTANDARD = 255,
+    };
+
+    Type     m_type = Type::LOSSSTANDARD;
+    uint16_t m_days = 0;
+    H3MPos   m_pos;
+
+    bool operator==(const H3MLossCondition&) const = default;
+};
+
+struct H3MDisposedHero {
+    uint8_t              m_heroId   = 0;
+    uint8_t              m_portrait = 255;
+    std::string          m_name;
+    std::vector<uint8_t> m_players; // flags
+
+    bool operator==(const H3MDisposedHero&) const = default;
+};
+
+struct H3MRumor {
+    std::string m_name;
+    std::string m_text;
+
+    bool operator==(const H3MRumor&) const = default;
+};
+
+// Hero settings of one hero id.
+struct H3MCustomHeroData {
+    uint8_t                  m_enabled   = 0;
+    bool                     m_hasExp    = false;
+    uint32_t                 m_exp       = 0;
+    bool                     m_hasSkills = false;
+    std::vector<H3MSecSkill> m_skills;
+    H3MArtSet                m_artSet;
+    bool                     m_hasCustomBio = false;
+    std::string              m_bio;
+    uint8_t                  m_sex = 255;
+    H3MSpellSet              m_spellSet;
+    H3MPrimSkillSet          m_primSkillSet;
+
+    bool operator==(const H3MCustomHeroData&) const = default;
+
+    // Main artifact slots to 16, spell flags and primary skills to the format's counts.
+    ZRMAPUTIL_EXPORT void prepareArrays(const MapFormatFeatures& features);
+};
+
+struct H3MCustomHeroDataExt {
+    uint16_t m_unknown1 = 1;
+    uint32_t m_unknown2 = 1;
+
+    bool operator==(const H3MCustomHeroDataExt&) const = default;
+};
+
+struct H3MTile {
+    uint8_t m_terType       = 255;
+    uint8_t m_terView       = 0;
+    uint8_t m_riverType     = 0;
+    uint8_t m_riverDir      = 0;
+    uint8_t m_roadType      = 0;
+    uint8_t m_roadDir       = 0;
+    bool    m_flipHor       = false;
+    bool    m_flipVert      = false;
+    bool    m_riverFlipHor  = false;
+    bool    m_riverFlipVert = false;
+    bool    m_roadFlipHor   = false;
+    bool    m_roadFlipVert  = false;
+    bool    m_coastal       = false;
+    bool    m_unused        = false;
+
+    bool operator==(const H3MTile&) const = default;
+};
+
+// Square levels of `m_size` tiles a side; the tile (x, y, z) is at x + size * (y + z * size).
+struct H3MTileMap {
+    int32_t              m_size           = 0;
+    bool                 m_hasUnderground = false;
+    std::vector<H3MTile> m_tiles;
+
+    bool operator==(const H3MTileMap&) const = default;
+};
+
+struct H3MObjectDef {
+    std::string          m_animationFile;
+    std::vector<uint8_t> m_blockMask;    // 8 x 6 cells, reversed bit order
+    std::vector<uint8_t> m_visitMask;    // 8 x 6 cells, reversed bit order
+    std::vector<uint8_t> m_terrainsHard; // one flag per terrain
+    std::vector<uint8_t> m_terrainsSoft;
+    uint32_t             m_id           = 0;
+    uint32_t             m_subid        = 0;
+    uint8_t              m_type         = 0;
+    uint8_t              m_drawPriority = 0;
+
+    bool operator==(const H3MObjectDef&) const = default;
+};
+
+// One placed object; its data class follows from the def's id and subid.
+struct H3MObject {
+    int32_t                     m_order = 0; // sort key of the native-to-legacy conversion; not stored
+    H3MPos                      m_pos;
+    uint32_t                    m_defnum = 0; // index into the map's object defs
+    std::shared_ptr<IMapObject> m_impl;
+};
+
+// A timed event.
+struct H3MGlobalEvent {
+    std::string          m_name;
+    std::string          m_message;
+    H3MResourceSet       m_resourceSet;
+    std::vector<uint8_t> m_players; // flags
+    bool                 m_humanAffected    = true;
+    uint8_t              m_computerAffected = 0;
+    uint16_t             m_firstOccurence   = 0;
+    uint8_t              m_nextOccurence    = 0;
+    uint32_t             m_unknown1         = 0;
+    uint32_t             m_unknown2         = 0;
+    uint32_t             m_unknown3         = 0;
+    uint16_t             m_unknown4         = 0;
+
+    bool operator==(const H3MGlobalEvent&) const = default;
+
+    // Resource amounts and player flags to the format's counts.
+    ZRMAPUTIL_EXPORT void prepareArrays(const MapFormatFeatures& features);
+};
+
+// One legacy map, field for field as the file stores it, unknown fields included.
+struct ZRMAPUTIL_EXPORT H3MMap {
+    MapFormat                          m_format{}; // Invalid
+    H3MHotaVersion                     m_hotaVer;
+    std::shared_ptr<MapFormatFeatures> m_features;
+
+    bool        m_anyPlayers = true;
+    std::string m_mapName;
+    std::string m_mapDescr;
+    uint8_t     m_difficulty = 0;
+    uint8_t     m_levelLimit = 0;
+
+    std::vector<H3MPlayerInfo> m_players;
+    H3MVictoryCondition        m_victoryCondition;
+    H3MLossCondition           m_lossCondition;
+    uint8_t                    m_teamCount = 0; // 0: no teams
+
+    std::vector<uint8_t>              m_allowedHeroes; // flags
+    std::vector<uint8_t>              m_placeholderHeroes;
+    std::vector<H3MDisposedHero>      m_disposedHeroes;
+    std::vector<uint8_t>              m_allowedArtifacts; // flags
+    std::vector<uint8_t>              m_allowedSpells;    // flags
+    std::vector<uint8_t>              m_allowedSecSkills; // flags
+    std::vector<H3MRumor>             m_rumors;
+    std::vector<H3MCustomHeroData>    m_customHeroData;
+    std::vector<H3MCustomHeroDataExt> m_customHeroDataExt;
+
+    H3MTileMap                  m_tiles;
+    std::vector<H3MObjectDef>   m_objectDefs;
+    std::vector<H3MObject>      m_objects;
+    std::vector<H3MGlobalEvent> m_globalEvents;
+
+    // Read offsets of bytes that carry no information; filled by the binary reader.
+    std::set<int64_t> m_ignoredOffsets;
+
+    H3MMap();
+
+    // Replaces the feature set by the one of the current format and ver1.
+    void updateFeatures();
+    // Sizes the fixed lists to the feature counts: kept entries stay, new ones take the defaults.
+    void prepareArrays();
+};
+
+}
