@@ -2,6 +2,9 @@
 include(GenerateExportHeader)
 
 set(ZR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(ZR_WERROR)
+  list(APPEND ZR_WARNINGS -Werror)
+endif()
 
 if(ZR_ASAN)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,5 +1,11 @@
 // Reader and writer instances of the adventure, battle-plan and replay forms.
 
+// GCC 12 reports the destructor of the empty resource map inside the static default squad as
+// "maybe uninitialized" when it inlines it; it is initialised by value.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "Reflection/ReflectionImpl.hpp"
 
 #include "Rules/AdventureArmy.hpp"

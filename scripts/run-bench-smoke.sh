@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every benchmark once with the shortest time, so a broken benchmark fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+shopt -s nullglob
+benches=("$build_dir"/bin/*Bench)
+if [ ${#benches[@]} -eq 0 ]; then
+  echo "run-bench-smoke: no benchmarks in $build_dir/bin" >&2
+  exit 1
+fi
+for bench in "${benches[@]}"; do
+  start=$(date +%s)
+  if ! "$bench" --benchmark_min_time=0 > "$build_dir/$(basename "$bench").smoke.txt" 2>&1; then
+    echo "run-bench-smoke: $(basename "$bench") failed:" >&2
+    tail -n 20 "$build_dir/$(basename "$bench").smoke.txt" >&2
+    exit 1
+  fi
+  echo "run-bench-smoke: $(basename "$bench") ok ($(( $(date +%s) - start )) s)"
+done
