@@ -1,5 +1,6 @@
 #include "JsonUtils.hpp"
 
+#include "DoubleText.hpp"
 #include "Logger.hpp"
 
 #include <rapidjson/error/en.h>
@@ -18,6 +19,79 @@ namespace {
 
 // Deeper nesting is a parse error; it keeps every recursive walk of a read tree well inside the stack.
 constexpr size_t kMaxNestingDepth = 1000;
+
+// ---------------------------------------------------------------------------
+// Numbers are converted from their text here, not by RapidJSON: its full-precision
+// conversion (1.1.0) reads outside its tables on some long numbers and refuses others.
+
+// For the text of a number whose double is out of range: true when it is too large
+// (its magnitude is at least 1), false when it is too close to zero.
+bool overflowsDouble(const char* p, const char* end)
+{
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (*p == '-')
+        ++p;
+    // Decimal exponent of the first non-zero digit.
+    int64_t lead = -1;
+    if (*p != '0') {
+        const char* digits = p;
+        while (p != end && isDigit(*p))
+            ++p;
+        lead = (p - digits) - 1;
+    } else {
+        ++p;
+        if (p != end && *p == '.')
+            for (++p; p != end && *p == '0'; ++p)
+                --lead;
+    }
+    while (p != end && (isDigit(*p) || *p == '.'))
+        ++p;
+    int64_t exponent = 0;
+    bool    negative = false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        // Saturated far beyond any lead a text can give.
+        for (; p != end && isDigit(*p); ++p)
+            if (exponent < 1'000'000'000'000)
+                exponent = exponent * 10 + (*p - '0');
+    }
+    return lead + (negative ? -exponent : exponent) >= 0;
+}
+
+// The text [str, end) of a JSON number into a scalar: an integer without fraction and
+// exponent that fits 64 bits becomes an int (from 2^63 to 2^64 - 1 holding the same 64
+// bits), any other number the correctly rounded double; a value too close to zero gives
+// a zero of its sign. False for a value too large for a double.
+bool convertNumber(const char* str, const char* end, PropertyTreeScalar& out)
+{
+    const bool minus     = *str == '-';
+    uint64_t   magnitude = 0;
+    const auto integer   = std::from_chars(str + minus, end, magnitude);
+    if (integer.ptr == end && integer.ec == std::errc()) {
+        if (!minus) {
+            out = PropertyTreeScalar(static_cast<int64_t>(magnitude));
+            return true;
+        }
+        if (magnitude <= uint64_t(1) << 63) {
+            out = PropertyTreeScalar(static_cast<int64_t>(0 - magnitude));
+            return true;
+        }
+    }
+    double     value = 0.0;
+    const auto real  = std::from_chars(str, end, value);
+    if (real.ec == std::errc::result_out_of_range) {
+        if (overflowsDouble(str, end))
+            return false;
+        value = minus ? -0.0 : 0.0;
+    } else if (real.ec != std::errc() || real.ptr != end) {
+        return false; // not reached for the text of a JSON number
+    }
+    out = PropertyTreeScalar(value);
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Reading: a SAX handler that builds the tree in place. A value is converted into
@@ -39,11 +113,15 @@ public:
         return true;
     }
     bool Bool(bool b) { return scalar(PropertyTreeScalar(b)); }
-    bool Int(int i) { return scalar(PropertyTreeScalar(i)); }
-    bool Uint(unsigned u) { return scalar(PropertyTreeScalar(u)); }
-    bool Int64(int64_t i) { return scalar(PropertyTreeScalar(i)); }
-    bool Uint64(uint64_t u) { return scalar(PropertyTreeScalar(static_cast<int64_t>(u))); }
-    bool Double(double d) { return scalar(PropertyTreeScalar(d)); }
+    // Every number comes as its JSON text (see ParseNumber below).
+    bool RawNumber(const char* str, rapidjson::SizeType length, bool)
+    {
+        PropertyTreeScalar value;
+        // RapidJSON's own message for such a number, at the number's offset.
+        if (!convertNumber(str, str + length, value))
+            return fail("Number too big to be stored in double.");
+        return scalar(std::move(value));
+    }
     bool String(const char* str, rapidjson::SizeType length, bool)
     {
         return scalar(PropertyTreeScalar(std::string(str, length)));
@@ -171,6 +249,64 @@ size_t skipJsonWhitespace(const char* data, size_t size)
     return i;
 }
 
+constexpr unsigned kReadFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+
+}
+
+}
+
+RAPIDJSON_NAMESPACE_BEGIN
+
+// The reader's number scanner for our reading: the same grammar, error codes and offsets
+// as RapidJSON's own, but the text goes to the handler without any conversion (RapidJSON's
+// scanner converts even when it passes numbers as text, and refuses some valid ones then,
+// such as 400 integer digits with an exponent of -399, or 0e400).
+template<>
+template<>
+void Reader::ParseNumber<Kestrum::kReadFlags, InsituStringStream, Kestrum::TreeBuilder>(InsituStringStream&   is,
+                                                                                    Kestrum::TreeBuilder& handler)
+{
+    // The text ends with a zero byte, which stops every loop below.
+    auto        isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* start   = is.src_;
+    const char* p       = start;
+    auto        offset  = [&](const char* at) { return static_cast<size_t>(at - is.head_); };
+    if (*p == '-')
+        ++p;
+    if (*p == '0')
+        ++p;
+    else if (*p >= '1' && *p <= '9')
+        while (isDigit(*++p)) {}
+    else
+        RAPIDJSON_PARSE_ERROR(kParseErrorValueInvalid, offset(p));
+    if (*p == '.') {
+        if (!isDigit(*++p))
+            RAPIDJSON_PARSE_ERROR(kParseErrorNumberMissFraction, offset(p));
+        while (isDigit(*++p)) {}
+    }
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!isDigit(*p))
+            RAPIDJSON_PARSE_ERROR(kParseErrorNumberMissExponent, offset(p));
+        while (isDigit(*++p)) {}
+    }
+    is.src_ = const_cast<char*>(p);
+    // A text longer than the handler's length type can tell.
+    if (static_cast<size_t>(p - start) > std::numeric_limits<SizeType>::max())
+        RAPIDJSON_PARSE_ERROR(kParseErrorValueInvalid, offset(start));
+    if (!handler.RawNumber(start, static_cast<SizeType>(p - start), false))
+        RAPIDJSON_PARSE_ERROR(kParseErrorTermination, offset(start));
+}
+
+RAPIDJSON_NAMESPACE_END
+
+namespace Kestrum {
+
+namespace {
+
 // ---------------------------------------------------------------------------
 // Compact writing through the RapidJSON writer into a growing string.
 
@@ -229,17 +365,9 @@ bool writeCompactNode(CompactWriter& writer, const PropertyTree& node)
                     if (!std::isfinite(value))
                         return false;
                     char buf[100];
-                    auto res = std::to_chars(buf, buf + 90, value, std::chars_format::general, 17);
-                    // An exponent already makes the text a double.
-                    bool markedDouble = false;
-                    for (const char* p = buf; p != res.ptr; ++p)
-                        if (*p == '.' || *p == 'e')
-                            markedDouble = true;
-                    if (!markedDouble) {
-                        *res.ptr++ = '.';
-                        *res.ptr++ = '0';
-                    }
-                    return writer.RawValue(buf, static_cast<size_t>(res.ptr - buf), rapidjson::kNumberType);
+                    auto  res = std::to_chars(buf, buf + 90, value, std::chars_format::general, 17);
+                    char* end = markAsDouble(buf, res.ptr);
+                    return writer.RawValue(buf, static_cast<size_t>(end - buf), rapidjson::kNumberType);
                 }
                 default: {
                     const std::string& s = *std::get_if<4>(&scalar);
@@ -310,9 +438,7 @@ bool readJsonFromBufferNoexcept(const std::string& text, PropertyTree& out) noex
         rapidjson::InsituStringStream stream(buffer.data());
         rapidjson::Reader             reader;
         TreeBuilder                   builder;
-        constexpr unsigned            flags =
-            rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseInsituFlag;
-        const bool ok = !reader.Parse<flags>(stream, builder).IsError();
+        const bool                    ok = !reader.Parse<kReadFlags>(stream, builder).IsError();
 
         std::string message;
         size_t      offset = 0;

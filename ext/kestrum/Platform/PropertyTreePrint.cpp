@@ -1,5 +1,7 @@
 #include "PropertyTree.hpp"
 
+#include "DoubleText.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -59,14 +61,7 @@ void writeReadableDouble(std::ostream& out, double value)
         auto   parsed = std::from_chars(buf, res.ptr, back);
         if (parsed.ec != std::errc() || back != value || std::signbit(back) != std::signbit(value))
             res = std::to_chars(buf, buf + sizeof(buf), value);
-        bool markedDouble = false;
-        for (const char* p = buf; p != res.ptr; ++p)
-            if (*p == '.' || *p == 'e')
-                markedDouble = true;
-        if (!markedDouble) {
-            *res.ptr++ = '.';
-            *res.ptr++ = '0';
-        }
+        res.ptr = markAsDouble(buf, res.ptr);
     }
     out.write(buf, res.ptr - buf);
 }

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 using namespace Kestrum;
@@ -50,6 +54,43 @@ std::string debugForm(const PropertyTree& t)
     return os.str();
 }
 
+// The exact decimal text of 2 to the power -n: 5^n / 10^n.
+std::string twoToMinus(int n)
+{
+    std::string digits = "1"; // 5^k, most significant digit first
+    for (int k = 0; k < n; ++k) {
+        int carry = 0;
+        for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+            const int v = (*it - '0') * 5 + carry;
+            *it         = static_cast<char>('0' + v % 10);
+            carry       = v / 10;
+        }
+        if (carry)
+            digits.insert(digits.begin(), static_cast<char>('0' + carry));
+    }
+    return "0." + std::string(static_cast<size_t>(n) - digits.size(), '0') + digits;
+}
+
+// Many digits without a pattern, the first one not zero.
+std::string manyDigits(size_t count)
+{
+    std::string digits;
+    uint32_t    state = 12345;
+    for (size_t i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        digits += static_cast<char>('0' + (state >> 16) % 10);
+    }
+    digits[0] = '7';
+    return digits;
+}
+
+std::string exactText(double value, std::chars_format format, int precision)
+{
+    char       buf[1200];
+    const auto res = std::to_chars(buf, buf + sizeof(buf), value, format, precision);
+    return std::string(buf, res.ptr);
+}
+
 }
 
 TEST(JsonRead, ValueKinds)
@@ -83,6 +124,227 @@ TEST(JsonRead, ValueKinds)
     EXPECT_EQ(s[2].getScalar().toString(), "\xF0\x9F\x98\x80");
     EXPECT_EQ(s[3].getScalar().toString(), "\xC3\xA9");
     EXPECT_EQ(s[4].getScalar().toString(), "\xff\xfe");
+}
+
+TEST(JsonRead, LongNumbersReadExactly)
+{
+    // Each text reads as the correctly rounded double, the same as strtod gives
+    // (the tests run in the "C" locale); some also with the value written out.
+    struct Case {
+        std::string           text;
+        std::optional<double> expected;
+    };
+    const double      dblMax     = std::numeric_limits<double>::max();
+    const double      dblMin     = std::numeric_limits<double>::min();
+    const double      denormMin  = std::numeric_limits<double>::denorm_min();
+    const double      maxDenorm  = dblMin - denormMin;
+    const double      afterOne   = std::nextafter(1.0, 2.0);
+    const std::string digits     = manyDigits(1000);
+    const std::string z300       = std::string(300, '0');
+    const std::string z1000      = std::string(1000, '0');
+    const std::string z3000      = std::string(3000, '0');
+    const std::string halfAboveOne = "1" + twoToMinus(53).substr(1); // 1 + 2^-53, between 1 and the next double
+    const std::string halfDenorm   = twoToMinus(1075);                // half the smallest subnormal
+    // (2^1024 - 2^970), half-way between the largest double and the next power of two
+    const std::string halfAboveMax =
+        "17976931348623158079372897140530341507993413271003782693617377898044496829276475094664901797758720709633028641"
+        "66928879109465555478519404026306574886715058206819089020007083836762738548458177115317644757302700698555713669"
+        "59622842914819860834936475292719074168444365510704342711559699508093042880177904174497792";
+    std::string belowHalfAboveMax = halfAboveMax;
+    belowHalfAboveMax.back()      = '1';
+
+    const Case cases[] = {
+        // The texts of the issue.
+        { "1.2345678901234567890123e-340", 0.0 },
+        { "0." + std::string(500, '0') + "123456789012345678901234567890", 0.0 },
+        { digits.substr(0, 300) + "e-305", std::nullopt },
+        { digits.substr(0, 400) + "." + digits.substr(400, 100) + "e-399", std::nullopt },
+        // Long fractions with hundreds and thousands of leading zeros.
+        { "0." + z300 + "1", 1e-301 },
+        { "0." + z300 + "0000000012345678901234567890123", std::nullopt },
+        { "0." + z300 + "000000000000000000000004940656458412465441765687928682213723651", denormMin },
+        { "0." + z300 + digits, std::nullopt },
+        { "0." + z1000 + "1", 0.0 },
+        { "-0." + z1000 + digits, -0.0 },
+        { "0." + z3000 + "1", 0.0 },
+        { "0." + z3000 + "1e3000", 0.1 },
+        { "0." + z3000 + digits + "e3200", std::nullopt },
+        { "-0." + z1000 + "17976931348623157e1309", -dblMax },
+        // 1,000-digit mantissas with positive and negative exponents.
+        { digits.substr(0, 300), std::nullopt },
+        { digits + "e-700", std::nullopt },
+        { digits + "e-999", std::nullopt },
+        { "-" + digits + "E-1300", std::nullopt },
+        { digits + "e-1320", std::nullopt },
+        { digits + "e-1400", 0.0 },
+        { "0." + digits + "e+300", std::nullopt },
+        { "0." + digits + "e-300", std::nullopt },
+        { "0." + digits + "e308", std::nullopt },
+        { digits.substr(0, 500) + "." + digits.substr(500) + "e-200", std::nullopt },
+        { digits.substr(0, 1) + "." + digits.substr(1) + "e-310", std::nullopt },
+        // Ties round to even; one more digit far behind decides.
+        { halfAboveOne, 1.0 },
+        { halfAboveOne + z1000 + "1", afterOne },
+        { halfAboveOne.substr(0, halfAboveOne.size() - 1) + "4" + std::string(1000, '9'), 1.0 },
+        { halfDenorm, 0.0 },
+        { halfDenorm + z1000 + "1", denormMin },
+        { belowHalfAboveMax, dblMax },
+        { belowHalfAboveMax + "." + std::string(1000, '9'), dblMax },
+        // The largest and smallest normal and subnormal doubles, short and exact.
+        { "1.7976931348623157e308", dblMax },
+        { "-1.7976931348623157E+308", -dblMax },
+        { "1.7976931348623158e308", dblMax },
+        { exactText(dblMax, std::chars_format::fixed, 0), dblMax },
+        { exactText(dblMax, std::chars_format::fixed, 0) + ".0", dblMax },
+        { exactText(dblMax, std::chars_format::scientific, 400), dblMax },
+        { "2.2250738585072014e-308", dblMin },
+        { twoToMinus(1022), dblMin },
+        { "2.2250738585072009e-308", maxDenorm },
+        { exactText(maxDenorm, std::chars_format::scientific, 800), maxDenorm },
+        { "-2.2250738585072009e-308", -maxDenorm },
+        { "4.9406564584124654e-324", denormMin },
+        { "5e-324", denormMin },
+        { twoToMinus(1074), denormMin },
+        { "-" + twoToMinus(1074), -denormMin },
+        { "2.4703282292062328e-324", denormMin },
+        { "2.4703282292062327e-324", 0.0 },
+        // Zeros, whatever the exponent.
+        { "-0.0", -0.0 },
+        { "0.0", 0.0 },
+        { "-0e0", -0.0 },
+        { "0e400", 0.0 },
+        { "-0.000e99999999999999999999", -0.0 },
+        { "1e-99999999999999999999", 0.0 },
+        { "-1e-400", -0.0 },
+        // One past the 64-bit integer limits.
+        { "18446744073709551616", 18446744073709551616.0 },
+        { "-9223372036854775809", -9223372036854775808.0 },
+        { "-" + digits.substr(0, 308), std::nullopt },
+    };
+    for (const auto& c : cases) {
+        const std::string         label = c.text.substr(0, 60) + "... (" + std::to_string(c.text.size()) + " chars)";
+        const PropertyTree        tree  = parse("[" + c.text + "]");
+        const PropertyTreeScalar& value = tree.getList().at(0).getScalar();
+        ASSERT_TRUE(value.isDouble()) << label;
+        const double reference = std::strtod(c.text.c_str(), nullptr);
+        ASSERT_TRUE(std::isfinite(reference)) << label;
+        EXPECT_EQ(std::bit_cast<uint64_t>(value.toDouble()), std::bit_cast<uint64_t>(reference))
+            << label << ": " << value.toDouble() << " vs " << reference;
+        if (c.expected)
+            EXPECT_EQ(std::bit_cast<uint64_t>(value.toDouble()), std::bit_cast<uint64_t>(*c.expected)) << label;
+    }
+
+    // In an object, in-place, next to strings that the reader decodes in place.
+    const PropertyTree t = parse(R"({"a\n": ")" + digits + R"(", "b": [)" + halfAboveOne + z1000 + "1, " + digits
+                                 + R"(e-1320], "c": "\u00e9"})");
+    EXPECT_EQ(t["a\n"].getScalar().toString(), digits);
+    EXPECT_EQ(t["b"].getList().at(0), S(afterOne));
+    EXPECT_EQ(t["b"].getList().at(1), S(std::strtod((digits + "e-1320").c_str(), nullptr)));
+    EXPECT_EQ(t["c"].getScalar().toString(), "\xC3\xA9");
+}
+
+TEST(JsonRead, IntegersThatFit64BitsStayIntegers)
+{
+    struct Case {
+        const char* text;
+        int64_t     expected;
+    };
+    const Case cases[] = {
+        { "0", 0 },
+        { "-0", 0 },
+        { "7", 7 },
+        { "-7", -7 },
+        { "4294967296", 4294967296 },
+        { "-2147483649", -2147483649 },
+        { "9007199254740993", 9007199254740993 },
+        { "9223372036854775807", INT64_MAX },
+        { "-9223372036854775808", INT64_MIN },
+        // From 2^63 to 2^64 - 1: the same 64 bits.
+        { "9223372036854775808", INT64_MIN },
+        { "18446744073709551615", -1 },
+    };
+    for (const auto& c : cases) {
+        const PropertyTree tree = parse(std::string("[") + c.text + "]");
+        EXPECT_EQ(tree.getList().at(0), S(c.expected)) << c.text;
+    }
+    // One past the limits, and integers with a fraction or an exponent, are doubles.
+    for (const char* text :
+         { "18446744073709551616", "-9223372036854775809", "1.0", "1e0", "-0.0", "9223372036854775807.0" }) {
+        const PropertyTree tree = parse(std::string("[") + text + "]");
+        EXPECT_TRUE(tree.getList().at(0).getScalar().isDouble()) << text;
+    }
+}
+
+TEST(JsonRead, NumberOverflowIsRefused)
+{
+    const std::string digits = manyDigits(1000);
+    struct Case {
+        std::string text;
+        const char* offset;
+    };
+    const Case cases[] = {
+        { "[1e309]", "1" },
+        { "[-1e309]", "1" },
+        { "[1.7976931348623159e308]", "1" },
+        { "[" + std::string("1") + std::string(309, '0') + "]", "1" },
+        { "[" + digits + "e-690]", "1" },
+        { "[0." + std::string(1000, '0') + "1e1310]", "1" },
+        { "[1e99999999999999999999]", "1" },
+        { "[-0.1e99999999999999999999]", "1" },
+        // (2^1024 - 2^970) is rounded to even: up, out of range.
+        { "[1.79769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207"
+          "0963302864166928879109465555478519404026306574886715058206819089020007083836762738548458177115317644"
+          "7573027006985557136695962284291481986083493647529271907416844436551070434271155969950809304288017790"
+          "4174497792e308]",
+          "1" },
+        { R"({"x": [0, -1e400]})", "10" },
+        { "1e400", "0" },
+    };
+    for (const auto& c : cases) {
+        LogCapture   capture;
+        PropertyTree out = S("keep");
+        EXPECT_FALSE(readJsonFromBufferNoexcept(c.text, out)) << c.text.substr(0, 60);
+        EXPECT_EQ(out, S("keep"));
+        ASSERT_EQ(capture.lines().size(), 1u) << c.text.substr(0, 60);
+        EXPECT_EQ(capture.lines()[0].level, 3);
+        EXPECT_EQ(capture.lines()[0].text, std::string("Number too big to be stored in double. (") + c.offset + ")");
+        EXPECT_THROW(readJsonFromBuffer(c.text), std::runtime_error);
+    }
+}
+
+TEST(JsonRead, MalformedNumbersKeepTheirErrors)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "[-]", "Invalid value. (2)" },
+        { "[--1]", "Invalid value. (2)" },
+        { "[+1]", "Invalid value. (1)" },
+        { "[.5]", "Invalid value. (1)" },
+        { "[-Infinity]", "Invalid value. (2)" },
+        { "[1.]", "Miss fraction part in number. (3)" },
+        { "[1.e5]", "Miss fraction part in number. (3)" },
+        { "[1e]", "Miss exponent in number. (3)" },
+        { "[1e+]", "Miss exponent in number. (4)" },
+        { "{\"a\": 1E-}", "Miss exponent in number. (9)" },
+        { "[01]", "Missing a comma or ']' after an array element. (2)" },
+        { "[-01]", "Missing a comma or ']' after an array element. (3)" },
+        { "[1.5.2]", "Missing a comma or ']' after an array element. (4)" },
+        { "[1e5e5]", "Missing a comma or ']' after an array element. (4)" },
+        { "[1", "Missing a comma or ']' after an array element. (2)" },
+        { "[-", "Invalid value. (2)" },
+        { "-", "Invalid value. (1)" },
+        { " 12", "Expect either an object or array at root (1)" },
+    };
+    for (const auto& c : cases) {
+        LogCapture   capture;
+        PropertyTree out;
+        EXPECT_FALSE(readJsonFromBufferNoexcept(c.text, out)) << c.text;
+        ASSERT_EQ(capture.lines().size(), 1u) << c.text;
+        EXPECT_EQ(capture.lines()[0].text, c.message);
+    }
 }
 
 TEST(JsonRead, RepeatedNamesWorkOnEarlierValue)
