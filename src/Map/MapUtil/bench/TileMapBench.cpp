@@ -34,7 +34,7 @@ struct BenchMap {
     {
         const LibraryTerrain* terrains[] = { &m_dirt, &m_sand, &m_water, &m_grass, &m_rough, &m_snow };
         for (const LibraryTerrain* terrain : terrains)
-            m_database.m_terrains.add(terrain->id, terrain);
+            m_database.container<Core::LibraryTerrain>().add(terrain->id, terrain);
 
         m_map = Testing::makeMap(252, 252, 2);
         std::mt19937 engine(252);
