@@ -72,7 +72,7 @@ struct GameDatabase::Impl {
 
         readRecord(database, gameRules, root[RecordKind<LibraryGameRules>::key][""]);
         for (const std::string& cap : zeroCapsWarnings(gameRules))
-            Kestrum::Logger(4) << "Game rules cap '" << cap << "' is 0 and clamps every such value to 0";
+            Kestrum::Logger(Kestrum::LogLevel::Warning) << "Game rules cap '" << cap << "' is 0 and clamps every such value to 0";
     }
 
     // Checks links, derives values, generates records and fills every kind's final list.

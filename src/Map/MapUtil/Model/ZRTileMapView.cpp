@@ -295,11 +295,11 @@ bool correctTerrainTypes(Tile& tile, const ZRPos& pos, const std::array<TileNeig
     }
     if (foundCount == 0) {
         assignCenter(tile);
-        Kestrum::Logger(4) << "failed to detect pattern at (" << pos.m_x << "," << pos.m_y << "," << pos.m_z << ")";
+        Kestrum::Logger(Kestrum::LogLevel::Warning) << "failed to detect pattern at (" << pos.m_x << "," << pos.m_y << "," << pos.m_z << ")";
         return false;
     }
     if (foundCount > 1) {
-        Kestrum::Logger log(4);
+        Kestrum::Logger log(Kestrum::LogLevel::Warning);
         if (log) {
             log << "correctTerrainTypes: found [" << foundCount << "] patterns at (" << pos.m_x << "," << pos.m_y << "," << pos.m_z
                 << "): ";
@@ -322,7 +322,7 @@ void ZRTileMap::determineViewRotation(const Core::IGameDatabase* database)
         for (int32_t y = 0; y < m_height; ++y) {
             for (int32_t x = 0; x < m_width; ++x) {
                 if (!get(x, y, z).m_terrain) {
-                    Kestrum::Logger(3) << "No terrain at: " << ZRPos(x, y, z).toPrintableString();
+                    Kestrum::Logger(Kestrum::LogLevel::Error) << "No terrain at: " << ZRPos(x, y, z).toPrintableString();
                     missing = true;
                 }
             }

@@ -63,7 +63,7 @@ struct QuietLog {
         void FlushMessage(const std::string&, int) const override {}
     };
     QuietLog() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>()); }
-    ~QuietLog() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>(5, 0)); }
+    ~QuietLog() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>(Kestrum::LogLevel::Notice, 0)); }
 };
 
 void BM_DetermineViewRotation(benchmark::State& state)
