@@ -2,11 +2,12 @@
 
 // In-memory game database for tests: records are owned by the test and registered by id.
 
-#include "Database/IGameDatabase.hpp"
+#include "Database/GameDatabaseView.hpp"
 
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Zarovia::Testing {
@@ -68,43 +69,20 @@ private:
     std::vector<int>                m_legacyIds;
 };
 
-class FakeGameDatabase : public IGameDatabase {
+class FakeGameDatabase : public GameDatabaseView {
 public:
-    FakeContainer<LibraryArtifact>       m_artifacts;
-    FakeContainer<LibraryBuilding>       m_buildings;
-    FakeContainer<LibraryDwelling>       m_dwellings;
-    FakeContainer<LibraryFaction>        m_factions;
-    FakeContainer<LibraryHero>           m_heroes;
-    FakeContainer<LibraryHeroSpec>       m_heroSpecs;
-    FakeContainer<LibraryMapBank>        m_mapBanks;
-    FakeContainer<LibraryMapObstacle>    m_mapObstacles;
-    FakeContainer<LibraryMapVisitable>   m_mapVisitables;
-    FakeContainer<LibraryObjectDef>      m_objectDefs;
-    FakeContainer<LibraryPlayer>         m_players;
-    FakeContainer<LibraryResource>       m_resources;
-    FakeContainer<LibrarySecondarySkill> m_secSkills;
-    FakeContainer<LibrarySpell>          m_spells;
-    FakeContainer<LibraryTerrain>        m_terrains;
-    FakeContainer<LibraryUnit>           m_units;
-    const LibraryGameRules*              m_gameRules = nullptr;
+    FakeGameDatabase() { setContainers(m_containers); }
 
-    const ContainerInterface<LibraryArtifact>*       artifacts() const override { return &m_artifacts; }
-    const ContainerInterface<LibraryBuilding>*       buildings() const override { return &m_buildings; }
-    const ContainerInterface<LibraryDwelling>*       dwellings() const override { return &m_dwellings; }
-    const ContainerInterface<LibraryFaction>*        factions() const override { return &m_factions; }
-    const ContainerInterface<LibraryHero>*           heroes() const override { return &m_heroes; }
-    const ContainerInterface<LibraryHeroSpec>*       heroSpecs() const override { return &m_heroSpecs; }
-    const ContainerInterface<LibraryMapBank>*        mapBanks() const override { return &m_mapBanks; }
-    const ContainerInterface<LibraryMapObstacle>*    mapObstacles() const override { return &m_mapObstacles; }
-    const ContainerInterface<LibraryMapVisitable>*   mapVisitables() const override { return &m_mapVisitables; }
-    const ContainerInterface<LibraryObjectDef>*      objectDefs() const override { return &m_objectDefs; }
-    const ContainerInterface<LibraryPlayer>*         players() const override { return &m_players; }
-    const ContainerInterface<LibraryResource>*       resources() const override { return &m_resources; }
-    const ContainerInterface<LibrarySecondarySkill>* secSkills() const override { return &m_secSkills; }
-    const ContainerInterface<LibrarySpell>*          spells() const override { return &m_spells; }
-    const ContainerInterface<LibraryTerrain>*        terrains() const override { return &m_terrains; }
-    const ContainerInterface<LibraryUnit>*           units() const override { return &m_units; }
-    const LibraryGameRules*                          gameRules() const override { return m_gameRules; }
+    template<class T>
+    FakeContainer<T>& container()
+    {
+        return std::get<FakeContainer<T>>(m_containers);
+    }
+
+    using GameDatabaseView::m_gameRules;
+
+private:
+    RecordContainers<std::tuple, FakeContainer> m_containers;
 };
 
 }

@@ -56,7 +56,7 @@ namespace {
 void logError(const char* what) noexcept
 {
     try {
-        Logger(3) << "Task failed: " << what;
+        Logger(LogLevel::Error) << "Task failed: " << what;
     }
     catch (...) {
     }

@@ -13,7 +13,7 @@ namespace {
 
 std::unique_ptr<ILoggerBackend>& backendHolder()
 {
-    static std::unique_ptr<ILoggerBackend> backend = std::make_unique<LoggerBackendConsole>(5, 0);
+    static std::unique_ptr<ILoggerBackend> backend = std::make_unique<LoggerBackendConsole>(LogLevel::Notice, 0);
     return backend;
 }
 

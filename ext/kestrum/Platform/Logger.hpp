@@ -19,6 +19,18 @@ public:
     virtual void FlushMessage(const std::string& message, int level) const = 0;
 };
 
+// Message levels, most severe first. The logger and its backends take them as int.
+namespace LogLevel {
+inline constexpr int Emergency = 0;
+inline constexpr int Alert     = 1;
+inline constexpr int Critical  = 2;
+inline constexpr int Error     = 3;
+inline constexpr int Warning   = 4;
+inline constexpr int Notice    = 5;
+inline constexpr int Info      = 6;
+inline constexpr int Debug     = 7;
+}
+
 // One log message: collects text and hands it to the backend when destroyed.
 // Levels 0 (most severe) to 7; a message whose level is refused allocates nothing.
 class KESTRUMPLATFORM_EXPORT Logger {

@@ -124,7 +124,7 @@ void ProfilerContext::push(std::string_view name)
         current.names[current.depth] = name;
     ++current.depth;
     if (s_enableLogging)
-        Logger(7) << current.join("->");
+        Logger(LogLevel::Debug) << current.join("->");
 }
 
 void ProfilerContext::pop(int64_t durationNs)
@@ -132,7 +132,7 @@ void ProfilerContext::pop(int64_t durationNs)
     PathKey&      current = m_impl->current;
     const PathKey key     = current;
     if (s_enableLogging)
-        Logger(7) << "/ " << key.join("->");
+        Logger(LogLevel::Debug) << "/ " << key.join("->");
     if (current.depth > 0) {
         --current.depth;
         if (current.depth < kMaxNames)

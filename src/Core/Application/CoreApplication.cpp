@@ -22,7 +22,7 @@ void scanRoot(ResourceLibraryFactory& factory, const fs::path& root)
 {
     std::error_code ec;
     if (!fs::is_directory(fs::status(root, ec)))
-        Kestrum::Logger(4) << "CoreApplication::load - resource pack folder '" << root.string() << "' does not exist";
+        Kestrum::Logger(Kestrum::LogLevel::Warning) << "CoreApplication::load - resource pack folder '" << root.string() << "' does not exist";
     factory.scanForMods(root);
 }
 
@@ -57,7 +57,7 @@ void CoreApplication::initLogger(int level) const
 
 bool CoreApplication::load()
 {
-    Kestrum::Logger(6) << "CoreApplication::load - start";
+    Kestrum::Logger(Kestrum::LogLevel::Info) << "CoreApplication::load - start";
     Kestrum::ProfilerScope scope("CoreApplication::load", true);
 
     ResourceLibraryFactory factory;
@@ -89,7 +89,7 @@ bool CoreApplication::load()
     m_randomGeneratorFactory = std::move(randomGeneratorFactory);
     m_resourceLibrary        = std::move(resourceLibrary);
 
-    Kestrum::Logger(6) << "CoreApplication::load - end";
+    Kestrum::Logger(Kestrum::LogLevel::Info) << "CoreApplication::load - end";
     return true;
 }
 

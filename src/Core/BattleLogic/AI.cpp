@@ -285,10 +285,10 @@ void AI::makeMelee()
 {
     Kestrum::ProfilerScope scope("make Melee", true);
 
-    Kestrum::Logger(7) << "makeMeleeAttack, possibilities:";
+    Kestrum::Logger(Kestrum::LogLevel::Debug) << "makeMeleeAttack, possibilities:";
     for (const AttackOption& option : m_meleeNow)
-        Kestrum::Logger(7) << unitId(option.target) << " attack from " << option.move.target.getMainPos()
-                           << ", value=" << option.value;
+        Kestrum::Logger(Kestrum::LogLevel::Debug) << unitId(option.target) << " attack from " << option.move.target.getMainPos()
+                                                  << ", value=" << option.value;
 
     const auto stays = [this](const AttackOption& option) { return option.move.target == m_active->pos; };
 
@@ -308,8 +308,8 @@ void AI::makeMelee()
             best = &option;
     }
 
-    Kestrum::Logger(7) << " => " << unitId(best->target) << " attack from " << best->move.target.getMainPos()
-                       << ", value=" << best->value;
+    Kestrum::Logger(Kestrum::LogLevel::Debug) << " => " << unitId(best->target) << " attack from " << best->move.target.getMainPos()
+                                              << ", value=" << best->value;
 
     Kestrum::ProfilerScope commandScope("doMoveAttack", true);
     m_control.doMoveAttack(best->move, best->attack);
@@ -319,7 +319,7 @@ void AI::makeRanged()
 {
     Kestrum::ProfilerScope scope("make Ranged", true);
 
-    Kestrum::Logger(7) << "makeRangedAttack, possibilities:";
+    Kestrum::Logger(Kestrum::LogLevel::Debug) << "makeRangedAttack, possibilities:";
 
     BattlePlanMoveParams move;
     move.target    = m_active->pos;
@@ -335,8 +335,8 @@ void AI::makeRanged()
 
     for (Enemy& enemy : m_enemies) {
         enemy.rangedValue = planValue(m_view.findPlanMove(move, attackOn(enemy)));
-        Kestrum::Logger(7) << unitId(enemy.stack) << " at " << enemy.stack->pos.getMainPos()
-                           << ", value=" << enemy.rangedValue;
+        Kestrum::Logger(Kestrum::LogLevel::Debug) << unitId(enemy.stack) << " at " << enemy.stack->pos.getMainPos()
+                                                  << ", value=" << enemy.rangedValue;
     }
 
     const Enemy* best = &m_enemies.front();
@@ -344,8 +344,8 @@ void AI::makeRanged()
         if (enemy.rangedValue > best->rangedValue)
             best = &enemy;
     }
-    Kestrum::Logger(7) << " => " << unitId(best->stack) << " at " << best->stack->pos.getMainPos()
-                       << ", value=" << best->rangedValue;
+    Kestrum::Logger(Kestrum::LogLevel::Debug) << " => " << unitId(best->stack) << " at " << best->stack->pos.getMainPos()
+                                              << ", value=" << best->rangedValue;
 
     m_control.doMoveAttack(move, attackOn(*best));
 }
@@ -357,13 +357,13 @@ bool AI::makeMoveToClosest()
     if (m_reachable.empty())
         return false;
 
-    Kestrum::Logger(7) << "makeMoveToClosestTarget, possibilities:";
+    Kestrum::Logger(Kestrum::LogLevel::Debug) << "makeMoveToClosestTarget, possibilities:";
     const auto logOption = [](Kestrum::Logger& log, const AttackOption& option) {
         log << unitId(option.target) << " attack from " << option.move.target.getMainPos() << ", value=" << option.value
             << ", distance=" << option.distance;
     };
     for (const AttackOption& option : m_reachable) {
-        Kestrum::Logger log(7);
+        Kestrum::Logger log(Kestrum::LogLevel::Debug);
         logOption(log, option);
     }
 
@@ -383,7 +383,7 @@ bool AI::makeMoveToClosest()
             best = &option;
     }
     {
-        Kestrum::Logger log(7);
+        Kestrum::Logger log(Kestrum::LogLevel::Debug);
         log << " => ";
         logOption(log, *best);
     }

@@ -171,8 +171,8 @@ void BattleManager::placeStack(BattleStack& stack, BattlePosition cell, const ch
 {
     if (cell.isUnset()) {
         stack.count = 0;
-        Kestrum::Logger(4) << "Removing non-fitting stack" << (stack.library ? stack.library->id : std::string()) << " from " << armyName
-                           << " army";
+        Kestrum::Logger(Kestrum::LogLevel::Warning) << "Removing non-fitting stack" << (stack.library ? stack.library->id : std::string()) << " from " << armyName
+                                                    << " army";
     }
     stack.pos.setMainPos(cell);
 }
@@ -603,7 +603,7 @@ bool BattleManager::doWait()
     if (stack->hasWaited)
         return false;
 
-    Kestrum::Logger(6) << "doWait " << stack->library->id;
+    Kestrum::Logger(Kestrum::LogLevel::Info) << "doWait " << stack->library->id;
     CommandFrame frame(*this);
     m_notify->beforeWait(stack);
     stack->hasWaited = true;
@@ -618,7 +618,7 @@ bool BattleManager::doGuard()
     BattleStack* stack = m_current;
 
     CommandFrame frame(*this);
-    Kestrum::Logger(6) << "doGuard " << stack->library->id;
+    Kestrum::Logger(Kestrum::LogLevel::Info) << "doGuard " << stack->library->id;
     const int32_t defense = stack->current.primary.ad.defense;
     const int32_t bonus   = defense < 5 ? 1 : defense / 5;
     m_notify->beforeGuard(stack, bonus);

@@ -335,7 +335,7 @@ bool BattleManager::doCast(BattlePlanCastParams castParams)
     if (spell.type == LibrarySpell::Type::Summon && !m_adventureStackSource)
         return false;
 
-    Kestrum::Logger(6) << "doCast " << spell.id;
+    Kestrum::Logger(Kestrum::LogLevel::Info) << "doCast " << spell.id;
     CommandFrame frame(*this);
 
     IBattleNotify::Caster caster;

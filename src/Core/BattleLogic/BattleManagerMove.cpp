@@ -171,8 +171,8 @@ bool BattleManager::doMoveAttack(BattlePlanMoveParams moveParams, BattlePlanAtta
         return false;
     BattleStack* stack = m_current;
 
-    Kestrum::Logger(6) << "doMoveAttack " << stack->library->id << " from " << stack->pos.getMainPos() << " to "
-                       << moveParams.target.getMainPos() << ", hit direction " << static_cast<int32_t>(attackParams.dir);
+    Kestrum::Logger(Kestrum::LogLevel::Info) << "doMoveAttack " << stack->library->id << " from " << stack->pos.getMainPos() << " to "
+                                             << moveParams.target.getMainPos() << ", hit direction " << static_cast<int32_t>(attackParams.dir);
 
     // An attack aimed at a stack needs that stack alive; only a free attack strikes an empty cell.
     if (!attackParams.target.isUnset() && attackParams.alt != BattlePlanAttackParams::Alteration::freeAttack

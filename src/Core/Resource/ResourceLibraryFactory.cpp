@@ -70,7 +70,7 @@ bool listFolderSorted(const fs::path& folder, std::vector<fs::directory_entry>& 
     for (; !ec && it != fs::directory_iterator(); it.increment(ec))
         entries.push_back(*it);
     if (ec) {
-        logMessage(4, "Skipped folder '" + folder.string() + "', it can not be listed: " + ec.message());
+        logMessage(Kestrum::LogLevel::Warning, "Skipped folder '" + folder.string() + "', it can not be listed: " + ec.message());
         entries.clear();
         return false;
     }
@@ -108,7 +108,7 @@ EntryKind classifyEntry(const fs::directory_entry& entry, std::error_code& ec)
 
 void logUnreadableEntry(const fs::directory_entry& entry, const std::error_code& ec)
 {
-    logMessage(4, "Skipped '" + entry.path().string() + "', its status can not be read: " + ec.message());
+    logMessage(Kestrum::LogLevel::Warning, "Skipped '" + entry.path().string() + "', its status can not be read: " + ec.message());
 }
 
 struct FolderId {
@@ -134,8 +134,8 @@ struct ResourceLibraryFactory::Impl {
     {
         const auto it = m_mods.find(id);
         if (it != m_mods.end())
-            logMessage(3, "Found duplicate paths for mod id '" + id + "', both '" + it->second.m_path.string() + "' and '" + path.string() + "'");
-        logMessage(6, "Registered mod '" + id + "' at '" + path.string() + "'");
+            logMessage(Kestrum::LogLevel::Error, "Found duplicate paths for mod id '" + id + "', both '" + it->second.m_path.string() + "' and '" + path.string() + "'");
+        logMessage(Kestrum::LogLevel::Info, "Registered mod '" + id + "' at '" + path.string() + "'");
         m_mods.insert_or_assign(std::move(id), ModInfo{path, {}});
     }
 
@@ -162,11 +162,11 @@ struct ResourceLibraryFactory::Impl {
             }
             const auto folderId = folderIdOf(entry.path());
             if (!folderId) {
-                logMessage(4, "Skipped folder '" + entry.path().string() + "', its status can not be read");
+                logMessage(Kestrum::LogLevel::Warning, "Skipped folder '" + entry.path().string() + "', its status can not be read");
                 continue;
             }
             if (std::find(ancestors.begin(), ancestors.end(), *folderId) != ancestors.end()) {
-                logMessage(4, "Skipped folder '" + entry.path().string() + "', it leads back into a folder being scanned");
+                logMessage(Kestrum::LogLevel::Warning, "Skipped folder '" + entry.path().string() + "', it leads back into a folder being scanned");
                 continue;
             }
             ancestors.push_back(*folderId);
@@ -268,7 +268,7 @@ std::shared_ptr<const IResourceLibrary> ResourceLibraryFactory::create(const std
     for (const auto& id : resultOrder)
         message += id + " ";
     message += ">";
-    logMessage(5, message);
+    logMessage(Kestrum::LogLevel::Notice, message);
 
     return std::make_shared<ResourceLibrary>(std::move(result));
 }

@@ -137,7 +137,7 @@ struct GameDatabaseContainer::Impl {
         const std::filesystem::path path  = m_resourceLibrary->get(ResourceType::DatabaseSegment, id);
         if (path.empty()) {
             if (!optional)
-                Kestrum::Logger(3) << "Non-existent DB index id '" << id << "': ";
+                Kestrum::Logger(Kestrum::LogLevel::Error) << "Non-existent DB index id '" << id << "': ";
             return false;
         }
         try {
@@ -145,7 +145,7 @@ struct GameDatabaseContainer::Impl {
             entry.m_loaded = true;
             return true;
         } catch (const std::exception& error) {
-            Kestrum::Logger(3) << "error while loading database segment '" << id << "': " << error.what();
+            Kestrum::Logger(Kestrum::LogLevel::Error) << "error while loading database segment '" << id << "': " << error.what();
             return false;
         }
     }
@@ -153,7 +153,7 @@ struct GameDatabaseContainer::Impl {
     void applySegment(PropertyTree& database, const std::string& segmentId)
     {
         const size_t count = parseSegment(database, m_segments[segmentId].m_tree);
-        Kestrum::Logger(7) << "Database segment JSON parsing finished '" << segmentId << "', total records:" << count;
+        Kestrum::Logger(Kestrum::LogLevel::Debug) << "Database segment JSON parsing finished '" << segmentId << "', total records:" << count;
     }
 
     bool loadIndex(const std::string& id)
@@ -166,7 +166,7 @@ struct GameDatabaseContainer::Impl {
         entry.m_tree.convertToMap();
         const std::filesystem::path path = m_resourceLibrary->get(ResourceType::DatabaseIndex, id);
         if (path.empty()) {
-            Kestrum::Logger(3) << "Non-existent DB index id '" << id << "': ";
+            Kestrum::Logger(Kestrum::LogLevel::Error) << "Non-existent DB index id '" << id << "': ";
             return false;
         }
         try {
@@ -185,7 +185,7 @@ struct GameDatabaseContainer::Impl {
             entry.m_loaded = true;
             return true;
         } catch (const std::exception& error) {
-            Kestrum::Logger(3) << "error while loading database index '" << id << "': " << error.what();
+            Kestrum::Logger(Kestrum::LogLevel::Error) << "error while loading database index '" << id << "': " << error.what();
             return false;
         }
     }
@@ -232,7 +232,7 @@ const IGameDatabase* GameDatabaseContainer::getDatabase(const std::vector<std::s
         entry.m_loaded   = true;
         return entry.m_database.get();
     } catch (const std::exception& error) {
-        Kestrum::Logger(3) << "error while loading database seqence '" << joinIds(dbIds) << "': " << error.what();
+        Kestrum::Logger(Kestrum::LogLevel::Error) << "error while loading database seqence '" << joinIds(dbIds) << "': " << error.what();
         return nullptr;
     }
 }
@@ -253,7 +253,7 @@ const IGameDatabase* GameDatabaseContainer::getDatabase(const std::vector<std::s
         impl.m_extraDatabases.push_back(impl.build(tree));
         return impl.m_extraDatabases.back().get();
     } catch (const std::exception& error) {
-        Kestrum::Logger(3) << "error while loading database seqence '" << joinIds(dbIds) << "': " << error.what();
+        Kestrum::Logger(Kestrum::LogLevel::Error) << "error while loading database seqence '" << joinIds(dbIds) << "': " << error.what();
         return nullptr;
     }
 }

@@ -26,49 +26,27 @@
 #include "Profiler.hpp"
 #include "PropertyTree.hpp"
 
+#include <tuple>
+
 namespace Zarovia::Core {
 
 using Kestrum::PropertyTree;
 
 struct GameDatabase::Impl {
-    LibraryContainer<LibraryArtifact>            artifacts;
-    LibraryContainer<LibraryBuilding>            buildings;
-    LibraryContainer<LibraryDwelling>            dwellings;
-    LibraryContainer<LibraryFaction>             factions;
-    LibraryContainer<LibraryHero>                heroes;
-    LibraryContainer<LibraryHeroSpec>            heroSpecs;
-    LibraryContainer<LibraryMapBank>             mapBanks;
-    LibraryContainer<LibraryMapObstacle>         mapObstacles;
-    LibraryContainer<LibraryMapVisitable>        mapVisitables;
-    LibraryContainer<LibraryObjectDef>           objectDefs;
-    LibraryContainer<LibraryPlayer>              players;
-    LibraryContainer<LibraryResource>            resources;
-    LibraryContainer<LibrarySecondarySkill>      secSkills;
-    LibraryContainer<LibrarySpell>               spells;
-    LibraryContainer<LibraryTerrain>             terrains;
-    LibraryContainer<LibraryUnit>                units;
-    LibraryGameRules                             gameRules;
+    RecordContainers<std::tuple, LibraryContainer> containers;
+    LibraryGameRules                               gameRules;
+
+    template<class T>
+    LibraryContainer<T>& container()
+    {
+        return std::get<LibraryContainer<T>>(containers);
+    }
 
     // Calls f(container, tableKey) for every kind in load pass order.
     template<class F>
     void forEachKind(F&& f)
     {
-        f(artifacts, "artifacts");
-        f(buildings, "buildings");
-        f(dwellings, "dwellings");
-        f(factions, "factions");
-        f(heroSpecs, "specialities");
-        f(heroes, "heroes");
-        f(mapBanks, "mapBanks");
-        f(mapObstacles, "mapObstacles");
-        f(mapVisitables, "mapVisitables");
-        f(objectDefs, "objectDefs");
-        f(players, "players");
-        f(resources, "resources");
-        f(secSkills, "skills");
-        f(spells, "spells");
-        f(terrains, "terrains");
-        f(units, "units");
+        forEachRecordKind([this, &f]<class T>(std::type_identity<T>) { f(container<T>(), RecordKind<T>::key); });
     }
 
     // Both steps are timed into the current profiler context.
@@ -92,9 +70,9 @@ struct GameDatabase::Impl {
         });
         forEachKind([](auto& container, const char* key) { container.checkLegacyIds(key); });
 
-        readRecord(database, gameRules, root["gameRules"][""]);
+        readRecord(database, gameRules, root[RecordKind<LibraryGameRules>::key][""]);
         for (const std::string& cap : zeroCapsWarnings(gameRules))
-            Kestrum::Logger(4) << "Game rules cap '" << cap << "' is 0 and clamps every such value to 0";
+            Kestrum::Logger(Kestrum::LogLevel::Warning) << "Game rules cap '" << cap << "' is 0 and clamps every such value to 0";
     }
 
     // Checks links, derives values, generates records and fills every kind's final list.

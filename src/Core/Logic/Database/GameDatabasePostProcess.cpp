@@ -17,11 +17,13 @@ T* mutableOf(const T* record)
     return const_cast<T*>(record);
 }
 
-template<class P>
-void checkLink(const char* scope, const P* link, const std::string& contextId)
+// A link of the record that a usable database must have set; the scope is the record's table key.
+template<class R, class P>
+void checkLink(const R* record, const P* link)
 {
     if (!link)
-        throw std::runtime_error(std::string("Link check violated, id == nullptr, scope '") + scope + "', context=" + contextId);
+        throw std::runtime_error(std::string("Link check violated, id == nullptr, scope '") + RecordKind<R>::key
+                                 + "', context=" + record->id);
 }
 
 template<class T, class Less>
@@ -38,10 +40,10 @@ void appendAll(LibraryContainer<T>& container)
 
 // Checks every def of the mapping and points it back at the record with its variant key.
 template<class R>
-void mapObjectDefs(const char* scope, const ObjectDefMappings& mappings, const R* record, const R* LibraryObjectDef::*backReference)
+void mapObjectDefs(const ObjectDefMappings& mappings, const R* record, const R* LibraryObjectDef::*backReference)
 {
     for (const auto& [key, def] : mappings.m) {
-        checkLink(scope, def, record->id);
+        checkLink(record, def);
         LibraryObjectDef* target = mutableOf(def);
         target->*backReference   = record;
         target->mappingKey       = key;
@@ -87,26 +89,31 @@ void sortFactions(std::vector<LibraryFaction*>& factions)
 void GameDatabase::Impl::postProcess()
 {
     // 1. Links that a usable database must have set.
+    auto& heroSpecs = container<LibraryHeroSpec>();
+    auto& units     = container<LibraryUnit>();
+    auto& heroes    = container<LibraryHero>();
     for (const LibraryHeroSpec* spec : heroSpecs.m_created) {
         if (isUnitSpeciality(spec->type))
-            checkLink("specialities", spec->unitId, spec->id);
+            checkLink(spec, spec->unitId);
         if (spec->type == LibraryHeroSpec::Type::Skill)
-            checkLink("specialities", spec->skillId, spec->id);
+            checkLink(spec, spec->skillId);
         if (spec->type == LibraryHeroSpec::Type::Spell)
-            checkLink("specialities", spec->spellId, spec->id);
+            checkLink(spec, spec->spellId);
     }
     for (const LibraryUnit* unit : units.m_created)
-        checkLink("units", unit->factionId, unit->id);
+        checkLink(unit, unit->factionId);
     for (const LibraryHero* hero : heroes.m_created) {
-        checkLink("heroes", hero->factionId, hero->id);
-        checkLink("heroes", hero->specId, hero->id);
+        checkLink(hero, hero->factionId);
+        checkLink(hero, hero->specId);
         for (const HeroSkill& skill : hero->secondarySkills)
-            checkLink("heroes", skill.skill, hero->id);
+            checkLink(hero, skill.skill);
         for (const LibraryHero::StartStack& stack : hero->startStacks)
-            checkLink("heroes", stack.id, hero->id);
+            checkLink(hero, stack.id);
     }
 
     // 2. Factions, their class skill weights and hero object defs.
+    auto& factions  = container<LibraryFaction>();
+    auto& secSkills = container<LibrarySecondarySkill>();
     std::vector<LibraryFaction*> orderedFactions = factions.m_created;
     sortFactions(orderedFactions);
     for (size_t position = 0; position < orderedFactions.size(); ++position) {
@@ -120,7 +127,7 @@ void GameDatabase::Impl::postProcess()
         using Alignment = LibraryFaction::Alignment;
         if (faction->alignment != Alignment::Independent && faction->alignment != Alignment::Special)
             generateHeroObjectDefs(*faction);
-        mapObjectDefs("factions", faction->objectDefs, static_cast<const LibraryFaction*>(faction), &LibraryObjectDef::mappedFaction);
+        mapObjectDefs(faction->objectDefs, static_cast<const LibraryFaction*>(faction), &LibraryObjectDef::mappedFaction);
         factions.m_records.push_back(faction);
     }
 
@@ -129,6 +136,7 @@ void GameDatabase::Impl::postProcess()
     appendAll(secSkills);
 
     // 4. Spells, and a scroll artifact for every teachable one.
+    auto& spells = container<LibrarySpell>();
     sortCreated(spells, spellOrderLess);
     for (size_t position = 0; position < spells.m_created.size(); ++position) {
         LibrarySpell* spell = spells.m_created[position];
@@ -149,7 +157,7 @@ void GameDatabase::Impl::postProcess()
                 mutableOf(upgrade)->prevUpgrade = unit;
     }
     for (LibraryUnit* unit : units.m_created) {
-        mapObjectDefs("units", unit->objectDefs, static_cast<const LibraryUnit*>(unit), &LibraryObjectDef::mappedUnit);
+        mapObjectDefs(unit->objectDefs, static_cast<const LibraryUnit*>(unit), &LibraryObjectDef::mappedUnit);
         units.m_records.push_back(unit);
         mutableOf(unit->factionId)->units.push_back(unit);
     }
@@ -167,6 +175,7 @@ void GameDatabase::Impl::postProcess()
     appendAll(heroSpecs);
 
     // 7. Artifacts, the scrolls included.
+    auto& artifacts = container<LibraryArtifact>();
     sortCreated(artifacts, artifactOrderLess);
     for (LibraryArtifact* artifact : artifacts.m_created) {
         artifact->slotsUsed.clear();
@@ -182,7 +191,7 @@ void GameDatabase::Impl::postProcess()
         const std::vector<const LibrarySpell*> provided = artifact->provideSpells.filterPossible(spells.m_records);
         artifact->providedSpells                         = std::set<const LibrarySpell*>(provided.begin(), provided.end());
 
-        mapObjectDefs("artifacts", artifact->objectDefs, static_cast<const LibraryArtifact*>(artifact), &LibraryObjectDef::mappedArtifact);
+        mapObjectDefs(artifact->objectDefs, static_cast<const LibraryArtifact*>(artifact), &LibraryObjectDef::mappedArtifact);
 
         const auto& stats = artifact->statBonus;
         const int64_t statSum = int64_t(stats.ad.attack) + stats.ad.defense + stats.magic.sp + stats.magic.intelligence;
@@ -206,55 +215,64 @@ void GameDatabase::Impl::postProcess()
     }
 
     // 9. Resources with their object and mine defs.
+    auto& resources = container<LibraryResource>();
     sortCreated(resources, resourceOrderLess);
     for (const LibraryResource* resource : resources.m_created) {
-        mapObjectDefs("resources", resource->objectDefs, resource, &LibraryObjectDef::mappedResource);
-        mapObjectDefs("resources", resource->minesDefs, resource, &LibraryObjectDef::mappedResourceMine);
+        mapObjectDefs(resource->objectDefs, resource, &LibraryObjectDef::mappedResource);
+        mapObjectDefs(resource->minesDefs, resource, &LibraryObjectDef::mappedResourceMine);
         resources.m_records.push_back(resource);
     }
 
     // 10. Terrains.
+    auto& terrains = container<LibraryTerrain>();
     sortCreated(terrains, terrainOrderLess);
     appendAll(terrains);
 
     // 11. Map banks with their guards.
+    auto& mapBanks = container<LibraryMapBank>();
     sortCreated(mapBanks, mapBankOrderLess);
     for (const LibraryMapBank* bank : mapBanks.m_created) {
         for (const LibraryMapBank::Variant& variant : bank->variants)
             for (const UnitWithCount& guard : variant.guards)
-                checkLink("mapBanks", guard.id, bank->id);
-        mapObjectDefs("mapBanks", bank->objectDefs, bank, &LibraryObjectDef::mappedMapBank);
+                checkLink(bank, guard.id);
+        mapObjectDefs(bank->objectDefs, bank, &LibraryObjectDef::mappedMapBank);
         mapBanks.m_records.push_back(bank);
     }
 
     // 12 to 14. Kinds listed in creation order.
+    auto& mapObstacles  = container<LibraryMapObstacle>();
+    auto& mapVisitables = container<LibraryMapVisitable>();
+    auto& dwellings     = container<LibraryDwelling>();
     for (const LibraryMapObstacle* obstacle : mapObstacles.m_created) {
-        mapObjectDefs("mapObstacles", obstacle->objectDefs, obstacle, &LibraryObjectDef::mappedMapObstacle);
+        mapObjectDefs(obstacle->objectDefs, obstacle, &LibraryObjectDef::mappedMapObstacle);
         mapObstacles.m_records.push_back(obstacle);
     }
     for (const LibraryMapVisitable* visitable : mapVisitables.m_created) {
-        mapObjectDefs("mapVisitables", visitable->objectDefs, visitable, &LibraryObjectDef::mappedMapVisitable);
+        mapObjectDefs(visitable->objectDefs, visitable, &LibraryObjectDef::mappedMapVisitable);
         mapVisitables.m_records.push_back(visitable);
     }
     for (const LibraryDwelling* dwelling : dwellings.m_created) {
-        mapObjectDefs("dwellings", dwelling->objectDefs, dwelling, &LibraryObjectDef::mappedDwelling);
+        mapObjectDefs(dwelling->objectDefs, dwelling, &LibraryObjectDef::mappedDwelling);
         dwellings.m_records.push_back(dwelling);
     }
 
     // 15, 16. Players and buildings.
+    auto& players   = container<LibraryPlayer>();
+    auto& buildings = container<LibraryBuilding>();
     sortCreated(players, playerOrderLess);
     appendAll(players);
     sortCreated(buildings, buildingOrderLess);
     appendAll(buildings);
 
     // 17. Object defs, completed against the terrains.
+    auto& objectDefs = container<LibraryObjectDef>();
     const size_t                  terrainCount = terrains.legacyOrderedRecords().size();
     std::vector<ObjectDefTerrain> terrainList;
     for (const LibraryTerrain* terrain : terrains.m_records)
         terrainList.push_back({terrain->legacyId, terrain});
     for (LibraryObjectDef* def : objectDefs.m_created) {
         if (!def->substituteKey.empty())
-            checkLink("objectDefs", def->substituteFor, def->id);
+            checkLink(def, def->substituteFor);
         prepareObjectDef(*def, terrainCount, terrainList);
         objectDefs.m_records.push_back(def);
     }
@@ -262,6 +280,7 @@ void GameDatabase::Impl::postProcess()
 
 void GameDatabase::Impl::generateHeroObjectDefs(const LibraryFaction& faction)
 {
+    auto& objectDefs = container<LibraryObjectDef>();
     struct Generated {
         std::string id;
         const char* templateId;
@@ -292,6 +311,8 @@ void GameDatabase::Impl::generateHeroObjectDefs(const LibraryFaction& faction)
 
 void GameDatabase::Impl::generateScroll(const LibrarySpell& spell)
 {
+    auto& artifacts  = container<LibraryArtifact>();
+    auto& objectDefs = container<LibraryObjectDef>();
     LibraryArtifact scroll;
     scroll.scrollSpell        = &spell;
     scroll.slot               = ArtifactSlotType::Misc;

@@ -1,46 +1,12 @@
 #pragma once
 
+#include "Database/RecordKind.hpp"
+#include "Records/LibraryFwd.hpp"
+
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace Zarovia::Core {
-
-struct LibraryArtifact;
-struct LibraryBuilding;
-struct LibraryDwelling;
-struct LibraryFaction;
-struct LibraryHero;
-struct LibraryHeroSpec;
-struct LibraryMapBank;
-struct LibraryMapObstacle;
-struct LibraryMapVisitable;
-struct LibraryObjectDef;
-struct LibraryPlayer;
-struct LibraryResource;
-struct LibrarySecondarySkill;
-struct LibrarySpell;
-struct LibraryTerrain;
-struct LibraryUnit;
-struct LibraryGameRules;
-
-using LibraryArtifactConstPtr       = const LibraryArtifact*;
-using LibraryBuildingConstPtr       = const LibraryBuilding*;
-using LibraryDwellingConstPtr       = const LibraryDwelling*;
-using LibraryFactionConstPtr        = const LibraryFaction*;
-using LibraryHeroConstPtr           = const LibraryHero*;
-using LibraryHeroSpecConstPtr       = const LibraryHeroSpec*;
-using LibraryMapBankConstPtr        = const LibraryMapBank*;
-using LibraryMapObstacleConstPtr    = const LibraryMapObstacle*;
-using LibraryMapVisitableConstPtr   = const LibraryMapVisitable*;
-using LibraryObjectDefConstPtr      = const LibraryObjectDef*;
-using LibraryPlayerConstPtr         = const LibraryPlayer*;
-using LibraryResourceConstPtr       = const LibraryResource*;
-using LibrarySecondarySkillConstPtr = const LibrarySecondarySkill*;
-using LibrarySpellConstPtr          = const LibrarySpell*;
-using LibraryTerrainConstPtr        = const LibraryTerrain*;
-using LibraryUnitConstPtr           = const LibraryUnit*;
-using LibraryGameRulesConstPtr      = const LibraryGameRules*;
 
 // Read-only view of one loaded game database. It never changes after construction, and the
 // record pointers it hands out stay valid as long as the database.
@@ -81,53 +47,12 @@ public:
     virtual const LibraryGameRules*                          gameRules() const     = 0;
 };
 
-template<class T>
-inline constexpr bool isLibraryRecord = std::is_same_v<T, LibraryArtifact> || std::is_same_v<T, LibraryBuilding>
-                                        || std::is_same_v<T, LibraryDwelling> || std::is_same_v<T, LibraryFaction>
-                                        || std::is_same_v<T, LibraryHero> || std::is_same_v<T, LibraryHeroSpec>
-                                        || std::is_same_v<T, LibraryMapBank> || std::is_same_v<T, LibraryMapObstacle>
-                                        || std::is_same_v<T, LibraryMapVisitable> || std::is_same_v<T, LibraryObjectDef>
-                                        || std::is_same_v<T, LibraryPlayer> || std::is_same_v<T, LibraryResource>
-                                        || std::is_same_v<T, LibrarySecondarySkill> || std::is_same_v<T, LibrarySpell>
-                                        || std::is_same_v<T, LibraryTerrain> || std::is_same_v<T, LibraryUnit>;
-
 // The container of record kind T; this is what link resolution asks the database for.
 template<class T>
 requires isLibraryRecord<T>
 const IGameDatabase::ContainerInterface<T>* containerOf(const IGameDatabase& database)
 {
-    if constexpr (std::is_same_v<T, LibraryArtifact>)
-        return database.artifacts();
-    else if constexpr (std::is_same_v<T, LibraryBuilding>)
-        return database.buildings();
-    else if constexpr (std::is_same_v<T, LibraryDwelling>)
-        return database.dwellings();
-    else if constexpr (std::is_same_v<T, LibraryFaction>)
-        return database.factions();
-    else if constexpr (std::is_same_v<T, LibraryHero>)
-        return database.heroes();
-    else if constexpr (std::is_same_v<T, LibraryHeroSpec>)
-        return database.heroSpecs();
-    else if constexpr (std::is_same_v<T, LibraryMapBank>)
-        return database.mapBanks();
-    else if constexpr (std::is_same_v<T, LibraryMapObstacle>)
-        return database.mapObstacles();
-    else if constexpr (std::is_same_v<T, LibraryMapVisitable>)
-        return database.mapVisitables();
-    else if constexpr (std::is_same_v<T, LibraryObjectDef>)
-        return database.objectDefs();
-    else if constexpr (std::is_same_v<T, LibraryPlayer>)
-        return database.players();
-    else if constexpr (std::is_same_v<T, LibraryResource>)
-        return database.resources();
-    else if constexpr (std::is_same_v<T, LibrarySecondarySkill>)
-        return database.secSkills();
-    else if constexpr (std::is_same_v<T, LibrarySpell>)
-        return database.spells();
-    else if constexpr (std::is_same_v<T, LibraryTerrain>)
-        return database.terrains();
-    else
-        return database.units();
+    return RecordKind<T>::of(database);
 }
 
 }

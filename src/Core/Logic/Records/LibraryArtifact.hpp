@@ -5,9 +5,10 @@
 #include "Values/ArtifactEnums.hpp"
 #include "Reflection/EnumNames.hpp"
 #include "Values/HeroPrimaryParams.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Records/LibraryUnit.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/SpellCastParams.hpp"
 #include "Records/SpellFilter.hpp"
@@ -92,9 +93,6 @@ struct LibraryArtifact {
     ObjectDefMappings                   objectDefs;
     Presentation                        pres;
 };
-
-// The table reader of "artifacts".
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryArtifact& record, const Kestrum::PropertyTree& tree);
 
 }
 

@@ -2,7 +2,8 @@
 
 #include "ZRCoreLogicExport.hpp"
 
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/TranslationMap.hpp"
 
@@ -25,9 +26,6 @@ struct LibraryBuilding {
     int32_t      legacyId = -1;
     Presentation pres;
 };
-
-// The table reader of its record kind.
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryBuilding& record, const Kestrum::PropertyTree& tree);
 
 }
 

@@ -2,7 +2,8 @@
 
 #include "ZRCoreLogicExport.hpp"
 
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Records/LibraryObjectDef.hpp"
 
@@ -20,9 +21,6 @@ struct LibraryDwelling {
     ObjectDefMappings               objectDefs;
     bool                            hasPlayer = true;
 };
-
-// The table reader of its record kind.
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryDwelling& record, const Kestrum::PropertyTree& tree);
 
 }
 

@@ -4,8 +4,9 @@
 
 #include "Reflection/EnumNames.hpp"
 #include "Values/HeroPrimaryParams.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
 #include "Records/LibraryObjectDef.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/TranslationMap.hpp"
 
@@ -81,9 +82,6 @@ struct LibraryFaction {
     ObjectDefMappings                objectDefs;
     Presentation                     pres;
 };
-
-// The table reader of "factions".
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryFaction& record, const Kestrum::PropertyTree& tree);
 
 }
 

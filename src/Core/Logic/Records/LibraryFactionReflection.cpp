@@ -7,13 +7,3 @@ template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readSt
     const Kestrum::PropertyTree&, Zarovia::Core::LibraryFactionHeroClass&) const;
 template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryFaction>(
     const Kestrum::PropertyTree&, Zarovia::Core::LibraryFaction&) const;
-
-namespace Zarovia::Core {
-
-void readRecord(const IGameDatabase* database, LibraryFaction& record, const Kestrum::PropertyTree& tree)
-{
-    const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
-    reader.readStruct(tree, record);
-}
-
-}

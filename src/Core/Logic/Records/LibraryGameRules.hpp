@@ -3,8 +3,9 @@
 #include "ZRCoreLogicExport.hpp"
 
 #include "Values/BonusRatio.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
 #include "Values/PrimaryParams.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 
 #include <cstdint>
@@ -50,9 +51,6 @@ struct LibraryGameRules {
 
     bool operator==(const LibraryGameRules&) const = default;
 };
-
-// The reader of the single "gameRules" record.
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryGameRules& record, const Kestrum::PropertyTree& tree);
 
 // Names of the attack/defense and magic caps that hold 0 (e.g. "limits.maxUnitAd.attack"),
 // which would clamp every such value to 0; the database build warns about each.

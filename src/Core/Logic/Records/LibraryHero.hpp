@@ -4,8 +4,9 @@
 
 #include "Reflection/EnumNames.hpp"
 #include "Values/HeroSkill.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
 #include "Values/MinMax.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/ResourceAmount.hpp"
 #include "Values/TranslationMap.hpp"
@@ -89,10 +90,6 @@ struct LibraryHeroSpec {
     LibrarySpellConstPtr          spellId = nullptr;
     Presentation                  pres;
 };
-
-// The table readers of "heroes" and "specialities".
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryHero& record, const Kestrum::PropertyTree& tree);
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryHeroSpec& record, const Kestrum::PropertyTree& tree);
 
 }
 

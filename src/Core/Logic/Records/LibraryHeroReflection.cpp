@@ -13,19 +13,3 @@ bool Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryHero::StartStack>::tran
 {
     return Zarovia::Core::compactStartStack(in, out);
 }
-
-namespace Zarovia::Core {
-
-void readRecord(const IGameDatabase* database, LibraryHero& record, const Kestrum::PropertyTree& tree)
-{
-    const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
-    reader.readStruct(tree, record);
-}
-
-void readRecord(const IGameDatabase* database, LibraryHeroSpec& record, const Kestrum::PropertyTree& tree)
-{
-    const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
-    reader.readStruct(tree, record);
-}
-
-}

@@ -3,8 +3,9 @@
 #include "ZRCoreLogicExport.hpp"
 
 #include "Values/FieldLayout.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
 #include "Records/LibraryObjectDef.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Records/Reward.hpp"
 #include "Values/TranslationMap.hpp"
@@ -51,9 +52,6 @@ struct LibraryMapBank {
     int32_t                         guardValue = -1;
     int32_t                         frequency  = 1000;
 };
-
-// The table reader of "mapBanks".
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryMapBank& record, const Kestrum::PropertyTree& tree);
 
 }
 

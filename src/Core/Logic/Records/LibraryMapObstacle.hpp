@@ -3,7 +3,8 @@
 #include "ZRCoreLogicExport.hpp"
 
 #include "Reflection/EnumNames.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Records/LibraryObjectDef.hpp"
 
@@ -83,9 +84,6 @@ struct LibraryMapObstacle {
     Type              type = Type::Invalid;
     ObjectDefMappings objectDefs;
 };
-
-// The table reader of its record kind.
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryMapObstacle& record, const Kestrum::PropertyTree& tree);
 
 }
 

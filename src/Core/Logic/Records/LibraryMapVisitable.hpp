@@ -3,7 +3,8 @@
 #include "ZRCoreLogicExport.hpp"
 
 #include "Reflection/EnumNames.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Values/ScoreAttr.hpp"
@@ -33,9 +34,6 @@ struct LibraryMapVisitable {
     VisitKind         visitKind = VisitKind::Normal;
     ObjectDefMappings objectDefs;
 };
-
-// The table reader of its record kind.
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryMapVisitable& record, const Kestrum::PropertyTree& tree);
 
 }
 

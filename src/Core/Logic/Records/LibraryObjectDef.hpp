@@ -2,7 +2,8 @@
 
 #include "ZRCoreLogicExport.hpp"
 
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 
 #include <cstddef>
@@ -119,9 +120,6 @@ struct ObjectDefTerrain {
     LibraryTerrainConstPtr terrain  = nullptr;
 };
 ZRCORELOGIC_EXPORT void prepareObjectDef(LibraryObjectDef& def, size_t terrainCount, const std::vector<ObjectDefTerrain>& terrains);
-
-// The table reader of "objectDefs".
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryObjectDef& record, const Kestrum::PropertyTree& tree);
 
 }
 

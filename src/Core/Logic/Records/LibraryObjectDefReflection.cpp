@@ -10,13 +10,3 @@ bool Kestrum::Reflection::MetaInfo<Zarovia::Core::ObjectDefMappings>::transformT
 {
     return Zarovia::Core::compactObjectDefMappings(in, out);
 }
-
-namespace Zarovia::Core {
-
-void readRecord(const IGameDatabase* database, LibraryObjectDef& record, const Kestrum::PropertyTree& tree)
-{
-    const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
-    reader.readStruct(tree, record);
-}
-
-}

@@ -2,7 +2,8 @@
 
 #include "ZRCoreLogicExport.hpp"
 
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/TranslationMap.hpp"
 
@@ -28,9 +29,6 @@ struct LibraryPlayer {
     bool         isPlayable = true;
     Presentation pres;
 };
-
-// The table reader of its record kind.
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryPlayer& record, const Kestrum::PropertyTree& tree);
 
 }
 

@@ -3,7 +3,8 @@
 #include "ZRCoreLogicExport.hpp"
 
 #include "Reflection/EnumNames.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Values/TranslationMap.hpp"
@@ -44,9 +45,6 @@ struct LibraryResource {
     ObjectDefMappings minesDefs;
     Presentation      pres;
 };
-
-// The table reader of its record kind.
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryResource& record, const Kestrum::PropertyTree& tree);
 
 }
 

@@ -3,7 +3,8 @@
 #include "ZRCoreLogicExport.hpp"
 
 #include "Reflection/EnumNames.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/TranslationMap.hpp"
 
@@ -56,9 +57,6 @@ struct LibrarySecondarySkill {
     bool                     isEnabledByDefault = true;
     Presentation             pres;
 };
-
-// The table reader of "skills".
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibrarySecondarySkill& record, const Kestrum::PropertyTree& tree);
 
 }
 

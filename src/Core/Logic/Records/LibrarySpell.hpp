@@ -4,7 +4,8 @@
 
 #include "Values/BonusRatio.hpp"
 #include "Reflection/EnumNames.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/TranslationMap.hpp"
 
@@ -126,9 +127,6 @@ struct LibrarySpell {
     const LibraryUnit*                summonUnit = nullptr;
     Presentation                      pres;
 };
-
-// The table reader of "spells".
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibrarySpell& record, const Kestrum::PropertyTree& tree);
 
 }
 

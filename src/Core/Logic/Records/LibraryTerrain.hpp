@@ -3,7 +3,8 @@
 #include "ZRCoreLogicExport.hpp"
 
 #include "Reflection/EnumNames.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/RngChanceMultiplier.hpp"
 #include "Values/TranslationMap.hpp"
@@ -129,9 +130,6 @@ struct LibraryTerrain {
     // Sets the offset of every border kind inside its tile group from the counts.
     ZRCORELOGIC_EXPORT void calculateBorderOffsets();
 };
-
-// The table reader of "terrains": the fields, then the border offsets.
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryTerrain& record, const Kestrum::PropertyTree& tree);
 
 // A border count map is stored as the counts object alone; the offsets are never stored.
 ZRCORELOGIC_EXPORT void readBorderCounts(const Kestrum::Reflection::PropertyTreeReader& reader, const Kestrum::PropertyTree& node,

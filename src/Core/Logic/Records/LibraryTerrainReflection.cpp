@@ -18,10 +18,8 @@ void writeBorderCounts(const Kestrum::Reflection::PropertyTreeWriter& writer, co
     writer.writeMap(value.counts, node);
 }
 
-void readRecord(const IGameDatabase* database, LibraryTerrain& record, const Kestrum::PropertyTree& tree)
+void RecordKind<LibraryTerrain>::afterRead(LibraryTerrain& record)
 {
-    const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
-    reader.readStruct(tree, record);
     record.calculateBorderOffsets();
 }
 

@@ -4,11 +4,12 @@
 
 #include "Values/BonusRatio.hpp"
 #include "Reflection/EnumNames.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Values/MagicParams.hpp"
 #include "Values/MinMax.hpp"
 #include "Values/PrimaryParams.hpp"
+#include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/ResourceAmount.hpp"
 #include "Values/RngChanceMultiplier.hpp"
@@ -188,9 +189,6 @@ struct LibraryUnit {
     Presentation                     pres;
     ObjectDefMappings                objectDefs;
 };
-
-// The table reader of "units": the fields, then an armySpeed of 0 takes the speed.
-ZRCORELOGIC_EXPORT void readRecord(const IGameDatabase* database, LibraryUnit& record, const Kestrum::PropertyTree& tree);
 
 }
 

@@ -14,10 +14,8 @@ bool Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryUnit::Traits>::transfor
 
 namespace Zarovia::Core {
 
-void readRecord(const IGameDatabase* database, LibraryUnit& record, const Kestrum::PropertyTree& tree)
+void RecordKind<LibraryUnit>::afterRead(LibraryUnit& record)
 {
-    const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};
-    reader.readStruct(tree, record);
     if (record.primary.armySpeed == 0)
         record.primary.armySpeed = record.primary.speed;
 }

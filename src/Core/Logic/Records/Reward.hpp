@@ -6,7 +6,7 @@
 #include "Reflection/EnumNames.hpp"
 #include "Values/HeroPrimaryParams.hpp"
 #include "Values/HeroSkill.hpp"
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
 #include "Values/PrimaryParams.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/ResourceAmount.hpp"

@@ -798,7 +798,7 @@ AdventureEstimation::LevelUpResult AdventureEstimation::calculateHeroLevelUp(Adv
                + ", total non-upgraded skills:" + std::to_string(h.levelupUnupgradedSkills);
     if (possibleNew || possibleUpgrade)
         message += "\nwisdom:" + stateText(h.levelupWisdom) + ", school:" + stateText(h.levelupSchool);
-    Kestrum::Logger(6) << message;
+    Kestrum::Logger(Kestrum::LogLevel::Info) << message;
 
     result.valid               = true;
     result.newLevel            = hero.level;

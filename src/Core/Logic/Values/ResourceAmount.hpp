@@ -2,7 +2,7 @@
 
 #include "ZRCoreLogicExport.hpp"
 
-#include "Database/IGameDatabase.hpp"
+#include "Records/LibraryFwd.hpp"
 #include "Reflection/Reflection.hpp"
 
 #include <cstdint>

@@ -55,8 +55,8 @@ public:
 
         gold.id = "gold";
         wood.id = "wood";
-        db.m_resources.add("gold", &gold);
-        db.m_resources.add("wood", &wood);
+        db.container<LibraryResource>().add("gold", &gold);
+        db.container<LibraryResource>().add("wood", &wood);
 
         castle.id            = "castle";
         castle.alignment     = LibraryFaction::Alignment::Good;
@@ -88,7 +88,7 @@ public:
         s.id                     = id;
         s.handler                = handler;
         s.calc                   = std::move(calc);
-        db.m_secSkills.add(id, &s);
+        db.container<LibrarySecondarySkill>().add(id, &s);
         return &s;
     }
 
@@ -99,7 +99,7 @@ public:
         a.slot             = slot;
         a.calc             = std::move(calc);
         a.slotsUsed        = {{slot, 1}};
-        db.m_artifacts.add(id, &a);
+        db.container<LibraryArtifact>().add(id, &a);
         return &a;
     }
 
@@ -111,7 +111,7 @@ public:
         s.school        = school;
         s.manaCost      = manaCost;
         s.pres.order    = order;
-        db.m_spells.add(id, &s);
+        db.container<LibrarySpell>().add(id, &s);
         return &s;
     }
 
@@ -126,7 +126,7 @@ public:
         u.primary.armySpeed   = speed;
         u.primary.maxHealth   = 10;
         u.primary.dmg         = {1, 2};
-        db.m_units.add(id, &u);
+        db.container<LibraryUnit>().add(id, &u);
         return &u;
     }
 

@@ -23,6 +23,9 @@ struct TileNeightbours {
     bool  m_flipVert = false;
 };
 
+// Gives the tile the centre sprites of its terrain (none without a terrain).
+void assignCenter(ZRTileMap::Tile& tile);
+
 // Matches the four orientations of one tile (plain, vertical, horizontal, both flips) against the
 // pattern table and assigns the view range of every match, the last one winning. No match gives
 // the centre sprites and a warning (false); several matches log them as a warning.

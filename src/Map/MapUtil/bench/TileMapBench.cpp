@@ -34,7 +34,7 @@ struct BenchMap {
     {
         const LibraryTerrain* terrains[] = { &m_dirt, &m_sand, &m_water, &m_grass, &m_rough, &m_snow };
         for (const LibraryTerrain* terrain : terrains)
-            m_database.m_terrains.add(terrain->id, terrain);
+            m_database.container<Core::LibraryTerrain>().add(terrain->id, terrain);
 
         m_map = Testing::makeMap(252, 252, 2);
         std::mt19937 engine(252);
@@ -63,7 +63,7 @@ struct QuietLog {
         void FlushMessage(const std::string&, int) const override {}
     };
     QuietLog() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>()); }
-    ~QuietLog() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>(5, 0)); }
+    ~QuietLog() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>(Kestrum::LogLevel::Notice, 0)); }
 };
 
 void BM_DetermineViewRotation(benchmark::State& state)

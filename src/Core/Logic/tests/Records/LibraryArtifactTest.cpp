@@ -68,10 +68,10 @@ TEST(LibraryArtifactTest, ReadsNestedValuesAndLinks)
     LibrarySpell     bless;
     LibraryUnit      catapult;
     FakeGameDatabase db;
-    db.m_artifacts.add("ring", &ring);
-    db.m_artifacts.add("ring1", &ring1);
-    db.m_spells.add("bless", &bless);
-    db.m_units.add("catapult", &catapult);
+    db.container<LibraryArtifact>().add("ring", &ring);
+    db.container<LibraryArtifact>().add("ring1", &ring1);
+    db.container<LibrarySpell>().add("bless", &bless);
+    db.container<LibraryUnit>().add("catapult", &catapult);
 
     const auto artifact = readFresh<LibraryArtifact>(M({
                                                          { "statBonus", M({ { "ad", M({ { "attack", S(2) } }) } }) },

@@ -19,8 +19,8 @@ TEST(LibraryDwellingTest, CreatureLinks)
 {
     LibraryUnit      pikeman, archer;
     FakeGameDatabase db;
-    db.m_units.add("pikeman", &pikeman);
-    db.m_units.add("archer", &archer);
+    db.container<LibraryUnit>().add("pikeman", &pikeman);
+    db.container<LibraryUnit>().add("archer", &archer);
 
     const auto dwelling = readFresh<LibraryDwelling>(
         M({ { "creatureIds", L({ S("archer"), S(""), S("pikeman") }) }, { "hasPlayer", S(false) } }), &db);

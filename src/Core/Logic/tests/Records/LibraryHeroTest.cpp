@@ -31,10 +31,10 @@ struct HeroRead : ::testing::Test {
     HeroRead()
     {
         imp.id = "imp";
-        db.m_units.add("imp", &imp);
+        db.container<LibraryUnit>().add("imp", &imp);
         bolt.id = "bolt";
-        db.m_spells.add("bolt", &bolt);
-        db.m_resources.add("gold", s_gold);
+        db.container<LibrarySpell>().add("bolt", &bolt);
+        db.container<LibraryResource>().add("gold", s_gold);
     }
 
     template<class T>

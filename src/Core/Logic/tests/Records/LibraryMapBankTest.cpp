@@ -21,14 +21,14 @@ struct BankFixture : ::testing::Test {
 
     BankFixture()
     {
-        add(db.m_units, pikeman, "pikeman");
-        add(db.m_units, archer, "archer");
-        add(db.m_artifacts, sword, "sword");
-        add(db.m_artifacts, shield, "shield");
-        add(db.m_resources, gold, "gold");
-        add(db.m_resources, wood, "wood");
-        add(db.m_terrains, grass, "grass");
-        add(db.m_terrains, snow, "snow");
+        add(db.container<LibraryUnit>(), pikeman, "pikeman");
+        add(db.container<LibraryUnit>(), archer, "archer");
+        add(db.container<LibraryArtifact>(), sword, "sword");
+        add(db.container<LibraryArtifact>(), shield, "shield");
+        add(db.container<LibraryResource>(), gold, "gold");
+        add(db.container<LibraryResource>(), wood, "wood");
+        add(db.container<LibraryTerrain>(), grass, "grass");
+        add(db.container<LibraryTerrain>(), snow, "snow");
     }
 
     template<class T>

@@ -31,7 +31,7 @@ TEST(LibraryMapObstacleTest, ReadsLegacyIdAndDefinitions)
 {
     LibraryObjectDef def;
     FakeGameDatabase db;
-    db.m_objectDefs.add("rock.def", &def);
+    db.container<LibraryObjectDef>().add("rock.def", &def);
     const auto obstacle = readFresh<LibraryMapObstacle>(M({ { "legacyId", S(7) }, { "objectDefs", S("rock.def") } }), &db);
     EXPECT_EQ(obstacle.legacyId, 7);
     EXPECT_EQ(obstacle.objectDefs.m, (std::map<std::string, LibraryObjectDefConstPtr>{ { "", &def } }));

@@ -132,7 +132,7 @@ struct ObjectDefRead : ::testing::Test {
     ObjectDefRead()
     {
         tower.id = "tower";
-        db.m_objectDefs.add("tower", &tower);
+        db.container<LibraryObjectDef>().add("tower", &tower);
     }
 };
 

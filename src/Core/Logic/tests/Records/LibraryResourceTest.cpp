@@ -32,8 +32,8 @@ TEST(LibraryResourceTest, ReadsDefinitionsAndPresentation)
 {
     LibraryObjectDef pile, mine;
     FakeGameDatabase db;
-    db.m_objectDefs.add("ore", &pile);
-    db.m_objectDefs.add("ore.mine", &mine);
+    db.container<LibraryObjectDef>().add("ore", &pile);
+    db.container<LibraryObjectDef>().add("ore.mine", &mine);
     const auto resource = readFresh<LibraryResource>(M({
                                                          { "pileSize", S(5) },
                                                          { "value", S(250) },

@@ -24,9 +24,9 @@ struct SpellRead : ::testing::Test {
     SpellRead()
     {
         bolt.id = "bolt";
-        db.m_spells.add("bolt", &bolt);
+        db.container<LibrarySpell>().add("bolt", &bolt);
         imp.id = "imp";
-        db.m_units.add("imp", &imp);
+        db.container<LibraryUnit>().add("imp", &imp);
     }
 
     LibrarySpell read(const PropertyTree& tree) { return readFresh<LibrarySpell>(tree, &db); }

@@ -116,7 +116,7 @@ TEST(LibraryTerrainTest, ReadsCountsEnumsListsAndLinks)
 {
     LibraryTerrain           lava;
     FakeGameDatabase db;
-    db.m_terrains.add("lava", &lava);
+    db.container<LibraryTerrain>().add("lava", &lava);
 
     LibraryTerrain terrain;
     terrain.pres.backgroundsBattle = { "old" };

@@ -25,9 +25,9 @@ struct UnitRead : ::testing::Test {
     UnitRead()
     {
         bolt.id = "bolt";
-        db.m_spells.add("bolt", &bolt);
+        db.container<LibrarySpell>().add("bolt", &bolt);
         imp.id = "imp";
-        db.m_units.add("imp", &imp);
+        db.container<LibraryUnit>().add("imp", &imp);
     }
 
     LibraryUnit read(const PropertyTree& tree) { return readFresh<LibraryUnit>(tree, &db); }

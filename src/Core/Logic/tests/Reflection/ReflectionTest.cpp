@@ -196,8 +196,8 @@ protected:
     {
         m_fire.id = "sod.spell.fire";
         m_ice.id  = "sod.spell.ice";
-        m_db.m_spells.add(m_fire.id, &m_fire);
-        m_db.m_spells.add(m_ice.id, &m_ice);
+        m_db.container<LibrarySpell>().add(m_fire.id, &m_fire);
+        m_db.container<LibrarySpell>().add(m_ice.id, &m_ice);
     }
 
     Toy read(const PropertyTree& node, bool fill = true, Toy start = Toy()) const

@@ -47,13 +47,13 @@ protected:
         haste.id = "spell.haste";
         wisdom.id = "skill.wisdom";
         hero.id  = "hero.valeska";
-        db.m_units.add(pike.id, &pike);
-        db.m_artifacts.add(axe.id, &axe);
-        db.m_artifacts.add(ring.id, &ring);
-        db.m_spells.add(bolt.id, &bolt);
-        db.m_spells.add(haste.id, &haste);
-        db.m_secSkills.add(wisdom.id, &wisdom);
-        db.m_heroes.add(hero.id, &hero);
+        db.container<LibraryUnit>().add(pike.id, &pike);
+        db.container<LibraryArtifact>().add(axe.id, &axe);
+        db.container<LibraryArtifact>().add(ring.id, &ring);
+        db.container<LibrarySpell>().add(bolt.id, &bolt);
+        db.container<LibrarySpell>().add(haste.id, &haste);
+        db.container<LibrarySecondarySkill>().add(wisdom.id, &wisdom);
+        db.container<LibraryHero>().add(hero.id, &hero);
     }
 
     template<class V>

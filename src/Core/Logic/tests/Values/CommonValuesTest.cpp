@@ -38,11 +38,11 @@ struct Fixture : ::testing::Test {
 
     Fixture()
     {
-        db.m_resources.add("gold", s_gold);
-        db.m_resources.add("wood", s_wood);
-        db.m_units.add("imp", s_imp);
+        db.container<LibraryResource>().add("gold", s_gold);
+        db.container<LibraryResource>().add("wood", s_wood);
+        db.container<LibraryUnit>().add("imp", s_imp);
         bolt.id = "bolt";
-        db.m_spells.add("bolt", &bolt);
+        db.container<LibrarySpell>().add("bolt", &bolt);
     }
 
     template<class T>

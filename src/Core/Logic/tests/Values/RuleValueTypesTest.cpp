@@ -105,7 +105,7 @@ TEST(HeroSkill, ListOfSkillsReadsObjectsInOrder)
     int                          storage[2] = {};
     const auto*                  wisdom     = reinterpret_cast<const LibrarySecondarySkill*>(&storage[0]);
     Zarovia::Testing::FakeGameDatabase    db;
-    db.m_secSkills.add("sod.skill.wisdom", wisdom);
+    db.container<LibrarySecondarySkill>().add("sod.skill.wisdom", wisdom);
     PropertyTreeReader reader{.fillDefaults = true, .database = &db};
 
     std::vector<HeroSkill> skills{{wisdom, 2}};
@@ -128,9 +128,9 @@ TEST(LinkReaders, ResolveThroughTheirContainers)
     const auto* unit      = reinterpret_cast<const LibraryUnit*>(&storage[0]);
     const auto* artifact  = reinterpret_cast<const LibraryArtifact*>(&storage[1]);
     Zarovia::Testing::FakeGameDatabase db;
-    db.m_spells.add(spell.id, &spell);
-    db.m_units.add("sod.unit.pikeman", unit);
-    db.m_artifacts.add("sod.artifact.ring", artifact);
+    db.container<LibrarySpell>().add(spell.id, &spell);
+    db.container<LibraryUnit>().add("sod.unit.pikeman", unit);
+    db.container<LibraryArtifact>().add("sod.artifact.ring", artifact);
     PropertyTreeReader reader{.fillDefaults = true, .database = &db};
 
     const LibrarySpell* spellLink = nullptr;
@@ -162,7 +162,7 @@ TEST(SpellFilter, ReadsListsWithEnumFallbacks)
     LibrarySpell spell;
     spell.id = "sod.spell.bless";
     Zarovia::Testing::FakeGameDatabase db;
-    db.m_spells.add(spell.id, &spell);
+    db.container<LibrarySpell>().add(spell.id, &spell);
     PropertyTreeReader reader{.fillDefaults = true, .database = &db};
 
     SpellFilter filter;

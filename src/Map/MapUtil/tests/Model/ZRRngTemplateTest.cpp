@@ -26,10 +26,10 @@ struct RngSettingsFixture : ::testing::Test {
 
     RngSettingsFixture()
     {
-        db.m_players.add("red", &red);
-        db.m_players.add("blue", &blue);
-        db.m_factions.add("castle", &castle);
-        db.m_heroes.add("orrin", &hero);
+        db.container<Core::LibraryPlayer>().add("red", &red);
+        db.container<Core::LibraryPlayer>().add("blue", &blue);
+        db.container<Core::LibraryFaction>().add("castle", &castle);
+        db.container<Core::LibraryHero>().add("orrin", &hero);
         map.m_database = &db;
     }
 

@@ -25,11 +25,11 @@ class ViewPassTest : public ::testing::Test {
 protected:
     ViewPassTest()
     {
-        m_database.m_terrains.add(m_dirt.id, &m_dirt);
-        m_database.m_terrains.add(m_sand.id, &m_sand);
-        m_database.m_terrains.add(m_water.id, &m_water);
-        m_database.m_terrains.add(m_grass.id, &m_grass);
-        m_database.m_terrains.add(m_rough.id, &m_rough);
+        m_database.container<Core::LibraryTerrain>().add(m_dirt.id, &m_dirt);
+        m_database.container<Core::LibraryTerrain>().add(m_sand.id, &m_sand);
+        m_database.container<Core::LibraryTerrain>().add(m_water.id, &m_water);
+        m_database.container<Core::LibraryTerrain>().add(m_grass.id, &m_grass);
+        m_database.container<Core::LibraryTerrain>().add(m_rough.id, &m_rough);
     }
 
     // Map rows written as text: g grass, r rough (sand based), d dirt, s sand, w water.
