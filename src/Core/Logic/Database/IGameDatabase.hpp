@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Database/RecordKind.hpp"
+#include "Records/RecordKind.hpp"
 #include "Records/LibraryFwd.hpp"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 // The table reader of every record kind: the fields, then the kind's optional afterRead.
 
-#include "Database/RecordKind.hpp"
+#include "Records/RecordKind.hpp"
 #include "Reflection/Reflection.hpp"
 
 namespace Zarovia::Core {
