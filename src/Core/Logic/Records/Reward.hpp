@@ -122,4 +122,6 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::Reward> {
     };
 };
 
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::ArtifactFilter)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::RandomUnitGroup)
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::Reward)

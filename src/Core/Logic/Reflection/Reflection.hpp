@@ -17,6 +17,9 @@
 //   static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);    compact form -> map form
 //   static bool transformTreeWrite(const PropertyTree& written, PropertyTree& out); map form -> stored form
 //   static T    makeDefault();   the default instance when it is not the default-constructed value
+//   static void writeValue(const PropertyTreeWriter&, const T& value, PropertyTree& node);
+//                                the written form when it is not the field table's object (the
+//                                table still reads the type)
 //
 // A type kept behind accessors has no field table; its MetaInfo converts the whole value instead:
 //   static void readValue(const PropertyTreeReader&, const PropertyTree& node, T& value);
@@ -46,6 +49,9 @@ template<class T>
 concept Described = requires { std::tuple_size<std::remove_cvref_t<decltype(MetaInfo<T>::s_fields)>>::value; };
 
 // The static default instance of a described type: made on first use, destroyed at exit.
+// (GCC reports the unwinding path of the value-initialisation as a read of unset members.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 template<class T>
 const T& defaultValue()
 {
@@ -57,6 +63,7 @@ const T& defaultValue()
         return s_value;
     }
 }
+#pragma GCC diagnostic pop
 
 template<class Owner, class Member>
 struct Field;
@@ -91,6 +98,9 @@ struct PropertyTreeReader {
 struct PropertyTreeWriter {
     bool resetTarget  = false;
     bool omitDefaults = false;
+    // With omitDefaults: a member is left out when every member it writes equals the default's,
+    // instead of when its operator== says so (some operators compare only a part of a struct).
+    bool omitByWrittenFields = false;
 
     template<class T>
     void writeStruct(const T& value, PropertyTree& node) const;

@@ -19,6 +19,11 @@
 #include <utility>
 #include <vector>
 
+// GCC reports the unwinding path of an aggregate's value-initialisation (a fresh element of a
+// list or map) as a read of its unset members; no such read happens.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace Kestrum::Reflection {
 
 namespace Detail {
@@ -77,6 +82,43 @@ concept HasValueCodec = requires(const PropertyTreeReader& reader, const Propert
     MetaInfo<T>::readValue(reader, in, value);
     MetaInfo<T>::writeValue(writer, std::as_const(value), out);
 };
+
+// A type that writes itself in place of its field table's object (its table still reads it).
+template<class T>
+concept HasValueWriter = requires(const PropertyTreeWriter& writer, PropertyTree& out, const T& value) {
+    MetaInfo<T>::writeValue(writer, value, out);
+};
+
+// Equality of two values as they are written: described structs member by member over their
+// field tables, containers element by element; other types by operator==, and a type without
+// one never counts as equal.
+template<class M>
+bool writtenEqual(const M& a, const M& b)
+{
+    if constexpr (IsVector<M>::value || IsArray<M>::value) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const auto& x, const auto& y) { return writtenEqual(x, y); });
+    } else if constexpr (IsMap<M>::value) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const auto& x, const auto& y) { return x.first == y.first && writtenEqual(x.second, y.second); });
+    } else if constexpr (Described<M> && !HasValueWriter<M>) {
+        return std::apply([&](const auto&... field) { return (writtenEqual(a.*field.member, b.*field.member) && ...); },
+                          MetaInfo<M>::s_fields);
+    } else if constexpr (std::equality_comparable<M>) {
+        return a == b;
+    } else {
+        return false;
+    }
+}
+
+template<class M>
+bool plainEqual(const M& a, const M& b)
+{
+    if constexpr (std::equality_comparable<M>)
+        return a == b;
+    else
+        return false;
+}
 
 template<class R>
 std::string_view linkId(const R* record)
@@ -258,13 +300,17 @@ void PropertyTreeReader::readKeyValueList(const PropertyTree& node, C& value) co
     using V = typename C::mapped_type;
     if (!node.isList())
         return;
-    for (const PropertyTree& element : node.getList()) {
-        const PropertyTree& keyNode   = element["key"];
-        const PropertyTree& valueNode = element["value"];
-        K                   key{};
-        readValue(keyNode, key);
+    const PropertyTreeList& list = node.getList();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const PropertyTreeMap& element = list[i].getMap();
+        const auto             keyIt   = element.find("key");
+        const auto             valueIt = element.find("value");
+        if (keyIt == element.end() || valueIt == element.end())
+            throw std::runtime_error("Invalid key-value list element " + std::to_string(i) + ", \"key\" and \"value\" expected");
+        K key{};
+        readValue(keyIt->second, key);
         V mapped{};
-        readValue(valueNode, mapped);
+        readValue(valueIt->second, mapped);
         value.insert_or_assign(std::move(key), std::move(mapped));
     }
 }
@@ -290,8 +336,9 @@ template<class T, class M>
 void PropertyTreeWriter::writeField(const Field<T, M>& field, const T& value, PropertyTree& node) const
 {
     const M& member = value.*field.member;
-    if constexpr (std::equality_comparable<M>) {
-        if (omitDefaults && !(field.flags & FieldAlwaysWrite) && member == defaultValue<T>().*field.member)
+    if (omitDefaults && !(field.flags & FieldAlwaysWrite)) {
+        const M& fallback = defaultValue<T>().*field.member;
+        if (omitByWrittenFields ? Detail::writtenEqual(member, fallback) : Detail::plainEqual(member, fallback))
             return;
     }
     PropertyTree& child = node[std::string(field.key)];
@@ -325,7 +372,7 @@ void PropertyTreeWriter::writeValue(const M& value, PropertyTree& node) const
         writeSet(value, node);
     else if constexpr (Detail::IsMap<M>::value)
         writeMap(value, node);
-    else if constexpr (Detail::HasValueCodec<M>)
+    else if constexpr (Detail::HasValueWriter<M>)
         MetaInfo<M>::writeValue(*this, value, node);
     else if constexpr (Described<M>)
         writeStruct(value, node);
@@ -417,6 +464,8 @@ void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) c
 }
 
 }
+
+#pragma GCC diagnostic pop
 
 // Explicit instantiation of the reader and writer of a described type, with the library's
 // export macro (empty for a local instantiation).

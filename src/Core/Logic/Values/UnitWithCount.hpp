@@ -27,4 +27,4 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::UnitWithCount> {
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
 
-KESTRUM_REFLECTION_EXTERN_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::UnitWithCount)
+KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::UnitWithCount)

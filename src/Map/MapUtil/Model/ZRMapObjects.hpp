@@ -86,7 +86,7 @@ struct ZRQuest {
     std::string                            m_firstVisitText;
     std::string                            m_nextVisitText;
     std::string                            m_completedText;
-    int32_t                                m_targetQuestId = 0;
+    uint32_t                               m_targetQuestId = 0;
 
     bool operator==(const ZRQuest&) const = default;
 };

@@ -456,8 +456,10 @@ TEST_F(ReflectionTest, KeyValueLists)
     EXPECT_EQ(read(M({{"kvSpell", M({})}}), true, toy).kvSpell, toy.kvSpell);
 
     expectFailure("kvSpell", L({S(1)}), "Invalid variant access, map expected");
-    EXPECT_THROW(read(M({{"kvSpell", L({M({{"value", S(1)}})})}})), std::out_of_range);
-    EXPECT_THROW(read(M({{"kvSpell", L({M({{"key", S("sod.spell.fire")}})})}})), std::out_of_range);
+    // An element without "key" or "value" is a runtime error naming the element.
+    EXPECT_THROW(read(M({{"kvSpell", L({M({{"value", S(1)}})})}})), std::runtime_error);
+    expectFailure("kvSpell", L({M({{"key", S("sod.spell.fire")}, {"value", S(1)}}), M({{"key", S("sod.spell.fire")}})}),
+                  "Invalid key-value list element 1, \"key\" and \"value\" expected");
 
     const PropertyTree node = write(toy);
     EXPECT_EQ(node["kvColour"], L({M({{"key", S("red")}, {"value", S("sod.spell.ice")}}),

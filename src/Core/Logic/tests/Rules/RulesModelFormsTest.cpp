@@ -232,7 +232,7 @@ TEST_F(RulesModelFormsTest, ReadErrors)
     EXPECT_EQ(h.library, nullptr);
 
     AdventureHero noKey;
-    EXPECT_THROW(filling().readStruct(M({{"artifactsBag", L({M({{"value", S(1)}})})}}), noKey), std::out_of_range);
+    EXPECT_THROW(filling().readStruct(M({{"artifactsBag", L({M({{"value", S(1)}})})}}), noKey), std::runtime_error);
 }
 
 TEST_F(RulesModelFormsTest, BattlePlansAndPlaces)
