@@ -201,6 +201,15 @@ TEST(MapTileRegionSegmentation, KMeansFailureReportGoesToLog)
                          ".OO...\n");
     // Without a log stream the error alone is raised.
     EXPECT_THROW(region.splitByKExt(settings, 5), std::runtime_error);
+
+    // More clusters than tiles: re-seating runs out of tiles.
+    try {
+        grid.region("OO").splitByK(3, 5);
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "no points");
+    }
+    EXPECT_TRUE(region.splitByKExt(KMeansSegmentationSettings(), 5).empty());
 }
 
 TEST(MapTileRegionSegmentation, MaxArea)
