@@ -1,0 +1,462 @@
+#include "Rmg/MapTileRegionSegmentation.hpp"
+
+#include "Rmg/MapTile.hpp"
+#include "Rmg/MergedRegion.hpp"
+
+#include "Profiler.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace Zarovia {
+
+namespace {
+
+int64_t promilleDistance(const ZRPos& a, const ZRPos& b)
+{
+    return posDistance(a, b, 1000);
+}
+
+struct Cluster {
+    const KMeansSegmentationSettings::Item* m_item = nullptr;
+    ZRPos                                   m_attractor;
+    ZRPos                                   m_centroid;
+    int64_t                                 m_halfRadius = 0;
+    int64_t                                 m_sumX       = 0;
+    int64_t                                 m_sumY       = 0;
+    int64_t                                 m_count      = 0;
+    FlatSetSortedList<MapTile*>             m_tiles;
+};
+
+class KMeans {
+public:
+    KMeans(const MapTileRegion& region, const KMeansSegmentationSettings& settings)
+        : m_region(region)
+        , m_container(region[0]->m_container)
+        , m_assignment(region.size(), -1)
+    {
+        const size_t k = settings.m_items.size();
+        m_clusters.reserve(k);
+        for (const auto& item : settings.m_items) {
+            Cluster cluster;
+            cluster.m_item       = &item;
+            cluster.m_attractor  = item.m_attractorTile ? item.m_attractorTile->m_pos : ZRPos();
+            cluster.m_centroid   = item.m_initialCentroid->m_pos;
+            cluster.m_halfRadius = MapTileRegionSegmentation::getRadiusPromille(static_cast<int64_t>(item.m_areaHint)) / 2;
+            cluster.m_tiles.reserve(region.size() / k);
+            m_clusters.push_back(std::move(cluster));
+        }
+    }
+
+    // Returns whether the assignment stayed unchanged.
+    bool iterate(bool isLast)
+    {
+        checkCentroids();
+
+        bool converged = true;
+        {
+            Kestrum::ProfilerScope scope("getNearestClusterId", true);
+            for (size_t i = 0; i < m_region.size(); ++i) {
+                const int id = nearestCluster(m_region[i]->m_pos);
+                if (id != m_assignment[i]) {
+                    m_assignment[i] = id;
+                    converged       = false;
+                }
+            }
+        }
+
+        for (Cluster& cluster : m_clusters) {
+            const int64_t weight = cluster.m_item->m_attractorWeight;
+            cluster.m_sumX       = weight * cluster.m_attractor.m_x;
+            cluster.m_sumY       = weight * cluster.m_attractor.m_y;
+            cluster.m_count      = weight;
+            cluster.m_tiles.clear();
+        }
+
+        const bool final = converged || isLast;
+        for (size_t i = 0; i < m_region.size(); ++i) {
+            MapTile* tile    = m_region[i];
+            Cluster& cluster = m_clusters[static_cast<size_t>(m_assignment[i])];
+            cluster.m_sumX += tile->m_pos.m_x;
+            cluster.m_sumY += tile->m_pos.m_y;
+            cluster.m_count += 1;
+            if (final)
+                cluster.m_tiles.push_back(tile);
+        }
+
+        for (Cluster& cluster : m_clusters) {
+            if (cluster.m_count == 0)
+                throw std::runtime_error("no points");
+            cluster.m_centroid.m_x = static_cast<int32_t>(cluster.m_sumX / cluster.m_count);
+            cluster.m_centroid.m_y = static_cast<int32_t>(cluster.m_sumY / cluster.m_count);
+        }
+        return converged;
+    }
+
+    std::vector<MapTileRegion> takeResult()
+    {
+        std::vector<MapTileRegion> result;
+        result.reserve(m_clusters.size());
+        for (Cluster& cluster : m_clusters)
+            result.emplace_back(std::move(cluster.m_tiles));
+        return result;
+    }
+
+private:
+    // Moves all centroids onto distinct region tiles when one of them shares a position
+    // with an earlier one or lies off the region.
+    void checkCentroids()
+    {
+        std::vector<ZRPos> seen;
+        seen.reserve(m_clusters.size());
+        bool reseat = false;
+        for (const Cluster& cluster : m_clusters) {
+            if (std::find(seen.begin(), seen.end(), cluster.m_centroid) != seen.end()
+                || !m_region.contains(m_container->m_tileIndex.at(cluster.m_centroid))) {
+                reseat = true;
+                break;
+            }
+            seen.push_back(cluster.m_centroid);
+        }
+        if (!reseat)
+            return;
+
+        MapTileRegion remaining = m_region;
+        for (Cluster& cluster : m_clusters) {
+            MapTile* tile = remaining.findClosestPoint(cluster.m_centroid);
+            if (!tile)
+                throw std::runtime_error("no points");
+            remaining.erase(tile);
+            cluster.m_centroid = tile->m_pos;
+        }
+    }
+
+    int nearestCluster(const ZRPos& pos) const
+    {
+        int     best     = -1;
+        int64_t bestCost = 0;
+        for (size_t c = 0; c < m_clusters.size(); ++c) {
+            const Cluster& cluster = m_clusters[c];
+            const int64_t  d       = promilleDistance(cluster.m_centroid, pos);
+            const int64_t  r       = cluster.m_halfRadius;
+            const int64_t  cost    = std::min(d, r) * cluster.m_item->m_nearWeight + std::max<int64_t>(d - r, 0) * cluster.m_item->m_farWeight;
+            if (best < 0 || cost < bestCost) {
+                best     = static_cast<int>(c);
+                bestCost = cost;
+            }
+        }
+        return best;
+    }
+
+    const MapTileRegion&    m_region;
+    const MapTileContainer* m_container;
+    std::vector<Cluster>    m_clusters;
+    std::vector<int>        m_assignment;
+};
+
+void writeKMeansReport(std::ostream& log, const MapTileRegion& region, const KMeansSegmentationSettings& settings)
+{
+    log << "exceptionThrown, settings:\n";
+    for (size_t j = 0; j < settings.m_items.size(); ++j) {
+        const auto& item = settings.m_items[j];
+        log << "[" << j << "]=" << (item.m_initialCentroid ? item.m_initialCentroid->m_pos.toPrintableString() : std::string())
+            << " A=" << item.m_areaHint << " \n";
+    }
+    MergedRegion merged;
+    merged.initFromTile(region[0]);
+    merged.m_regions['O'] = region;
+    log << merged.dump('.');
+}
+
+}
+
+int64_t MapTileRegionSegmentation::getArea(int64_t radiusPromille)
+{
+    return radiusPromille * radiusPromille * 314 / 100000000;
+}
+
+int64_t MapTileRegionSegmentation::getRadiusPromille(int64_t area)
+{
+    return intSqrt(area * 100000000 / 314);
+}
+
+MapTileRegionSegmentation::Rect MapTileRegionSegmentation::getBoundary(const MapTileRegion& region)
+{
+    Rect rect;
+    if (region.empty())
+        return rect;
+    const ZRPos& first = region[0]->m_pos;
+    int32_t      minX = first.m_x, maxX = first.m_x, minY = first.m_y, maxY = first.m_y;
+    for (const MapTile* tile : region) {
+        minX = std::min(minX, tile->m_pos.m_x);
+        maxX = std::max(maxX, tile->m_pos.m_x);
+        minY = std::min(minY, tile->m_pos.m_y);
+        maxY = std::max(maxY, tile->m_pos.m_y);
+    }
+    rect.m_topLeft     = ZRPos(minX, minY, first.m_z);
+    rect.m_bottomRight = ZRPos(maxX, maxY, first.m_z);
+    rect.m_width       = int64_t(maxX) - minX + 1;
+    rect.m_height      = int64_t(maxY) - minY + 1;
+    return rect;
+}
+
+MapTileRegionSegmentation::Grid MapTileRegionSegmentation::splitByGrid(const MapTileRegion& region, int cellWidth, int cellHeight)
+{
+    if (region.empty())
+        return {};
+    const Rect    rect    = getBoundary(region);
+    const int64_t rows    = (rect.m_height + cellHeight - 1) / cellHeight;
+    const int64_t columns = (rect.m_width + cellWidth - 1) / cellWidth;
+    Grid          grid(static_cast<size_t>(rows), std::vector<MapTileRegion>(static_cast<size_t>(columns)));
+    for (MapTile* tile : region) {
+        const int64_t row    = (int64_t(tile->m_pos.m_y) - rect.m_topLeft.m_y) / cellHeight;
+        const int64_t column = (int64_t(tile->m_pos.m_x) - rect.m_topLeft.m_x) / cellWidth;
+        grid[static_cast<size_t>(row)][static_cast<size_t>(column)].insert(tile);
+    }
+    return grid;
+}
+
+std::vector<MapTileRegion> MapTileRegionSegmentation::reduceGrid(Grid grid, size_t minArea)
+{
+    std::vector<MapTileRegion> result;
+    for (auto& row : grid) {
+        for (auto& cell : row) {
+            if (!cell.empty() && cell.size() >= minArea)
+                result.push_back(std::move(cell));
+        }
+    }
+    return result;
+}
+
+KMeansSegmentationSettings MapTileRegionSegmentation::guessKMeansByGrid(const MapTileRegion& region, size_t k)
+{
+    KMeansSegmentationSettings settings;
+    if (region.empty() || k == 0)
+        return settings;
+
+    const Rect    rect = getBoundary(region);
+    const int64_t W = rect.m_width, H = rect.m_height;
+    int64_t       b = intSqrt(static_cast<int64_t>(k));
+    if (b * b < static_cast<int64_t>(k))
+        ++b;
+    int64_t columns = b, rows = b;
+    int64_t cellWidth  = (W + b - 1) / b;
+    int64_t cellHeight = (H + b - 1) / b;
+
+    auto countCells = [&] {
+        const int64_t    gridColumns = (W + cellWidth - 1) / cellWidth;
+        const int64_t    gridRows    = (H + cellHeight - 1) / cellHeight;
+        std::vector<char> used(static_cast<size_t>(gridColumns * gridRows), 0);
+        size_t            count = 0;
+        for (const MapTile* tile : region) {
+            const int64_t cx  = (int64_t(tile->m_pos.m_x) - rect.m_topLeft.m_x) / cellWidth;
+            const int64_t cy  = (int64_t(tile->m_pos.m_y) - rect.m_topLeft.m_y) / cellHeight;
+            char&         hit = used[static_cast<size_t>(cy * gridColumns + cx)];
+            if (!hit) {
+                hit = 1;
+                ++count;
+            }
+        }
+        return count;
+    };
+
+    while (countCells() < k) {
+        // The first guess may already exceed the region's width or height: stop once
+        // neither count can grow.
+        if (columns >= W && rows >= H)
+            throw std::runtime_error("Invalid logic in guessKMeansByGrid");
+        if (columns < W)
+            ++columns;
+        if (rows < H)
+            ++rows;
+        cellWidth  = (W + b - 1) / columns;
+        cellHeight = (H + b - 1) / rows;
+    }
+
+    const std::vector<MapTileRegion> cells = reduceGrid(splitByGrid(region, static_cast<int>(cellWidth), static_cast<int>(cellHeight)), 0);
+    settings.m_items.resize(k);
+    for (size_t t = 0; t < k; ++t)
+        settings.m_items[t].m_initialCentroid = cells[cells.size() * t / k].makeCentroid(true);
+    return settings;
+}
+
+std::vector<MapTileRegion> MapTileRegionSegmentation::splitByKExt(const MapTileRegion&              region,
+                                                                  const KMeansSegmentationSettings& settings,
+                                                                  size_t                            iterations,
+                                                                  std::ostream*                     log)
+{
+    if (region.empty() || settings.m_items.empty())
+        return {};
+    if (settings.m_items.size() == 1)
+        return { region };
+
+    Kestrum::ProfilerScope scope("K-Means seg.", true);
+    try {
+        KMeans kmeans(region, settings);
+        for (size_t i = 0; i < iterations; ++i) {
+            if (kmeans.iterate(i == iterations - 1))
+                break;
+        }
+        return kmeans.takeResult();
+    }
+    catch (...) {
+        if (log)
+            writeKMeansReport(*log, region, settings);
+        throw;
+    }
+}
+
+std::vector<MapTileRegion> MapTileRegionSegmentation::splitByK(const MapTileRegion& region, size_t k, size_t iterations, std::ostream* log)
+{
+    if (region.empty())
+        return {};
+    if (k == 1)
+        return { region };
+    const size_t               n = region.size();
+    KMeansSegmentationSettings settings;
+    settings.m_items.resize(k);
+    for (size_t j = 0; j < k; ++j) {
+        settings.m_items[j].m_initialCentroid = region[j * n / k];
+        settings.m_items[j].m_areaHint        = n / k;
+    }
+    return splitByKExt(region, settings, iterations, log);
+}
+
+std::vector<MapTileRegion> MapTileRegionSegmentation::splitByMaxArea(const MapTileRegion& region, size_t maxArea, size_t iterations, std::ostream* log)
+{
+    if (region.empty())
+        return {};
+    // No more parts than tiles: a part needs at least one tile.
+    const size_t k = std::min((maxArea + region.size() + 1) / maxArea, region.size());
+    return splitByK(region, k, iterations, log);
+}
+
+std::vector<MapTileRegion> MapTileRegionSegmentation::splitByFloodFill(const MapTileRegion& region, bool useDiagonals, MapTile* startHint)
+{
+    std::vector<MapTileRegion> result;
+    if (region.empty())
+        return result;
+    if (startHint && !region.contains(startHint))
+        throw std::runtime_error("Invalid tile hint provided");
+
+    MapTileRegion                 remaining = region;
+    std::unordered_set<MapTile*>  visited;
+    visited.reserve(region.size());
+    FlatSetUnsortedList<MapTile*> frontier, layer;
+    bool                          first = true;
+    while (!remaining.empty()) {
+        MapTile* seed = (first && startHint) ? startHint : remaining[0];
+        first         = false;
+
+        FlatSetUnsortedList<MapTile*> part{ seed };
+        frontier = { seed };
+        visited.insert(seed);
+        while (!frontier.empty()) {
+            layer.swap(frontier);
+            frontier.clear();
+            for (MapTile* u : layer) {
+                for (MapTile* v : u->neighboursList(useDiagonals)) {
+                    if (!visited.contains(v) && region.contains(v)) {
+                        visited.insert(v);
+                        part.push_back(v);
+                        frontier.push_back(v);
+                    }
+                }
+            }
+        }
+        MapTileRegion sorted(part);
+        remaining.erase(sorted);
+        result.push_back(std::move(sorted));
+    }
+    return result;
+}
+
+MapTileRegionSegmentation::Outline MapTileRegionSegmentation::makeOutline(const MapTileRegion& region)
+{
+    Outline outline;
+    if (region.empty())
+        return outline;
+
+    struct Extremes {
+        MapTile* m_low  = nullptr;
+        MapTile* m_high = nullptr;
+    };
+    std::map<int32_t, Extremes> columns, rows;
+    for (MapTile* tile : region) {
+        Extremes& column = columns[tile->m_pos.m_x];
+        if (!column.m_low) {
+            column.m_low = column.m_high = tile;
+        } else {
+            if (tile->m_pos.m_y < column.m_low->m_pos.m_y)
+                column.m_low = tile;
+            if (tile->m_pos.m_y > column.m_low->m_pos.m_y)
+                column.m_high = tile;
+        }
+        Extremes& row = rows[tile->m_pos.m_y];
+        if (!row.m_low) {
+            row.m_low = row.m_high = tile;
+        } else {
+            if (tile->m_pos.m_x < row.m_low->m_pos.m_x)
+                row.m_low = tile;
+            if (tile->m_pos.m_x > row.m_low->m_pos.m_x)
+                row.m_high = tile;
+        }
+    }
+    for (const auto& [x, column] : columns)
+        outline.m_top.push_back(column.m_low);
+    for (auto it = columns.rbegin(); it != columns.rend(); ++it)
+        outline.m_bottom.push_back(it->second.m_high);
+    for (const auto& [y, row] : rows)
+        outline.m_right.push_back(row.m_high);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        outline.m_left.push_back(it->second.m_low);
+    return outline;
+}
+
+FlatSetUnsortedList<MapTile*> MapTileRegionSegmentation::iterateOutline(const Outline& outline)
+{
+    using Side = const std::vector<MapTile*>*;
+    struct Step {
+        Side m_side, m_previous, m_next;
+    };
+    const Step steps[] = {
+        { &outline.m_top, &outline.m_left, &outline.m_right },
+        { &outline.m_right, &outline.m_top, &outline.m_bottom },
+        { &outline.m_bottom, &outline.m_right, &outline.m_left },
+        { &outline.m_left, &outline.m_bottom, &outline.m_top },
+    };
+
+    FlatSetUnsortedList<MapTile*> result;
+    MapTileRegion                 emitted;
+    auto                          emit = [&](MapTile* tile) {
+        if (emitted.contains(tile))
+            return;
+        emitted.insert(tile);
+        result.push_back(tile);
+    };
+    auto between = [](int32_t v, int32_t a, int32_t b) { return std::min(a, b) <= v && v <= std::max(a, b); };
+
+    for (const Step& step : steps) {
+        MapTile* last = nullptr;
+        for (MapTile* tile : *step.m_side) {
+            if (last && (std::abs(tile->m_pos.m_x - last->m_pos.m_x) > 1 || std::abs(tile->m_pos.m_y - last->m_pos.m_y) > 1)) {
+                for (Side fill : { step.m_previous, step.m_next }) {
+                    for (MapTile* gap : *fill) {
+                        if (between(gap->m_pos.m_x, last->m_pos.m_x, tile->m_pos.m_x)
+                            && between(gap->m_pos.m_y, last->m_pos.m_y, tile->m_pos.m_y))
+                            emit(gap);
+                    }
+                }
+            }
+            emit(tile);
+            last = tile;
+        }
+    }
+    return result;
+}
+
+}
