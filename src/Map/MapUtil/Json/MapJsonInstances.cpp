@@ -22,7 +22,7 @@
 #include "Rules/AdventureStack.hpp"
 #include "Values/ArtifactEnums.hpp"
 #include "Values/HeroSkill.hpp"
-#include "Values/Reward.hpp"
+#include "Records/Reward.hpp"
 #include "Values/ScoreAttr.hpp"
 #include "Values/UnitWithCount.hpp"
 

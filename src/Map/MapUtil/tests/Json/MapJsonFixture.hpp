@@ -58,18 +58,18 @@ public:
         wisdom.id = "skill.wisdom";
         valeska.id = "hero.valeska";
         red.id    = "red";
-        db.m_resources.add(wood.id, &wood);
-        db.m_resources.add(gold.id, &gold);
-        db.m_resources.add(ore.id, &ore);
-        db.m_units.add(pike.id, &pike);
-        db.m_units.add(archer.id, &archer);
-        db.m_artifacts.add(ring.id, &ring);
-        db.m_artifacts.add(axe.id, &axe);
-        db.m_spells.add(haste.id, &haste);
-        db.m_spells.add(bolt.id, &bolt);
-        db.m_secSkills.add(wisdom.id, &wisdom);
-        db.m_heroes.add(valeska.id, &valeska);
-        db.m_players.add(red.id, &red);
+        db.container<Core::LibraryResource>().add(wood.id, &wood);
+        db.container<Core::LibraryResource>().add(gold.id, &gold);
+        db.container<Core::LibraryResource>().add(ore.id, &ore);
+        db.container<Core::LibraryUnit>().add(pike.id, &pike);
+        db.container<Core::LibraryUnit>().add(archer.id, &archer);
+        db.container<Core::LibraryArtifact>().add(ring.id, &ring);
+        db.container<Core::LibraryArtifact>().add(axe.id, &axe);
+        db.container<Core::LibrarySpell>().add(haste.id, &haste);
+        db.container<Core::LibrarySpell>().add(bolt.id, &bolt);
+        db.container<Core::LibrarySecondarySkill>().add(wisdom.id, &wisdom);
+        db.container<Core::LibraryHero>().add(valeska.id, &valeska);
+        db.container<Core::LibraryPlayer>().add(red.id, &red);
     }
 
     MapJson::Reader filling() const { return {.fillMissing = true, .database = &db}; }

@@ -5,7 +5,7 @@
 #include "Rules/AdventureArmy.hpp"
 #include "Rules/AdventureSquad.hpp"
 #include "Values/HeroPrimaryParams.hpp"
-#include "Values/Reward.hpp"
+#include "Records/Reward.hpp"
 
 #include <set>
 #include <vector>

@@ -1,3 +1,4 @@
+// The compact text of an amount names its resources by id, so it lives with the records.
 #include "Values/ResourceAmount.hpp"
 
 #include "Records/LibraryResource.hpp"
