@@ -14,6 +14,12 @@ if(ZR_ASAN)
     add_compile_options(-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ZrSanitizerIgnorelist.txt)
   endif()
 endif()
+if(ZR_FUZZ)
+  # Libraries get the fuzzer's coverage hooks; the fuzz targets link the fuzzer itself.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                      -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/ubsan-ignorelist.txt)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 if(ZR_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

@@ -8,6 +8,7 @@ packages=(
   qtbase5-dev qtmultimedia5-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xdg-utils clang-format python3
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,125 @@
+#pragma once
+
+// A temporary resource pack with sprites written by the tests: descriptions and PNG sheets.
+
+#include "IResourceLibrary.hpp"
+#include "ResourceLibraryFactory.hpp"
+#include "TestUtils.hpp"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zarovia::Testing {
+
+struct FrameSpec {
+    QSize  size;
+    QColor color;
+    QPoint padding;
+    bool   hasBitmap = true;
+    // Painted over the frame's top-left pixel, to tell rotations apart.
+    QColor corner;
+};
+
+using GroupSpecs = std::map<int, std::vector<FrameSpec>>;
+
+// Counts the lookups that reach the resource library.
+class CountingResourceLibrary : public Core::IResourceLibrary {
+public:
+    explicit CountingResourceLibrary(std::shared_ptr<const Core::IResourceLibrary> inner)
+        : m_inner(std::move(inner))
+    {}
+
+    bool hasResource(Core::ResourceType type, const std::string& id) const override { return m_inner->hasResource(type, id); }
+    bool fileExists(Core::ResourceType type, const std::string& id) const override
+    {
+        ++m_fileExistsCalls;
+        return m_inner->fileExists(type, id);
+    }
+    std::filesystem::path get(Core::ResourceType type, const std::string& id) const noexcept override
+    {
+        ++m_getCalls;
+        return m_inner->get(type, id);
+    }
+
+    mutable int m_fileExistsCalls = 0;
+    mutable int m_getCalls        = 0;
+
+private:
+    std::shared_ptr<const Core::IResourceLibrary> m_inner;
+};
+
+class SpritePack {
+public:
+    SpritePack() { std::filesystem::create_directories(folder()); }
+
+    std::filesystem::path folder() const { return m_dir / "pictures.zrmod"; }
+    std::filesystem::path descriptionPath(const std::string& id) const { return folder() / (id + ".zrsprite.json"); }
+
+    // Frames are laid out left to right in one sheet; canvas -1, -1 leaves "boundarySize" out.
+    void addSprite(const std::string& id, QSize canvas, const GroupSpecs& groups, bool withSheet = true)
+    {
+        int width = 1, height = 1;
+        for (const auto& [key, frames] : groups)
+            for (const auto& frame : frames) {
+                width += frame.size.width();
+                height = std::max(height, frame.size.height());
+            }
+        QImage sheet(width, height, QImage::Format_RGBA8888);
+        sheet.fill(Qt::transparent);
+
+        std::string json = "{";
+        if (canvas.isValid())
+            json += "\"boundarySize\":{\"w\":" + std::to_string(canvas.width()) + ",\"h\":" + std::to_string(canvas.height()) + "},";
+        json += "\"mask\":{},\"groups\":[";
+        int  x          = 0;
+        bool firstGroup = true;
+        for (const auto& [key, frames] : groups) {
+            json += std::string(firstGroup ? "" : ",") + "{\"key\":" + std::to_string(key) + ",\"value\":{\"params\":{},\"frames\":[";
+            firstGroup = false;
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const FrameSpec& frame = frames[i];
+                if (frame.hasBitmap) {
+                    QPainter painter(&sheet);
+                    painter.fillRect(x, 0, frame.size.width(), frame.size.height(), frame.color);
+                    if (frame.corner.isValid())
+                        painter.fillRect(x, 0, 1, 1, frame.corner);
+                }
+                json += std::string(i ? "," : "") + "{\"padding\":{\"x\":" + std::to_string(frame.padding.x())
+                        + ",\"y\":" + std::to_string(frame.padding.y()) + "},\"bitmapOffset\":{\"x\":" + std::to_string(x)
+                        + "},\"bitmapSize\":{\"w\":" + std::to_string(frame.size.width()) + ",\"h\":"
+                        + std::to_string(frame.size.height()) + "}" + (frame.hasBitmap ? "" : ",\"hasBitmap\":false") + "}";
+                x += frame.size.width();
+            }
+            json += "]}}";
+        }
+        json += "]}";
+        writeFile(id + ".zrsprite.json", json);
+        if (withSheet)
+            sheet.save(QString::fromStdString((folder() / (id + ".png")).string()), "PNG");
+    }
+
+    void writeFile(const std::string& name, const std::string& content) const { std::ofstream(folder() / name, std::ios::binary) << content; }
+
+    // The library over the pack as it is now.
+    std::shared_ptr<CountingResourceLibrary> library() const
+    {
+        Core::ResourceLibraryFactory factory;
+        factory.scanForMods(m_dir.path());
+        return std::make_shared<CountingResourceLibrary>(factory.create({"pictures"}));
+    }
+
+private:
+    TempDir m_dir;
+};
+
+}

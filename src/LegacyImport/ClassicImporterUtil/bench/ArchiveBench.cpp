@@ -1,0 +1,179 @@
+// Reading, inflating and writing back a generated LOD of 10,000 compressed entries (about 200 MB).
+// The file is made once in a temporary folder, outside the timings.
+#include "Archive.hpp"
+#include "ArchiveFixtures.hpp"
+
+#include "ByteOrderStream.hpp"
+#include "FileIOUtils.hpp"
+#include "TestUtils.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <sstream>
+
+using namespace Zarovia;
+
+namespace {
+
+constexpr size_t g_entries      = 10000;
+constexpr size_t g_templates    = 64;
+constexpr size_t g_entryPlain   = 42000; // about 21 kB deflated: 4 bits of entropy per byte
+
+class Lcg {
+public:
+    uint32_t next()
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(m_state >> 33);
+    }
+
+private:
+    uint64_t m_state = 7;
+};
+
+struct BigLod {
+    Testing::TempDir      dir;
+    std::filesystem::path file;
+    uint64_t              fileSize     = 0;
+    uint64_t              inflatedSize = 0;
+
+    BigLod()
+    {
+        Lcg                      rng;
+        std::vector<std::string> plain(g_templates);
+        for (std::string& text : plain) {
+            text.resize(g_entryPlain);
+            for (char& c : text)
+                c = static_cast<char>('a' + (rng.next() & 15));
+        }
+        std::vector<std::vector<uint8_t>> packed;
+        for (const std::string& text : plain)
+            packed.push_back(Testing::deflated(text));
+
+        Testing::FixtureLayout layout;
+        layout.kind = Testing::FixtureKind::LOD;
+        for (size_t i = 0; i < g_entries; ++i) {
+            Testing::FixtureEntry entry;
+            entry.nameField        = "entry" + std::to_string(i) + ".def";
+            entry.stored           = packed[i % g_templates];
+            entry.uncompressedSize = g_entryPlain;
+            entry.compressed       = true;
+            layout.entries.push_back(std::move(entry));
+        }
+        Kestrum::ByteArrayHolder holder;
+        holder.ref() = Testing::buildArchive(layout);
+        fileSize     = holder.size();
+        inflatedSize = uint64_t(g_entries) * g_entryPlain;
+        file         = dir / "big.lod";
+        Kestrum::writeFileFromHolder(file, holder);
+    }
+};
+
+const BigLod& bigLod()
+{
+    static const BigLod s_lod;
+    return s_lod;
+}
+
+std::unique_ptr<Archive> readLod(const Kestrum::ByteArrayHolder& bytes, std::ostream& log)
+{
+    auto                         archive = std::make_unique<Archive>(&log);
+    Kestrum::ByteOrderBuffer     buffer(bytes, false);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    archive->m_format = Archive::BinaryFormat::LOD;
+    archive->readBinary(stream);
+    return archive;
+}
+
+void setRate(benchmark::State& state, uint64_t bytes)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// File to binary form: one copy of every entry's bytes.
+void BM_ReadLod(benchmark::State& state)
+{
+    const BigLod&                  lod   = bigLod();
+    const Kestrum::ByteArrayHolder bytes = Kestrum::readFileIntoHolder(lod.file);
+    std::ostringstream             log;
+    for (auto _ : state) {
+        auto archive = readLod(bytes, log);
+        benchmark::DoNotOptimize(archive->m_orderedRecords.data());
+        state.PauseTiming();
+        archive.reset();
+        state.ResumeTiming();
+    }
+    setRate(state, lod.fileSize);
+}
+
+// Binary form to records with every entry inflated; the rate counts the compressed bytes.
+void BM_InflateLod(benchmark::State& state)
+{
+    const BigLod&                  lod   = bigLod();
+    const Kestrum::ByteArrayHolder bytes = Kestrum::readFileIntoHolder(lod.file);
+    std::ostringstream             log;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto archive = readLod(bytes, log);
+        state.ResumeTiming();
+        archive->convertFromBinary(true);
+        state.PauseTiming();
+        archive.reset();
+        state.ResumeTiming();
+    }
+    setRate(state, lod.fileSize);
+    state.counters["inflatedMB"] = double(lod.inflatedSize) / 1e6;
+}
+
+// Records back to a file: deflate at level 5, offsets, the binary write and the file write.
+void BM_WriteBackLod(benchmark::State& state)
+{
+    const BigLod&                  lod   = bigLod();
+    const Kestrum::ByteArrayHolder bytes = Kestrum::readFileIntoHolder(lod.file);
+    std::ostringstream             log;
+    uint64_t                       written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto archive = readLod(bytes, log);
+        archive->convertFromBinary(true);
+        state.ResumeTiming();
+        archive->convertToBinary();
+        Kestrum::ByteArrayHolder     out;
+        Kestrum::ByteOrderBuffer     buffer(out);
+        Kestrum::ByteOrderDataStream stream(buffer);
+        archive->writeBinary(stream);
+        out.ref().resize(static_cast<size_t>(buffer.writeOffset()));
+        Kestrum::writeFileFromHolder(lod.dir / "written.lod", out);
+        written = out.size();
+        state.PauseTiming();
+        archive.reset();
+        state.ResumeTiming();
+    }
+    setRate(state, lod.inflatedSize);
+    state.counters["writtenMB"] = double(written) / 1e6;
+}
+
+// Only the binary write of an archive read as it is (no compression work).
+void BM_WriteBinaryLod(benchmark::State& state)
+{
+    const BigLod&                  lod   = bigLod();
+    const Kestrum::ByteArrayHolder bytes = Kestrum::readFileIntoHolder(lod.file);
+    std::ostringstream             log;
+    auto                           archive = readLod(bytes, log);
+    for (auto _ : state) {
+        Kestrum::ByteArrayHolder     out;
+        Kestrum::ByteOrderBuffer     buffer(out);
+        Kestrum::ByteOrderDataStream stream(buffer);
+        archive->writeBinary(stream);
+        benchmark::DoNotOptimize(out.data());
+    }
+    setRate(state, lod.fileSize);
+}
+
+}
+
+BENCHMARK(BM_ReadLod)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InflateLod)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WriteBackLod)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WriteBinaryLod)->Unit(benchmark::kMillisecond)->Iterations(3);
