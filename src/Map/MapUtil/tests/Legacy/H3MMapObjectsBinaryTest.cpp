@@ -16,26 +16,15 @@ using namespace Zarovia::Testing;
 
 namespace {
 
-struct BodyCase {
-    std::string    name;
-    const Edition* edition;
-    int            objectClass;
-    int            objectSubclass;
-    Bytes          body;
-};
-
-void PrintTo(const BodyCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 // Quest bodies after the mission byte end with the last day and three texts.
 Bytes questTail()
 {
     return Bytes().u32(30).str("first").str("").str("done");
 }
 
-std::vector<BodyCase> bodyCases()
+}
+
+std::vector<BodyCase> Zarovia::Testing::bodyCases()
 {
     std::vector<BodyCase> cases;
     auto add = [&](std::string name, const Edition& edition, int cls, int sub, Bytes body) {
@@ -392,6 +381,8 @@ std::vector<BodyCase> bodyCases()
     add("visitable quest guard", FACTORY, 212, 1001, Bytes().u32(1).u32(2).u32(3).u8(4).u32(1).u8(1));
     return cases;
 }
+
+namespace {
 
 class ObjectBody : public ::testing::TestWithParam<BodyCase> {};
 

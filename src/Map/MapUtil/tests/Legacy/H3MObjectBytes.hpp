@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,23 @@ private:
     std::unique_ptr<Kestrum::ByteOrderBuffer>     m_buffer;
     std::unique_ptr<Kestrum::ByteOrderDataStream> m_stream;
 };
+
+// One hand-built body of an object class in an edition.
+struct BodyCase {
+    std::string    name;
+    const Edition* edition;
+    int            objectClass;
+    int            objectSubclass;
+    Bytes          body;
+};
+
+inline void PrintTo(const BodyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Bodies of every class in the editions where their layout differs.
+std::vector<BodyCase> bodyCases();
 
 // The bytes an object writes in an edition.
 inline std::vector<uint8_t> written(const IMapObject& object, const Edition& edition)
