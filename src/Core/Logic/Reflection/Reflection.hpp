@@ -26,7 +26,7 @@
 //   static void writeValue(const PropertyTreeWriter&, const T& value, PropertyTree& node);
 //
 // Map members are stored as objects unless their Field carries FieldKeyValueList; FieldAlwaysWrite
-// exempts a member from omitDefaults; Field::withCodec replaces the conversion of one member.
+// exempts a member from omitDefaults; FieldRequired makes a missing key an error; Field::withCodec replaces the conversion of one member.
 // A library instantiates the reader and writer of its types once (KESTRUM_REFLECTION_INSTANTIATE in
 // a .cpp) and declares that next to the type (KESTRUM_REFLECTION_EXTERN).
 
@@ -127,6 +127,7 @@ enum FieldFlags : uint8_t
     FieldPlain        = 0,
     FieldKeyValueList = 1 << 0, // a std::map member stored as a list of {"key", "value"} objects
     FieldAlwaysWrite  = 1 << 1, // written even when equal to the default and omitDefaults is set
+    FieldRequired     = 1 << 2, // a missing key is an error (std::out_of_range) instead of a default
 };
 
 // One field descriptor: the JSON key and the member it binds, with optional flags and an

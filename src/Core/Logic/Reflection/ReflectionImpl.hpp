@@ -162,6 +162,8 @@ void PropertyTreeReader::readField(const Field<T, M>& field, const PropertyTreeM
     M&   member = value.*field.member;
     auto it     = source.find(std::string(field.key));
     if (it == source.end()) {
+        if (field.flags & FieldRequired)
+            throw std::out_of_range("invalid map<K, T> key");
         if (fillDefaults)
             member = defaultValue<T>().*field.member;
         return;

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "ZRMapUtilExport.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace Kestrum {
+class ByteOrderDataStream;
+}
 
 namespace Zarovia {
 
@@ -41,6 +47,10 @@ struct H3MArtSet {
     static constexpr std::size_t s_mainSlotsCount = 16;
 
     bool operator==(const H3MArtSet&) const = default;
+
+    // The stream's user data holds the map's MapFormatFeatures.
+    ZRMAPUTIL_EXPORT void readBinary(Kestrum::ByteOrderDataStream& stream);
+    ZRMAPUTIL_EXPORT void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
 };
 
 struct H3MSpellSet {
@@ -48,6 +58,9 @@ struct H3MSpellSet {
     std::vector<uint8_t> m_spells; // one flag per spell
 
     bool operator==(const H3MSpellSet&) const = default;
+
+    ZRMAPUTIL_EXPORT void readBinary(Kestrum::ByteOrderDataStream& stream);
+    ZRMAPUTIL_EXPORT void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
 };
 
 struct H3MPrimSkillSet {
@@ -55,6 +68,9 @@ struct H3MPrimSkillSet {
     std::vector<uint8_t> m_primSkills;
 
     bool operator==(const H3MPrimSkillSet&) const = default;
+
+    ZRMAPUTIL_EXPORT void readBinary(Kestrum::ByteOrderDataStream& stream);
+    ZRMAPUTIL_EXPORT void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
 };
 
 }

@@ -631,3 +631,35 @@ TEST_F(ReflectionTest, RoundTripOfEveryKind)
 }
 
 }
+
+namespace Toys {
+
+struct Needed {
+    int32_t a = 0;
+    int32_t b = 1;
+};
+
+}
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Toys::Needed> {
+    using T = Toys::Needed;
+    static constexpr std::tuple s_fields{Field{"a", &T::a, Kestrum::Reflection::FieldRequired}, Field{"b", &T::b}};
+};
+
+TEST(Reflection, RequiredFieldMissingIsAnError)
+{
+    for (const bool fill : {false, true}) {
+        const PropertyTreeReader reader{.fillDefaults = fill};
+        Toys::Needed             value{5, 6};
+        reader.readStruct(M({{"a", S(2)}}), value);
+        EXPECT_EQ(value.a, 2);
+        EXPECT_EQ(value.b, fill ? 1 : 6);
+        try {
+            reader.readStruct(M({{"b", S(3)}}), value);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "invalid map<K, T> key");
+        }
+    }
+}

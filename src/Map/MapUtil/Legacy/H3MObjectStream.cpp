@@ -1,0 +1,314 @@
+#include "Legacy/H3MObjectStream.hpp"
+
+#include "Legacy/H3MMapObjects.hpp"
+#include "Legacy/H3MObjectStreamDetail.hpp"
+#include "Legacy/MapFormatFeatures.hpp"
+
+#include "ByteOrderStream.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace Zarovia {
+
+namespace Detail {
+
+uint64_t clampWidth(uint64_t width, uint64_t minWidth, uint64_t maxWidth)
+{
+    if (maxWidth < width)
+        return maxWidth;
+    if (width < minWidth)
+        return minWidth;
+    return width;
+}
+
+uint64_t sizedIdBytes(uint64_t width)
+{
+    return (width == 4 || width == 2) ? width : 1;
+}
+
+void requireBytes(Kestrum::ByteOrderDataStream& stream, uint64_t count, uint64_t elementSize, const char* what)
+{
+    const auto&    buffer = stream.getBuffer();
+    const uint64_t left   = buffer.remainingRead();
+    if (elementSize && count > left / elementSize)
+        throw std::runtime_error(std::string(what) + " of " + std::to_string(count) + " entries needs "
+                                 + std::to_string(count * elementSize) + " bytes, " + std::to_string(left)
+                                 + " left at offset " + std::to_string(buffer.readOffset()));
+}
+
+void skip(Kestrum::ByteOrderDataStream& stream, uint64_t n)
+{
+    stream.getBuffer().takeRead(n);
+    stream.getBuffer().markRead(static_cast<int64_t>(n));
+}
+
+void zeros(Kestrum::ByteOrderDataStream& stream, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+        stream << uint8_t(0);
+}
+
+SizeWidthScope::SizeWidthScope(Kestrum::ByteOrderDataStream& stream, uint8_t width)
+    : m_stream(stream)
+    , m_saved(stream.getSizeWidth())
+{
+    stream.setSizeWidth(width);
+}
+
+SizeWidthScope::~SizeWidthScope()
+{
+    m_stream.setSizeWidth(m_saved);
+}
+
+template<class Army>
+uint64_t idWidth(const MapFormatFeatures& features, const Army& army)
+{
+    return sizedIdBytes(clampWidth(features.m_creatureIdSize, army.m_minIdSize, army.m_maxIdSize));
+}
+
+template<class Army>
+uint64_t countWidth(const MapFormatFeatures& features, const Army& army)
+{
+    return sizedIdBytes(clampWidth(features.m_stackCountSize, army.m_minCountSize, army.m_maxCountSize));
+}
+
+}
+
+using namespace Detail;
+
+const MapFormatFeatures& streamFeatures(const Kestrum::ByteOrderDataStream& stream)
+{
+    const auto* features = static_cast<const MapFormatFeatures*>(stream.getUserData());
+    if (!features)
+        throw std::runtime_error("Map format features are not set on the stream");
+    return *features;
+}
+
+void readSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t& value)
+{
+    if (width == 4) {
+        stream >> value;
+    } else if (width == 2) {
+        int16_t v = 0;
+        stream >> v;
+        value = static_cast<uint32_t>(static_cast<int32_t>(v));
+    } else {
+        int8_t v = 0;
+        stream >> v;
+        value = static_cast<uint32_t>(static_cast<int32_t>(v));
+    }
+}
+
+void writeSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t value)
+{
+    if (width == 4)
+        stream << value;
+    else if (width == 2)
+        stream << static_cast<uint16_t>(value);
+    else
+        stream << static_cast<uint8_t>(value);
+}
+
+void readU32List(Kestrum::ByteOrderDataStream& stream, std::vector<uint32_t>& list)
+{
+    const uint64_t size = stream.readSize(4);
+    list.resize(size);
+    stream.readUInt32Elements(list);
+}
+
+void writeU32List(Kestrum::ByteOrderDataStream& stream, const std::vector<uint32_t>& list)
+{
+    stream.writeSize(list.size());
+    stream.writeUInt32Elements(list);
+}
+
+void readSecSkills(Kestrum::ByteOrderDataStream& stream, std::vector<H3MSecSkill>& list)
+{
+    const uint64_t size = stream.readSize(2);
+    list.resize(size);
+    for (auto& skill : list)
+        stream >> skill.m_id >> skill.m_level;
+}
+
+void writeSecSkills(Kestrum::ByteOrderDataStream& stream, const std::vector<H3MSecSkill>& list)
+{
+    stream.writeSize(list.size());
+    for (const auto& skill : list)
+        stream << skill.m_id << skill.m_level;
+}
+
+void readStackSet(Kestrum::ByteOrderDataStream& stream, H3MStackSet& army)
+{
+    const MapFormatFeatures& features = streamFeatures(stream);
+    const uint64_t           idW      = idWidth(features, army);
+    const uint64_t           countW   = countWidth(features, army);
+    const uint64_t           slots    = static_cast<uint64_t>(std::max(features.m_armySlotsCount, 0));
+    requireBytes(stream, slots, idW + countW, "Army");
+    army.m_stacks.resize(slots);
+    for (auto& stack : army.m_stacks) {
+        if (army.m_countFirst) {
+            readSizedId(stream, countW, stack.m_count);
+            readSizedId(stream, idW, stack.m_id);
+        } else {
+            readSizedId(stream, idW, stack.m_id);
+            readSizedId(stream, countW, stack.m_count);
+        }
+    }
+}
+
+void writeStackSet(Kestrum::ByteOrderDataStream& stream, const H3MStackSet& army)
+{
+    const MapFormatFeatures& features = streamFeatures(stream);
+    if (army.m_stacks.size() != static_cast<size_t>(std::max(features.m_armySlotsCount, 0)))
+        throw std::runtime_error("Army has " + std::to_string(army.m_stacks.size()) + " slots, the format needs "
+                                 + std::to_string(features.m_armySlotsCount));
+    const uint64_t idW    = idWidth(features, army);
+    const uint64_t countW = countWidth(features, army);
+    for (const auto& stack : army.m_stacks) {
+        if (army.m_countFirst) {
+            writeSizedId(stream, countW, stack.m_count);
+            writeSizedId(stream, idW, stack.m_id);
+        } else {
+            writeSizedId(stream, idW, stack.m_id);
+            writeSizedId(stream, countW, stack.m_count);
+        }
+    }
+}
+
+void readStackList(Kestrum::ByteOrderDataStream& stream, H3MStackList& list)
+{
+    const MapFormatFeatures& features = streamFeatures(stream);
+    const uint64_t           idW      = idWidth(features, list);
+    const uint64_t           countW   = countWidth(features, list);
+    SizeWidthScope           width(stream, 1);
+    const uint64_t           size = stream.readSize(idW + countW);
+    list.m_stacks.resize(size);
+    for (auto& stack : list.m_stacks) {
+        readSizedId(stream, idW, stack.m_id);
+        readSizedId(stream, countW, stack.m_count);
+    }
+}
+
+void writeStackList(Kestrum::ByteOrderDataStream& stream, const H3MStackList& list)
+{
+    const MapFormatFeatures& features = streamFeatures(stream);
+    const uint64_t           idW      = idWidth(features, list);
+    const uint64_t           countW   = countWidth(features, list);
+    SizeWidthScope           width(stream, 1);
+    stream.writeSize(list.m_stacks.size());
+    for (const auto& stack : list.m_stacks) {
+        writeSizedId(stream, idW, stack.m_id);
+        writeSizedId(stream, countW, stack.m_count);
+    }
+}
+
+void readSeerHutEntries(Kestrum::ByteOrderDataStream& stream, std::vector<H3MSeerHutEntry>& list)
+{
+    // The shortest entry is a mission byte and a reward byte.
+    const uint64_t size = stream.readSize(2);
+    list.resize(size);
+    for (auto& entry : list)
+        entry.readBinary(stream);
+}
+
+void writeSeerHutEntries(Kestrum::ByteOrderDataStream& stream, const std::vector<H3MSeerHutEntry>& list)
+{
+    stream.writeSize(list.size());
+    for (const auto& entry : list)
+        entry.writeBinary(stream);
+}
+
+// ---------------------------------------------------------------- hero sets
+
+void H3MArtSet::readBinary(Kestrum::ByteOrderDataStream& stream)
+{
+    const MapFormatFeatures& features = streamFeatures(stream);
+    const uint64_t           artW     = sizedIdBytes(clampWidth(features.m_artifactIdSize, 1, 4));
+    m_mainSlots.resize(s_mainSlotsCount);
+    stream >> m_hasArts;
+    if (!m_hasArts)
+        return;
+    for (auto& slot : m_mainSlots)
+        readSizedId(stream, artW, slot);
+    readSizedId(stream, artW, m_cata);
+    readSizedId(stream, artW, m_book);
+    if (features.m_artSetMisc5)
+        readSizedId(stream, artW, m_misc5);
+    const uint16_t bagCount = stream.readUInt16();
+    requireBytes(stream, bagCount, artW, "Artifact bag");
+    m_bagSlots.resize(bagCount);
+    for (auto& slot : m_bagSlots)
+        readSizedId(stream, artW, slot);
+}
+
+void H3MArtSet::writeBinary(Kestrum::ByteOrderDataStream& stream) const
+{
+    const MapFormatFeatures& features = streamFeatures(stream);
+    const uint64_t           artW     = sizedIdBytes(clampWidth(features.m_artifactIdSize, 1, 4));
+    stream << m_hasArts;
+    if (!m_hasArts)
+        return;
+    for (const auto slot : m_mainSlots)
+        writeSizedId(stream, artW, slot);
+    writeSizedId(stream, artW, m_cata);
+    writeSizedId(stream, artW, m_book);
+    if (features.m_artSetMisc5)
+        writeSizedId(stream, artW, m_misc5);
+    if (m_bagSlots.size() > 0xFFFFu)
+        throw std::runtime_error("Container is too large:" + std::to_string(m_bagSlots.size()));
+    stream << static_cast<uint16_t>(m_bagSlots.size());
+    for (const auto slot : m_bagSlots)
+        writeSizedId(stream, artW, slot);
+}
+
+void H3MSpellSet::readBinary(Kestrum::ByteOrderDataStream& stream)
+{
+    const MapFormatFeatures& features = streamFeatures(stream);
+    if (features.m_heroSpellBits) {
+        stream >> m_hasCustomSpells;
+        if (m_hasCustomSpells) {
+            m_spells.resize(static_cast<size_t>(std::max(features.m_spellsCount, 0)));
+            stream.readBitVector(m_spells);
+        }
+    } else if (features.m_heroSpellByte) {
+        m_hasCustomSpells = stream.readUInt8() != 254;
+    }
+}
+
+void H3MSpellSet::writeBinary(Kestrum::ByteOrderDataStream& stream) const
+{
+    const MapFormatFeatures& features = streamFeatures(stream);
+    if (features.m_heroSpellBits) {
+        stream << m_hasCustomSpells;
+        if (m_hasCustomSpells)
+            stream.writeBitVector(m_spells);
+    } else if (features.m_heroSpellByte) {
+        stream << static_cast<uint8_t>(m_hasCustomSpells ? 255 : 254);
+    }
+}
+
+void H3MPrimSkillSet::readBinary(Kestrum::ByteOrderDataStream& stream)
+{
+    const MapFormatFeatures& features = streamFeatures(stream);
+    if (!features.m_heroPrimarySkills)
+        return;
+    stream >> m_hasCustomPrimSkills;
+    if (m_hasCustomPrimSkills) {
+        m_primSkills.resize(static_cast<size_t>(std::max(features.m_primarySkillsCount, 0)));
+        stream.readBlock(m_primSkills.data(), m_primSkills.size());
+    }
+}
+
+void H3MPrimSkillSet::writeBinary(Kestrum::ByteOrderDataStream& stream) const
+{
+    const MapFormatFeatures& features = streamFeatures(stream);
+    if (!features.m_heroPrimarySkills)
+        return;
+    stream << m_hasCustomPrimSkills;
+    if (m_hasCustomPrimSkills)
+        stream.writeBlock(m_primSkills.data(), m_primSkills.size());
+}
+
+}

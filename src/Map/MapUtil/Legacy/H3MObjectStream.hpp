@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ZRMapUtilExport.hpp"
+
+#include "Legacy/H3MCommon.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace Kestrum {
+class ByteOrderDataStream;
+}
+
+namespace Zarovia {
+
+struct MapFormatFeatures;
+struct H3MStackSet;
+struct H3MStackList;
+struct H3MSeerHutEntry;
+
+// Stream operations of the legacy object bodies. Every count read from the stream is checked
+// against the bytes left before a list is sized.
+
+// The map's features from the stream's user data; a stream without them is an error.
+ZRMAPUTIL_EXPORT const MapFormatFeatures& streamFeatures(const Kestrum::ByteOrderDataStream& stream);
+
+// An id of `width` bytes: 4, 2 (sign-extended) or any other width 1 byte (sign-extended).
+ZRMAPUTIL_EXPORT void readSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t& value);
+ZRMAPUTIL_EXPORT void writeSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t value);
+
+// A size prefix, then 4-byte values.
+ZRMAPUTIL_EXPORT void readU32List(Kestrum::ByteOrderDataStream& stream, std::vector<uint32_t>& list);
+ZRMAPUTIL_EXPORT void writeU32List(Kestrum::ByteOrderDataStream& stream, const std::vector<uint32_t>& list);
+
+// A size prefix, then (id, level) byte pairs.
+ZRMAPUTIL_EXPORT void readSecSkills(Kestrum::ByteOrderDataStream& stream, std::vector<H3MSecSkill>& list);
+ZRMAPUTIL_EXPORT void writeSecSkills(Kestrum::ByteOrderDataStream& stream, const std::vector<H3MSecSkill>& list);
+
+// An army of the format's slot count, no prefix. Writing an army of another slot count is refused.
+ZRMAPUTIL_EXPORT void readStackSet(Kestrum::ByteOrderDataStream& stream, H3MStackSet& army);
+ZRMAPUTIL_EXPORT void writeStackSet(Kestrum::ByteOrderDataStream& stream, const H3MStackSet& army);
+
+// A one-byte count, then the stacks, id before count; the stream's size width is restored after.
+ZRMAPUTIL_EXPORT void readStackList(Kestrum::ByteOrderDataStream& stream, H3MStackList& list);
+ZRMAPUTIL_EXPORT void writeStackList(Kestrum::ByteOrderDataStream& stream, const H3MStackList& list);
+
+// A size prefix, then the entries.
+ZRMAPUTIL_EXPORT void readSeerHutEntries(Kestrum::ByteOrderDataStream& stream, std::vector<H3MSeerHutEntry>& list);
+ZRMAPUTIL_EXPORT void writeSeerHutEntries(Kestrum::ByteOrderDataStream& stream,
+                                          const std::vector<H3MSeerHutEntry>& list);
+
+}
