@@ -471,8 +471,16 @@ void LegacySprite::writeFrame(ByteOrderDataStream& stream, const Frame& frame) c
         stream << bitsPerPixel << size << fullWidth << fullHeight << width << height << left << top
                << uint32_t(frame.m_hasBitmap ? 8 : 0) << (frame.m_hasBitmap ? groupId : 0u);
     } else {
+        // The reader tells a short header by the first two data words exceeding the full size; a
+        // frame whose data would not tell it so gets the long header, which reads back the same.
+        auto word = [&data](size_t at) {
+            return uint32_t(data.data()[at]) | uint32_t(data.data()[at + 1]) << 8 | uint32_t(data.data()[at + 2]) << 16
+                   | uint32_t(data.data()[at + 3]) << 24;
+        };
+        const bool shortHeader = frame.m_shortHeaderFormat && compression == 1 && data.size() >= 8
+                                 && word(0) > fullWidth && word(4) > fullHeight;
         stream << size << compression << fullWidth << fullHeight;
-        if (!frame.m_shortHeaderFormat)
+        if (!shortHeader)
             stream << width << height << left << top;
     }
     stream.writeBlock(data.data(), data.size());
