@@ -498,6 +498,22 @@ TEST(SpriteBinary, SizesFromTheFileAreCheckedFirst)
     EXPECT_EQ(errorOf([&] { forced.readBinary(stream); }), "DEF32 signature is not found");
 }
 
+TEST(SpriteBinary, BitmapsWithoutWidth)
+{
+    for (auto compression : { Bitmap::Compression::RLE1, Bitmap::Compression::RLE2, Bitmap::Compression::RLE3 }) {
+        Bitmap bitmap;
+        bitmap.m_compression = bitmap.m_compressionOriginal = compression;
+        bitmap.m_pixFormat                                 = Bitmap::PixFormat::Gray;
+        bitmap.m_height                                    = 2;
+        bitmap.readBinary(holderOf(std::string(8, '\0')));
+        ASSERT_EQ(bitmap.m_rleData.m_rleRows.size(), 2u);
+        EXPECT_TRUE(bitmap.m_rleData.m_rleRows[1].m_items.empty());
+        ByteArrayHolder out;
+        bitmap.writeBinary(out);
+        EXPECT_EQ(expanded(bitmap), std::vector<PixelRow>(2));
+    }
+}
+
 TEST(SpriteBinary, WriterRefusesWhatCannotBeReadBack)
 {
     LegacySprite sprite = generatedDef(Bitmap::Compression::RLE3);
