@@ -221,9 +221,11 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
         uint32_t bitsPerPixel = 8, size = 0, compression = 0, fullWidth = 0, fullHeight = 0;
         uint32_t width = 0, height = 0, left = 0, top = 0;
         if (def32) {
-            uint32_t unused = 0;
-            stream >> bitsPerPixel >> size >> fullWidth >> fullHeight >> width >> height >> left >> top >> unused;
-            stream >> m_groups[0].m_groupId;
+            uint32_t unused = 0, groupId = 0;
+            stream >> bitsPerPixel >> size >> fullWidth >> fullHeight >> width >> height >> left >> top >> unused >> groupId;
+            // Frames without a picture are written with a zero header, so only pictures carry the group id.
+            if (fullWidth != 0 && fullHeight != 0)
+                m_groups[0].m_groupId = static_cast<int32_t>(groupId);
         } else {
             stream >> size >> compression >> fullWidth >> fullHeight;
             // An RLE1 frame whose next two words exceed the full size has the short header; the
