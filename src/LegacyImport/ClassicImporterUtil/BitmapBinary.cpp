@@ -189,7 +189,8 @@ void Bitmap::readBinary(const Kestrum::ByteArrayHolder& data)
         default:
             readTable(stream, m_rleData.m_rle3offsets, size_t(segments) * m_height);
             readExtraEntry(stream, m_rleData.m_rle3offsets);
-            for (uint32_t i = 0; i < m_height; ++i) {
+            // A row of width 0 has no segment and no items.
+            for (uint32_t i = 0; i < m_height && segments > 0; ++i) {
                 buffer.setReadOffset(m_rleData.m_rle3offsets[size_t(i) * segments]);
                 m_rleData.m_rleRows[imageRow(i)].readBinary(stream);
             }
@@ -247,7 +248,7 @@ void Bitmap::writeBinary(Kestrum::ByteArrayHolder& data) const
         default:
             for (uint16_t offset : m_rleData.m_rle3offsets)
                 stream << offset;
-            for (uint32_t i = 0; i < m_height; ++i) {
+            for (uint32_t i = 0; i < m_height && segments > 0; ++i) {
                 buffer.setWriteOffset(m_rleData.m_rle3offsets[i * segments]);
                 m_rleData.m_rleRows[imageRow(i)].writeBinary(stream);
             }

@@ -221,9 +221,11 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
         uint32_t bitsPerPixel = 8, size = 0, compression = 0, fullWidth = 0, fullHeight = 0;
         uint32_t width = 0, height = 0, left = 0, top = 0;
         if (def32) {
-            uint32_t unused = 0;
-            stream >> bitsPerPixel >> size >> fullWidth >> fullHeight >> width >> height >> left >> top >> unused;
-            stream >> m_groups[0].m_groupId;
+            uint32_t unused = 0, groupId = 0;
+            stream >> bitsPerPixel >> size >> fullWidth >> fullHeight >> width >> height >> left >> top >> unused >> groupId;
+            // Frames without a picture are written with a zero header, so only pictures carry the group id.
+            if (fullWidth != 0 && fullHeight != 0)
+                m_groups[0].m_groupId = static_cast<int32_t>(groupId);
         } else {
             stream >> size >> compression >> fullWidth >> fullHeight;
             // An RLE1 frame whose next two words exceed the full size has the short header; the
@@ -471,8 +473,16 @@ void LegacySprite::writeFrame(ByteOrderDataStream& stream, const Frame& frame) c
         stream << bitsPerPixel << size << fullWidth << fullHeight << width << height << left << top
                << uint32_t(frame.m_hasBitmap ? 8 : 0) << (frame.m_hasBitmap ? groupId : 0u);
     } else {
+        // The reader tells a short header by the first two data words exceeding the full size; a
+        // frame whose data would not tell it so gets the long header, which reads back the same.
+        auto word = [&data](size_t at) {
+            return uint32_t(data.data()[at]) | uint32_t(data.data()[at + 1]) << 8 | uint32_t(data.data()[at + 2]) << 16
+                   | uint32_t(data.data()[at + 3]) << 24;
+        };
+        const bool shortHeader = frame.m_shortHeaderFormat && compression == 1 && data.size() >= 8
+                                 && word(0) > fullWidth && word(4) > fullHeight;
         stream << size << compression << fullWidth << fullHeight;
-        if (!frame.m_shortHeaderFormat)
+        if (!shortHeader)
             stream << width << height << left << top;
     }
     stream.writeBlock(data.data(), data.size());

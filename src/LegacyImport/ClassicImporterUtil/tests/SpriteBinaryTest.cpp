@@ -1,12 +1,15 @@
 #include "LegacySprite.hpp"
 
 #include "ByteOrderStream.hpp"
+#include "FileIOUtils.hpp"
+#include "JsonUtils.hpp"
 #include "Sprite.hpp"
 #include "SpriteTestUtils.hpp"
 #include "TestUtils.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 using namespace Zarovia;
@@ -290,6 +293,24 @@ TEST(SpriteBinary, TrailingBytesAndNameFields)
     EXPECT_EQ(errorOf([&] { writeSprite(sprite); }), "String must be at most 13 symbols: fourteen_chars");
 }
 
+TEST(SpriteBinary, ShortHeaderOnlyWhereTheReaderTellsIt)
+{
+    const std::string bytes  = handMadeDef();
+    LegacySprite      sprite = readSprite("odd.def", bytes);
+    // an RLE2 frame cannot keep a short header: it is written with the long one
+    sprite.m_groups[0].m_frames[1].m_shortHeaderFormat = true;
+    EXPECT_EQ(writeSprite(sprite), bytes);
+
+    // an RLE1 frame whose first data words no longer exceed the full size loses its short header
+    LegacySprite gap = readSprite("odd.def", bytes);
+    gap.m_groups[0].m_frames[0].m_boundaryHeight = 20; // the row table's second word is 10
+    const LegacySprite back = readSprite("odd.def", writeSprite(gap));
+    EXPECT_FALSE(back.m_groups[0].m_frames[0].m_shortHeaderFormat);
+    EXPECT_EQ(back.m_groups[0].m_frames[0].m_boundaryHeight, 20);
+    EXPECT_EQ(expanded(back.m_bitmaps[1]), expanded(gap.m_bitmaps[1]));
+    EXPECT_EQ(back.m_tralilingData, gap.m_tralilingData);
+}
+
 TEST(SpriteBinary, Def32RoundTrip)
 {
     LegacySprite sprite;
@@ -477,6 +498,22 @@ TEST(SpriteBinary, SizesFromTheFileAreCheckedFirst)
     EXPECT_EQ(errorOf([&] { forced.readBinary(stream); }), "DEF32 signature is not found");
 }
 
+TEST(SpriteBinary, BitmapsWithoutWidth)
+{
+    for (auto compression : { Bitmap::Compression::RLE1, Bitmap::Compression::RLE2, Bitmap::Compression::RLE3 }) {
+        Bitmap bitmap;
+        bitmap.m_compression = bitmap.m_compressionOriginal = compression;
+        bitmap.m_pixFormat                                 = Bitmap::PixFormat::Gray;
+        bitmap.m_height                                    = 2;
+        bitmap.readBinary(holderOf(std::string(8, '\0')));
+        ASSERT_EQ(bitmap.m_rleData.m_rleRows.size(), 2u);
+        EXPECT_TRUE(bitmap.m_rleData.m_rleRows[1].m_items.empty());
+        ByteArrayHolder out;
+        bitmap.writeBinary(out);
+        EXPECT_EQ(expanded(bitmap), std::vector<PixelRow>(2));
+    }
+}
+
 TEST(SpriteBinary, WriterRefusesWhatCannotBeReadBack)
 {
     LegacySprite sprite = generatedDef(Bitmap::Compression::RLE3);
@@ -490,4 +527,55 @@ TEST(SpriteBinary, WriterRefusesWhatCannotBeReadBack)
     LegacySprite invalid = generatedDef(Bitmap::Compression::RLE1);
     invalid.m_bitmaps[1].m_compression = Bitmap::Compression::Invalid;
     EXPECT_EQ(errorOf([&] { writeSprite(invalid); }), "Need to specify bitmap Compression and PixFormat");
+}
+
+// Writes the seed inputs of the sprite fuzz targets into $ZR_FUZZ_SEED_DIR.
+TEST(SpriteBinary, DISABLED_WriteFuzzSeeds)
+{
+    const char* root = std::getenv("ZR_FUZZ_SEED_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path binaryDir      = std::filesystem::path(root) / "SpriteBinaryFuzz";
+    const std::filesystem::path descriptionDir = std::filesystem::path(root) / "SpriteDescriptionFuzz";
+    std::filesystem::create_directories(binaryDir);
+    std::filesystem::create_directories(descriptionDir);
+    auto seed = [&](const std::string& name, char kind, const std::string& bytes) {
+        Kestrum::writeFileFromBuffer(binaryDir / ("seed_" + name), std::string(1, kind) + bytes);
+    };
+    seed("def_odd", 0, handMadeDef());
+    seed("def_none", 0, writeSprite(generatedDef(Bitmap::Compression::None)));
+    seed("def_rle1", 0, writeSprite(generatedDef(Bitmap::Compression::RLE1)));
+    seed("def_rle2", 0, writeSprite(generatedDef(Bitmap::Compression::RLE2)));
+    seed("def_rle3", 0, writeSprite(generatedDef(Bitmap::Compression::RLE3)));
+
+    LegacySprite def32 = generatedDef(Bitmap::Compression::None);
+    def32.m_format     = LegacySprite::BinaryFormat::DEF32;
+    def32.m_groups.resize(1);
+    for (Bitmap& bitmap : def32.m_bitmaps) {
+        bitmap.m_pixFormat       = Bitmap::PixFormat::BGRA;
+        bitmap.m_inverseRowOrder = true;
+        for (PixelRow& row : bitmap.m_rows)
+            for (Pixel& pixel : row)
+                pixel = Pixel{ pixel.m_alphaOrGray, 3, 200, 128 };
+    }
+    seed("def32", 1, writeSprite(def32));
+
+    Bytes palette;
+    for (int i = 0; i < 256; ++i)
+        palette.u8(static_cast<uint8_t>(i)).u8(7).u8(static_cast<uint8_t>(255 - i));
+    seed("pcx8", 2, Bytes().u32(6).u32(3).u32(2).text("\x01\x02\x03\x04\x05\x06").text(palette.data).data);
+    seed("pcx24", 2, Bytes().u32(6).u32(2).u32(1).text("\x01\x02\x03\x04\x05\x06").data);
+    seed("p32f", 2, Bytes().text("P32F").u32(0).u32(32).zeros(12).u32(1).u32(2).zeros(8).u32(0x04030201).u32(0x08070605).data);
+    seed("msk", 3, Bytes().u8(3).u8(2).u8(0x81).zeros(4).u8(0x80).u8(0x02).zeros(5).data);
+
+    TempDir      dir;
+    LegacySprite images = readSprite("odd.def", handMadeDef());
+    images.setEmbeddedBitmapData(false, true);
+    images.saveGuiSprite(dir / "odd.zrsprite.json",
+                         Kestrum::readJsonFromBuffer(R"({"battle_unit": {"speed": [100, 50, 200]}, "pad": {"right": 2}})"));
+    Kestrum::writeFileFromBuffer(descriptionDir / "seed_saved.json", Kestrum::readFileIntoBuffer(dir / "odd.zrsprite.json"));
+    Kestrum::writeFileFromBuffer(descriptionDir / "seed_lenient.json",
+                                 R"({"boundarySize": {"w": 4}, "mask": {"width": 300, "draw1": [1, 0, 257]},
+                                     "groups": [{"key": 2, "value": {"groupId": true, "params": {"actionPoint": {"x": 2.5}},
+                                     "frames": [{"hasBitmap": 0}, {"bitmapSize": {"w": 1, "h": 1}}]}},
+                                     {"key": 2, "value": {}}, {"key": -1, "value": {"frames": 5}}]})");
 }

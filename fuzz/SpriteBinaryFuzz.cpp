@@ -1,0 +1,115 @@
+// Legacy sprite readers. The first byte picks the kind (DEF, DEF32, PCX, MSK), the rest is the file.
+// A DEF or DEF32 that reads is written; what the writer makes must read again and write back unchanged.
+
+#include "LegacySprite.hpp"
+
+#include "ByteOrderStream.hpp"
+#include "Logger.hpp"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using Zarovia::LegacySprite;
+
+namespace {
+
+class SilentBackend : public Kestrum::ILoggerBackend {
+public:
+    bool IsLogLevelEnabled(int) const override { return false; }
+    void FlushMessage(const std::string&, int) const override {}
+};
+
+// Picture readers make pixmaps, which need a GUI application. It lives to the end of the process
+// and is never destroyed: its destructor must not run among the exit handlers.
+void setUp()
+{
+    static int              argc   = 1;
+    static char             name[] = "SpriteBinaryFuzz";
+    static char*            argv[] = { name, nullptr };
+    static QGuiApplication* app    = nullptr;
+    if (app)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = new QGuiApplication(argc, argv);
+    Kestrum::Logger::SetLoggerBackend(std::make_unique<SilentBackend>());
+}
+
+std::string s_lastError;
+
+bool read(LegacySprite& sprite, const std::vector<uint8_t>& bytes)
+{
+    Kestrum::ByteArrayHolder holder;
+    holder.ref() = bytes;
+    Kestrum::ByteOrderBuffer     buffer(holder, false);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    try {
+        if (sprite.m_format == LegacySprite::BinaryFormat::Invalid)
+            sprite.readMsk(stream);
+        else
+            sprite.readBinary(stream);
+    }
+    catch (const std::exception& e) {
+        s_lastError = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool write(const LegacySprite& sprite, std::vector<uint8_t>& bytes)
+{
+    Kestrum::ByteArrayHolder     holder;
+    Kestrum::ByteOrderBuffer     buffer(holder);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    try {
+        sprite.writeBinary(stream);
+    }
+    catch (const std::exception& e) {
+        s_lastError = e.what();
+        return false;
+    }
+    bytes = holder.ref();
+    return true;
+}
+
+void check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s (%s)\n", what, s_lastError.c_str());
+        std::abort();
+    }
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    setUp();
+    static const LegacySprite::BinaryFormat kinds[] = { LegacySprite::BinaryFormat::DEF,
+                                                        LegacySprite::BinaryFormat::DEF32,
+                                                        LegacySprite::BinaryFormat::PCX,
+                                                        LegacySprite::BinaryFormat::Invalid };
+    const LegacySprite::BinaryFormat format = kinds[data[0] % 4];
+    const std::vector<uint8_t>       file(data + 1, data + size);
+
+    LegacySprite sprite;
+    sprite.m_format = format;
+    if (!read(sprite, file))
+        return 0;
+    if (format != LegacySprite::BinaryFormat::DEF && format != LegacySprite::BinaryFormat::DEF32)
+        return 0;
+
+    std::vector<uint8_t> first;
+    check(write(sprite, first), "read sprite writes");
+    LegacySprite again;
+    again.m_format = format;
+    check(read(again, first), "written sprite reads");
+    std::vector<uint8_t> second;
+    check(write(again, second), "read-back sprite writes");
+    check(first == second, "written sprite writes back unchanged");
+    return 0;
+}
