@@ -52,7 +52,7 @@ std::filesystem::path appConfigFolder()
 std::vector<std::filesystem::path> winePrefixes()
 {
     std::vector<std::filesystem::path> result;
-    auto add = [&result](const std::filesystem::path& prefix) {
+    auto                               add = [&result](const std::filesystem::path& prefix) {
         if (isFolder(prefix) && std::find(result.begin(), result.end(), prefix) == result.end())
             result.push_back(prefix);
     };
@@ -68,7 +68,7 @@ QString readRegistryValue(const QString& key, const QString& valueName)
     const auto folder = appConfigFolder();
     if (folder.empty())
         return {};
-    const auto iniPath = folder / "registry.ini";
+    const auto      iniPath = folder / "registry.ini";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(iniPath, ec))
         return {};

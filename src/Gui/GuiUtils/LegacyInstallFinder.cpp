@@ -18,11 +18,11 @@ struct RegistryCandidate {
     const char* valueName;
 };
 
-constexpr RegistryCandidate g_hotaCandidate{ "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\HotA + HD_is1",
-                                             "InstallLocation" };
+constexpr RegistryCandidate g_hotaCandidate{
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\HotA + HD_is1", "InstallLocation"};
 constexpr RegistryCandidate g_storeCandidates[] = {
-    { "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\1207658787_is1", "InstallLocation" },
-    { "HKEY_LOCAL_MACHINE\\SOFTWARE\\GOG.com\\Games\\1207658787", "path" },
+    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\1207658787_is1", "InstallLocation"},
+    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\GOG.com\\Games\\1207658787", "path"},
 };
 
 // Relative to a Wine prefix's drive_c.
@@ -56,7 +56,7 @@ bool holdsDataFolder(const std::filesystem::path& root)
 {
     if (root.empty() || !pathExists(root))
         return false;
-    for (const char* name : { "Data", "DATA", "data" }) {
+    for (const char* name : {"Data", "DATA", "data"}) {
         if (pathExists(root / name))
             return true;
     }

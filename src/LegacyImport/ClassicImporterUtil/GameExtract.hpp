@@ -67,14 +67,19 @@ public:
     // lowerName: a folder, or a regular file that is not empty. Empty when none matches.
     static std::filesystem::path findChildCaseInsensitive(const std::filesystem::path& folder, const std::string& lowerName);
 
+    // Copies every regular file of the music folder into the pack folder (created if missing),
+    // keeping its name and extension. Existing targets are kept; a failed copy leaves no
+    // target and is skipped. Each copy goes through a temporary name.
+    static void copyMusic(const std::filesystem::path& musicFolder, const std::filesystem::path& packFolder);
+
 private:
     const Core::IGameDatabaseContainer* m_databaseContainer;
     Settings                            m_settings;
 
-    std::function<void(int, int)>                      m_onProgress;
-    std::function<void(const std::string&)>            m_onError;
-    std::function<void(const std::string&, bool)>      m_onMessage;
-    mutable std::mutex                                 m_callbackMutex;
+    std::function<void(int, int)>                 m_onProgress;
+    std::function<void(const std::string&)>       m_onError;
+    std::function<void(const std::string&, bool)> m_onMessage;
+    mutable std::mutex                            m_callbackMutex;
 };
 
 }

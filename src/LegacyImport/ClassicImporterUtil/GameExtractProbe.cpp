@@ -31,8 +31,7 @@ std::string asciiLower(std::string text)
 GameExtract::GameExtract(const Core::IGameDatabaseContainer* databaseContainer, Settings settings)
     : m_databaseContainer(databaseContainer)
     , m_settings(std::move(settings))
-{
-}
+{ }
 
 GameExtract::~GameExtract() = default;
 
@@ -116,34 +115,35 @@ GameExtract::DetectedSources GameExtract::probe() const
         return result;
 
     auto& archives = result.sources[SourceKind::ArchiveFile];
-    auto  probe    = [&](const std::filesystem::path& folder, std::initializer_list<const char*> names, bool isSoD, bool isHotA, bool& flag) {
+    auto  probe    = [&](const std::filesystem::path& folder, std::initializer_list<const char*> names, bool isSoD, bool isHotA,
+                     bool& flag) {
         for (const char* name : names) {
             const auto found = findChildCaseInsensitive(folder, name);
             if (found.empty())
                 continue;
-            archives.push_back({ found, isSoD, isHotA, false });
+            archives.push_back({found, isSoD, isHotA, false});
             flag = true;
         }
     };
-    probe(data, { "h3ab_spr.lod", "h3ab_ahd.vid", "h3ab_ahd.snd", "h3ab_bmp.lod" }, false, false, result.hasAB);
-    probe(data, { "h3bitmap.lod", "h3sprite.lod", "video.vid", "heroes3.snd" }, true, false, result.hasSoD);
-    probe(data, { "hota.snd", "hota.lod", "hota_lng.lod", "hota.vid" }, false, true, result.hasHotA);
-    probe(root, { "hota.dat" }, false, true, result.hasHotA);
+    probe(data, {"h3ab_spr.lod", "h3ab_ahd.vid", "h3ab_ahd.snd", "h3ab_bmp.lod"}, false, false, result.hasAB);
+    probe(data, {"h3bitmap.lod", "h3sprite.lod", "video.vid", "heroes3.snd"}, true, false, result.hasSoD);
+    probe(data, {"hota.snd", "hota.lod", "hota_lng.lod", "hota.vid"}, false, true, result.hasHotA);
+    probe(root, {"hota.dat"}, false, true, result.hasHotA);
     if (archives.empty())
         result.sources.erase(SourceKind::ArchiveFile);
 
     if (!hd.empty() && std::filesystem::exists(hd / "Common")) {
         result.hasHD = true;
         auto& hdList = result.sources[SourceKind::HdDataFolder];
-        hdList.push_back({ hd / "Common", false, false, true });
+        hdList.push_back({hd / "Common", false, false, true});
         if (std::filesystem::exists(hd / "Common" / "Fix.Cosmetic"))
-            hdList.push_back({ hd / "Common" / "Fix.Cosmetic", false, false, true });
+            hdList.push_back({hd / "Common" / "Fix.Cosmetic", false, false, true});
     }
     if (!music.empty())
-        result.sources[SourceKind::MusicFolder].push_back({ music, true, false, false });
+        result.sources[SourceKind::MusicFolder].push_back({music, true, false, false});
 
     QString program;
-    if (runFfmpeg({ QStringLiteral("-version") }, &program))
+    if (runFfmpeg({QStringLiteral("-version")}, &program))
         result.ffmpegPath = std::filesystem::path(program.toStdString());
     else
         sendMessage("ffmpeg could not be run: no sound and no video will be converted.", false);

@@ -23,7 +23,7 @@ KnownResources::KnownResources(const std::filesystem::path& resourcesFile, const
     const auto resources = Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(resourcesFile));
     for (const auto& [key, value] : resources.getMap()) {
         const auto& list = value.getList();
-        m_resources.push_back({ key, elementText(list, 0), elementText(list, 1) });
+        m_resources.push_back({key, elementText(list, 0), elementText(list, 1)});
     }
     rebuildIndex();
 

@@ -38,9 +38,9 @@ private:
     void rebuildIndex();
 
 private:
-    std::vector<KnownResource>                                   m_resources;
-    std::unordered_map<std::string, const KnownResource*>        m_index;
-    std::unordered_map<std::string, Kestrum::PropertyTree>       m_postProcess;
+    std::vector<KnownResource>                             m_resources;
+    std::unordered_map<std::string, const KnownResource*>  m_index;
+    std::unordered_map<std::string, Kestrum::PropertyTree> m_postProcess;
 };
 
 }

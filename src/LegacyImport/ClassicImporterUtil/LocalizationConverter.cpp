@@ -86,27 +86,27 @@ struct Language {
 Language detectSod(const QByteArray& sample)
 {
     if (sample == "Pikeman")
-        return { "en_US", "Latin-1" };
+        return {"en_US", "Latin-1"};
     if (sample.startsWith("\xCA\xEE\xEF\xE5"))
-        return { "ru_RU", "Windows-1251" };
+        return {"ru_RU", "Windows-1251"};
     if (sample == "Pikenier")
-        return { "de_DE", "Windows-1252" };
+        return {"de_DE", "Windows-1252"};
     if (sample.startsWith("\xC7\xB9\xB1\xF8"))
-        return { "zh_CN", "GB18030" };
-    return { "en_US", "Latin-1" };
+        return {"zh_CN", "GB18030"};
+    return {"en_US", "Latin-1"};
 }
 
 Language detectHota(const QByteArray& sample)
 {
     if (sample == "Cannon")
-        return { "en_US", "utf-8" };
+        return {"en_US", "utf-8"};
     if (sample.startsWith("\xCF\xF3\xF8\xEA\xE0"))
-        return { "ru_RU", "Windows-1251" };
+        return {"ru_RU", "Windows-1251"};
     if (sample.startsWith("Kanone"))
-        return { "de_DE", "Windows-1252" };
+        return {"de_DE", "Windows-1252"};
     if (sample.startsWith("\xBC\xD3\xC5\xA9\xC5\xDA"))
-        return { "zh_CN", "GB18030" };
-    return { "en_US", "utf-8" };
+        return {"zh_CN", "GB18030"};
+    return {"en_US", "utf-8"};
 }
 
 QList<QByteArray> readHotaTextFile(const std::filesystem::path& folder, const std::string& prefix, size_t number)
@@ -159,8 +159,7 @@ LocalizationConverter::LocalizationConverter(const Core::IGameDatabase* hotaData
     , m_sodIds(readIds(sodDatabase))
     , m_hasHota(hotaDatabase != nullptr)
     , m_hasSod(sodDatabase != nullptr)
-{
-}
+{ }
 
 LocalizationConverter::Table LocalizationConverter::readTable(const std::filesystem::path& path) const
 {
@@ -193,12 +192,14 @@ void LocalizationConverter::extractSOD(const std::filesystem::path& folder, cons
     if (units.isEmpty())
         return;
 
-    const Language language = units.size() > 2 && !units[2].isEmpty() ? detectSod(units[2][0]) : detectSod({});
+    const Language          language = units.size() > 2 && !units[2].isEmpty() ? detectSod(units[2][0]) : detectSod({});
     TranslationUpdateWriter writer(output, language.codec);
     writer.m_localeId = language.locale;
 
     // Row r of a table, null when the table is shorter.
-    auto row = [](const Table& table, size_t r) -> const Row* { return r < size_t(table.size()) ? &table[qsizetype(r)] : nullptr; };
+    auto row = [](const Table& table, size_t r) -> const Row* {
+        return r < size_t(table.size()) ? &table[qsizetype(r)] : nullptr;
+    };
     auto text = [&writer](const std::string& id, const std::string& field, const QByteArray* cell) {
         if (cell)
             writer.addText(id, field, *cell);
@@ -312,7 +313,7 @@ void LocalizationConverter::extractHOTA(const std::filesystem::path& folder, con
         const auto sections = readHotaTextFile(folder, "monst", k);
         if (const QByteArray* name = at(sections, 3)) {
             const QByteArray* plural = at(sections, 4);
-            units.push_back({ id, *name, plural ? *plural : QByteArray() });
+            units.push_back({id, *name, plural ? *plural : QByteArray()});
         }
     });
 
@@ -354,8 +355,8 @@ void LocalizationConverter::extractHOTA(const std::filesystem::path& folder, con
         const QByteArray* descr = at(sections, 7);
         if (!descr)
             return;
-        const auto  parts  = descr->split('#');
-        const char* fields[] = { "descrBasic", "descrAdvanced", "descrExpert" };
+        const auto  parts    = descr->split('#');
+        const char* fields[] = {"descrBasic", "descrAdvanced", "descrExpert"};
         for (int level = 0; level < 3; ++level) {
             // Each part starts with 5 bytes of markup and ends with 3.
             if (const QByteArray* part = at(parts, level + 1); part && part->size() >= 8)

@@ -23,7 +23,7 @@ QString toQString(const std::filesystem::path& path)
 
 std::filesystem::path temporaryTarget(const std::filesystem::path& target)
 {
-    static std::atomic<unsigned> counter{ 0 };
+    static std::atomic<unsigned> counter{0};
     std::filesystem::path        tmp = target.parent_path() / target.stem();
     tmp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     tmp += target.extension();
@@ -47,8 +47,8 @@ bool convert(const std::filesystem::path& source, const std::filesystem::path& t
         std::filesystem::rename(tmp, absTarget, ec);
         ok = !ec;
         if (!ok)
-            Kestrum::Logger(3) << "Failed to rename " << toQString(tmp).toStdString() << " to " << toQString(absTarget).toStdString() << ": "
-                               << ec.message();
+            Kestrum::Logger(3) << "Failed to rename " << toQString(tmp).toStdString() << " to "
+                               << toQString(absTarget).toStdString() << ": " << ec.message();
     }
     if (!ok)
         std::filesystem::remove(tmp, ec);
@@ -82,12 +82,12 @@ bool runFfmpeg(QStringList arguments, QString* startedProgram, int timeoutMs)
 
 QStringList soundConversionArguments(const QString& source, const QString& target)
 {
-    return { QStringLiteral("-y"), QStringLiteral("-i"), source, QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), target };
+    return {QStringLiteral("-y"), QStringLiteral("-i"), source, QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), target};
 }
 
 QStringList videoConversionArguments(const QString& source, const QString& target)
 {
-    return { QStringLiteral("-y"), QStringLiteral("-i"), source, QStringLiteral("-threads"), QStringLiteral("1"), target };
+    return {QStringLiteral("-y"), QStringLiteral("-i"), source, QStringLiteral("-threads"), QStringLiteral("1"), target};
 }
 
 bool convertSound(const std::filesystem::path& source, const std::filesystem::path& target, int timeoutMs)

@@ -18,17 +18,18 @@ using Zarovia::findHeroes3Installation;
 namespace {
 
 const char* const g_uninstallHota = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\HotA + HD_is1";
-const char* const g_uninstallStore = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\1207658787_is1";
-const char* const g_storeKey       = "HKEY_LOCAL_MACHINE\\SOFTWARE\\GOG.com\\Games\\1207658787";
+const char* const g_uninstallStore =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\1207658787_is1";
+const char* const g_storeKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\GOG.com\\Games\\1207658787";
 
 // Points HOME, XDG_CONFIG_HOME and WINEPREFIX into a temporary folder and puts them back afterwards.
 class FinderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "WINEPREFIX", "ZAROVIA_HEROES_ROOT" }) {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "WINEPREFIX", "ZAROVIA_HEROES_ROOT"}) {
             const char* value = std::getenv(name);
-            m_saved.push_back({ name, value ? std::optional<std::string>(value) : std::nullopt });
+            m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
             ::unsetenv(name);
         }
         fs::create_directories(home());
@@ -79,12 +80,13 @@ protected:
     static fs::path makeTempDir()
     {
         std::random_device rd;
-        const fs::path     dir = fs::temp_directory_path() / ("zr_finder_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+        const fs::path     dir =
+            fs::temp_directory_path() / ("zr_finder_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
         fs::create_directories(dir);
         return dir;
     }
 
-    fs::path                                                      m_dir = makeTempDir();
+    fs::path                                                        m_dir = makeTempDir();
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -30,8 +31,8 @@ struct Probe {
 
     explicit Probe(const fs::path& root)
     {
-        GameExtract extract(nullptr, { root, {}, {}, false });
-        extract.setMessageCallback([this](const std::string& text, bool heading) { messages.push_back({ text, heading }); });
+        GameExtract extract(nullptr, {root, {}, {}, false});
+        extract.setMessageCallback([this](const std::string& text, bool heading) { messages.push_back({text, heading}); });
         result = extract.probe();
     }
 
@@ -41,7 +42,7 @@ struct Probe {
         if (auto it = result.sources.find(kind); it != result.sources.end()) {
             for (const auto& source : it->second)
                 out.push_back(source.path.filename().string() + (source.isSoD ? ":sod" : "") + (source.isHotA ? ":hota" : "")
-                              + (source.isHD ? ":hd" : ""));
+                    + (source.isHD ? ":hd" : ""));
         }
         return out;
     }
@@ -51,11 +52,11 @@ struct Probe {
 
 TEST(GameExtractProbe, FindsEachEditionsFiles)
 {
-    TempDir tmp;
+    TempDir        tmp;
     const fs::path root = tmp / "game";
     file(root / "DATA/H3ab_spr.lod");
     file(root / "DATA/h3bitmap.LOD");
-    file(root / "DATA/H3SPRITE.LOD", ""); // empty: passed over
+    file(root / "DATA/H3SPRITE.LOD", "");               // empty: passed over
     fs::create_directories(root / "DATA/h3sprite.lod"); // a folder counts whatever its size
     file(root / "DATA/Heroes3.snd");
     file(root / "DATA/hota_lng.lod");
@@ -64,7 +65,7 @@ TEST(GameExtractProbe, FindsEachEditionsFiles)
     fs::create_directories(root / "MP3");
 
     const Probe probe(root);
-    EXPECT_EQ(probe.messages, (std::vector<std::pair<std::string, bool>>{ { "Probing path:" + root.string(), false } }));
+    EXPECT_EQ(probe.messages, (std::vector<std::pair<std::string, bool>>{{"Probing path:" + root.string(), false}}));
     EXPECT_EQ(probe.result.gameRoot, root);
     EXPECT_EQ(probe.result.ffmpegPath, fs::path("ffmpeg"));
     EXPECT_TRUE(probe.result.hasAB);
@@ -72,9 +73,10 @@ TEST(GameExtractProbe, FindsEachEditionsFiles)
     EXPECT_TRUE(probe.result.hasHotA);
     EXPECT_TRUE(probe.result.hasHD);
     EXPECT_EQ(probe.names(Kind::ArchiveFile),
-              (std::vector<std::string>{ "H3ab_spr.lod", "h3bitmap.LOD:sod", "h3sprite.lod:sod", "Heroes3.snd:sod", "hota_lng.lod:hota", "HoTA.dat:hota" }));
-    EXPECT_EQ(probe.names(Kind::HdDataFolder), (std::vector<std::string>{ "Common:hd", "Fix.Cosmetic:hd" }));
-    EXPECT_EQ(probe.names(Kind::MusicFolder), (std::vector<std::string>{ "MP3:sod" }));
+        (std::vector<std::string>{
+            "H3ab_spr.lod", "h3bitmap.LOD:sod", "h3sprite.lod:sod", "Heroes3.snd:sod", "hota_lng.lod:hota", "HoTA.dat:hota"}));
+    EXPECT_EQ(probe.names(Kind::HdDataFolder), (std::vector<std::string>{"Common:hd", "Fix.Cosmetic:hd"}));
+    EXPECT_EQ(probe.names(Kind::MusicFolder), (std::vector<std::string>{"MP3:sod"}));
 }
 
 TEST(GameExtractProbe, PartialInstallations)
@@ -89,8 +91,8 @@ TEST(GameExtractProbe, PartialInstallations)
         EXPECT_FALSE(probe.result.hasSoD);
         EXPECT_FALSE(probe.result.hasAB);
         EXPECT_TRUE(probe.result.hasHotA);
-        EXPECT_EQ(probe.names(Kind::ArchiveFile), (std::vector<std::string>{ "hota.dat:hota" }));
-        EXPECT_EQ(probe.names(Kind::HdDataFolder), (std::vector<std::string>{ "Common:hd" }));
+        EXPECT_EQ(probe.names(Kind::ArchiveFile), (std::vector<std::string>{"hota.dat:hota"}));
+        EXPECT_EQ(probe.names(Kind::HdDataFolder), (std::vector<std::string>{"Common:hd"}));
     }
     {
         // HD folder without "Common" sets nothing; music is found without any archive.
@@ -102,7 +104,7 @@ TEST(GameExtractProbe, PartialInstallations)
         EXPECT_FALSE(probe.result.hasHD);
         EXPECT_TRUE(probe.names(Kind::ArchiveFile).empty());
         EXPECT_TRUE(probe.names(Kind::HdDataFolder).empty());
-        EXPECT_EQ(probe.names(Kind::MusicFolder), (std::vector<std::string>{ "mp3:sod" }));
+        EXPECT_EQ(probe.names(Kind::MusicFolder), (std::vector<std::string>{"mp3:sod"}));
     }
     {
         // Without a data folder nothing is recorded and ffmpeg is not tried.
@@ -140,4 +142,25 @@ TEST(GameExtractProbe, ReportsMissingFfmpeg)
     EXPECT_TRUE(probe.result.hasSoD);
     ASSERT_EQ(probe.messages.size(), 2u);
     EXPECT_EQ(probe.messages[1].first, "ffmpeg could not be run: no sound and no video will be converted.");
+}
+
+TEST(GameExtractMusic, CopiesKeepingExtensionsAndExistingTargets)
+{
+    TempDir tmp;
+    file(tmp / "mp3/Theme.mp3", "a");
+    file(tmp / "mp3/Theme.ogg", "b");
+    fs::create_directories(tmp / "mp3/folder");
+    file(tmp / "pack/Old.mp3", "kept");
+    file(tmp / "mp3/Old.mp3", "new");
+
+    GameExtract::copyMusic(tmp / "mp3", tmp / "pack");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tmp / "pack"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Old.mp3", "Theme.mp3", "Theme.ogg"}));
+    std::ifstream in(tmp / "pack/Old.mp3");
+    std::string   old;
+    in >> old;
+    EXPECT_EQ(old, "kept");
 }

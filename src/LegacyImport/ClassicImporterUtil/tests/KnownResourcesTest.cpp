@@ -32,8 +32,7 @@ std::string loadError(const std::string& resourcesJson, const std::string& postJ
     Tables tables(resourcesJson, postJson);
     try {
         KnownResources known(tables.resources, tables.post);
-    }
-    catch (const std::exception& e) {
+    } catch (const std::exception& e) {
         return e.what();
     }
     return {};
@@ -43,8 +42,7 @@ std::string loadError(const std::string& resourcesJson, const std::string& postJ
 
 TEST(KnownResources, FindsByExactName)
 {
-    Tables tables(R"({"Ab": ["new", "sub", "ignored"], "ab": [5, "other"], "short": ["only"]})",
-                  R"({"Ab": {"skip": true}})");
+    Tables tables(R"({"Ab": ["new", "sub", "ignored"], "ab": [5, "other"], "short": ["only"]})", R"({"Ab": {"skip": true}})");
     std::optional<KnownResources> original(std::in_place, tables.resources, tables.post);
 
     const KnownResources copy = *original;

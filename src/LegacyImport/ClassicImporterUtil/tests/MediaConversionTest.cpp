@@ -69,7 +69,8 @@ fs::path makeFakeFfmpeg(const fs::path& folder, const std::string& body)
 // Test sources come from ffmpeg's own generators.
 bool generate(const std::string& lavfiSource, const fs::path& target, const std::string& extra = {})
 {
-    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i '" + lavfiSource + "' " + extra + " '" + target.string() + "'";
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i '" + lavfiSource + "' " + extra + " '" + target.string() + "'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -84,7 +85,7 @@ TEST(MediaConversion, ConvertsSoundAndVideo)
 
     EXPECT_TRUE(convertSound(tmp / "in.wav", tmp / "out/sound.wav"));
     EXPECT_TRUE(convertVideo(tmp / "in.avi", tmp / "out/video.webp"));
-    EXPECT_EQ(listNames(tmp / "out"), (std::set<std::string>{ "sound.wav", "video.webp" }));
+    EXPECT_EQ(listNames(tmp / "out"), (std::set<std::string>{"sound.wav", "video.webp"}));
 
     const std::string wav = readText(tmp / "out/sound.wav");
     ASSERT_GE(wav.size(), 36u);
@@ -100,7 +101,7 @@ TEST(MediaConversion, FailureLogsOnceAndLeavesNoTarget)
     LogCapture log;
 
     EXPECT_FALSE(convertSound(tmp / "broken.wav", tmp / "out.wav"));
-    EXPECT_EQ(listNames(tmp.path()), (std::set<std::string>{ "broken.wav" }));
+    EXPECT_EQ(listNames(tmp.path()), (std::set<std::string>{"broken.wav"}));
 
     const auto lines = log.upTo(3);
     ASSERT_EQ(lines.size(), 1u);
@@ -112,7 +113,7 @@ TEST(MediaConversion, FailureLogsOnceAndLeavesNoTarget)
 TEST(MediaConversion, ProbeReportsProgram)
 {
     QString program;
-    EXPECT_TRUE(runFfmpeg({ "-version" }, &program));
+    EXPECT_TRUE(runFfmpeg({"-version"}, &program));
     EXPECT_EQ(program, "ffmpeg");
 }
 
@@ -122,7 +123,7 @@ TEST(MediaConversion, MissingProgramFailsSilently)
     PathOverride path(tmp / "empty");
     LogCapture   log;
     QString      program;
-    EXPECT_FALSE(runFfmpeg({ "-version" }, &program));
+    EXPECT_FALSE(runFfmpeg({"-version"}, &program));
     EXPECT_TRUE(program.isEmpty());
     EXPECT_TRUE(log.upTo(3).empty());
 }
@@ -137,7 +138,7 @@ TEST(MediaConversion, TimeoutKillsAndLeavesNoTarget)
     LogCapture   log;
 
     EXPECT_FALSE(convertSound(tmp / "in.wav", tmp / "out.wav", 300));
-    EXPECT_EQ(listNames(tmp.path()), (std::set<std::string>{ "bin", "in.wav" }));
+    EXPECT_EQ(listNames(tmp.path()), (std::set<std::string>{"bin", "in.wav"}));
     EXPECT_TRUE(log.upTo(3).empty());
 
     // A rerun with a working converter does the job.
