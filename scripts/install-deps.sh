@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev rapidjson-dev liblua5.4-dev
   qtbase5-dev qtmultimedia5-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xdg-utils clang-format python3
+  xdg-utils clang-format python3 ffmpeg
   clang libclang-rt-14-dev
 )
 

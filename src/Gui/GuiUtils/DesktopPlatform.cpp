@@ -1,0 +1,83 @@
+#include "DesktopPlatform.hpp"
+
+#include <QSettings>
+
+#include <algorithm>
+#include <system_error>
+
+namespace Zarovia {
+
+namespace {
+
+std::filesystem::path envPath(const char* name)
+{
+    const QByteArray value = qgetenv(name);
+    if (value.isEmpty())
+        return {};
+    return std::filesystem::path(std::u8string(value.begin(), value.end()));
+}
+
+bool isFolder(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+}
+
+std::filesystem::path homeFolder()
+{
+    return envPath("HOME");
+}
+
+std::filesystem::path xdgConfigHome()
+{
+    const auto config = envPath("XDG_CONFIG_HOME");
+    if (config.is_absolute())
+        return config;
+    const auto home = homeFolder();
+    if (home.empty())
+        return {};
+    return home / ".config";
+}
+
+std::filesystem::path appConfigFolder()
+{
+    const auto config = xdgConfigHome();
+    if (config.empty())
+        return {};
+    return config / "Zarovia";
+}
+
+std::vector<std::filesystem::path> winePrefixes()
+{
+    std::vector<std::filesystem::path> result;
+    auto                               add = [&result](const std::filesystem::path& prefix) {
+        if (isFolder(prefix) && std::find(result.begin(), result.end(), prefix) == result.end())
+            result.push_back(prefix);
+    };
+    add(envPath("WINEPREFIX"));
+    const auto home = homeFolder();
+    if (!home.empty())
+        add(home / ".wine");
+    return result;
+}
+
+QString readRegistryValue(const QString& key, const QString& valueName)
+{
+    const auto folder = appConfigFolder();
+    if (folder.empty())
+        return {};
+    const auto      iniPath = folder / "registry.ini";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(iniPath, ec))
+        return {};
+
+    const auto      u8 = iniPath.u8string();
+    const QSettings store(QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), int(u8.size())), QSettings::IniFormat);
+    QString         settingsKey = key;
+    settingsKey.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return store.value(settingsKey + QLatin1Char('/') + valueName, QString()).toString();
+}
+
+}

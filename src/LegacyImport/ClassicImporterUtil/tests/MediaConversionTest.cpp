@@ -1,0 +1,177 @@
+#include "MediaConversion.hpp"
+
+#include "TestUtils.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+using namespace Zarovia;
+using Zarovia::Testing::LogCapture;
+using Zarovia::Testing::TempDir;
+
+namespace {
+
+std::set<std::string> listNames(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream     in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Replaces PATH while it lives.
+class PathOverride {
+public:
+    explicit PathOverride(const fs::path& folder)
+    {
+        if (const char* old = std::getenv("PATH"))
+            m_old = old;
+        ::setenv("PATH", folder.c_str(), 1);
+    }
+    ~PathOverride()
+    {
+        if (m_old)
+            ::setenv("PATH", m_old->c_str(), 1);
+        else
+            ::unsetenv("PATH");
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+// A stand-in "ffmpeg" made of a shell script body.
+fs::path makeFakeFfmpeg(const fs::path& folder, const std::string& body)
+{
+    fs::create_directories(folder);
+    const fs::path script = folder / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+// Test sources come from ffmpeg's own generators.
+bool generate(const std::string& lavfiSource, const fs::path& target, const std::string& extra = {})
+{
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i '" + lavfiSource + "' " + extra + " '" + target.string() + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+}
+
+TEST(MediaConversion, ConvertsSoundAndVideo)
+{
+    TempDir tmp;
+    ASSERT_TRUE(generate("sine=frequency=440:duration=0.2", tmp / "in.wav", "-c:a pcm_u8"));
+    ASSERT_TRUE(generate("testsrc=size=32x32:rate=5:duration=0.4", tmp / "in.avi"));
+    fs::create_directories(tmp / "out");
+
+    EXPECT_TRUE(convertSound(tmp / "in.wav", tmp / "out/sound.wav"));
+    EXPECT_TRUE(convertVideo(tmp / "in.avi", tmp / "out/video.webp"));
+    EXPECT_EQ(listNames(tmp / "out"), (std::set<std::string>{"sound.wav", "video.webp"}));
+
+    const std::string wav = readText(tmp / "out/sound.wav");
+    ASSERT_GE(wav.size(), 36u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(int(static_cast<unsigned char>(wav[34])), 16); // bits per sample
+    EXPECT_EQ(readText(tmp / "out/video.webp").substr(8, 4), "WEBP");
+}
+
+TEST(MediaConversion, FailureLogsOnceAndLeavesNoTarget)
+{
+    TempDir tmp;
+    std::ofstream(tmp / "broken.wav") << "not a sound";
+    LogCapture log;
+
+    EXPECT_FALSE(convertSound(tmp / "broken.wav", tmp / "out.wav"));
+    EXPECT_EQ(listNames(tmp.path()), (std::set<std::string>{"broken.wav"}));
+
+    const auto lines = log.upTo(3);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, 3);
+    EXPECT_EQ(lines[0].text.rfind("Failed to execute ffmpeg: -y -i " + (tmp / "broken.wav").string() + " -c:a pcm_s16le ", 0), 0u)
+        << lines[0].text;
+}
+
+TEST(MediaConversion, ProbeReportsProgram)
+{
+    QString program;
+    EXPECT_TRUE(runFfmpeg({"-version"}, &program));
+    EXPECT_EQ(program, "ffmpeg");
+}
+
+TEST(MediaConversion, MissingProgramFailsSilently)
+{
+    TempDir      tmp;
+    PathOverride path(tmp / "empty");
+    LogCapture   log;
+    QString      program;
+    EXPECT_FALSE(runFfmpeg({"-version"}, &program));
+    EXPECT_TRUE(program.isEmpty());
+    EXPECT_TRUE(log.upTo(3).empty());
+}
+
+TEST(MediaConversion, TimeoutKillsAndLeavesNoTarget)
+{
+    TempDir tmp;
+    // Writes part of its output, then hangs.
+    makeFakeFfmpeg(tmp / "bin", "for last; do :; done\nprintf partial > \"$last\"\nexec /bin/sleep 30");
+    std::ofstream(tmp / "in.wav") << "x";
+    PathOverride path(tmp / "bin");
+    LogCapture   log;
+
+    EXPECT_FALSE(convertSound(tmp / "in.wav", tmp / "out.wav", 300));
+    EXPECT_EQ(listNames(tmp.path()), (std::set<std::string>{"bin", "in.wav"}));
+    EXPECT_TRUE(log.upTo(3).empty());
+
+    // A rerun with a working converter does the job.
+    makeFakeFfmpeg(tmp / "bin", "for last; do :; done\nprintf whole > \"$last\"");
+    EXPECT_TRUE(convertSound(tmp / "in.wav", tmp / "out.wav", 5000));
+    EXPECT_EQ(readText(tmp / "out.wav"), "whole");
+}
+
+TEST(MediaConversion, FileNamesReachFfmpegAsSingleAbsoluteArguments)
+{
+    TempDir tmp;
+    makeFakeFfmpeg(tmp / "bin", "printf '%s\\n' \"$@\" > \"${0%/*}/args.txt\"\nfor last; do :; done\n: > \"$last\"");
+    PathOverride path(tmp / "bin");
+
+    const std::string odd = "-i x $(touch pwned) \xc3\xa4\xe2\x82\xac";
+    fs::create_directories(tmp / "media");
+    std::ofstream(tmp / "media" / (odd + ".smk")) << "x";
+    EXPECT_TRUE(convertVideo(tmp / "media" / (odd + ".smk"), tmp / "media" / (odd + ".webp"), 5000));
+    EXPECT_TRUE(fs::exists(tmp / "media" / (odd + ".webp")));
+    EXPECT_FALSE(fs::exists(tmp / "media/pwned"));
+    EXPECT_FALSE(fs::exists(tmp / "bin/pwned"));
+
+    std::istringstream       args(readText(tmp / "bin/args.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(args, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "-y");
+    EXPECT_EQ(lines[1], "-i");
+    EXPECT_EQ(lines[2], (tmp / "media" / (odd + ".smk")).string());
+    EXPECT_EQ(lines[3], "-threads");
+    EXPECT_EQ(lines[4], "1");
+    // The temporary output keeps the extension that picks the format.
+    EXPECT_EQ(fs::path(lines[5]).parent_path(), tmp / "media");
+    EXPECT_EQ(fs::path(lines[5]).extension(), ".webp");
+}
