@@ -17,7 +17,7 @@ endif()
 if(ZR_FUZZ)
   # Libraries get the fuzzer's coverage hooks; the fuzz targets link the fuzzer itself.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-                      -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/ubsan-ignorelist.txt)
+                      -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ZrSanitizerIgnorelist.txt)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(ZR_TSAN)

@@ -58,19 +58,19 @@ struct Databases {
     Databases()
     {
         for (FakeGameDatabase* db : {&sod, &hota}) {
-            db->m_units.add("pikeman", &pikeman, 0);
-            db->m_units.add("halberdier", &halberdier, 2);
-            db->m_artifacts.add("sword", &sword, 0);
-            db->m_heroes.add("orrin", &orrin, 0);
-            db->m_secSkills.add("archery", &archery, 0);
-            db->m_spells.add("bolt", &bolt, 0);
-            db->m_factions.add("castle", &castle, 0);
+            db->container<Core::LibraryUnit>().add("pikeman", &pikeman, 0);
+            db->container<Core::LibraryUnit>().add("halberdier", &halberdier, 2);
+            db->container<Core::LibraryArtifact>().add("sword", &sword, 0);
+            db->container<Core::LibraryHero>().add("orrin", &orrin, 0);
+            db->container<Core::LibrarySecondarySkill>().add("archery", &archery, 0);
+            db->container<Core::LibrarySpell>().add("bolt", &bolt, 0);
+            db->container<Core::LibraryFaction>().add("castle", &castle, 0);
         }
-        hota.m_units.add("cannon", &cannon, 3);
-        hota.m_artifacts.add("ring", &ring, 1);
-        hota.m_heroes.add("tark", &tark, 1);
-        hota.m_secSkills.add("interference", &interference, 1);
-        hota.m_factions.add("cove", &cove, 2);
+        hota.container<Core::LibraryUnit>().add("cannon", &cannon, 3);
+        hota.container<Core::LibraryArtifact>().add("ring", &ring, 1);
+        hota.container<Core::LibraryHero>().add("tark", &tark, 1);
+        hota.container<Core::LibrarySecondarySkill>().add("interference", &interference, 1);
+        hota.container<Core::LibraryFaction>().add("cove", &cove, 2);
     }
 };
 
