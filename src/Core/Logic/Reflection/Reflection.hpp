@@ -50,8 +50,10 @@ concept Described = requires { std::tuple_size<std::remove_cvref_t<decltype(Meta
 
 // The static default instance of a described type: made on first use, destroyed at exit.
 // (GCC reports the unwinding path of the value-initialisation as a read of unset members.)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template<class T>
 const T& defaultValue()
 {
@@ -63,7 +65,9 @@ const T& defaultValue()
         return s_value;
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 template<class Owner, class Member>
 struct Field;

@@ -21,8 +21,10 @@
 
 // GCC reports the unwinding path of an aggregate's value-initialisation (a fresh element of a
 // list or map) as a read of its unset members; no such read happens.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace Kestrum::Reflection {
 
@@ -467,7 +469,9 @@ void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) c
 
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 // Explicit instantiation of the reader and writer of a described type, with the library's
 // export macro (empty for a local instantiation).
