@@ -213,3 +213,16 @@ TEST_F(MapJsonObjectsTest, ObjectsContainerHoldsEveryList)
 }
 
 }
+
+namespace {
+
+TEST_F(MapJsonObjectsTest, FailedListReadKeepsOnlyFinishedElements)
+{
+    std::vector<ZRArtifact> list;
+    const PropertyTree      json = L({M({{"id", T("art.axe")}}), M({{"pickupCondition1", S(2)}, {"id", T("art.none")}})});
+    EXPECT_EQ(errorOf([&] { MapJson::readList(filling(), json, list); }), "Invalid object key 'art.none' in the link.");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].m_id, &axe);
+}
+
+}
