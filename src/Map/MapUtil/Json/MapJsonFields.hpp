@@ -319,6 +319,33 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap::Objects> {
     };
 };
 
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::ZRPlayer::HeroName> {
+    using T = Zarovia::ZRPlayer::HeroName;
+    static constexpr std::tuple s_fields{Field{"name", &T::m_name}, Field{"hero", &T::m_hero}};
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::ZRPlayer> {
+    using T = Zarovia::ZRPlayer;
+    static constexpr std::tuple s_fields{
+        Field{"humanPossible", &T::m_humanPossible},
+        Field{"aiPossible", &T::m_aiPossible},
+        Field{"hasRandomHero", &T::m_hasRandomHero},
+        Field{"generateHeroAtMainTown", &T::m_generateHeroAtMainTown},
+        Field{"isFactionRandom", &T::m_isFactionRandom},
+        Field{"aiTactic", &T::m_aiTactic},
+        Field{"startingFactions", &T::m_startingFactions},
+        Field{"team", &T::m_team},
+        Field{"unused1", &T::m_unused1},
+        Field{"placeholder", &T::m_placeholder},
+        Field{"generatedHeroTownFaction", &T::m_generatedHeroTownFaction},
+        Field{"mainCustomHeroPortrait", &T::m_mainCustomHeroPortrait},
+        Field{"mainCustomHeroName", &T::m_mainCustomHeroName},
+        Field{"heroesNames", &T::m_heroesNames},
+    };
+};
+
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPos)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::Core::ObjectDefIndex)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRGuards)
@@ -361,6 +388,8 @@ KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRHero)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRCustomHeroDataExt)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRQuestWithReward)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRTownEvent)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPlayer::HeroName)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPlayer)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMap::Objects)
 
 // The list instances are exported from one file; other users must not make hidden copies.
@@ -399,4 +428,5 @@ MAPJSON_EXTERN_LIST(Zarovia::ZRTown)
 MAPJSON_EXTERN_LIST(Zarovia::ZRCustomHeroDataExt)
 MAPJSON_EXTERN_LIST(Zarovia::ZRQuestWithReward)
 MAPJSON_EXTERN_LIST(Zarovia::ZRTownEvent)
+MAPJSON_EXTERN_LIST(Zarovia::ZRPlayer::HeroName)
 #undef MAPJSON_EXTERN_LIST

@@ -149,6 +149,8 @@ MAPJSON_BOTH(List, std::vector<ZRCustomHeroDataExt>)
 MAPJSON_BOTH(List, std::vector<ZRQuestWithReward>)
 MAPJSON_BOTH(List, std::vector<ZRTownEvent>)
 MAPJSON_BOTH(List, std::vector<uint16_t>)
+MAPJSON_BOTH(List, std::vector<ZRPlayer::HeroName>)
+MAPJSON_BOTH(Map, std::map<const LibraryPlayer*, ZRPlayer>)
 
 // Enums: every table is read, the names of the written members are written.
 MAPJSON_READ(Enum, ZRPlayer::AiTactic)

@@ -226,3 +226,22 @@ TEST_F(MapJsonObjectsTest, FailedListReadKeepsOnlyFinishedElements)
 }
 
 }
+
+namespace {
+
+TEST_F(MapJsonObjectsTest, PlayersKeyedByEmptyIdReadAsTheNullPlayer)
+{
+    std::map<const Core::LibraryPlayer*, ZRPlayer> players;
+    const PropertyTree json = M({{"", M({{"team", S(2)}})},
+                                 {"red", M({{"aiTactic", T("BUILDER")}, {"heroesNames", L({M({{"name", T("V")}, {"hero", T("hero.valeska")}})})}})}});
+    MapJson::readMap(filling(), json, players);
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players.at(nullptr).m_team, 2);
+    EXPECT_EQ(players.at(&red).m_aiTactic, ZRPlayer::AiTactic::BUILDER);
+    EXPECT_EQ(players.at(&red).m_heroesNames, (std::vector<ZRPlayer::HeroName>{{"V", &valeska}}));
+    PropertyTree out;
+    MapJson::writeMap(s_omitting, players, out);
+    EXPECT_EQ(out, json);
+}
+
+}
