@@ -128,6 +128,224 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRDisabledMap<R>> {
     }
 };
 
+// The members every map object starts with, and those of the objects described by a visitable record.
+namespace Zarovia::MapJson::Detail {
+using Kestrum::Reflection::Field;
+
+template<class T>
+constexpr auto commonObjectFields()
+{
+    return std::tuple{
+        Field<T, ZRPos>{"pos", &T::m_pos},
+        Field<T, int32_t>{"order", &T::m_order},
+        Field<T, Core::ObjectDefIndex>{"defIndex", &T::m_defIndex},
+        Field<T, int64_t>{"guard", &T::m_guard},
+        Field<T, std::map<Core::ScoreAttr, int64_t>>{"score", &T::m_score},
+        Field<T, std::string>{"generationId", &T::m_generationId},
+    };
+}
+
+template<class T>
+constexpr auto commonVisitableFields()
+{
+    return std::tuple_cat(commonObjectFields<T>(),
+                          std::tuple{Field<T, Core::LibraryMapVisitableConstPtr>{"visitableId", &T::m_visitableId},
+                                     Field<T, Core::LibraryObjectDefConstPtr>{"fixedDef", &T::m_fixedDef}});
+}
+}
+
+#define MAPJSON_OBJECT(TYPE, COMMON, ...)                                                              \
+    template<>                                                                                         \
+    struct Kestrum::Reflection::MetaInfo<Zarovia::TYPE> {                                              \
+        using T = Zarovia::TYPE;                                                                       \
+        static constexpr auto s_fields = std::tuple_cat(Zarovia::MapJson::Detail::COMMON<T>(), std::tuple{__VA_ARGS__}); \
+    };
+
+MAPJSON_OBJECT(ZRResource, commonObjectFields, Field{"amount", &T::m_amount}, Field{"id", &T::m_id},
+               Field{"messageWithBattle", &T::m_messageWithBattle})
+MAPJSON_OBJECT(ZRRandomResource, commonObjectFields, Field{"amount", &T::m_amount},
+               Field{"messageWithBattle", &T::m_messageWithBattle})
+MAPJSON_OBJECT(ZRArtifact, commonObjectFields, Field{"id", &T::m_id}, Field{"messageWithBattle", &T::m_messageWithBattle},
+               Field{"pickupCondition1", &T::m_pickupCondition1}, Field{"pickupCondition2", &T::m_pickupCondition2})
+MAPJSON_OBJECT(ZRRandomArtifact, commonObjectFields, Field{"type", &T::m_type},
+               Field{"messageWithBattle", &T::m_messageWithBattle}, Field{"pickupCondition1", &T::m_pickupCondition1},
+               Field{"pickupCondition2", &T::m_pickupCondition2})
+MAPJSON_OBJECT(ZRPandora, commonObjectFields, Field{"reward", &T::m_reward}, Field{"key", &T::m_key},
+               Field{"openPandora", &T::m_openPandora}, Field{"messageWithBattle", &T::m_messageWithBattle})
+MAPJSON_OBJECT(ZRMonster, commonObjectFields, Field{"id", &T::m_id}, Field{"count", &T::m_count},
+               Field{"randomLevel", &T::m_randomLevel}, Field{"aggressionMin", &T::m_aggressionMin},
+               Field{"aggressionMax", &T::m_aggressionMax}, Field{"joinOnlyForMoney", &T::m_joinOnlyForMoney},
+               Field{"joinPercent", &T::m_joinPercent}, Field{"neverFlees", &T::m_neverFlees},
+               Field{"notGrowingTeam", &T::m_notGrowingTeam}, Field{"questIdentifier", &T::m_questIdentifier},
+               Field{"guardValue", &T::m_guardValue}, Field{"quantityMode", &T::m_quantityMode},
+               Field{"quantityByAiValue", &T::m_quantityByAiValue}, Field{"hasMessage", &T::m_hasMessage},
+               Field{"reward", &T::m_reward}, Field{"message", &T::m_message}, Field{"upgradedStack", &T::m_upgradedStack},
+               Field{"splitStackExact", &T::m_splitStackExact}, Field{"splitStackType", &T::m_splitStackType})
+MAPJSON_OBJECT(ZRBank, commonObjectFields, Field{"id", &T::m_id}, Field{"upgradedStack", &T::m_upgradedStack},
+               Field{"guardsVariant", &T::m_guardsVariant}, Field{"artifacts", &T::m_artifacts})
+MAPJSON_OBJECT(ZRDwelling, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id})
+MAPJSON_OBJECT(ZRRandomDwelling, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id},
+               Field{"hasFaction", &T::m_hasFaction}, Field{"hasLevel", &T::m_hasLevel}, Field{"factionId", &T::m_factionId},
+               Field{"factionMask", &T::m_factionMask}, Field{"minLevel", &T::m_minLevel}, Field{"maxLevel", &T::m_maxLevel})
+MAPJSON_OBJECT(ZRMine, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id})
+MAPJSON_OBJECT(ZRAbandonedMine, commonVisitableFields, Field{"resources", &T::m_resources},
+               Field{"customGuards", &T::m_customGuards}, Field{"creatureId", &T::m_creatureId},
+               Field{"countMin", &T::m_countMin}, Field{"countMax", &T::m_countMax})
+MAPJSON_OBJECT(ZRGarison, commonVisitableFields, Field{"player", &T::m_player}, Field{"garison", &T::m_garison},
+               Field{"removableUnits", &T::m_removableUnits})
+MAPJSON_OBJECT(ZRHeroPlaceholder, commonObjectFields, Field{"player", &T::m_player}, Field{"hero", &T::m_hero},
+               Field{"powerRank", &T::m_powerRank}, Field{"hasArmy", &T::m_hasArmy}, Field{"garison", &T::m_garison},
+               Field{"bagSlots", &T::m_bagSlots})
+MAPJSON_OBJECT(ZRObstacle, commonObjectFields, Field{"id", &T::m_id})
+MAPJSON_OBJECT(ZRUnknownObject, commonObjectFields, Field{"defId", &T::m_defId})
+MAPJSON_OBJECT(ZRGrail, commonObjectFields, Field{"radius", &T::m_radius})
+MAPJSON_OBJECT(ZRSign, commonVisitableFields, Field{"text", &T::m_text})
+MAPJSON_OBJECT(ZRVisitable, commonVisitableFields, Field{"customChoice", &T::m_customChoice},
+               Field{"creatureCount", &T::m_creatureCount}, Field{"reward", &T::m_reward},
+               Field{"artifactsForSale", &T::m_artifactsForSale}, Field{"skillsToLearn", &T::m_skillsToLearn},
+               Field{"unknown0", &T::m_unknown0}, Field{"unknown1", &T::m_unknown1}, Field{"unknown2", &T::m_unknown2},
+               Field{"unknown3", &T::m_unknown3}, Field{"unknown4", &T::m_unknown4})
+MAPJSON_OBJECT(ZRControlledVisitable, commonVisitableFields, Field{"player", &T::m_player})
+MAPJSON_OBJECT(ZRShrine, commonVisitableFields, Field{"spellId", &T::m_spellId}, Field{"randomLevel", &T::m_randomLevel})
+MAPJSON_OBJECT(ZRScholar, commonVisitableFields, Field{"type", &T::m_type}, Field{"primaryType", &T::m_primaryType},
+               Field{"skillId", &T::m_skillId}, Field{"spellId", &T::m_spellId})
+MAPJSON_OBJECT(ZRSkillHut, commonVisitableFields, Field{"skillIds", &T::m_skillIds})
+MAPJSON_OBJECT(ZRQuestGuard, commonVisitableFields, Field{"quest", &T::m_quest})
+MAPJSON_OBJECT(ZRQuestHut, commonVisitableFields, Field{"questsOneTime", &T::m_questsOneTime},
+               Field{"questsRecurring", &T::m_questsRecurring})
+MAPJSON_OBJECT(ZRLocalEvent, commonVisitableFields, Field{"message", &T::m_message}, Field{"reward", &T::m_reward},
+               Field{"players", &T::m_players}, Field{"computerActivate", &T::m_computerActivate},
+               Field{"removeAfterVisit", &T::m_removeAfterVisit}, Field{"humanActivate", &T::m_humanActivate})
+// Keys in their stored order, which is not the member order.
+MAPJSON_OBJECT(ZRTown, commonObjectFields, Field{"player", &T::m_player}, Field{"isMain", &T::m_isMain},
+               Field{"factionId", &T::m_factionId}, Field{"hasFort", &T::m_hasFort},
+               Field{"questIdentifier", &T::m_questIdentifier}, Field{"spellResearch", &T::m_spellResearch},
+               Field{"hasCustomBuildings", &T::m_hasCustomBuildings}, Field{"buildings", &T::m_buildings},
+               Field{"forbiddenBuildings", &T::m_forbiddenBuildings}, Field{"events", &T::m_events},
+               Field{"somethingBuildingRelated", &T::m_somethingBuildingRelated},
+               Field{"obligatorySpells", &T::m_obligatorySpells}, Field{"possibleSpells", &T::m_possibleSpells},
+               Field{"hasGarison", &T::m_hasGarison}, Field{"hasName", &T::m_hasName}, Field{"randomTown", &T::m_randomTown},
+               Field{"randomId", &T::m_randomId}, Field{"alignment", &T::m_alignment},
+               Field{"groupedFormation", &T::m_groupedFormation}, Field{"name", &T::m_name}, Field{"garison", &T::m_garison},
+               Field{"garisonRmg", &T::m_garisonRmg})
+
+#undef MAPJSON_OBJECT
+
+// A hero on the map stores only pos, order and defIndex of its common members: guard, score and
+// generationId are neither read nor written.
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::ZRHero> {
+    using T = Zarovia::ZRHero;
+    static constexpr std::tuple s_fields{
+        Field<T, Zarovia::ZRPos>{"pos", &T::m_pos},
+        Field<T, int32_t>{"order", &T::m_order},
+        Field<T, Zarovia::Core::ObjectDefIndex>{"defIndex", &T::m_defIndex},
+        Field{"player", &T::m_player},
+        Field{"isMain", &T::m_isMain},
+        Field{"data", &T::m_data},
+        Field{"patrolRadius", &T::m_patrolRadius},
+        Field{"isRandom", &T::m_isRandom},
+        Field{"isPrison", &T::m_isPrison},
+        Field{"isCamp", &T::m_isCamp},
+        Field{"groupedFormation", &T::m_groupedFormation},
+        Field{"questIdentifier", &T::m_questIdentifier},
+        Field{"unknown1", &T::m_unknown1},
+        Field{"unknown2", &T::m_unknown2},
+    };
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::ZRCustomHeroDataExt> {
+    using T = Zarovia::ZRCustomHeroDataExt;
+    static constexpr std::tuple s_fields{Field{"unknown1", &T::m_unknown1}, Field{"unknown2", &T::m_unknown2}};
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::ZRQuestWithReward> {
+    using T = Zarovia::ZRQuestWithReward;
+    static constexpr std::tuple s_fields{Field{"reward", &T::m_reward}, Field{"quest", &T::m_quest}};
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::ZRTownEvent> {
+    using T = Zarovia::ZRTownEvent;
+    static constexpr std::tuple s_fields{
+        Field{"name", &T::m_name},
+        Field{"message", &T::m_message},
+        Field{"resources", &T::m_resources},
+        Field{"players", &T::m_players},
+        Field{"humanAffected", &T::m_humanAffected},
+        Field{"computerAffected", &T::m_computerAffected},
+        Field{"firstOccurence", &T::m_firstOccurence},
+        Field{"nextOccurence", &T::m_nextOccurence},
+        Field{"buildings", &T::m_buildings},
+        Field{"creaturesAmounts", &T::m_creaturesAmounts},
+        Field{"unknown1", &T::m_unknown1},
+        Field{"unknown2", &T::m_unknown2},
+        Field{"unknown3", &T::m_unknown3},
+        Field{"unknown4", &T::m_unknown4},
+    };
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap::Objects> {
+    using T = Zarovia::ZRMap::Objects;
+    static constexpr std::tuple s_fields{
+        Field{"resources", &T::m_resources},
+        Field{"resourcesRandom", &T::m_resourcesRandom},
+        Field{"artifacts", &T::m_artifacts},
+        Field{"artifactsRandom", &T::m_artifactsRandom},
+        Field{"monsters", &T::m_monsters},
+        Field{"dwellings", &T::m_dwellings},
+        Field{"randomDwellings", &T::m_randomDwellings},
+        Field{"banks", &T::m_banks},
+        Field{"obstacles", &T::m_obstacles},
+        Field{"visitables", &T::m_visitables},
+        Field{"controlledVisitables", &T::m_controlledVisitables},
+        Field{"mines", &T::m_mines},
+        Field{"abandonedMines", &T::m_abandonedMines},
+        Field{"pandoras", &T::m_pandoras},
+        Field{"shrines", &T::m_shrines},
+        Field{"skillHuts", &T::m_skillHuts},
+        Field{"scholars", &T::m_scholars},
+        Field{"questHuts", &T::m_questHuts},
+        Field{"questGuards", &T::m_questGuards},
+        Field{"localEvents", &T::m_localEvents},
+        Field{"signs", &T::m_signs},
+        Field{"garisons", &T::m_garisons},
+        Field{"heroPlaceholders", &T::m_heroPlaceholders},
+        Field{"grails", &T::m_grails},
+        Field{"unknownObjects", &T::m_unknownObjects},
+    };
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::ZRPlayer::HeroName> {
+    using T = Zarovia::ZRPlayer::HeroName;
+    static constexpr std::tuple s_fields{Field{"name", &T::m_name}, Field{"hero", &T::m_hero}};
+};
+
+template<>
+struct Kestrum::Reflection::MetaInfo<Zarovia::ZRPlayer> {
+    using T = Zarovia::ZRPlayer;
+    static constexpr std::tuple s_fields{
+        Field{"humanPossible", &T::m_humanPossible},
+        Field{"aiPossible", &T::m_aiPossible},
+        Field{"hasRandomHero", &T::m_hasRandomHero},
+        Field{"generateHeroAtMainTown", &T::m_generateHeroAtMainTown},
+        Field{"isFactionRandom", &T::m_isFactionRandom},
+        Field{"aiTactic", &T::m_aiTactic},
+        Field{"startingFactions", &T::m_startingFactions},
+        Field{"team", &T::m_team},
+        Field{"unused1", &T::m_unused1},
+        Field{"placeholder", &T::m_placeholder},
+        Field{"generatedHeroTownFaction", &T::m_generatedHeroTownFaction},
+        Field{"mainCustomHeroPortrait", &T::m_mainCustomHeroPortrait},
+        Field{"mainCustomHeroName", &T::m_mainCustomHeroName},
+        Field{"heroesNames", &T::m_heroesNames},
+    };
+};
+
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPos)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::Core::ObjectDefIndex)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRGuards)
@@ -140,3 +358,75 @@ KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisabledMap<Zarovia::Core
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisabledMap<Zarovia::Core::LibraryMapBank>)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisabledMap<Zarovia::Core::LibrarySecondarySkill>)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisabledMap<Zarovia::Core::LibrarySpell>)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRResource)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRRandomResource)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRArtifact)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRRandomArtifact)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPandora)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMonster)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRBank)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDwelling)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRRandomDwelling)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMine)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRAbandonedMine)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRGarison)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRHeroPlaceholder)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRObstacle)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRUnknownObject)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRGrail)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRSign)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRVisitable)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRControlledVisitable)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRShrine)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRScholar)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRSkillHut)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRQuestGuard)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRQuestHut)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRLocalEvent)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRTown)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRHero)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRCustomHeroDataExt)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRQuestWithReward)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRTownEvent)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPlayer::HeroName)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPlayer)
+KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMap::Objects)
+
+// The list instances are exported from one file; other users must not make hidden copies.
+#define MAPJSON_EXTERN_LIST(...)                                                                                 \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::readList<std::vector<__VA_ARGS__>>( \
+        const Kestrum::PropertyTree&, std::vector<__VA_ARGS__>&) const;                                         \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeList<std::vector<__VA_ARGS__>>( \
+        const std::vector<__VA_ARGS__>&, Kestrum::PropertyTree&) const;
+MAPJSON_EXTERN_LIST(Zarovia::ZRResource)
+MAPJSON_EXTERN_LIST(Zarovia::ZRRandomResource)
+MAPJSON_EXTERN_LIST(Zarovia::ZRArtifact)
+MAPJSON_EXTERN_LIST(Zarovia::ZRRandomArtifact)
+MAPJSON_EXTERN_LIST(Zarovia::ZRMonster)
+MAPJSON_EXTERN_LIST(Zarovia::ZRDwelling)
+MAPJSON_EXTERN_LIST(Zarovia::ZRRandomDwelling)
+MAPJSON_EXTERN_LIST(Zarovia::ZRBank)
+MAPJSON_EXTERN_LIST(Zarovia::ZRObstacle)
+MAPJSON_EXTERN_LIST(Zarovia::ZRVisitable)
+MAPJSON_EXTERN_LIST(Zarovia::ZRControlledVisitable)
+MAPJSON_EXTERN_LIST(Zarovia::ZRMine)
+MAPJSON_EXTERN_LIST(Zarovia::ZRAbandonedMine)
+MAPJSON_EXTERN_LIST(Zarovia::ZRPandora)
+MAPJSON_EXTERN_LIST(Zarovia::ZRShrine)
+MAPJSON_EXTERN_LIST(Zarovia::ZRSkillHut)
+MAPJSON_EXTERN_LIST(Zarovia::ZRScholar)
+MAPJSON_EXTERN_LIST(Zarovia::ZRQuestHut)
+MAPJSON_EXTERN_LIST(Zarovia::ZRQuestGuard)
+MAPJSON_EXTERN_LIST(Zarovia::ZRLocalEvent)
+MAPJSON_EXTERN_LIST(Zarovia::ZRSign)
+MAPJSON_EXTERN_LIST(Zarovia::ZRGarison)
+MAPJSON_EXTERN_LIST(Zarovia::ZRHeroPlaceholder)
+MAPJSON_EXTERN_LIST(Zarovia::ZRGrail)
+MAPJSON_EXTERN_LIST(Zarovia::ZRUnknownObject)
+MAPJSON_EXTERN_LIST(Zarovia::ZRHero)
+MAPJSON_EXTERN_LIST(Zarovia::ZRTown)
+MAPJSON_EXTERN_LIST(Zarovia::ZRCustomHeroDataExt)
+MAPJSON_EXTERN_LIST(Zarovia::ZRQuestWithReward)
+MAPJSON_EXTERN_LIST(Zarovia::ZRTownEvent)
+MAPJSON_EXTERN_LIST(Zarovia::ZRPlayer::HeroName)
+#undef MAPJSON_EXTERN_LIST

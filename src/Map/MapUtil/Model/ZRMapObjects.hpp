@@ -99,7 +99,7 @@ struct ZRQuestWithReward {
 };
 
 struct ZRResource : ZRCommonObject {
-    int32_t                       m_amount = 0;
+    uint32_t                      m_amount = 0;
     Core::LibraryResourceConstPtr m_id     = nullptr;
     ZRMessageWithBattle           m_messageWithBattle;
 
@@ -107,7 +107,7 @@ struct ZRResource : ZRCommonObject {
 };
 
 struct ZRRandomResource : ZRCommonObject {
-    int32_t             m_amount = 0;
+    uint32_t            m_amount = 0;
     ZRMessageWithBattle m_messageWithBattle;
 
     bool operator==(const ZRRandomResource&) const = default;
@@ -116,7 +116,7 @@ struct ZRRandomResource : ZRCommonObject {
 struct ZRArtifact : ZRCommonObject {
     Core::LibraryArtifactConstPtr m_id = nullptr;
     ZRMessageWithBattle           m_messageWithBattle;
-    int32_t                       m_pickupCondition1 = 0;
+    uint32_t                      m_pickupCondition1 = 0;
     uint8_t                       m_pickupCondition2 = 0;
 
     bool operator==(const ZRArtifact&) const = default;
@@ -135,7 +135,7 @@ struct ZRRandomArtifact : ZRCommonObject {
 
     Type                m_type{};
     ZRMessageWithBattle m_messageWithBattle;
-    int32_t             m_pickupCondition1 = 0;
+    uint32_t            m_pickupCondition1 = 0;
     uint8_t             m_pickupCondition2 = 0;
 
     bool operator==(const ZRRandomArtifact&) const = default;
@@ -255,9 +255,9 @@ struct ZRMine : ZRCommonObject {
 struct ZRAbandonedMine : ZRCommonVisitable {
     std::vector<Core::LibraryResourceConstPtr> m_resources;
     bool                                       m_customGuards = false;
-    int32_t                                    m_creatureId   = 0;
-    int32_t                                    m_countMin     = 0;
-    int32_t                                    m_countMax     = 0;
+    uint32_t                                   m_creatureId   = 0;
+    uint32_t                                   m_countMin     = 0;
+    uint32_t                                   m_countMax     = 0;
 
     bool operator==(const ZRAbandonedMine&) const = default;
 };
