@@ -32,8 +32,7 @@ bool read(Archive& archive, const std::vector<uint8_t>& bytes, Archive::BinaryFo
     archive.m_format = format;
     try {
         archive.readBinary(stream);
-    }
-    catch (const std::exception&) {
+    } catch (const std::exception&) {
         return false;
     }
     return true;
@@ -53,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    static const Archive::BinaryFormat kinds[] = { Archive::BinaryFormat::LOD, Archive::BinaryFormat::HDAT,
-                                                   Archive::BinaryFormat::SND, Archive::BinaryFormat::VID };
+    static const Archive::BinaryFormat kinds[] = {
+        Archive::BinaryFormat::LOD, Archive::BinaryFormat::HDAT, Archive::BinaryFormat::SND, Archive::BinaryFormat::VID};
     const Archive::BinaryFormat format = kinds[data[0] % 4];
     const std::vector<uint8_t>  file(data + 1, data + size);
 
@@ -66,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> written = write(archive);
     if (format != Archive::BinaryFormat::HDAT) {
         const size_t tableEnd = (format == Archive::BinaryFormat::LOD ? 92 : 4)
-                                + archive.m_binaryRecords.size() * (format == Archive::BinaryFormat::LOD ? 32 : format == Archive::BinaryFormat::SND ? 48 : 44);
+            + archive.m_binaryRecords.size()
+                * (format == Archive::BinaryFormat::LOD        ? 32
+                        : format == Archive::BinaryFormat::SND ? 48
+                                                               : 44);
         check(written.size() == file.size(), "written size");
         check(std::memcmp(written.data() + tableEnd, file.data() + tableEnd, file.size() - tableEnd) == 0, "data bytes");
     }
@@ -81,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     read(inflated, file, format);
     try {
         inflated.convertFromBinary(true);
-    }
-    catch (const std::exception&) {
+    } catch (const std::exception&) {
         return 0; // a broken zlib stream
     }
     inflated.convertToBinary();

@@ -14,7 +14,7 @@ namespace {
 class SilentBackend : public Kestrum::ILoggerBackend {
 public:
     bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override {}
+    void FlushMessage(const std::string&, int) const override { }
 };
 
 }
@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Zarovia::Archive archive;
     try {
         archive.readIndex(tree);
-    }
-    catch (const std::exception&) {
+    } catch (const std::exception&) {
         return 0;
     }
     Kestrum::PropertyTree first;

@@ -19,7 +19,7 @@ namespace {
 class SilentBackend : public Kestrum::ILoggerBackend {
 public:
     bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override {}
+    void FlushMessage(const std::string&, int) const override { }
 };
 
 // Picture readers make pixmaps, which need a GUI application. It lives to the end of the process
@@ -28,7 +28,7 @@ void setUp()
 {
     static int              argc   = 1;
     static char             name[] = "SpriteBinaryFuzz";
-    static char*            argv[] = { name, nullptr };
+    static char*            argv[] = {name, nullptr};
     static QGuiApplication* app    = nullptr;
     if (app)
         return;
@@ -50,8 +50,7 @@ bool read(LegacySprite& sprite, const std::vector<uint8_t>& bytes)
             sprite.readMsk(stream);
         else
             sprite.readBinary(stream);
-    }
-    catch (const std::exception& e) {
+    } catch (const std::exception& e) {
         s_lastError = e.what();
         return false;
     }
@@ -65,8 +64,7 @@ bool write(const LegacySprite& sprite, std::vector<uint8_t>& bytes)
     Kestrum::ByteOrderDataStream stream(buffer);
     try {
         sprite.writeBinary(stream);
-    }
-    catch (const std::exception& e) {
+    } catch (const std::exception& e) {
         s_lastError = e.what();
         return false;
     }
@@ -89,12 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     setUp();
-    static const LegacySprite::BinaryFormat kinds[] = { LegacySprite::BinaryFormat::DEF,
-                                                        LegacySprite::BinaryFormat::DEF32,
-                                                        LegacySprite::BinaryFormat::PCX,
-                                                        LegacySprite::BinaryFormat::Invalid };
-    const LegacySprite::BinaryFormat format = kinds[data[0] % 4];
-    const std::vector<uint8_t>       file(data + 1, data + size);
+    static const LegacySprite::BinaryFormat kinds[] = {LegacySprite::BinaryFormat::DEF, LegacySprite::BinaryFormat::DEF32,
+        LegacySprite::BinaryFormat::PCX, LegacySprite::BinaryFormat::Invalid};
+    const LegacySprite::BinaryFormat        format  = kinds[data[0] % 4];
+    const std::vector<uint8_t>              file(data + 1, data + size);
 
     LegacySprite sprite;
     sprite.m_format = format;

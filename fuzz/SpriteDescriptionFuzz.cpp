@@ -19,7 +19,7 @@ namespace {
 class SilentBackend : public Kestrum::ILoggerBackend {
 public:
     bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override {}
+    void FlushMessage(const std::string&, int) const override { }
 };
 
 std::filesystem::path s_folder;
@@ -36,7 +36,7 @@ const std::filesystem::path& setUp()
 {
     static int              argc   = 1;
     static char             name[] = "SpriteDescriptionFuzz";
-    static char*            argv[] = { name, nullptr };
+    static char*            argv[] = {name, nullptr};
     static QGuiApplication* app    = nullptr;
     if (!app) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -53,8 +53,7 @@ bool load(Zarovia::Gui::Sprite& sprite, const std::filesystem::path& path)
 {
     try {
         sprite.load(path);
-    }
-    catch (const std::exception&) {
+    } catch (const std::exception&) {
         return false;
     }
     return true;
@@ -65,9 +64,9 @@ bool load(Zarovia::Gui::Sprite& sprite, const std::filesystem::path& path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::filesystem::path& folder = setUp();
-    const std::filesystem::path input  = folder / "in.zrsprite.json";
-    const std::filesystem::path first  = folder / "first.zrsprite.json";
-    const std::filesystem::path second = folder / "second.zrsprite.json";
+    const std::filesystem::path  input  = folder / "in.zrsprite.json";
+    const std::filesystem::path  first  = folder / "first.zrsprite.json";
+    const std::filesystem::path  second = folder / "second.zrsprite.json";
     Kestrum::writeFileFromBuffer(input, std::string(reinterpret_cast<const char*>(data), size));
 
     Zarovia::Gui::Sprite sprite;

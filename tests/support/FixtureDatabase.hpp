@@ -28,9 +28,9 @@ struct FixtureDatabase {
         return factory.create({"fixture"});
     }
 
-    std::shared_ptr<const Core::IResourceLibrary>     library;
-    std::unique_ptr<Core::GameDatabaseContainer> container;
-    const Core::IGameDatabase*                   database = nullptr;
+    std::shared_ptr<const Core::IResourceLibrary> library;
+    std::unique_ptr<Core::GameDatabaseContainer>  container;
+    const Core::IGameDatabase*                    database = nullptr;
 };
 
 // One fixture database per process, for tests that only read it.

@@ -20,10 +20,10 @@ public:
 
     void     setSeed(uint64_t seed) override { m_seed = seed; }
     uint64_t getSeed() const override { return m_seed; }
-    void     makeNewSeed() override {}
+    void     makeNewSeed() override { }
 
     std::vector<uint64_t> reservedList() override { return {}; }
-    void                  reservedHook() override {}
+    void                  reservedHook() override { }
 
     uint64_t gen(uint64_t max) override
     {

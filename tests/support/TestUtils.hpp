@@ -20,8 +20,8 @@ public:
     TempDir()
     {
         std::random_device rd;
-        m_path = std::filesystem::temp_directory_path()
-                 / ("kestrum_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+        m_path =
+            std::filesystem::temp_directory_path() / ("kestrum_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
         std::filesystem::create_directories(m_path);
     }
     ~TempDir()
@@ -42,7 +42,7 @@ private:
 struct LogLine {
     int         level = 0;
     std::string text;
-    bool        operator==(const LogLine&) const = default;
+    bool        operator==(const LogLine&) const  = default;
     auto        operator<=>(const LogLine&) const = default;
 };
 
@@ -54,10 +54,7 @@ inline void PrintTo(const LogLine& line, std::ostream* os)
 // Collects the messages logged from any thread while it lives, then puts the console backend back.
 class LogCapture {
 public:
-    explicit LogCapture(int maxLevel = 7)
-    {
-        Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>(this, maxLevel));
-    }
+    explicit LogCapture(int maxLevel = 7) { Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>(this, maxLevel)); }
     ~LogCapture() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>()); }
     LogCapture(const LogCapture&)            = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -97,12 +94,12 @@ private:
         Backend(LogCapture* owner, int maxLevel)
             : m_owner(owner)
             , m_maxLevel(maxLevel)
-        {}
+        { }
         bool IsLogLevelEnabled(int level) const override { return level <= m_maxLevel; }
         void FlushMessage(const std::string& message, int level) const override
         {
             std::lock_guard lock(m_owner->m_mutex);
-            m_owner->m_lines.push_back({ level, message });
+            m_owner->m_lines.push_back({level, message});
         }
 
     private:

@@ -37,4 +37,3 @@ inline PropertyTree M(std::initializer_list<std::pair<const char*, PropertyTree>
 }
 
 }
-

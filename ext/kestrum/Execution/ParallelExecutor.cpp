@@ -15,8 +15,7 @@ class ParallelExecutor::Impl : public ITaskQueueEventHandler {
 public:
     explicit Impl(size_t workers)
         : m_workers(workers)
-    {
-    }
+    { }
 
     // Mirrors the queue's reported state. The queue calls this under its own
     // mutex, so a worker that reads m_hasTasks == false under m_mutex knows
@@ -28,7 +27,7 @@ public:
         if (hasTasks)
             m_condition.notify_all();
     }
-    void onTaskTaken() override {}
+    void onTaskTaken() override { }
 
     void workerLoop(ITaskQueue& queue, std::atomic<bool>& executed);
     void requestStop(std::atomic<bool>& flag)
@@ -45,9 +44,9 @@ public:
     size_t                   m_activeWorkers = 0;
     std::vector<std::thread> m_workers;
     std::mutex               m_runMutex;
-    std::atomic<bool>        m_abort{ false };
+    std::atomic<bool>        m_abort{false};
     // Stops the current run only: set when a worker thread could not be started.
-    std::atomic<bool> m_stopRun{ false };
+    std::atomic<bool> m_stopRun{false};
 };
 
 namespace {
@@ -57,9 +56,7 @@ void logError(const char* what) noexcept
 {
     try {
         Logger(LogLevel::Error) << "Task failed: " << what;
-    }
-    catch (...) {
-    }
+    } catch (...) { }
 }
 
 }
@@ -70,12 +67,10 @@ void ParallelExecutor::Impl::workerLoop(ITaskQueue& queue, std::atomic<bool>& ex
         bool ran = false;
         try {
             ran = queue.execOne();
-        }
-        catch (const std::exception& e) {
+        } catch (const std::exception& e) {
             ran = true;
             logError(e.what());
-        }
-        catch (...) {
+        } catch (...) {
             ran = true;
             logError("unknown error");
         }
@@ -96,8 +91,7 @@ void ParallelExecutor::Impl::workerLoop(ITaskQueue& queue, std::atomic<bool>& ex
 
 ParallelExecutor::ParallelExecutor(size_t workers)
     : m_impl(std::make_unique<Impl>(workers))
-{
-}
+{ }
 
 ParallelExecutor::~ParallelExecutor()
 {
@@ -106,9 +100,9 @@ ParallelExecutor::~ParallelExecutor()
 
 IExecutor::Result ParallelExecutor::execQueue(ITaskQueue& queue)
 {
-    Impl&            impl = *m_impl;
-    std::lock_guard  runLock(impl.m_runMutex);
-    std::atomic<bool> executed{ false };
+    Impl&             impl = *m_impl;
+    std::lock_guard   runLock(impl.m_runMutex);
+    std::atomic<bool> executed{false};
     {
         std::lock_guard lock(impl.m_mutex);
         impl.m_activeWorkers = impl.m_workers.size();
@@ -123,8 +117,7 @@ IExecutor::Result ParallelExecutor::execQueue(ITaskQueue& queue)
     for (std::thread& worker : impl.m_workers) {
         try {
             worker = std::thread([&impl, &queue, &executed] { impl.workerLoop(queue, executed); });
-        }
-        catch (...) {
+        } catch (...) {
             startError = std::current_exception();
             impl.requestStop(impl.m_stopRun);
             break;

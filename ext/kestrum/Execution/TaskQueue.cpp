@@ -7,10 +7,10 @@
 namespace Kestrum {
 
 struct TaskQueue::Impl {
-    mutable std::mutex                 m_mutex;
-    std::list<std::function<void()>>   m_tasks;
-    bool                               m_hasTasks = false;
-    std::set<ITaskQueueEventHandler*>  m_handlers;
+    mutable std::mutex                m_mutex;
+    std::list<std::function<void()>>  m_tasks;
+    bool                              m_hasTasks = false;
+    std::set<ITaskQueueEventHandler*> m_handlers;
 
     // Called with m_mutex held; observers hear only real changes.
     void reportState(bool hasTasks)
@@ -25,8 +25,7 @@ struct TaskQueue::Impl {
 
 TaskQueue::TaskQueue()
     : m_impl(std::make_unique<Impl>())
-{
-}
+{ }
 
 TaskQueue::~TaskQueue()
 {

@@ -9,8 +9,7 @@ namespace Kestrum {
 AbstractCommandLine::AbstractCommandLine(std::set<std::string> singleValueOptions, std::set<std::string> multiValueOptions)
     : m_singleValueOptions(std::move(singleValueOptions))
     , m_multiValueOptions(std::move(multiValueOptions))
-{
-}
+{ }
 
 void AbstractCommandLine::markRequired(std::set<std::string> required)
 {
@@ -69,21 +68,17 @@ bool AbstractCommandLine::parseArgs(std::ostream& errors, const std::map<std::st
             if (parts.size() >= 2) {
                 errors << "Option '" << name << "' should not have several comma-separated values.\n";
                 result = false;
-            }
-            else if (required && value.empty()) {
+            } else if (required && value.empty()) {
                 errors << "Option '" << name << "' is required and must not be empty.\n";
                 result = false;
-            }
-            else {
+            } else {
                 m_values[name] = value;
             }
-        }
-        else {
+        } else {
             if (required && parts.empty()) {
                 errors << "Option '" << name << "' is required and must not be empty.\n";
                 result = false;
-            }
-            else {
+            } else {
                 m_multiValues[name] = std::move(parts);
             }
         }

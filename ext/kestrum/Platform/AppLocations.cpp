@@ -51,7 +51,7 @@ std::filesystem::path passwdHome()
 // A real folder (not a link to one) that only we can enter.
 bool isPrivateDir(const std::filesystem::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 07777) == 0700;
@@ -89,8 +89,7 @@ std::filesystem::path privateTempRoot()
 AppLocations::AppLocations(std::string organisation, std::string application)
     : m_organisation(std::move(organisation))
     , m_application(std::move(application))
-{
-}
+{ }
 
 AppLocations::AppLocations(const AppLocations& other) = default;
 
@@ -101,8 +100,7 @@ AppLocations::AppLocations(AppLocations&& other) noexcept
     , m_binPath(std::move(other.m_binPath))
     , m_homeDir(std::move(other.m_homeDir))
     , m_appdataDir(std::move(other.m_appdataDir))
-{
-}
+{ }
 
 AppLocations::~AppLocations() = default;
 
@@ -118,7 +116,7 @@ std::filesystem::path AppLocations::getHomeDir() const
     if (m_homeDir.empty()) {
         if (const char* profile = std::getenv("USERPROFILE"))
             m_homeDir = profile;
-        else if (const char *drive = std::getenv("HOMEDRIVE"), *path = std::getenv("HOMEPATH"); drive && path)
+        else if (const char* drive = std::getenv("HOMEDRIVE"), *path = std::getenv("HOMEPATH"); drive && path)
             m_homeDir = std::string(drive) + path;
         else if (const char* home = std::getenv("HOME"))
             m_homeDir = home;

@@ -11,7 +11,7 @@ class ByteArrayHolder {
 public:
     ByteArrayHolder()
         : m_data(std::make_shared<std::vector<uint8_t>>())
-    {}
+    { }
 
     std::vector<uint8_t>&       ref() { return *m_data; }
     const std::vector<uint8_t>& ref() const { return *m_data; }

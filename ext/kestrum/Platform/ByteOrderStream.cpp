@@ -24,8 +24,7 @@ void ByteOrderBuffer::throwReadError(uint64_t len)
 {
     m_eofRead = true;
     throw std::runtime_error("EOF read buffer reached on offset: " + std::to_string(m_readOffset) + ", requested "
-                             + std::to_string(len) + " more bytes, which is beyond size="
-                             + std::to_string(static_cast<uint64_t>(m_size)));
+        + std::to_string(len) + " more bytes, which is beyond size=" + std::to_string(static_cast<uint64_t>(m_size)));
 }
 
 uint8_t* ByteOrderBuffer::growForWrite(uint64_t len)
@@ -118,19 +117,15 @@ ByteOrderDataStream& ByteOrderDataStream::writeBlock(const void* src, uint64_t l
 uint64_t ByteOrderDataStream::readSizeUnchecked()
 {
     switch (m_sizeWidth) {
-        case 1:
-            return readUInt8();
-        case 2:
-            return readUInt16();
-        case 4:
-            return readUInt32();
+        case 1: return readUInt8();
+        case 2: return readUInt16();
+        case 4: return readUInt32();
         case 8: {
             uint64_t value = 0;
             *this >> value;
             return value;
         }
-        default:
-            break;
+        default: break;
     }
     throw std::runtime_error("Invalid sizeof size is set:" + std::to_string(m_sizeWidth));
 }
@@ -165,11 +160,8 @@ void ByteOrderDataStream::writeSize(uint64_t size)
                 throw tooLarge();
             *this << static_cast<uint32_t>(size);
             return;
-        case 8:
-            *this << size;
-            return;
-        default:
-            break;
+        case 8: *this << size; return;
+        default: break;
     }
     throw std::runtime_error("Invalid sizeof size is set:" + std::to_string(m_sizeWidth));
 }
@@ -200,7 +192,7 @@ ByteOrderDataStream& ByteOrderDataStream::readBitVector(std::vector<uint8_t>& li
         const uint8_t b     = readUInt8();
         const size_t  count = std::min<size_t>(8, n - 8 * k);
         for (size_t i = 0; i < count; ++i) {
-            const size_t index = 8 * k + i;
+            const size_t index                          = 8 * k + i;
             list[reversedOrder ? n - 1 - index : index] = static_cast<uint8_t>((inversion ^ (b >> i)) & 1);
         }
     }

@@ -19,7 +19,7 @@ int64_t systemNowUS()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::atomic<ChronoPoint::NowSource> g_nowSource{ nullptr };
+std::atomic<ChronoPoint::NowSource> g_nowSource{nullptr};
 
 int64_t floorDiv(int64_t a, int64_t b)
 {
@@ -44,10 +44,10 @@ void civilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d)
 {
     z += 719468;
     const int64_t era = floorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;                                  // [0, 146096]
+    const int64_t doe = z - era * 146097;                                      // [0, 146096]
     const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365; // [0, 399]
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);           // [0, 365]
-    const int64_t mp  = (5 * doy + 2) / 153;                               // [0, 11]
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);               // [0, 365]
+    const int64_t mp  = (5 * doy + 2) / 153;                                   // [0, 11]
     d                 = doy - (153 * mp + 2) / 5 + 1;
     m                 = mp < 10 ? mp + 3 : mp - 9;
     y                 = yoe + era * 400 + (m <= 2);
@@ -77,7 +77,7 @@ std::tm tmFromSeconds(int64_t seconds)
 
 ChronoPoint::ChronoPoint(bool now)
     : m_us(now ? NowUS() : 0)
-{}
+{ }
 
 int64_t ChronoPoint::NowUS()
 {
@@ -142,9 +142,9 @@ void ChronoPoint::SetTime(int hours, int minutes, int seconds, int milliseconds)
 std::string ChronoPoint::ToString(bool withMs, bool withDate) const
 {
     // Points before the epoch are shown as the calendar time they denote (floored to the second).
-    const int64_t   seconds = floorDiv(m_us, ONE_SECOND);
-    const int64_t   ms      = (m_us - seconds * ONE_SECOND) / 1000;
-    const std::tm   fields  = tmFromSeconds(seconds);
+    const int64_t      seconds = floorDiv(m_us, ONE_SECOND);
+    const int64_t      ms      = (m_us - seconds * ONE_SECOND) / 1000;
+    const std::tm      fields  = tmFromSeconds(seconds);
     std::ostringstream os;
     os << std::setfill('0');
     if (withDate) {

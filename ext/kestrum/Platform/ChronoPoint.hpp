@@ -21,10 +21,10 @@ public:
     explicit ChronoPoint(bool now);
     explicit ChronoPoint(int seconds) noexcept
         : m_us(int64_t(seconds) * ONE_SECOND)
-    {}
+    { }
     explicit ChronoPoint(double seconds) noexcept
         : m_us(static_cast<int64_t>(seconds * double(ONE_SECOND)))
-    {}
+    { }
 
     ChronoPoint(const ChronoPoint&) noexcept            = default;
     ChronoPoint& operator=(const ChronoPoint&) noexcept = default;

@@ -72,7 +72,7 @@ void inflateBuffer(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, Co
     struct Ender {
         z_stream* s;
         ~Ender() { inflateEnd(s); }
-    } ender{ &strm };
+    } ender{&strm};
 
     uint8_t outChunk[g_chunk];
     size_t  offset = 0;
@@ -82,9 +82,9 @@ void inflateBuffer(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, Co
         strm.avail_in    = static_cast<uInt>(len);
         offset += len;
         do {
-            strm.next_out  = outChunk;
-            strm.avail_out = g_chunk;
-            ret            = inflate(&strm, Z_NO_FLUSH);
+            strm.next_out         = outChunk;
+            strm.avail_out        = g_chunk;
+            ret                   = inflate(&strm, Z_NO_FLUSH);
             const size_t produced = g_chunk - strm.avail_out;
             if (ret == Z_MEM_ERROR)
                 fail(text, Z_MEM_ERROR);

@@ -14,9 +14,9 @@ struct CompressionInfo {
         Gzip = 1,
         Zlib = 2,
     };
-    Type m_type             = Type::None;
-    int  m_level            = 5;
-    bool m_ignoreDataCheck  = false;
+    Type m_type            = Type::None;
+    int  m_level           = 5;
+    bool m_ignoreDataCheck = false;
 };
 
 // `output` must hold an empty buffer of its own; result bytes are appended to it.

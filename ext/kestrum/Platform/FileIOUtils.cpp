@@ -27,9 +27,9 @@ bool readAll(const std::filesystem::path& path, std::string& out) noexcept
         struct Closer {
             FILE* f;
             ~Closer() { std::fclose(f); }
-        } closer{ f };
+        } closer{f};
 
-        struct stat st {};
+        struct stat st { };
         if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode))
             return false;
 
@@ -48,8 +48,7 @@ bool readAll(const std::filesystem::path& path, std::string& out) noexcept
             return false; // shrank while reading
         out = std::move(buffer);
         return true;
-    }
-    catch (...) {
+    } catch (...) {
         return false;
     }
 }
@@ -57,15 +56,15 @@ bool readAll(const std::filesystem::path& path, std::string& out) noexcept
 bool writeAll(const std::filesystem::path& path, const void* data, size_t size) noexcept
 {
     try {
-        static std::atomic<unsigned> counter{ 0 };
+        static std::atomic<unsigned> counter{0};
         std::filesystem::path        tmp = path;
         tmp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
 
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
             return false;
-        bool        ok  = true;
-        const auto* ptr = static_cast<const char*>(data);
+        bool        ok   = true;
+        const auto* ptr  = static_cast<const char*>(data);
         size_t      left = size;
         while (ok && left > 0) {
             const ssize_t n = ::write(fd, ptr, left);
@@ -82,7 +81,7 @@ bool writeAll(const std::filesystem::path& path, const void* data, size_t size) 
             ok = false;
         if (ok) {
             // Keep the mode of an existing target.
-            struct stat st {};
+            struct stat st { };
             if (::stat(path.c_str(), &st) == 0) {
                 if (S_ISDIR(st.st_mode))
                     ok = false;
@@ -95,8 +94,7 @@ bool writeAll(const std::filesystem::path& path, const void* data, size_t size) 
         if (!ok)
             ::unlink(tmp.c_str());
         return ok;
-    }
-    catch (...) {
+    } catch (...) {
         return false;
     }
 }
@@ -123,8 +121,7 @@ bool readFileIntoHolderNoexcept(const std::filesystem::path& path, ByteArrayHold
         return false;
     try {
         out.ref().assign(buffer.begin(), buffer.end());
-    }
-    catch (...) {
+    } catch (...) {
         return false;
     }
     return true;

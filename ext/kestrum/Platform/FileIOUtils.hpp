@@ -11,7 +11,7 @@ namespace Kestrum {
 KESTRUMPLATFORM_EXPORT std::string     readFileIntoBuffer(const std::filesystem::path& path);
 KESTRUMPLATFORM_EXPORT bool            readFileIntoBufferNoexcept(const std::filesystem::path& path, std::string& out) noexcept;
 KESTRUMPLATFORM_EXPORT ByteArrayHolder readFileIntoHolder(const std::filesystem::path& path);
-KESTRUMPLATFORM_EXPORT bool            readFileIntoHolderNoexcept(const std::filesystem::path& path, ByteArrayHolder& out) noexcept;
+KESTRUMPLATFORM_EXPORT bool readFileIntoHolderNoexcept(const std::filesystem::path& path, ByteArrayHolder& out) noexcept;
 
 // Writes go to a temporary file beside the target, renamed over it on success,
 // so a failed write never destroys the previous content.

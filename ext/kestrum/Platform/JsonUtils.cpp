@@ -136,7 +136,7 @@ public:
             slot->emplace<3>();
         else if (!slot->isMap())
             return fail("Object can not be merged into an earlier value of another kind");
-        m_stack.push_back({ slot, 0, false });
+        m_stack.push_back({slot, 0, false});
         return true;
     }
     bool Key(const char* str, rapidjson::SizeType length, bool)
@@ -168,7 +168,7 @@ public:
         const bool   staged = std::get_if<2>(slot)->empty();
         if (staged && m_scratch.size() <= depth)
             m_scratch.resize(depth + 1);
-        m_stack.push_back({ slot, 0, staged });
+        m_stack.push_back({slot, 0, staged});
         return true;
     }
     bool EndArray(rapidjson::SizeType count)
@@ -196,7 +196,7 @@ private:
     };
     std::vector<Frame>                     m_stack;
     std::vector<std::vector<PropertyTree>> m_scratch;
-    PropertyTree*      m_keySlot = nullptr;
+    PropertyTree*                          m_keySlot = nullptr;
 
     bool fail(const char* message)
     {
@@ -264,8 +264,8 @@ RAPIDJSON_NAMESPACE_BEGIN
 // such as 400 integer digits with an exponent of -399, or 0e400).
 template<>
 template<>
-void Reader::ParseNumber<Kestrum::kReadFlags, InsituStringStream, Kestrum::TreeBuilder>(InsituStringStream&   is,
-                                                                                    Kestrum::TreeBuilder& handler)
+void Reader::ParseNumber<Kestrum::kReadFlags, InsituStringStream, Kestrum::TreeBuilder>(
+    InsituStringStream& is, Kestrum::TreeBuilder& handler)
 {
     // The text ends with a zero byte, which stops every loop below.
     auto        isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -277,13 +277,13 @@ void Reader::ParseNumber<Kestrum::kReadFlags, InsituStringStream, Kestrum::TreeB
     if (*p == '0')
         ++p;
     else if (*p >= '1' && *p <= '9')
-        while (isDigit(*++p)) {}
+        while (isDigit(*++p)) { }
     else
         RAPIDJSON_PARSE_ERROR(kParseErrorValueInvalid, offset(p));
     if (*p == '.') {
         if (!isDigit(*++p))
             RAPIDJSON_PARSE_ERROR(kParseErrorNumberMissFraction, offset(p));
-        while (isDigit(*++p)) {}
+        while (isDigit(*++p)) { }
     }
     if (*p == 'e' || *p == 'E') {
         ++p;
@@ -291,7 +291,7 @@ void Reader::ParseNumber<Kestrum::kReadFlags, InsituStringStream, Kestrum::TreeB
             ++p;
         if (!isDigit(*p))
             RAPIDJSON_PARSE_ERROR(kParseErrorNumberMissExponent, offset(p));
-        while (isDigit(*++p)) {}
+        while (isDigit(*++p)) { }
     }
     is.src_ = const_cast<char*>(p);
     // A text longer than the handler's length type can tell.
@@ -319,7 +319,7 @@ public:
         reserve(1);
         m_buffer[m_size++] = c;
     }
-    void Flush() {}
+    void Flush() { }
     void reserve(size_t count)
     {
         if (m_size + count > m_buffer.size())
@@ -364,7 +364,7 @@ bool writeCompactNode(CompactWriter& writer, const PropertyTree& node)
                     const double value = *std::get_if<3>(&scalar);
                     if (!std::isfinite(value))
                         return false;
-                    char buf[100];
+                    char  buf[100];
                     auto  res = std::to_chars(buf, buf + 90, value, std::chars_format::general, 17);
                     char* end = markAsDouble(buf, res.ptr);
                     return writer.RawValue(buf, static_cast<size_t>(end - buf), rapidjson::kNumberType);

@@ -14,8 +14,8 @@ namespace Kestrum {
 // The process-wide sink of log messages.
 class KESTRUMPLATFORM_EXPORT ILoggerBackend {
 public:
-    virtual ~ILoggerBackend()                                         = default;
-    virtual bool IsLogLevelEnabled(int level) const                   = 0;
+    virtual ~ILoggerBackend()                                              = default;
+    virtual bool IsLogLevelEnabled(int level) const                        = 0;
     virtual void FlushMessage(const std::string& message, int level) const = 0;
 };
 

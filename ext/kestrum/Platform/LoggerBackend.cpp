@@ -7,7 +7,7 @@ namespace Kestrum {
 
 const char* loggerLevelName(int level) noexcept
 {
-    static const char* const names[] = { "EMERG", "ALERT", "CRIT ", "ERROR", "WARNI", "NOTIC", "INFO ", "DEBUG" };
+    static const char* const names[] = {"EMERG", "ALERT", "CRIT ", "ERROR", "WARNI", "NOTIC", "INFO ", "DEBUG"};
     if (level < 0 || level > 7)
         return "?????";
     return names[level];
@@ -20,7 +20,7 @@ AbstractLoggerBackend::AbstractLoggerBackend(int level, bool printLevel, bool pr
     , m_printDate(printDate)
     , m_printElapsed(printElapsed)
     , m_appendNewLine(appendNewLine)
-{}
+{ }
 
 void AbstractLoggerBackend::FlushMessage(const std::string& message, int level) const
 {
@@ -43,8 +43,8 @@ void AbstractLoggerBackend::FlushMessage(const std::string& message, int level) 
             elapsed = -elapsed;
         }
         char buf[32];
-        std::snprintf(buf, sizeof(buf), "%lld.%06lld", (long long) (elapsed / ChronoPoint::ONE_SECOND),
-                      (long long) (elapsed % ChronoPoint::ONE_SECOND));
+        std::snprintf(buf, sizeof(buf), "%lld.%06lld", (long long)(elapsed / ChronoPoint::ONE_SECOND),
+            (long long)(elapsed % ChronoPoint::ONE_SECOND));
         line += buf;
         line += "] ";
     }
@@ -57,7 +57,7 @@ void AbstractLoggerBackend::FlushMessage(const std::string& message, int level) 
 LoggerBackendConsole::LoggerBackendConsole(int level, int target)
     : AbstractLoggerBackend(level, false, false, false, false)
     , m_target(target)
-{}
+{ }
 
 void LoggerBackendConsole::FlushMessageInternal(const std::string& line, int) const
 {

@@ -39,14 +39,8 @@ bool writeAll(int fd, const std::string& data)
 
 }
 
-LoggerBackendFiles::LoggerBackendFiles(int                   level,
-                                       bool                  copyToStderr,
-                                       bool                  printLevel,
-                                       bool                  printDate,
-                                       bool                  printElapsed,
-                                       size_t                maxFiles,
-                                       size_t                maxMessages,
-                                       std::filesystem::path folder)
+LoggerBackendFiles::LoggerBackendFiles(int level, bool copyToStderr, bool printLevel, bool printDate, bool printElapsed,
+    size_t maxFiles, size_t maxMessages, std::filesystem::path folder)
     : AbstractLoggerBackend(level, printLevel, printDate, printElapsed, true)
     , m_copyToStderr(copyToStderr)
     , m_folder(std::move(folder))
@@ -127,9 +121,9 @@ void LoggerBackendFiles::CleanupDir() const
         return;
 
     // Only our own log files are counted and removed; errors skip the clean-up, never the message.
-    std::vector<std::string> names;
-    std::error_code          ec;
-    std::filesystem::directory_iterator it(m_folder, ec);
+    std::vector<std::string>                  names;
+    std::error_code                           ec;
+    std::filesystem::directory_iterator       it(m_folder, ec);
     const std::filesystem::directory_iterator end;
     while (!ec && it != end) {
         std::error_code typeEc;

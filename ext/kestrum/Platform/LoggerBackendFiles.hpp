@@ -12,14 +12,8 @@ namespace Kestrum {
 // keeping at most maxFiles of its own log files (0: no limit).
 class KESTRUMPLATFORM_EXPORT LoggerBackendFiles : public AbstractLoggerBackend {
 public:
-    LoggerBackendFiles(int                   level,
-                       bool                  copyToStderr,
-                       bool                  printLevel,
-                       bool                  printDate,
-                       bool                  printElapsed,
-                       size_t                maxFiles,
-                       size_t                maxMessages,
-                       std::filesystem::path folder);
+    LoggerBackendFiles(int level, bool copyToStderr, bool printLevel, bool printDate, bool printElapsed, size_t maxFiles,
+        size_t maxMessages, std::filesystem::path folder);
     ~LoggerBackendFiles() override;
 
     LoggerBackendFiles(const LoggerBackendFiles&)            = delete;

@@ -75,8 +75,7 @@ bool ProfilerContext::s_enableLogging = false;
 
 ProfilerContext::ProfilerContext()
     : m_impl(std::make_unique<Impl>())
-{
-}
+{ }
 
 ProfilerContext::~ProfilerContext() = default;
 
@@ -151,8 +150,7 @@ void ProfilerContext::addFlat(std::string_view name, int64_t durationNs)
 
 ProfilerScope::ProfilerScope(std::string_view name, bool nested)
     : ProfilerScope(name, currentContext(), nested)
-{
-}
+{ }
 
 ProfilerScope::ProfilerScope(std::string_view name, ProfilerContext& context, bool nested)
     : m_name(name)
@@ -200,8 +198,8 @@ ProfilerDefaultContextSwitcher::ProfilerDefaultContextSwitcher(ProfilerContext& 
         m_sameAsCurrent = true;
         return;
     }
-    m_previous        = g_currentContext;
-    g_currentContext  = &context;
+    m_previous       = g_currentContext;
+    g_currentContext = &context;
 }
 
 ProfilerDefaultContextSwitcher::~ProfilerDefaultContextSwitcher()

@@ -37,7 +37,7 @@ const std::string g_emptyString;
 
 PropertyTreeScalar::PropertyTreeScalar(const char* value)
     : Base(std::in_place_index<4>, value)
-{}
+{ }
 
 bool PropertyTreeScalar::toBool() const
 {
@@ -107,11 +107,11 @@ bool PropertyTreeScalar::operator==(const PropertyTreeScalar& other) const
 
 PropertyTree::PropertyTree(PropertyTreeScalar scalar)
     : Base(std::in_place_index<1>, std::move(scalar))
-{}
+{ }
 
 PropertyTree::PropertyTree(PropertyTreeMap map)
     : Base(std::in_place_index<3>, std::move(map))
-{}
+{ }
 
 PropertyTree::PropertyTree(const std::map<std::string, PropertyTreeScalar>& scalars)
     : Base(std::in_place_index<3>)

@@ -25,20 +25,19 @@ public:
     PropertyTreeScalar() = default;
     PropertyTreeScalar(bool value)
         : Base(std::in_place_index<1>, value)
-    {}
+    { }
     PropertyTreeScalar(const char* value);
     PropertyTreeScalar(std::string value)
         : Base(std::in_place_index<4>, std::move(value))
-    {}
+    { }
     // Signed types are sign-extended, unsigned types zero-extended.
     template<std::integral T>
-    requires(!std::is_same_v<T, bool>)
-    PropertyTreeScalar(T value)
+    requires(!std::is_same_v<T, bool>) PropertyTreeScalar(T value)
         : Base(std::in_place_index<2>, static_cast<int64_t>(value))
-    {}
+    { }
     PropertyTreeScalar(double value)
         : Base(std::in_place_index<3>, value)
-    {}
+    { }
 
     bool isNull() const { return index() == 0; }
     bool isBool() const { return index() == 1; }
@@ -59,13 +58,14 @@ public:
     bool operator==(const PropertyTreeScalar& other) const;
 
     // Readable (JSON-like) form; a double is written so that it reads back as the same double.
-    void        print(std::ostream& out, bool quoteStrings, bool escapeStrings) const;
+    void print(std::ostream& out, bool quoteStrings, bool escapeStrings) const;
     // Debug form: strings in single quotes, doubles as "%f" followed by "f".
     std::string dump() const;
 };
 
 // Value tree: null, scalar, list or map with byte-wise sorted keys (in this alternative order).
-class KESTRUMPLATFORM_EXPORT PropertyTree : public std::variant<std::monostate, PropertyTreeScalar, PropertyTreeList, PropertyTreeMap> {
+class KESTRUMPLATFORM_EXPORT PropertyTree
+    : public std::variant<std::monostate, PropertyTreeScalar, PropertyTreeList, PropertyTreeMap> {
 public:
     using Base = std::variant<std::monostate, PropertyTreeScalar, PropertyTreeList, PropertyTreeMap>;
 

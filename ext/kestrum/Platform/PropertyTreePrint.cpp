@@ -34,7 +34,7 @@ void writeStringForm(std::ostream& out, const std::string& text, bool quote, boo
             else if (c == '"')
                 out << "\\\"";
             else {
-                const char esc[] = { '\\', 'u', '0', '0', hexDigits[c >> 4], hexDigits[c & 0xF] };
+                const char esc[] = {'\\', 'u', '0', '0', hexDigits[c >> 4], hexDigits[c & 0xF]};
                 out.write(esc, sizeof(esc));
             }
         }
@@ -57,7 +57,7 @@ void writeReadableDouble(std::ostream& out, double value)
         precision = 6;
     auto res = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::general, precision);
     if (std::isfinite(value)) {
-        double back = 0.0;
+        double back   = 0.0;
         auto   parsed = std::from_chars(buf, res.ptr, back);
         if (parsed.ec != std::errc() || back != value || std::signbit(back) != std::signbit(value))
             res = std::to_chars(buf, buf + sizeof(buf), value);

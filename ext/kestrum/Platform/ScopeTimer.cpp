@@ -7,7 +7,7 @@ namespace Kestrum {
 
 namespace {
 
-std::atomic<ScopeTimer::NowFunction> g_now{ nullptr };
+std::atomic<ScopeTimer::NowFunction> g_now{nullptr};
 
 }
 
@@ -25,14 +25,12 @@ ScopeTimer::NowFunction ScopeTimer::setNowFunction(NowFunction now)
 
 ScopeTimer::ScopeTimer()
     : m_startNs(nowNano())
-{
-}
+{ }
 
 ScopeTimer::ScopeTimer(int64_t& outputUS)
     : m_startNs(nowNano())
     , m_output(&outputUS)
-{
-}
+{ }
 
 ScopeTimer::~ScopeTimer()
 {

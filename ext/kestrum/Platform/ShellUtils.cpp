@@ -54,7 +54,7 @@ std::string quoteExecArgument(const std::string& arg)
         if (c == '%')
             out += "%%";
         else if (needQuotes && (c == '"' || c == '`' || c == '$' || c == '\\'))
-            out += std::string{ '\\', c };
+            out += std::string{'\\', c};
         else
             out += c;
     }
@@ -89,11 +89,8 @@ std::string pathText(const std::filesystem::path& path)
 
 }
 
-bool createShortCut(const std::filesystem::path& linkFolder,
-                    const std::string&           linkName,
-                    const std::filesystem::path& targetFolder,
-                    const std::string&           targetFile,
-                    const std::string&           arguments)
+bool createShortCut(const std::filesystem::path& linkFolder, const std::string& linkName,
+    const std::filesystem::path& targetFolder, const std::string& targetFile, const std::string& arguments)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(linkFolder, ec))
@@ -106,10 +103,16 @@ bool createShortCut(const std::filesystem::path& linkFolder,
     const std::string content = "[Desktop Entry]\n"
                                 "Type=Application\n"
                                 "Version=1.0\n"
-                                "Name=" + escapeValue(linkName) + "\n"
-                                "Exec=" + escapeValue(exec) + "\n"
-                                "Path=" + escapeValue(pathText(targetFolder)) + "\n"
-                                "Terminal=false\n";
+                                "Name="
+        + escapeValue(linkName)
+        + "\n"
+          "Exec="
+        + escapeValue(exec)
+        + "\n"
+          "Path="
+        + escapeValue(pathText(targetFolder))
+        + "\n"
+          "Terminal=false\n";
 
     const std::filesystem::path link = linkFolder / (linkName + ".desktop");
     if (!writeFileFromBufferNoexcept(link, content))
@@ -141,7 +144,7 @@ bool showFolderInFileManager(const std::filesystem::path& folder)
 
     std::string program = "xdg-open";
     std::string arg     = absolute.string();
-    char*       argv[]  = { program.data(), arg.data(), nullptr };
+    char*       argv[]  = {program.data(), arg.data(), nullptr};
     pid_t       pid     = 0;
     if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
         return false;
@@ -165,8 +168,7 @@ bool showFolderInFileManager(const std::filesystem::path& folder)
     }
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
     return true;
 }

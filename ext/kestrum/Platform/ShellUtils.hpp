@@ -12,11 +12,8 @@ namespace Kestrum {
 // The arguments are split at spaces and tabs; double quotes group words.
 // An existing launcher of that name is replaced. False when the link folder
 // does not exist or the file cannot be written.
-KESTRUMPLATFORM_EXPORT bool createShortCut(const std::filesystem::path& linkFolder,
-                                           const std::string&           linkName,
-                                           const std::filesystem::path& targetFolder,
-                                           const std::string&           targetFile,
-                                           const std::string&           arguments);
+KESTRUMPLATFORM_EXPORT bool createShortCut(const std::filesystem::path& linkFolder, const std::string& linkName,
+    const std::filesystem::path& targetFolder, const std::string& targetFile, const std::string& arguments);
 
 // Opens an existing folder in the desktop's file manager (through "xdg-open"
 // found on PATH). False for anything that is not a folder and when the opener

@@ -22,7 +22,8 @@ void scanRoot(ResourceLibraryFactory& factory, const fs::path& root)
 {
     std::error_code ec;
     if (!fs::is_directory(fs::status(root, ec)))
-        Kestrum::Logger(Kestrum::LogLevel::Warning) << "CoreApplication::load - resource pack folder '" << root.string() << "' does not exist";
+        Kestrum::Logger(Kestrum::LogLevel::Warning)
+            << "CoreApplication::load - resource pack folder '" << root.string() << "' does not exist";
     factory.scanForMods(root);
 }
 
@@ -30,8 +31,7 @@ void scanRoot(ResourceLibraryFactory& factory, const fs::path& root)
 
 CoreApplication::CoreApplication(std::string appName)
     : m_locations(getAppFolder(), std::move(appName))
-{
-}
+{ }
 
 CoreApplication::CoreApplication(const CoreApplication& other) = default;
 
@@ -46,13 +46,12 @@ void CoreApplication::initLogger(int level) const
 {
     const fs::path logFolder = m_locations.getAppdataDir() / "Logs";
     Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendFiles>(level,
-                                                                                    /*copyToStderr*/ true,
-                                                                                    /*printLevel*/ true,
-                                                                                    /*printDate*/ false,
-                                                                                    /*printElapsed*/ true,
-                                                                                    /*maxFiles*/ 10,
-                                                                                    /*maxMessages*/ 50000,
-                                                                                    logFolder));
+        /*copyToStderr*/ true,
+        /*printLevel*/ true,
+        /*printDate*/ false,
+        /*printElapsed*/ true,
+        /*maxFiles*/ 10,
+        /*maxMessages*/ 50000, logFolder));
 }
 
 bool CoreApplication::load()

@@ -46,7 +46,7 @@ public:
 
 private:
     // Declared so that the container, which points at the library, is released first.
-    std::shared_ptr<const IResourceLibrary> m_resourceLibrary;
+    std::shared_ptr<const IResourceLibrary>  m_resourceLibrary;
     std::shared_ptr<IRandomGeneratorFactory> m_randomGeneratorFactory;
     std::shared_ptr<IGameDatabaseContainer>  m_databaseContainer;
 

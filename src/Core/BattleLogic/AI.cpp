@@ -23,18 +23,50 @@ struct StrikePair {
 };
 
 constexpr StrikePair s_smallVsSmall[] = {
-    {D::TR, true}, {D::R, true}, {D::BR, true}, {D::BL, true}, {D::L, true}, {D::TL, true},
+    {D::TR, true},
+    {D::R, true},
+    {D::BR, true},
+    {D::BL, true},
+    {D::L, true},
+    {D::TL, true},
 };
 constexpr StrikePair s_smallVsLarge[] = {
-    {D::TR, true},  {D::L, true},  {D::BR, true},  {D::BL, true}, {D::TL, true},
-    {D::TR, false}, {D::BR, false}, {D::BL, false}, {D::R, false}, {D::TL, false},
+    {D::TR, true},
+    {D::L, true},
+    {D::BR, true},
+    {D::BL, true},
+    {D::TL, true},
+    {D::TR, false},
+    {D::BR, false},
+    {D::BL, false},
+    {D::R, false},
+    {D::TL, false},
 };
 constexpr StrikePair s_largeVsSmall[] = {
-    {D::TR, true}, {D::R, true}, {D::BR, true}, {D::BL, true}, {D::L, true}, {D::TL, true}, {D::B, true}, {D::T, true},
+    {D::TR, true},
+    {D::R, true},
+    {D::BR, true},
+    {D::BL, true},
+    {D::L, true},
+    {D::TL, true},
+    {D::B, true},
+    {D::T, true},
 };
 constexpr StrikePair s_largeVsLarge[] = {
-    {D::TR, true},  {D::L, true},   {D::BR, true},  {D::BL, true}, {D::TL, true},  {D::B, true},  {D::T, true},
-    {D::TR, false}, {D::BR, false}, {D::BL, false}, {D::R, false}, {D::TL, false}, {D::B, false}, {D::T, false},
+    {D::TR, true},
+    {D::L, true},
+    {D::BR, true},
+    {D::BL, true},
+    {D::TL, true},
+    {D::B, true},
+    {D::T, true},
+    {D::TR, false},
+    {D::BR, false},
+    {D::BL, false},
+    {D::R, false},
+    {D::TL, false},
+    {D::B, false},
+    {D::T, false},
 };
 
 std::span<const StrikePair> strikeTable(bool activeLarge, bool enemyLarge)
@@ -74,8 +106,8 @@ int distanceIn(const std::unordered_map<BattlePosition, int>& distances, BattleP
 }
 
 // Kill and damage parts of one stack's loss. A stack without health gives no damage part.
-void addLoss(int64_t& kill, int64_t& damage, const BattleStack* stack, const DamageResult::Loss& loss,
-             int64_t killWeight, int64_t damageWeight)
+void addLoss(int64_t& kill, int64_t& damage, const BattleStack* stack, const DamageResult::Loss& loss, int64_t killWeight,
+    int64_t damageWeight)
 {
     if (!stack)
         return;
@@ -107,7 +139,7 @@ AI::AI(const AIParams& params, IBattleControl& control, const IBattleView& view,
     , m_control(control)
     , m_view(view)
     , m_field(field)
-{}
+{ }
 
 AI::~AI() = default;
 
@@ -146,16 +178,15 @@ int64_t AI::planValue(const BattlePlanMove& plan) const
 
     if (plan.retaliationDamage.valid)
         addLoss(kill, damage, plan.attacker, plan.retaliationDamage.avgRoll.loss, m_params.retaliationKillWeight,
-                m_params.retaliationDamageWeight);
+            m_params.retaliationDamageWeight);
 
     for (const auto& [stack, estimate] : plan.extraAffected) {
         const DamageResult::Loss& loss = estimate.avgRoll.loss;
         addLoss(kill, damage, stack, loss, wipeWeight(loss) * m_params.extraTargetWeight,
-                m_params.damageWeight * m_params.extraTargetWeight);
+            m_params.damageWeight * m_params.extraTargetWeight);
     }
     for (const auto& [stack, estimate] : plan.extraAffectedRetaliation)
-        addLoss(kill, damage, stack, estimate.avgRoll.loss, m_params.retaliationKillWeight,
-                m_params.retaliationDamageWeight);
+        addLoss(kill, damage, stack, estimate.avgRoll.loss, m_params.retaliationKillWeight, m_params.retaliationDamageWeight);
 
     return kill != 0 ? kill : damage;
 }
@@ -186,8 +217,8 @@ void AI::step()
     m_active = m_view.getActiveStack();
     if (!m_active)
         return;
-    m_activeLarge = isLarge(m_active);
-    m_activeSpeed = m_active->current.primary.speed;
+    m_activeLarge                               = isLarge(m_active);
+    m_activeSpeed                               = m_active->current.primary.speed;
     const IBattleView::AvailableActions actions = m_view.getAvailableActions();
     m_canShoot                                  = actions.rangeAttack;
 
@@ -287,8 +318,8 @@ void AI::makeMelee()
 
     Kestrum::Logger(Kestrum::LogLevel::Debug) << "makeMeleeAttack, possibilities:";
     for (const AttackOption& option : m_meleeNow)
-        Kestrum::Logger(Kestrum::LogLevel::Debug) << unitId(option.target) << " attack from " << option.move.target.getMainPos()
-                                                  << ", value=" << option.value;
+        Kestrum::Logger(Kestrum::LogLevel::Debug)
+            << unitId(option.target) << " attack from " << option.move.target.getMainPos() << ", value=" << option.value;
 
     const auto stays = [this](const AttackOption& option) { return option.move.target == m_active->pos; };
 
@@ -308,8 +339,8 @@ void AI::makeMelee()
             best = &option;
     }
 
-    Kestrum::Logger(Kestrum::LogLevel::Debug) << " => " << unitId(best->target) << " attack from " << best->move.target.getMainPos()
-                                              << ", value=" << best->value;
+    Kestrum::Logger(Kestrum::LogLevel::Debug)
+        << " => " << unitId(best->target) << " attack from " << best->move.target.getMainPos() << ", value=" << best->value;
 
     Kestrum::ProfilerScope commandScope("doMoveAttack", true);
     m_control.doMoveAttack(best->move, best->attack);
@@ -335,8 +366,8 @@ void AI::makeRanged()
 
     for (Enemy& enemy : m_enemies) {
         enemy.rangedValue = planValue(m_view.findPlanMove(move, attackOn(enemy)));
-        Kestrum::Logger(Kestrum::LogLevel::Debug) << unitId(enemy.stack) << " at " << enemy.stack->pos.getMainPos()
-                                                  << ", value=" << enemy.rangedValue;
+        Kestrum::Logger(Kestrum::LogLevel::Debug)
+            << unitId(enemy.stack) << " at " << enemy.stack->pos.getMainPos() << ", value=" << enemy.rangedValue;
     }
 
     const Enemy* best = &m_enemies.front();
@@ -344,8 +375,8 @@ void AI::makeRanged()
         if (enemy.rangedValue > best->rangedValue)
             best = &enemy;
     }
-    Kestrum::Logger(Kestrum::LogLevel::Debug) << " => " << unitId(best->stack) << " at " << best->stack->pos.getMainPos()
-                                              << ", value=" << best->rangedValue;
+    Kestrum::Logger(Kestrum::LogLevel::Debug)
+        << " => " << unitId(best->stack) << " at " << best->stack->pos.getMainPos() << ", value=" << best->rangedValue;
 
     m_control.doMoveAttack(move, attackOn(*best));
 }

@@ -53,9 +53,9 @@ public:
     int64_t planValue(const BattlePlanMove& plan) const;
 
 private:
-    void prepReachable();
-    void makeMelee();
-    void makeRanged();
+    void    prepReachable();
+    void    makeMelee();
+    void    makeRanged();
     bool    makeMoveToClosest();
     int32_t turnsFor(int32_t distance) const;
 

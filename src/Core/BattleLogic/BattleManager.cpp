@@ -46,7 +46,8 @@ void BattleManager::BattleNotifyEach::beforeMove(const BattleStack* stack, const
     deliver(m_list, &IBattleNotify::beforeMove, stack, path);
 }
 
-void BattleManager::BattleNotifyEach::beforeAttackMelee(const BattleStack* stack, const AffectedPhysical& affected, bool isRetaliation)
+void BattleManager::BattleNotifyEach::beforeAttackMelee(
+    const BattleStack* stack, const AffectedPhysical& affected, bool isRetaliation)
 {
     deliver(m_list, &IBattleNotify::beforeAttackMelee, stack, affected, isRetaliation);
 }
@@ -124,8 +125,7 @@ BattleManager::CommandFrame::~CommandFrame()
     try {
         m_manager.m_controlAvailable = !m_manager.m_finished;
         m_manager.m_notify->onControlAvailableChanged(!m_manager.m_finished);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void BattleManager::CommandFrame::finish(bool releaseCurrent)
@@ -141,12 +141,8 @@ void BattleManager::CommandFrame::finish(bool releaseCurrent)
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-BattleManager::BattleManager(BattleArmy&                       attacker,
-                             BattleArmy&                       defender,
-                             const BattleFieldPreset&          preset,
-                             std::shared_ptr<IRandomGenerator> rng,
-                             LibraryGameRulesConstPtr          rules,
-                             AdventureStackSource              adventureStackSource)
+BattleManager::BattleManager(BattleArmy& attacker, BattleArmy& defender, const BattleFieldPreset& preset,
+    std::shared_ptr<IRandomGenerator> rng, LibraryGameRulesConstPtr rules, AdventureStackSource adventureStackSource)
     : m_att(attacker)
     , m_def(defender)
     , m_obstacles(preset.obstacles)
@@ -171,8 +167,9 @@ void BattleManager::placeStack(BattleStack& stack, BattlePosition cell, const ch
 {
     if (cell.isUnset()) {
         stack.count = 0;
-        Kestrum::Logger(Kestrum::LogLevel::Warning) << "Removing non-fitting stack" << (stack.library ? stack.library->id : std::string()) << " from " << armyName
-                                                    << " army";
+        Kestrum::Logger(Kestrum::LogLevel::Warning)
+            << "Removing non-fitting stack" << (stack.library ? stack.library->id : std::string()) << " from " << armyName
+            << " army";
     }
     stack.pos.setMainPos(cell);
 }
@@ -180,10 +177,10 @@ void BattleManager::placeStack(BattleStack& stack, BattlePosition cell, const ch
 void BattleManager::makePositions(const BattleFieldPreset& preset)
 {
     for (BattleArmy* army : {&m_att, &m_def}) {
-        const bool        attacking = army->side == Side::Attacker;
-        const char*       armyName  = army == &m_att ? "attacker" : "defender";
-        const int         count     = static_cast<int>(army->squad->stacks.size());
-        const bool        compact   = army->squad->adventure && army->squad->adventure->useCompactFormation;
+        const bool  attacking = army->side == Side::Attacker;
+        const char* armyName  = army == &m_att ? "attacker" : "defender";
+        const int   count     = static_cast<int>(army->squad->stacks.size());
+        const bool  compact   = army->squad->adventure && army->squad->adventure->useCompactFormation;
         for (BattleStack& stack : army->squad->stacks) {
             m_all.push_back(&stack);
             const int index = stack.adventure ? stack.adventure->validIndex : 0;
@@ -209,7 +206,8 @@ void BattleManager::initialParams()
 
     for (BattleStack* stack : m_all) {
         stack->pos.setLarge(stack->library && stack->library->traits.large);
-        stack->pos.setSight(stack->side == Side::Attacker ? BattlePositionExtended::Sight::tr : BattlePositionExtended::Sight::tl);
+        stack->pos.setSight(
+            stack->side == Side::Attacker ? BattlePositionExtended::Sight::tr : BattlePositionExtended::Sight::tl);
     }
 }
 
@@ -451,8 +449,10 @@ void BattleManager::updateState()
                 continue;
             (stack->hasWaited ? waited : fresh).push_back(stack);
         }
-        std::stable_sort(fresh.begin(), fresh.end(), [](const BattleStack* a, const BattleStack* b) { return turnKey(a) < turnKey(b); });
-        std::stable_sort(waited.begin(), waited.end(), [](const BattleStack* a, const BattleStack* b) { return turnKey(b) < turnKey(a); });
+        std::stable_sort(
+            fresh.begin(), fresh.end(), [](const BattleStack* a, const BattleStack* b) { return turnKey(a) < turnKey(b); });
+        std::stable_sort(
+            waited.begin(), waited.end(), [](const BattleStack* a, const BattleStack* b) { return turnKey(b) < turnKey(a); });
         m_turnQueue = std::move(fresh);
         m_turnQueue.insert(m_turnQueue.end(), waited.begin(), waited.end());
 
@@ -460,8 +460,8 @@ void BattleManager::updateState()
             // A whole round in which no stack could act changes nothing further unless an effect
             // still runs out; without one the battle could never go on, so it ends undecided.
             if (m_roundIdle) {
-                const bool effectsPending =
-                    std::any_of(m_alive.begin(), m_alive.end(), [](const BattleStack* stack) { return !stack->appliedEffects.empty(); });
+                const bool effectsPending = std::any_of(
+                    m_alive.begin(), m_alive.end(), [](const BattleStack* stack) { return !stack->appliedEffects.empty(); });
                 if (!effectsPending) {
                     finishBattle({2});
                     return;
@@ -586,7 +586,7 @@ IBattleView::AvailableActions BattleManager::getAvailableActions() const
     actions.baseUnitActions = actions.move || actions.rangeAttack || actions.meleeAttack || actions.cast;
 
     const BattleHero* hero = currentHero();
-    actions.heroCast = hero && !hero->hasCastThisRound && hero->adventure->hasSpellBook && !hero->castableSpells.empty();
+    actions.heroCast       = hero && !hero->hasCastThisRound && hero->adventure->hasSpellBook && !hero->castableSpells.empty();
 
     if (actions.rangeAttack && actions.meleeAttack)
         actions.alternatives.push_back(BattlePlanAttackParams::Alteration::forceMelee);

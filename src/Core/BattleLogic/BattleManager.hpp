@@ -32,12 +32,11 @@ struct BattleFieldPreset;
 // Runs one battle between two armies on one field. Owns no stack: both armies must outlive the
 // manager, which keeps pointers into them and changes their stacks in place. Every chance comes
 // from the one generator; every event goes out through the registered listeners.
-class ZRBATTLELOGIC_EXPORT BattleManager : public IBattleView
-    , public IBattleControl
-    , public IAIFactory {
+class ZRBATTLELOGIC_EXPORT BattleManager : public IBattleView, public IBattleControl, public IAIFactory {
 public:
     // Gives the adventure stack that a summoned battle stack refers to.
-    using AdventureStackSource = std::function<const AdventureStack*(BattleStack::Side side, LibraryUnitConstPtr unit, int32_t count)>;
+    using AdventureStackSource =
+        std::function<const AdventureStack*(BattleStack::Side side, LibraryUnitConstPtr unit, int32_t count)>;
 
     // Forwards every notification to the listeners, in registration order. Delivery goes over a
     // copy of the list, so listeners added or removed meanwhile take effect from the next one.
@@ -69,12 +68,8 @@ public:
         Bad  = 2,
     };
 
-    BattleManager(BattleArmy&                       attacker,
-                  BattleArmy&                       defender,
-                  const BattleFieldPreset&          preset,
-                  std::shared_ptr<IRandomGenerator> rng,
-                  LibraryGameRulesConstPtr          rules,
-                  AdventureStackSource              adventureStackSource);
+    BattleManager(BattleArmy& attacker, BattleArmy& defender, const BattleFieldPreset& preset,
+        std::shared_ptr<IRandomGenerator> rng, LibraryGameRulesConstPtr rules, AdventureStackSource adventureStackSource);
     ~BattleManager() override;
 
     BattleManager(const BattleManager&)            = delete;
@@ -93,7 +88,8 @@ public:
     BattleStack*                            findStack(BattlePosition pos, bool onlyAlive) const override;
     BattlePositionSet                       findAvailable(const BattleStack* stack) const override;
     std::unordered_map<BattlePosition, int> findDistances(const BattleStack* stack, int limit) const override;
-    BattlePlanMove findPlanMove(const BattlePlanMoveParams& moveParams, const BattlePlanAttackParams& attackParams) const override;
+    BattlePlanMove                          findPlanMove(
+                                 const BattlePlanMoveParams& moveParams, const BattlePlanAttackParams& attackParams) const override;
     BattlePlanCast findPlanCast(const BattlePlanCastParams& castParams) const override;
     DamageResult   estimateAvgDamageFromOpponentAfterMove(const BattleStack* stack, BattlePosition pos) const override;
 
@@ -138,17 +134,17 @@ private:
     void placeStack(BattleStack& stack, BattlePosition cell, const char* armyName);
 
     // Lookups (BattleManager.cpp).
-    BattleStack*       findStackNonConst(BattlePosition pos, bool onlyAlive) const;
-    BattleStack*       findStackNonConst(const BattleStack* stack) const;
-    BattleHero*        getHeroMutable(BattleStack::Side side) const;
-    BattleArmy&        armyOf(BattleStack::Side side) const;
-    BattleArmy&        opponentOf(BattleStack::Side side) const;
-    BattleHero*        currentHero();
-    const BattleHero*  currentHero() const;
-    bool               canMoveOrAttack(const BattleStack* stack) const;
+    BattleStack*      findStackNonConst(BattlePosition pos, bool onlyAlive) const;
+    BattleStack*      findStackNonConst(const BattleStack* stack) const;
+    BattleHero*       getHeroMutable(BattleStack::Side side) const;
+    BattleArmy&       armyOf(BattleStack::Side side) const;
+    BattleArmy&       opponentOf(BattleStack::Side side) const;
+    BattleHero*       currentHero();
+    const BattleHero* currentHero() const;
+    bool              canMoveOrAttack(const BattleStack* stack) const;
     // A command may act: control is available, the battle runs and the active stack is a living
     // stack of this battle. Every command checks it first and refuses with false otherwise.
-    bool               isCommandAllowed() const;
+    bool isCommandAllowed() const;
 
     // Shared operations (BattleManager.cpp).
     bool                            checkRngRoll(BonusRatio chance);
@@ -171,37 +167,28 @@ private:
     // Movement (BattleManagerMove.cpp).
     BattleFieldPathFinder setupFinder(const BattleStack* stack) const;
     BattlePositionSet     getObstaclePositions(const BattleStack* stack, bool defenderSide, bool large) const;
-    BattlePositionSet     getSplashExtraTargets(LibraryUnit::Abilities::SplashAttack kind,
-                                                BattlePositionExtended               attacker,
-                                                BattleAttackDirection                dir) const;
+    BattlePositionSet     getSplashExtraTargets(
+            LibraryUnit::Abilities::SplashAttack kind, BattlePositionExtended attacker, BattleAttackDirection dir) const;
 
     // Strikes and damage (BattleManagerAttack.cpp).
     // The strikes of a move-and-attack command by stack on target (null for a shot at an empty cell).
-    void           resolveStrikes(BattleStack* stack, BattleStack* target, const BattlePlanMove& plan);
-    void           makeMelee(BattleStack* attacker, BattleStack* target, const std::vector<const BattleStack*>& extra, bool isRetaliation);
-    void           makeRanged(BattleStack*                           attacker,
-                              BattlePosition                         cell,
-                              BattleStack*                           target,
-                              const std::vector<const BattleStack*>& extra,
-                              int64_t                                denom);
-    bool           canRetaliate(const BattleStack* attacker, const BattleStack* retaliator) const;
-    DamageResult   fullDamageEstimate(BonusRatio         base,
-                                      const BattleStack* attacker,
-                                      const BattleStack* target,
-                                      bool               melee,
-                                      BonusRatio         factor,
-                                      LuckRoll           luck) const;
-    DamageEstimate estimateDamage(const BattleStack* attacker, const BattleStack* target, BattlePlanMove::Attack mode, int64_t denom) const;
-    DamageEstimate estimateRetaliationDamage(const BattleStack*    attacker,
-                                             const BattleStack*    target,
-                                             BattlePlanMove::Attack mode,
-                                             const DamageEstimate& strike) const;
-    BonusRatio     meleeAttackFactor(const BattleStack* attacker, const BattleStack* target) const;
-    int64_t        rangedDenom(const BattleStack* attacker, const BattleStack* target) const;
-    int64_t        rangedDenom(const BattleStack* attacker, BattlePosition cell) const;
-    int64_t        rangedDenom(const BattleStack* attacker, int distance, bool obstacle) const;
-    LuckRoll       makeLuckRoll(const BattleStack* stack);
-    void           applyLoss(BattleStack* stack, const DamageResult::Loss& loss, bool keepEffects);
+    void resolveStrikes(BattleStack* stack, BattleStack* target, const BattlePlanMove& plan);
+    void makeMelee(BattleStack* attacker, BattleStack* target, const std::vector<const BattleStack*>& extra, bool isRetaliation);
+    void makeRanged(BattleStack* attacker, BattlePosition cell, BattleStack* target, const std::vector<const BattleStack*>& extra,
+        int64_t denom);
+    bool canRetaliate(const BattleStack* attacker, const BattleStack* retaliator) const;
+    DamageResult   fullDamageEstimate(BonusRatio base, const BattleStack* attacker, const BattleStack* target, bool melee,
+          BonusRatio factor, LuckRoll luck) const;
+    DamageEstimate estimateDamage(
+        const BattleStack* attacker, const BattleStack* target, BattlePlanMove::Attack mode, int64_t denom) const;
+    DamageEstimate estimateRetaliationDamage(
+        const BattleStack* attacker, const BattleStack* target, BattlePlanMove::Attack mode, const DamageEstimate& strike) const;
+    BonusRatio meleeAttackFactor(const BattleStack* attacker, const BattleStack* target) const;
+    int64_t    rangedDenom(const BattleStack* attacker, const BattleStack* target) const;
+    int64_t    rangedDenom(const BattleStack* attacker, BattlePosition cell) const;
+    int64_t    rangedDenom(const BattleStack* attacker, int distance, bool obstacle) const;
+    LuckRoll   makeLuckRoll(const BattleStack* stack);
+    void       applyLoss(BattleStack* stack, const DamageResult::Loss& loss, bool keepEffects);
 
     // Spells and summons (BattleManagerCast.cpp).
     BattlePositionSet  getSpellArea(BattlePosition center, LibrarySpell::Range range) const;
@@ -210,7 +197,7 @@ private:
     DamageResult::Loss risingLoss(const BattleStack* stack, int healing) const;
     bool               checkResist(BonusRatio successChance);
     // Brings the plan's summoned stack onto the field for the side in turn.
-    BattleStack*       doSummon(const BattlePlanCast& plan, const IBattleNotify::Caster& caster);
+    BattleStack* doSummon(const BattlePlanCast& plan, const IBattleNotify::Caster& caster);
 
     BattleArmy&                       m_att;
     BattleArmy&                       m_def;
@@ -230,9 +217,9 @@ private:
     LibraryGameRulesConstPtr          m_rules = nullptr;
     AdventureStackSource              m_adventureStackSource;
     // No stack has become active since the round began.
-    bool                              m_roundIdle = false;
+    bool m_roundIdle = false;
     // Commands are taken: between onControlAvailableChanged(true) and the next (false).
-    bool                              m_controlAvailable = false;
+    bool m_controlAvailable = false;
 };
 
 }

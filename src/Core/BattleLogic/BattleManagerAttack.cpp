@@ -98,12 +98,13 @@ static BonusRatio strikeBase(const BattleStack* attacker, IRandomGenerator& rng)
     return BonusRatio(int64_t(attacker->roundDamageRoll) * attacker->count, attacker->roundDamageRollCount);
 }
 
-void BattleManager::makeMelee(BattleStack* attacker, BattleStack* target, const std::vector<const BattleStack*>& extra, bool isRetaliation)
+void BattleManager::makeMelee(
+    BattleStack* attacker, BattleStack* target, const std::vector<const BattleStack*>& extra, bool isRetaliation)
 {
-    const LuckRoll     luck   = makeLuckRoll(attacker);
-    const BonusRatio   base   = strikeBase(attacker, *m_rng);
-    const BonusRatio   factor = isRetaliation ? attacker->current.retaliationPower : s_one;
-    const DamageResult main   = fullDamageEstimate(base, attacker, target, true, factor, luck);
+    const LuckRoll     luck        = makeLuckRoll(attacker);
+    const BonusRatio   base        = strikeBase(attacker, *m_rng);
+    const BonusRatio   factor      = isRetaliation ? attacker->current.retaliationPower : s_one;
+    const DamageResult main        = fullDamageEstimate(base, attacker, target, true, factor, luck);
     attacker->roundDamageRoll      = main.damageBaseRoll;
     attacker->roundDamageRollCount = attacker->count;
 
@@ -112,7 +113,8 @@ void BattleManager::makeMelee(BattleStack* attacker, BattleStack* target, const 
     for (const BattleStack* splashed : extra) {
         BattleStack* mutableSplashed = findStackNonConst(splashed);
         if (mutableSplashed && mutableSplashed->count > 0)
-            affected.extra.push_back({mutableSplashed, fullDamageEstimate(base, attacker, mutableSplashed, true, s_one, LuckRoll::None)});
+            affected.extra.push_back(
+                {mutableSplashed, fullDamageEstimate(base, attacker, mutableSplashed, true, s_one, LuckRoll::None)});
     }
     m_notify->beforeAttackMelee(attacker, affected, isRetaliation);
 
@@ -126,7 +128,7 @@ void BattleManager::makeMelee(BattleStack* attacker, BattleStack* target, const 
 
     if (target->count <= 0)
         return;
-    const BattleEstimation                              estimation(m_rules);
+    const BattleEstimation                               estimation(m_rules);
     const std::vector<LibraryUnit::Abilities::CastOnHit> casts = attacker->current.castsOnHit;
     for (const auto& cast : casts) {
         LibrarySpellConstPtr spell = cast.params.spell;
@@ -143,16 +145,13 @@ void BattleManager::makeMelee(BattleStack* attacker, BattleStack* target, const 
     }
 }
 
-void BattleManager::makeRanged(BattleStack*                           attacker,
-                               BattlePosition                         cell,
-                               BattleStack*                           target,
-                               const std::vector<const BattleStack*>& extra,
-                               int64_t                                denom)
+void BattleManager::makeRanged(
+    BattleStack* attacker, BattlePosition cell, BattleStack* target, const std::vector<const BattleStack*>& extra, int64_t denom)
 {
-    const LuckRoll     luck   = makeLuckRoll(attacker);
-    const BonusRatio   base   = strikeBase(attacker, *m_rng);
+    const LuckRoll     luck = makeLuckRoll(attacker);
+    const BonusRatio   base = strikeBase(attacker, *m_rng);
     const BonusRatio   factor(1, denom > 0 ? denom : 1);
-    const DamageResult main = target ? fullDamageEstimate(base, attacker, target, false, factor, luck) : DamageResult{};
+    const DamageResult main        = target ? fullDamageEstimate(base, attacker, target, false, factor, luck) : DamageResult{};
     attacker->roundDamageRoll      = clamped32(std::max<int64_t>(1, truncated(base)));
     attacker->roundDamageRollCount = attacker->count;
 
@@ -168,7 +167,8 @@ void BattleManager::makeRanged(BattleStack*                           attacker,
     for (const BattleStack* splashed : extra) {
         BattleStack* mutableSplashed = findStackNonConst(splashed);
         if (mutableSplashed && mutableSplashed->count > 0)
-            affected.extra.push_back({mutableSplashed, fullDamageEstimate(base, attacker, mutableSplashed, false, factor, LuckRoll::None)});
+            affected.extra.push_back(
+                {mutableSplashed, fullDamageEstimate(base, attacker, mutableSplashed, false, factor, LuckRoll::None)});
     }
     m_notify->beforeAttackRanged(attacker, affected);
 
@@ -192,21 +192,19 @@ bool BattleManager::canRetaliate(const BattleStack* attacker, const BattleStack*
     return retaliator->current.maxRetaliations == -1 || retaliator->retaliationsDone < retaliator->current.maxRetaliations;
 }
 
-DamageResult BattleManager::fullDamageEstimate(BonusRatio         base,
-                                               const BattleStack* attacker,
-                                               const BattleStack* target,
-                                               bool               melee,
-                                               BonusRatio         factor,
-                                               LuckRoll           luck) const
+DamageResult BattleManager::fullDamageEstimate(
+    BonusRatio base, const BattleStack* attacker, const BattleStack* target, bool melee, BonusRatio factor, LuckRoll luck) const
 {
-    const BattleStack::EstimatedParams&   A  = attacker->current;
-    const BattleStack::EstimatedParams&   T  = target->current;
+    const BattleStack::EstimatedParams&    A  = attacker->current;
+    const BattleStack::EstimatedParams&    T  = target->current;
     const LibraryGameRules::PhysicalConst& R  = m_rules->physicalConst;
-    const LibraryUnit::Abilities&         UA = attacker->library->abilities;
-    const LibraryUnit::Abilities&         UT = target->library->abilities;
+    const LibraryUnit::Abilities&          UA = attacker->library->abilities;
+    const LibraryUnit::Abilities&          UT = target->library->abilities;
 
-    const int64_t att  = truncated(BonusRatio(int64_t(A.primary.ad.attack) + (melee ? A.adMelee.attack : A.adRanged.attack)) * UT.reduceAttackerAttack);
-    const int64_t def  = truncated(BonusRatio(int64_t(T.primary.ad.defense) + (melee ? T.adMelee.defense : T.adRanged.defense)) * UA.reduceTargetDefense);
+    const int64_t att = truncated(
+        BonusRatio(int64_t(A.primary.ad.attack) + (melee ? A.adMelee.attack : A.adRanged.attack)) * UT.reduceAttackerAttack);
+    const int64_t def = truncated(
+        BonusRatio(int64_t(T.primary.ad.defense) + (melee ? T.adMelee.defense : T.adRanged.defense)) * UA.reduceTargetDefense);
     const int64_t diff = att - def;
 
     BonusRatio attackBonus;
@@ -255,14 +253,14 @@ DamageResult BattleManager::fullDamageEstimate(BonusRatio         base,
     } else if (UA.attackWithElement == Element::Mind) {
         using NL = LibraryUnit::Abilities::NonLivingType;
         halve    = filter.isAll() || std::find(filter.tags.begin(), filter.tags.end(), SpellTag::Mind) != filter.tags.end()
-                || UT.nonLivingType == NL::Undead || UT.nonLivingType == NL::Golem || UT.nonLivingType == NL::Elemental;
+            || UT.nonLivingType == NL::Undead || UT.nonLivingType == NL::Golem || UT.nonLivingType == NL::Elemental;
     }
     if (halve)
         mult *= s_half;
 
     DamageResult result;
-    result.damageBaseRoll  = clamped32(std::max<int64_t>(1, truncated(base)));
-    const BonusRatio total = base * (s_one + sum) * mult;
+    result.damageBaseRoll   = clamped32(std::max<int64_t>(1, truncated(base)));
+    const BonusRatio total  = base * (s_one + sum) * mult;
     const int64_t    damage = std::max<int64_t>(1, truncated(total));
     if (base > BonusRatio(0))
         result.damagePercent = clamped32(truncated(total * BonusRatio(100) * BonusRatio(base.denom(), base.num())));
@@ -281,7 +279,8 @@ DamageResult BattleManager::fullDamageEstimate(BonusRatio         base,
     return result;
 }
 
-DamageEstimate BattleManager::estimateDamage(const BattleStack* attacker, const BattleStack* target, BattlePlanMove::Attack mode, int64_t denom) const
+DamageEstimate BattleManager::estimateDamage(
+    const BattleStack* attacker, const BattleStack* target, BattlePlanMove::Attack mode, int64_t denom) const
 {
     DamageEstimate estimate;
     if (!attacker || !target)
@@ -289,25 +288,25 @@ DamageEstimate BattleManager::estimateDamage(const BattleStack* attacker, const 
     estimate.valid = true;
     const BonusRatio factor(1, denom > 0 ? denom : 1);
     const bool       melee = mode == BattlePlanMove::Attack::Melee;
-    for (auto [roll, result] : {std::pair{RollMode::Min, &estimate.lowRoll}, {RollMode::Avg, &estimate.avgRoll}, {RollMode::Max, &estimate.highRoll}}) {
-        const BonusRatio base = GeneralEstimation::calculatePhysicalBase(attacker->current.primary.dmg, attacker->count, roll, *m_rng);
-        *result               = fullDamageEstimate(base, attacker, target, melee, factor, LuckRoll::None);
+    for (auto [roll, result] :
+        {std::pair{RollMode::Min, &estimate.lowRoll}, {RollMode::Avg, &estimate.avgRoll}, {RollMode::Max, &estimate.highRoll}}) {
+        const BonusRatio base =
+            GeneralEstimation::calculatePhysicalBase(attacker->current.primary.dmg, attacker->count, roll, *m_rng);
+        *result = fullDamageEstimate(base, attacker, target, melee, factor, LuckRoll::None);
     }
     return estimate;
 }
 
-DamageEstimate BattleManager::estimateRetaliationDamage(const BattleStack*    attacker,
-                                                        const BattleStack*    target,
-                                                        BattlePlanMove::Attack mode,
-                                                        const DamageEstimate& strike) const
+DamageEstimate BattleManager::estimateRetaliationDamage(
+    const BattleStack* attacker, const BattleStack* target, BattlePlanMove::Attack mode, const DamageEstimate& strike) const
 {
     DamageEstimate estimate;
-    if (!attacker || !target || mode != BattlePlanMove::Attack::Melee || strike.lowRoll.loss.remainCount <= 0 || !canRetaliate(attacker, target))
+    if (!attacker || !target || mode != BattlePlanMove::Attack::Melee || strike.lowRoll.loss.remainCount <= 0
+        || !canRetaliate(attacker, target))
         return estimate;
     estimate.valid = true;
     for (auto [roll, struck, result] : {std::tuple{RollMode::Min, &strike.lowRoll, &estimate.lowRoll},
-                                        {RollMode::Avg, &strike.avgRoll, &estimate.avgRoll},
-                                        {RollMode::Max, &strike.highRoll, &estimate.highRoll}}) {
+             {RollMode::Avg, &strike.avgRoll, &estimate.avgRoll}, {RollMode::Max, &strike.highRoll, &estimate.highRoll}}) {
         const int        left = target->count - struck->loss.deaths;
         const BonusRatio base = GeneralEstimation::calculatePhysicalBase(target->current.primary.dmg, left, roll, *m_rng);
         *result               = fullDamageEstimate(base, target, attacker, true, s_one, LuckRoll::None);
@@ -359,9 +358,10 @@ void BattleManager::applyLoss(BattleStack* stack, const DamageResult::Loss& loss
     if (!keepEffects) {
         std::vector<BattleStack::AppliedEffect> kept;
         for (BattleStack::AppliedEffect& effect : stack->appliedEffects) {
-            const LibrarySpell* spell = effect.params.spell;
-            const bool endsOnHit      = spell && std::find(spell->endConditions.begin(), spell->endConditions.end(),
-                                                           LibrarySpell::EndCondition::GetHit) != spell->endConditions.end();
+            const LibrarySpell* spell     = effect.params.spell;
+            const bool          endsOnHit = spell
+                && std::find(spell->endConditions.begin(), spell->endConditions.end(), LibrarySpell::EndCondition::GetHit)
+                    != spell->endConditions.end();
             if (!endsOnHit) {
                 kept.push_back(std::move(effect));
                 continue;
@@ -369,8 +369,9 @@ void BattleManager::applyLoss(BattleStack* stack, const DamageResult::Loss& loss
             const auto& factors = spell->retaliationWhenCancel;
             if (!factors.empty()) {
                 // A level beyond the list takes its last entry.
-                const size_t level = static_cast<size_t>(std::clamp<int32_t>(effect.params.level, 0, int32_t(factors.size()) - 1));
-                power              = factors[level];
+                const size_t level =
+                    static_cast<size_t>(std::clamp<int32_t>(effect.params.level, 0, int32_t(factors.size()) - 1));
+                power = factors[level];
             }
         }
         stack->appliedEffects = std::move(kept);

@@ -78,15 +78,15 @@ BattlePlanCast BattleManager::findPlanCast(const BattlePlanCastParams& castParam
         const BattleHero* hero = currentHero();
         if (!hero)
             return plan;
-        plan.spell                                = castParams.spell;
+        plan.spell                                 = castParams.spell;
         const AdventureHero::SpellDetails* details = findCastable(*hero, castParams.spell);
         if (!details || details->manaCost > hero->mana)
             return plan;
 
-        const LibrarySpell&                 spell     = *castParams.spell;
+        const LibrarySpell&                   spell     = *castParams.spell;
         const AdventureHero::EstimatedParams& estimated = hero->adventure->estimated;
-        const int32_t                       level     = schoolLevelFor(estimated.schoolLevels, spell.school);
-        increase                                      = schoolIncrease(estimated.magicIncrease, spell.school);
+        const int32_t                         level     = schoolLevelFor(estimated.schoolLevels, spell.school);
+        increase                                        = schoolIncrease(estimated.magicIncrease, spell.school);
         if (level >= 0 && static_cast<size_t>(level) < spell.rangeByLevel.size())
             range = spell.rangeByLevel[level];
 
@@ -147,9 +147,9 @@ BattlePlanCast BattleManager::findPlanCast(const BattlePlanCastParams& castParam
             const BattlePositionSet closest = m_field.closestTo(current, cells);
             if (closest.empty())
                 break;
-            current                  = *closest.begin();
-            const auto   it          = remaining.find(current);
-            BattleStack* next        = it == remaining.end() ? nullptr : it->second;
+            current           = *closest.begin();
+            const auto   it   = remaining.find(current);
+            BattleStack* next = it == remaining.end() ? nullptr : it->second;
             if (!next)
                 break;
             remaining.erase(it);
@@ -163,12 +163,13 @@ BattlePlanCast BattleManager::findPlanCast(const BattlePlanCastParams& castParam
     } else if (spell.type == LibrarySpell::Type::Summon) {
         if (!spell.summonUnit)
             return plan;
-        plan.area        = getSummonArea(side, spell.summonUnit->traits.large);
-        plan.isValid     = !plan.area.empty();
-        plan.summonCount = std::max(1, general.spellBaseDamage(spell.summonUnit->level / 10, plan.cast, 0, castParams.isUnitCast));
+        plan.area    = getSummonArea(side, spell.summonUnit->traits.large);
+        plan.isValid = !plan.area.empty();
+        plan.summonCount =
+            std::max(1, general.spellBaseDamage(spell.summonUnit->level / 10, plan.cast, 0, castParams.isUnitCast));
         return plan;
     } else {
-        plan.area        = getSpellArea(castParams.target, range);
+        plan.area            = getSpellArea(castParams.target, range);
         const bool onlyAlive = spell.type != LibrarySpell::Type::Rising;
         for (const BattlePosition& cell : plan.area) {
             BattleStack* stack = findStack(cell, onlyAlive);
@@ -190,16 +191,18 @@ BattlePlanCast BattleManager::findPlanCast(const BattlePlanCastParams& castParam
     }
 
     for (BattleStack* stack : candidates) {
-        const int                index = static_cast<int>(plan.targets.size());
+        const int              index = static_cast<int>(plan.targets.size());
         BattlePlanCast::Target target;
         target.stack         = stack;
         target.successChance = BonusRatio(1, 1);
         target.damageFactor  = BonusRatio(1, 1);
-        if (spell.type == LibrarySpell::Type::Offensive || (spell.type == LibrarySpell::Type::Temp && spell.qualify == LibrarySpell::Qualify::Bad))
+        if (spell.type == LibrarySpell::Type::Offensive
+            || (spell.type == LibrarySpell::Type::Temp && spell.qualify == LibrarySpell::Qualify::Bad))
             target.successChance = stack->current.magicOppSuccessChance;
 
         if (spell.type == LibrarySpell::Type::Offensive) {
-            const int        baseDamage = std::max(1, general.spellBaseDamage(stack->library->level / 10, plan.cast, index, castParams.isUnitCast));
+            const int baseDamage =
+                std::max(1, general.spellBaseDamage(stack->library->level / 10, plan.cast, index, castParams.isUnitCast));
             const BonusRatio base(baseDamage, 1);
             BonusRatio       damage = base + base * increase;
 
@@ -214,8 +217,9 @@ BattlePlanCast BattleManager::findPlanCast(const BattlePlanCastParams& castParam
             plan.totalDamage += target.loss.damageTotal;
             plan.totalDeaths += target.loss.deaths;
         } else if (spell.type == LibrarySpell::Type::Rising) {
-            const int healing = std::max(1, general.spellBaseDamage(stack->library->level / 10, plan.cast, index, castParams.isUnitCast));
-            target.loss       = risingLoss(stack, healing);
+            const int healing =
+                std::max(1, general.spellBaseDamage(stack->library->level / 10, plan.cast, index, castParams.isUnitCast));
+            target.loss = risingLoss(stack, healing);
             // Only a spell that brings back at least one whole creature takes this stack.
             if (healing < stack->current.primary.maxHealth || target.loss.deaths >= 0)
                 continue;
@@ -345,7 +349,7 @@ bool BattleManager::doCast(BattlePlanCastParams castParams)
         hero->hasCastThisRound = true;
         caster.hero            = hero;
     } else {
-        caster.stack = m_current;
+        caster.stack        = m_current;
         m_current->hasMoved = true;
         m_current->castsDone += 1;
     }
@@ -360,7 +364,8 @@ bool BattleManager::doCast(BattlePlanCastParams castParams)
                 BattleStack* stack = findStackNonConst(target.stack);
                 if (!stack)
                     continue;
-                if (spell.type != LibrarySpell::Type::Rising && !(target.successChance == certain) && checkResist(target.successChance)) {
+                if (spell.type != LibrarySpell::Type::Rising && !(target.successChance == certain)
+                    && checkResist(target.successChance)) {
                     m_notify->onStackUnderEffect(stack, IBattleNotify::Effect::Resist);
                     continue;
                 }
@@ -398,7 +403,7 @@ bool BattleManager::doCast(BattlePlanCastParams castParams)
 
 BattleStack* BattleManager::doSummon(const BattlePlanCast& plan, const IBattleNotify::Caster& caster)
 {
-    const LibraryUnitConstPtr unit = plan.spell->summonUnit;
+    const LibraryUnitConstPtr         unit = plan.spell->summonUnit;
     const std::vector<BattlePosition> cells(plan.area.begin(), plan.area.end());
     const uint64_t                    drawn = m_rng->gen(cells.size() - 1);
     const BattlePosition              cell  = cells[std::min<uint64_t>(drawn, cells.size() - 1)];

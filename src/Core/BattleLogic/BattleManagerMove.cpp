@@ -55,9 +55,10 @@ std::unordered_map<BattlePosition, int> BattleManager::findDistances(const Battl
     return setupFinder(stack).findDistances(limit);
 }
 
-BattlePlanMove BattleManager::findPlanMove(const BattlePlanMoveParams& moveParams, const BattlePlanAttackParams& attackParams) const
+BattlePlanMove BattleManager::findPlanMove(
+    const BattlePlanMoveParams& moveParams, const BattlePlanAttackParams& attackParams) const
 {
-    using Alt = BattlePlanAttackParams::Alteration;
+    using Alt    = BattlePlanAttackParams::Alteration;
     using Attack = BattlePlanMove::Attack;
 
     BattlePlanMove plan;
@@ -92,7 +93,7 @@ BattlePlanMove BattleManager::findPlanMove(const BattlePlanMoveParams& moveParam
             if (plan.freeAttack || !a->current.canAttackMelee || !isStrikeDirection(attackParams.dir))
                 return plan;
             const auto sub = attackParams.target != t->pos.getMainPos() ? BattlePositionExtended::Sub::Secondary
-                                                                         : BattlePositionExtended::Sub::Main;
+                                                                        : BattlePositionExtended::Sub::Main;
             if (m_field.suggestPositionForAttack(a->pos, t->pos, sub, attackParams.dir) != plan.moveTo)
                 return plan;
         }
@@ -119,10 +120,11 @@ BattlePlanMove BattleManager::findPlanMove(const BattlePlanMoveParams& moveParam
         }
         if (plan.attackMode == Attack::Melee && plan.retaliationDamage.valid && isMeleeSplash(t->library->abilities.splash)) {
             const LibraryUnit::Abilities& ut = t->library->abilities;
-            plan.retaliationSplashCells      = getSplashExtraTargets(ut.splash, t->pos, attackDirectionInverse(plan.attackDirection));
+            plan.retaliationSplashCells = getSplashExtraTargets(ut.splash, t->pos, attackDirectionInverse(plan.attackDirection));
             for (const BattlePosition& cell : plan.retaliationSplashCells) {
                 BattleStack* s = findStackNonConst(cell, true);
-                if (!s || s == a || s == t || listed(plan.extraAffectedRetaliation, s) || (!ut.splashFriendlyFire && s->side == t->side))
+                if (!s || s == a || s == t || listed(plan.extraAffectedRetaliation, s)
+                    || (!ut.splashFriendlyFire && s->side == t->side))
                     continue;
                 plan.extraAffectedRetaliation.emplace_back(s, estimateDamage(t, s, Attack::Melee, 1));
             }
@@ -171,8 +173,9 @@ bool BattleManager::doMoveAttack(BattlePlanMoveParams moveParams, BattlePlanAtta
         return false;
     BattleStack* stack = m_current;
 
-    Kestrum::Logger(Kestrum::LogLevel::Info) << "doMoveAttack " << stack->library->id << " from " << stack->pos.getMainPos() << " to "
-                                             << moveParams.target.getMainPos() << ", hit direction " << static_cast<int32_t>(attackParams.dir);
+    Kestrum::Logger(Kestrum::LogLevel::Info)
+        << "doMoveAttack " << stack->library->id << " from " << stack->pos.getMainPos() << " to "
+        << moveParams.target.getMainPos() << ", hit direction " << static_cast<int32_t>(attackParams.dir);
 
     // An attack aimed at a stack needs that stack alive; only a free attack strikes an empty cell.
     if (!attackParams.target.isUnset() && attackParams.alt != BattlePlanAttackParams::Alteration::freeAttack
@@ -238,9 +241,8 @@ BattlePositionSet BattleManager::getObstaclePositions(const BattleStack* stack, 
     return result;
 }
 
-BattlePositionSet BattleManager::getSplashExtraTargets(LibraryUnit::Abilities::SplashAttack kind,
-                                                       BattlePositionExtended               attacker,
-                                                       BattleAttackDirection                dir) const
+BattlePositionSet BattleManager::getSplashExtraTargets(
+    LibraryUnit::Abilities::SplashAttack kind, BattlePositionExtended attacker, BattleAttackDirection dir) const
 {
     BattlePositionSet result;
     const auto        add = [&](BattlePosition cell) {
@@ -253,7 +255,7 @@ BattlePositionSet BattleManager::getSplashExtraTargets(LibraryUnit::Abilities::S
         return m_field.getAdjacentSet(attacker);
 
     if (kind == Splash::Sides) {
-        BattlePosition  cell;
+        BattlePosition cell;
         std::vector<D> dirs;
         switch (dir) {
             case AD::TR: cell = rightCell(attacker), dirs = {D::TL, D::R}; break;

@@ -13,8 +13,8 @@ class ZRCORERESOURCE_EXPORT IResourceLibrary {
 public:
     virtual ~IResourceLibrary();
 
-    virtual bool                  hasResource(ResourceType type, const std::string& id) const = 0;
-    virtual bool                  fileExists(ResourceType type, const std::string& id) const  = 0;
+    virtual bool                  hasResource(ResourceType type, const std::string& id) const  = 0;
+    virtual bool                  fileExists(ResourceType type, const std::string& id) const   = 0;
     virtual std::filesystem::path get(ResourceType type, const std::string& id) const noexcept = 0;
 };
 

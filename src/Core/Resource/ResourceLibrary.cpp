@@ -8,8 +8,7 @@ IResourceLibrary::~IResourceLibrary() = default;
 
 ResourceLibrary::ResourceLibrary(ResourceIndex&& index)
     : m_resourceIndex(std::move(index))
-{
-}
+{ }
 
 ResourceLibrary::~ResourceLibrary() = default;
 

@@ -76,7 +76,7 @@ bool listFolderSorted(const fs::path& folder, std::vector<fs::directory_entry>& 
     }
     // Entries share the folder prefix, so comparing whole paths compares the names.
     std::sort(entries.begin(), entries.end(),
-              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path().native() < b.path().native(); });
+        [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path().native() < b.path().native(); });
     return true;
 }
 
@@ -108,12 +108,13 @@ EntryKind classifyEntry(const fs::directory_entry& entry, std::error_code& ec)
 
 void logUnreadableEntry(const fs::directory_entry& entry, const std::error_code& ec)
 {
-    logMessage(Kestrum::LogLevel::Warning, "Skipped '" + entry.path().string() + "', its status can not be read: " + ec.message());
+    logMessage(
+        Kestrum::LogLevel::Warning, "Skipped '" + entry.path().string() + "', its status can not be read: " + ec.message());
 }
 
 struct FolderId {
-    dev_t device = 0;
-    ino_t inode  = 0;
+    dev_t device                            = 0;
+    ino_t inode                             = 0;
     bool  operator==(const FolderId&) const = default;
 };
 
@@ -134,7 +135,9 @@ struct ResourceLibraryFactory::Impl {
     {
         const auto it = m_mods.find(id);
         if (it != m_mods.end())
-            logMessage(Kestrum::LogLevel::Error, "Found duplicate paths for mod id '" + id + "', both '" + it->second.m_path.string() + "' and '" + path.string() + "'");
+            logMessage(Kestrum::LogLevel::Error,
+                "Found duplicate paths for mod id '" + id + "', both '" + it->second.m_path.string() + "' and '" + path.string()
+                    + "'");
         logMessage(Kestrum::LogLevel::Info, "Registered mod '" + id + "' at '" + path.string() + "'");
         m_mods.insert_or_assign(std::move(id), ModInfo{path, {}});
     }
@@ -162,11 +165,13 @@ struct ResourceLibraryFactory::Impl {
             }
             const auto folderId = folderIdOf(entry.path());
             if (!folderId) {
-                logMessage(Kestrum::LogLevel::Warning, "Skipped folder '" + entry.path().string() + "', its status can not be read");
+                logMessage(
+                    Kestrum::LogLevel::Warning, "Skipped folder '" + entry.path().string() + "', its status can not be read");
                 continue;
             }
             if (std::find(ancestors.begin(), ancestors.end(), *folderId) != ancestors.end()) {
-                logMessage(Kestrum::LogLevel::Warning, "Skipped folder '" + entry.path().string() + "', it leads back into a folder being scanned");
+                logMessage(Kestrum::LogLevel::Warning,
+                    "Skipped folder '" + entry.path().string() + "', it leads back into a folder being scanned");
                 continue;
             }
             ancestors.push_back(*folderId);
@@ -190,14 +195,9 @@ struct ResourceLibraryFactory::Impl {
                         index[*type].insert_or_assign(std::string(id), entry.path());
                     break;
                 }
-                case EntryKind::Folder:
-                    indexFolder(entry.path(), index);
-                    break;
-                case EntryKind::Unreadable:
-                    logUnreadableEntry(entry, ec);
-                    break;
-                default:
-                    break;
+                case EntryKind::Folder: indexFolder(entry.path(), index); break;
+                case EntryKind::Unreadable: logUnreadableEntry(entry, ec); break;
+                default: break;
             }
         }
     }
@@ -211,8 +211,7 @@ struct ResourceLibraryFactory::Impl {
 
 ResourceLibraryFactory::ResourceLibraryFactory()
     : m_impl(new Impl)
-{
-}
+{ }
 
 ResourceLibraryFactory::~ResourceLibraryFactory()
 {

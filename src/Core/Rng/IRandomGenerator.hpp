@@ -19,11 +19,11 @@ public:
     virtual std::vector<uint64_t> reservedList() = 0;
     virtual void                  reservedHook() = 0;
 
-    virtual uint64_t              gen(uint64_t max)                          = 0;
-    virtual uint64_t              genSum(uint64_t count)                     = 0;
+    virtual uint64_t              gen(uint64_t max)                         = 0;
+    virtual uint64_t              genSum(uint64_t count)                    = 0;
     virtual std::vector<uint64_t> genSequence(uint64_t count, uint64_t max) = 0;
 
-    virtual uint8_t              genSmall(uint8_t max)                          = 0;
+    virtual uint8_t              genSmall(uint8_t max)                         = 0;
     virtual uint64_t             genSumSmall(uint64_t count, uint8_t max)      = 0;
     virtual std::vector<uint8_t> genSequenceSmall(uint64_t count, uint8_t max) = 0;
 };

@@ -66,9 +66,7 @@ std::vector<uint64_t> RandomGenerator::reservedList()
     return {};
 }
 
-void RandomGenerator::reservedHook()
-{
-}
+void RandomGenerator::reservedHook() { }
 
 uint64_t RandomGenerator::gen(uint64_t max)
 {

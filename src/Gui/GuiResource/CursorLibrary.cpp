@@ -45,7 +45,7 @@ const AttackCursor attackCursors[] = {
     {ICursorLibrary::BattleDirection::B, 180, {6, 31}},
 };
 
-constexpr int attackBaseFrame = 13;
+constexpr int attackBaseFrame  = 13;
 constexpr int combatFrameCount = 16;
 
 }

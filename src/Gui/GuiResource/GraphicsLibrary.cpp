@@ -85,7 +85,7 @@ class AsyncCached : public Interface {
 public:
     explicit AsyncCached(typename CacheType::Entry* entry)
         : m_entry(entry)
-    {}
+    { }
 
     bool exists() const override { return m_entry->exists; }
     bool isPreloaded() const override { return m_entry->loaded && m_entry->loadResult; }
@@ -108,11 +108,11 @@ struct GraphicsLibrary::Impl {
     explicit Impl(const Core::IResourceLibrary* resourceLibrary)
         : m_resourceLibrary(resourceLibrary)
     {
-        m_sprites.check = [this](const std::string& id) { return spriteExists(id); };
+        m_sprites.check  = [this](const std::string& id) { return spriteExists(id); };
         m_sprites.loader = [this](SpriteCache::Entry& entry) { return loadSprite(entry); };
-        m_pixmaps.check = [this](const PixmapKey& key) { return spriteExists(key.resourceName); };
+        m_pixmaps.check  = [this](const PixmapKey& key) { return spriteExists(key.resourceName); };
         m_pixmaps.loader = [this](PixmapCache::Entry& entry) { return loadPixmap(entry); };
-        m_icons.check = [this](const std::vector<PixmapKey>& keys) {
+        m_icons.check    = [this](const std::vector<PixmapKey>& keys) {
             for (const auto& key : keys)
                 if (!spriteExists(key.resourceName))
                     return false;
@@ -205,7 +205,7 @@ struct GraphicsLibrary::Impl {
         // No keys, no picture: the icon stays null.
         if (pixmaps.isEmpty())
             return true;
-        QIcon icon(pixmaps[0]);
+        QIcon                                      icon(pixmaps[0]);
         const std::pair<QIcon::Mode, QIcon::State> states[] = {
             {QIcon::Normal, QIcon::On},
             {QIcon::Disabled, QIcon::Off},
@@ -249,7 +249,7 @@ public:
         : m_impl(impl)
         , m_id(std::move(id))
         , m_exists(impl->m_resourceLibrary->fileExists(Core::ResourceType::Video, m_id))
-    {}
+    { }
 
     bool exists() const override { return m_exists; }
     bool isPreloaded() const override { return true; }
@@ -269,7 +269,7 @@ private:
 
 GraphicsLibrary::GraphicsLibrary(const Core::IResourceLibrary* resourceLibrary)
     : m_impl(std::make_unique<Impl>(resourceLibrary))
-{}
+{ }
 
 GraphicsLibrary::~GraphicsLibrary() = default;
 

@@ -25,7 +25,7 @@ public:
         int    m_scaleFactorPercent     = 100;
         int    m_animationCycleDuration = 1000; // milliseconds for one pass through the frames
         int    m_specialFrameIndex      = -1;
-        QPoint m_actionPoint{ 0, 0 };
+        QPoint m_actionPoint{0, 0};
 
         bool operator==(const SpriteSequenceParams&) const = default;
     };
@@ -42,7 +42,7 @@ public:
 
     struct SpriteSequence {
         QList<SpriteFrame>   m_frames;
-        QSize                m_boundarySize{ -1, -1 };
+        QSize                m_boundarySize{-1, -1};
         SpriteSequenceParams m_params;
         SpriteSequenceMask   m_mask;
     };
@@ -50,8 +50,8 @@ public:
 
     virtual ~ISprite();
 
-    virtual int               getGroupsCount() const              = 0;
-    virtual QList<int>        getGroupsIds() const                = 0;
+    virtual int               getGroupsCount() const               = 0;
+    virtual QList<int>        getGroupsIds() const                 = 0;
     virtual SpriteSequencePtr getFramesForGroup(int groupId) const = 0;
 };
 

@@ -219,7 +219,7 @@ PropertyTree groupNode(const Sprite::Group& group)
     node.convertToMap();
     if (group.m_groupId != 0)
         node["groupId"] = intNode(group.m_groupId);
-    node["params"] = paramsNode(group.m_params);
+    node["params"]       = paramsNode(group.m_params);
     PropertyTree& frames = node["frames"];
     frames.convertToList();
     for (const Sprite::Frame& frame : group.m_frames)
@@ -331,7 +331,7 @@ ISprite::SpriteSequencePtr Sprite::getFramesForGroup(int groupId) const
         if (frame.m_hasBitmap) {
             if (!sheet.isNull()) {
                 QRect rect(frame.m_bitmapOffset, frame.m_bitmapSize);
-                rect        = rect.isEmpty() ? sheet.rect() : rect.intersected(sheet.rect());
+                rect         = rect.isEmpty() ? sheet.rect() : rect.intersected(sheet.rect());
                 out.m_pixmap = QPixmap::fromImage(sheet.copy(rect), Qt::NoFormatConversion);
             }
             out.m_padding = frame.m_padding;

@@ -11,11 +11,11 @@ namespace Zarovia::Gui {
 // The native sprite: a ".zrsprite.json" description beside one PNG sheet holding every frame.
 struct ZRGUIRESOURCE_EXPORT Sprite : public ISprite {
     struct Frame {
-        QPoint m_padding{ 0, 0 };
+        QPoint m_padding{0, 0};
         bool   m_hasBitmap = true;
-        QSize  m_bitmapSize{ -1, -1 };
-        QPoint m_bitmapOffset{ 0, 0 };
-        QSize  m_boundarySize{ -1, -1 }; // stored only; sequences use the sprite's canvas
+        QSize  m_bitmapSize{-1, -1};
+        QPoint m_bitmapOffset{0, 0};
+        QSize  m_boundarySize{-1, -1}; // stored only; sequences use the sprite's canvas
 
         bool operator==(const Frame&) const = default;
     };
@@ -28,10 +28,10 @@ struct ZRGUIRESOURCE_EXPORT Sprite : public ISprite {
         mutable SpriteSequencePtr m_cachedSequence; // built on first request
     };
 
-    QPixmap                m_bitmap; // the sheet
-    QSize                  m_boundarySize{ -1, -1 };
-    SpriteSequenceMask     m_mask;
-    std::map<int, Group>   m_groups;
+    QPixmap              m_bitmap; // the sheet
+    QSize                m_boundarySize{-1, -1};
+    SpriteSequenceMask   m_mask;
+    std::map<int, Group> m_groups;
 
     Sprite();
     Sprite(const Sprite&);

@@ -10,7 +10,7 @@ namespace Zarovia::Gui {
 OneTimeCallAnimation::OneTimeCallAnimation(std::function<void()> callback, QObject* parent)
     : QPauseAnimation(parent)
     , m_callback(std::move(callback))
-{}
+{ }
 
 OneTimeCallAnimation::~OneTimeCallAnimation() = default;
 
@@ -26,7 +26,7 @@ void OneTimeCallAnimation::updateCurrentTime(int currentTime)
 AnimationTree::AnimationTree()
     : m_root(std::make_unique<QSequentialAnimationGroup>())
     , m_current(m_root.get())
-{}
+{ }
 
 AnimationTree::~AnimationTree() = default;
 

@@ -22,20 +22,22 @@ QString damageText(const Core::DamageDesc& damage)
 
 FormatUtils::FormatUtils()
     : QObject(nullptr)
-{}
+{ }
 
 FormatUtils::~FormatUtils() = default;
 
 QString FormatUtils::battleSidePrefix(bool attacker)
 {
-    const QString letter  = attacker ? tr("A") : tr("D");
-    const QString opening = attacker ? QStringLiteral("<font color=\"#A30004\"><b>") : QStringLiteral("<font color=\"#3A35A0\"><b>");
+    const QString letter = attacker ? tr("A") : tr("D");
+    const QString opening =
+        attacker ? QStringLiteral("<font color=\"#A30004\"><b>") : QStringLiteral("<font color=\"#3A35A0\"><b>");
     return opening + letter + arrow + closeBold + QStringLiteral(" ");
 }
 
 QString FormatUtils::formatBattleLog(QString text, bool whiteHighlight)
 {
-    const QString highlight = whiteHighlight ? QStringLiteral("<font color=\"#ffffff\"><b>") : QStringLiteral("<font color=\"#FAE496\"><b>");
+    const QString highlight =
+        whiteHighlight ? QStringLiteral("<font color=\"#ffffff\"><b>") : QStringLiteral("<font color=\"#FAE496\"><b>");
     const std::pair<QString, QString> replacements[] = {
         {QStringLiteral("<d>"), QStringLiteral("<font color=\"#83E2E2\"><b>")},
         {QStringLiteral("</d>"), closeBold},

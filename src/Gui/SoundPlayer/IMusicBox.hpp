@@ -33,7 +33,7 @@ public:
 
         MusicSettings(Preset preset = Preset::None)
             : preset(preset)
-        {}
+        { }
 
         int32_t     fadeIn = 2000; // ms from silence to the music volume; below 1 means 1
         bool        loop   = true;
@@ -60,7 +60,7 @@ public:
 
     virtual ~IMusicBox();
 
-    virtual std::shared_ptr<const ISoundResource> musicPrepare(const MusicSettings& settings)  = 0;
+    virtual std::shared_ptr<const ISoundResource> musicPrepare(const MusicSettings& settings)   = 0;
     virtual std::shared_ptr<const ISoundResource> effectPrepare(const EffectSettings& settings) = 0;
 
     // Percentages from 0 to 100; both read 100 until set.

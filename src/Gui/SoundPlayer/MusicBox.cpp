@@ -24,7 +24,7 @@ public:
     MusicResource(MusicBox* box, const IMusicBox::MusicSettings& settings)
         : m_box(box)
         , m_settings(settings)
-    {}
+    { }
 
     void play() const override { m_box->musicPlay(m_settings); }
     void playFor(int) const override { m_box->musicPlay(m_settings); }
@@ -39,7 +39,7 @@ public:
     EffectResource(MusicBox* box, const IMusicBox::EffectSettings& settings)
         : m_box(box)
         , m_settings(settings)
-    {}
+    { }
 
     void play() const override { m_box->effectPlay(m_settings); }
     void playFor(int ms) const override
@@ -129,16 +129,11 @@ std::string MusicBox::musicId(const MusicSettings& settings) const
     if (!settings.resourceId.empty())
         return settings.resourceId;
     switch (settings.preset) {
-        case MusicSettings::Preset::None:
-            return {};
-        case MusicSettings::Preset::MainMenu:
-            return "mainmenu";
-        case MusicSettings::Preset::Combat:
-            return "combat0" + std::to_string(1 + m_rng->genSmall(3));
-        case MusicSettings::Preset::Win:
-            return "win battle";
-        case MusicSettings::Preset::Lose:
-            return "losecombat";
+        case MusicSettings::Preset::None: return {};
+        case MusicSettings::Preset::MainMenu: return "mainmenu";
+        case MusicSettings::Preset::Combat: return "combat0" + std::to_string(1 + m_rng->genSmall(3));
+        case MusicSettings::Preset::Win: return "win battle";
+        case MusicSettings::Preset::Lose: return "losecombat";
     }
     return {};
 }
@@ -148,12 +143,9 @@ std::string MusicBox::effectId(const EffectSettings& settings) const
     if (!settings.resourceId.empty())
         return settings.resourceId;
     switch (settings.preset) {
-        case EffectSettings::Preset::None:
-            return {};
-        case EffectSettings::Preset::Button:
-            return "button";
-        case EffectSettings::Preset::Battle:
-            return "battle0" + std::to_string(m_rng->genSmall(7));
+        case EffectSettings::Preset::None: return {};
+        case EffectSettings::Preset::Button: return "button";
+        case EffectSettings::Preset::Battle: return "battle0" + std::to_string(m_rng->genSmall(7));
     }
     return {};
 }
@@ -210,9 +202,9 @@ void MusicBox::effectPlay(const EffectSettings& settings)
     } else {
         pool.m_lastUsed = (pool.m_lastUsed + 1) % pool.m_players.size();
     }
-    const int     index  = pool.m_lastUsed;
-    QSoundEffect* player = pool.m_players[index];
-    const quint64 serial = ++m_playSerial;
+    const int     index       = pool.m_lastUsed;
+    QSoundEffect* player      = pool.m_players[index];
+    const quint64 serial      = ++m_playSerial;
     pool.m_playSerials[index] = serial;
     // True while the player still serves this play and not a later one.
     auto current = [&pool, index, serial] { return pool.m_playSerials[index] == serial; };

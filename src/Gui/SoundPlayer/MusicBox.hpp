@@ -23,8 +23,7 @@ namespace Zarovia::Sound {
 
 // Qt Multimedia music box: one media player for music, up to three effect players per effect id.
 // Runs on the GUI thread; starts, fades and stops are timed on its event loop.
-class ZRSOUNDPLAYER_EXPORT MusicBox : public IMusicBox
-    , public QObject {
+class ZRSOUNDPLAYER_EXPORT MusicBox : public IMusicBox, public QObject {
 public:
     // The resource library must outlive the box.
     MusicBox(std::shared_ptr<Core::IRandomGenerator> rng, const Core::IResourceLibrary* resourceLibrary);

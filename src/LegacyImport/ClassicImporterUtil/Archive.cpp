@@ -18,7 +18,6 @@ void Archive::Blob::load()
 
 Archive::Archive(std::ostream* log)
     : m_log(log ? log : &std::cerr)
-{
-}
+{ }
 
 }

@@ -18,26 +18,23 @@ using Kestrum::ByteOrderDataStream;
 
 namespace {
 
-constexpr uint8_t  g_lodSignature[4]  = { 'L', 'O', 'D', 0 };
-constexpr uint8_t  g_hdatSignature[4] = { 'H', 'D', 'A', 'T' };
-constexpr size_t   g_lodNameWidth     = 16;
-constexpr size_t   g_longNameWidth    = 40;
-constexpr size_t   g_lodHeaderSize    = 80;
+constexpr uint8_t g_lodSignature[4]  = {'L', 'O', 'D', 0};
+constexpr uint8_t g_hdatSignature[4] = {'H', 'D', 'A', 'T'};
+constexpr size_t  g_lodNameWidth     = 16;
+constexpr size_t  g_longNameWidth    = 40;
+constexpr size_t  g_lodHeaderSize    = 80;
 // Two empty strings, the text count, the blob flag and the parameter count.
 constexpr uint64_t g_hdatMinRecordSize = 4 + 4 + 4 + 1 + 4;
 constexpr uint64_t g_maxU32            = std::numeric_limits<uint32_t>::max();
 
-const Kestrum::CompressionInfo g_zlib{ Kestrum::CompressionInfo::Type::Zlib, 5, false };
+const Kestrum::CompressionInfo g_zlib{Kestrum::CompressionInfo::Type::Zlib, 5, false};
 
 uint64_t tableEntrySize(Archive::BinaryFormat format)
 {
     switch (format) {
-        case Archive::BinaryFormat::LOD:
-            return 32;
-        case Archive::BinaryFormat::SND:
-            return 48;
-        default:
-            return 44;
+        case Archive::BinaryFormat::LOD: return 32;
+        case Archive::BinaryFormat::SND: return 48;
+        default: return 44;
     }
 }
 
@@ -138,11 +135,8 @@ void Archive::readBinary(ByteOrderDataStream& stream)
             m_isBinary = true;
             return;
         case BinaryFormat::SND:
-        case BinaryFormat::VID:
-            m_isBinary = true;
-            break;
-        default:
-            throw std::runtime_error("Invalid binary format is set");
+        case BinaryFormat::VID: m_isBinary = true; break;
+        default: throw std::runtime_error("Invalid binary format is set");
     }
     readBinaryEntries(stream);
 }
@@ -166,8 +160,8 @@ void Archive::sortByOffset()
 void Archive::addPadding(std::string name, uint64_t offset, uint64_t size, uint64_t logEnd)
 {
     if (size > g_maxU32 || offset > g_maxU32)
-        throw std::runtime_error("Gap at offset " + std::to_string(offset) + " of size " + std::to_string(size)
-                                 + " does not fit an archive entry");
+        throw std::runtime_error(
+            "Gap at offset " + std::to_string(offset) + " of size " + std::to_string(size) + " does not fit an archive entry");
     *m_log << "detected GAP in binary data at [" << offset << ".." << logEnd << "], creating padding blob '" << name
            << "' of size=" << size << "\n";
     BinaryRecord padding;
@@ -237,18 +231,18 @@ void Archive::readBinaryEntries(ByteOrderDataStream& stream)
         record.m_endOffset   = static_cast<uint32_t>(std::min(ends[k], g_maxU32));
         if (record.m_offset > fileSize)
             throw std::runtime_error("Record '" + storedName(m_format, record) + "' at offset " + std::to_string(record.m_offset)
-                                     + " starts past the end of the file of size " + std::to_string(fileSize));
+                + " starts past the end of the file of size " + std::to_string(fileSize));
         const uint64_t span = ends[k] - record.m_offset;
         if (record.m_storedSize > span) {
             const bool last = k + 1 == m_orderedRecords.size();
             throw std::runtime_error("Record '" + storedName(m_format, record) + "' at offset " + std::to_string(record.m_offset)
-                                     + " of size " + std::to_string(record.m_storedSize)
-                                     + (last ? " reaches past the end of the file of size " + std::to_string(fileSize)
-                                             : " overlaps the next record at offset " + std::to_string(ends[k])));
+                + " of size " + std::to_string(record.m_storedSize)
+                + (last ? " reaches past the end of the file of size " + std::to_string(fileSize)
+                        : " overlaps the next record at offset " + std::to_string(ends[k])));
         }
     }
 
-    const std::vector<BinaryRecord*> ordered = m_orderedRecords;
+    const std::vector<BinaryRecord*> ordered    = m_orderedRecords;
     uint64_t                         gapCounter = 0;
     for (size_t k = 0; k < ordered.size(); ++k) {
         BinaryRecord&  record = *ordered[k];
@@ -256,7 +250,7 @@ void Archive::readBinaryEntries(ByteOrderDataStream& stream)
         if (record.m_storedSize == 0) {
             if (span > g_maxU32)
                 throw std::runtime_error("Record '" + storedName(m_format, record) + "' at offset "
-                                         + std::to_string(record.m_offset) + " spans more than 4 GiB");
+                    + std::to_string(record.m_offset) + " spans more than 4 GiB");
             record.m_storedSize = static_cast<uint32_t>(span);
             if (m_format != BinaryFormat::VID && record.m_compressedSize == 0)
                 record.m_uncompressedSize = record.m_storedSize;
@@ -271,7 +265,7 @@ void Archive::readBinaryEntries(ByteOrderDataStream& stream)
 
     if (firstOffset < tableEnd)
         throw std::runtime_error("First record offset [" + std::to_string(firstOffset) + "] is less than current offset ["
-                                 + std::to_string(tableEnd) + "]");
+            + std::to_string(tableEnd) + "]");
     if (firstOffset > tableEnd) {
         addPadding("__PAD", tableEnd, firstOffset - tableEnd, firstOffset);
         sortByOffset();
@@ -281,8 +275,8 @@ void Archive::readBinaryEntries(ByteOrderDataStream& stream)
     for (BinaryRecord* record : m_orderedRecords) {
         record->m_binaryOrder = order++;
         if (static_cast<uint64_t>(buffer.readOffset()) != record->m_offset)
-            throw std::runtime_error("Record offset mismatch for '" + record->m_name + "', expected="
-                                     + std::to_string(record->m_offset) + ", but get=" + std::to_string(buffer.readOffset()));
+            throw std::runtime_error("Record offset mismatch for '" + record->m_name
+                + "', expected=" + std::to_string(record->m_offset) + ", but get=" + std::to_string(buffer.readOffset()));
         readBytes(stream, record->m_blob);
     }
 }
@@ -346,18 +340,14 @@ void Archive::writeBinary(ByteOrderDataStream& stream) const
     if (!m_isBinary)
         throw std::runtime_error("Need to convertToBinary() first!");
     switch (m_format) {
-        case BinaryFormat::HDAT:
-            writeHdat(stream);
-            return;
+        case BinaryFormat::HDAT: writeHdat(stream); return;
         case BinaryFormat::LOD:
             stream.writeBlock(g_lodSignature, sizeof(g_lodSignature));
             stream << m_lodFormat;
             break;
         case BinaryFormat::SND:
-        case BinaryFormat::VID:
-            break;
-        default:
-            throw std::runtime_error("Invalid binary format is set");
+        case BinaryFormat::VID: break;
+        default: throw std::runtime_error("Invalid binary format is set");
     }
 
     stream.writeSize(m_binaryRecords.size());
@@ -395,18 +385,18 @@ void Archive::convertFromBinary(bool uncompress)
     m_records.reserve(m_binaryRecords.size() + m_paddingRecords.size());
     for (const BinaryRecord& entry : m_binaryRecords) {
         Record record;
-        record.m_blob.m_data          = entry.m_blob;
-        record.m_blob.m_loaded        = true;
-        record.m_originalBasename     = entry.m_name;
-        record.m_basename             = toLowerBytes(entry.m_name);
-        record.m_originalExtWithDot   = entry.m_ext.empty() ? std::string() : "." + entry.m_ext;
-        record.m_extWithDot           = toLowerBytes(record.m_originalExtWithDot);
-        record.m_unknown1             = entry.m_unknown1;
-        record.m_filenameGarbage      = entry.m_filenameGarbage;
-        record.m_binaryOrder          = entry.m_binaryOrder;
-        record.m_compressInArchive    = entry.m_compressedSize != 0;
+        record.m_blob.m_data           = entry.m_blob;
+        record.m_blob.m_loaded         = true;
+        record.m_originalBasename      = entry.m_name;
+        record.m_basename              = toLowerBytes(entry.m_name);
+        record.m_originalExtWithDot    = entry.m_ext.empty() ? std::string() : "." + entry.m_ext;
+        record.m_extWithDot            = toLowerBytes(record.m_originalExtWithDot);
+        record.m_unknown1              = entry.m_unknown1;
+        record.m_filenameGarbage       = entry.m_filenameGarbage;
+        record.m_binaryOrder           = entry.m_binaryOrder;
+        record.m_compressInArchive     = entry.m_compressedSize != 0;
         record.m_uncompressedSizeCache = record.m_compressInArchive ? entry.m_uncompressedSize : 0;
-        record.m_compressOnDisk       = record.m_compressInArchive && !uncompress;
+        record.m_compressOnDisk        = record.m_compressInArchive && !uncompress;
         if (record.m_compressOnDisk) {
             record.m_extWithDot += ".gz";
         } else if (record.m_compressInArchive) {
@@ -448,17 +438,17 @@ void Archive::convertToBinary()
         Record&      record = m_records[i];
         BinaryRecord entry;
         entry.m_name = record.m_originalBasename;
-        entry.m_ext  = record.m_originalExtWithDot.starts_with('.') ? record.m_originalExtWithDot.substr(1)
-                                                                    : record.m_originalExtWithDot;
+        entry.m_ext =
+            record.m_originalExtWithDot.starts_with('.') ? record.m_originalExtWithDot.substr(1) : record.m_originalExtWithDot;
         entry.m_filenameGarbage = record.m_filenameGarbage;
         entry.m_unknown1        = record.m_unknown1;
 
         record.m_blob.load();
-        entry.m_blob       = record.m_blob.m_data;
+        entry.m_blob        = record.m_blob.m_data;
         const uint64_t size = entry.m_blob.size();
         if (size > g_maxU32)
-            throw std::runtime_error("Record '" + record.fullName() + "' of " + std::to_string(size)
-                                     + " bytes is too large for an archive entry");
+            throw std::runtime_error(
+                "Record '" + record.fullName() + "' of " + std::to_string(size) + " bytes is too large for an archive entry");
         entry.m_storedSize       = static_cast<uint32_t>(size);
         entry.m_uncompressedSize = static_cast<uint32_t>(size);
         if (record.m_compressInArchive) {
@@ -486,14 +476,14 @@ void Archive::convertToBinary()
         m_orderedRecords.push_back(&entry);
     // Stable: equal binary orders keep table entries first, in table order.
     std::stable_sort(m_orderedRecords.begin(), m_orderedRecords.end(),
-                     [](const BinaryRecord* a, const BinaryRecord* b) { return a->m_binaryOrder < b->m_binaryOrder; });
+        [](const BinaryRecord* a, const BinaryRecord* b) { return a->m_binaryOrder < b->m_binaryOrder; });
 
     const uint64_t headerSize = m_format == BinaryFormat::LOD ? 12 : 4;
     uint64_t       offset     = tableEntrySize(m_format) * m_binaryRecords.size() + headerSize + m_lodHeader.size();
     for (BinaryRecord* entry : m_orderedRecords) {
         if (offset > g_maxU32)
             throw std::runtime_error("Archive data of more than 4 GiB: record '" + storedName(m_format, *entry)
-                                     + "' would start at offset " + std::to_string(offset));
+                + "' would start at offset " + std::to_string(offset));
         entry->m_offset = static_cast<uint32_t>(offset);
         offset += entry->m_storedSize;
     }

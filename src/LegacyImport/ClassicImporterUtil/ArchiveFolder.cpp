@@ -75,11 +75,11 @@ public:
 
     std::filesystem::path add(const std::string& name, const std::string& owner)
     {
-        std::filesystem::path path     = joinName(m_folder, name, owner);
-        const auto [it, inserted] = m_owners.emplace(toLowerBytes(name), owner);
+        std::filesystem::path path = joinName(m_folder, name, owner);
+        const auto [it, inserted]  = m_owners.emplace(toLowerBytes(name), owner);
         if (!inserted)
-            throw std::runtime_error("File name collision in the folder form: " + it->second + " and " + owner
-                                     + " both go to '" + printable(name) + "'");
+            throw std::runtime_error("File name collision in the folder form: " + it->second + " and " + owner + " both go to '"
+                + printable(name) + "'");
         return path;
     }
 
@@ -91,7 +91,7 @@ private:
 // Anything at the path counts, a dangling link included; a missing file is no error.
 bool targetExists(const std::filesystem::path& path)
 {
-    std::error_code                  ec;
+    std::error_code                    ec;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found)
         return false;
@@ -169,8 +169,8 @@ void Archive::readFromFolder(const std::filesystem::path& folder)
         const std::string owner  = describeRecord("HDAT record", i, record.m_basename);
         if (record.m_hasBlob)
             record.m_blob.m_path = joinName(folder, record.m_basename + ".bin", owner);
-        record.m_texts = splitByString(Kestrum::readFileIntoBuffer(joinName(folder, record.m_basename + ".txt", owner)),
-                                       g_textSeparator);
+        record.m_texts =
+            splitByString(Kestrum::readFileIntoBuffer(joinName(folder, record.m_basename + ".txt", owner)), g_textSeparator);
     }
 }
 

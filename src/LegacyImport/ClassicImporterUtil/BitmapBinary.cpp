@@ -14,7 +14,7 @@ namespace {
 using Kestrum::ByteOrderBuffer;
 using Kestrum::ByteOrderDataStream;
 
-constexpr uint8_t kWideRawMarker = 255;
+constexpr uint8_t kWideRawMarker  = 255;
 constexpr uint8_t kCompactRawCode = 7;
 
 size_t bytesPerPixel(Bitmap::PixFormat format)
@@ -33,7 +33,7 @@ void checkFits(uint64_t need, uint64_t have, const char* what)
 {
     if (need > have)
         throw std::runtime_error(std::string("Bitmap ") + what + " of " + std::to_string(need)
-                                 + " bytes exceeds the data block of " + std::to_string(have) + " bytes");
+            + " bytes exceeds the data block of " + std::to_string(have) + " bytes");
 }
 
 template<class T>
@@ -122,8 +122,8 @@ void RleRow::writeBinary(ByteOrderDataStream& stream) const
         const int32_t limit  = item.c ? 32 : 256;
         const bool    badRun = !item.isRaw && (item.c ? item.n.v >= kCompactRawCode : item.n.v == kWideRawMarker);
         if (length < 1 || length > limit || badRun)
-            throw std::runtime_error("RLE item does not fit its header: length " + std::to_string(length) + ", value "
-                                     + std::to_string(item.n.v));
+            throw std::runtime_error(
+                "RLE item does not fit its header: length " + std::to_string(length) + ", value " + std::to_string(item.n.v));
         if (item.c) {
             if (item.isRaw)
                 stream << static_cast<uint8_t>((kCompactRawCode << 5) | (length - 1));
@@ -141,12 +141,12 @@ void Bitmap::readBinary(const Kestrum::ByteArrayHolder& data)
 {
     checkFormat(*this);
     if (m_width > kMaxBitmapSide || m_height > kMaxBitmapSide || uint64_t(m_width) * m_height > kMaxBitmapPixels)
-        throw std::runtime_error("Bitmap size " + std::to_string(m_width) + "x" + std::to_string(m_height)
-                                 + " exceeds the limit");
+        throw std::runtime_error(
+            "Bitmap size " + std::to_string(m_width) + "x" + std::to_string(m_height) + " exceeds the limit");
     ByteOrderBuffer     buffer(data, false);
     ByteOrderDataStream stream(buffer);
-    const uint64_t      size = data.size();
-    auto imageRow = [this](uint32_t stored) { return m_inverseRowOrder ? m_height - 1 - stored : stored; };
+    const uint64_t      size     = data.size();
+    auto                imageRow = [this](uint32_t stored) { return m_inverseRowOrder ? m_height - 1 - stored : stored; };
 
     if (m_compression == Compression::None) {
         checkFits(uint64_t(m_width) * m_height * bytesPerPixel(m_pixFormat), size, "pixels");
@@ -220,9 +220,9 @@ void Bitmap::writeBinary(Kestrum::ByteArrayHolder& data) const
     }
 
     const size_t segments = (m_width + 31) / 32;
-    const size_t needed   = m_compression == Compression::RLE1   ? m_rleData.m_rle1offsets.size()
-                            : m_compression == Compression::RLE2 ? m_rleData.m_rle2offsets.size()
-                                                                 : m_rleData.m_rle3offsets.size();
+    const size_t needed   = m_compression == Compression::RLE1 ? m_rleData.m_rle1offsets.size()
+          : m_compression == Compression::RLE2                 ? m_rleData.m_rle2offsets.size()
+                                                               : m_rleData.m_rle3offsets.size();
     const size_t expected = m_compression == Compression::RLE3 ? segments * m_height : m_height;
     if (m_rleData.m_rleRows.size() != m_height || needed < expected)
         throw std::runtime_error("Bitmap RLE data does not match its size");

@@ -15,10 +15,10 @@ namespace Zarovia {
 
 namespace {
 
-constexpr uint32_t kSegmentWidth = 32;
-constexpr int32_t  kCompactMax   = 32;  // longest item of the one-byte form
-constexpr int32_t  kWideMax      = 256; // longest item of the two-byte form
-constexpr uint8_t  kCompactRunMax = 6;  // one-byte code 7 marks raw items
+constexpr uint32_t kSegmentWidth  = 32;
+constexpr int32_t  kCompactMax    = 32;  // longest item of the one-byte form
+constexpr int32_t  kWideMax       = 256; // longest item of the two-byte form
+constexpr uint8_t  kCompactRunMax = 6;   // one-byte code 7 marks raw items
 constexpr uint8_t  kWideRawMarker = 255;
 
 std::string pathToUtf8(const std::filesystem::path& path)
@@ -126,7 +126,7 @@ void Bitmap::compressRle()
         throw std::runtime_error("You must uncompress RLE first.");
 
     RleData    data;
-    const bool wide = target == Compression::RLE1;
+    const bool wide     = target == Compression::RLE1;
     data.m_originalSize = m_rleData.m_originalSize;
     data.m_rleRows.resize(m_height);
     const uint32_t segments = (m_width + kSegmentWidth - 1) / kSegmentWidth;
@@ -134,17 +134,17 @@ void Bitmap::compressRle()
     // Items per image row; RLE3 cuts them at every segment border and notes each segment's size.
     std::vector<std::vector<size_t>> segmentBytes(m_height);
     for (uint32_t y = 0; y < m_height; ++y) {
-        RleRow& row   = data.m_rleRows[y];
-        row.m_compact = !wide;
-        row.m_width   = static_cast<int32_t>(m_width);
+        RleRow& row         = data.m_rleRows[y];
+        row.m_compact       = !wide;
+        row.m_width         = static_cast<int32_t>(m_width);
         const Pixel* pixels = y < m_rows.size() && m_rows[y].size() >= m_width ? m_rows[y].data() : nullptr;
         if (!pixels)
             throw std::runtime_error("Bitmap rows do not match its size");
         if (target == Compression::RLE3) {
             for (uint32_t j = 0; j < segments; ++j) {
                 size_t bytes = 0;
-                encodeStretch(pixels + j * kSegmentWidth, std::min(kSegmentWidth, m_width - j * kSegmentWidth), true,
-                              row.m_items, bytes);
+                encodeStretch(
+                    pixels + j * kSegmentWidth, std::min(kSegmentWidth, m_width - j * kSegmentWidth), true, row.m_items, bytes);
                 segmentBytes[y].push_back(bytes);
             }
         } else {
@@ -186,8 +186,7 @@ void Bitmap::compressRle()
             }
             break;
         }
-        default:
-            throw std::runtime_error("Need to specify bitmap Compression and PixFormat");
+        default: throw std::runtime_error("Need to specify bitmap Compression and PixFormat");
     }
 
     m_rleData     = std::move(data);
@@ -203,18 +202,17 @@ void Bitmap::convertToPixmap()
         return;
     QImage image(static_cast<int>(m_width), static_cast<int>(m_height), QImage::Format_RGBA8888);
     if (image.isNull() && m_width > 0 && m_height > 0)
-        throw std::runtime_error("Bitmap is too large for an image: " + std::to_string(m_width) + "x"
-                                 + std::to_string(m_height));
+        throw std::runtime_error("Bitmap is too large for an image: " + std::to_string(m_width) + "x" + std::to_string(m_height));
     const bool gray = m_pixFormat == PixFormat::Gray;
     for (uint32_t y = 0; y < m_height && y < m_rows.size(); ++y) {
         uchar*          line = image.scanLine(static_cast<int>(y));
         const PixelRow& row  = m_rows[y];
         for (uint32_t x = 0; x < m_width; ++x) {
-            const Pixel p = x < row.size() ? row[x] : Pixel{};
+            const Pixel p   = x < row.size() ? row[x] : Pixel{};
             uchar*      out = line + size_t(x) * 4;
             if (gray) {
                 out[0] = out[1] = out[2] = p.m_alphaOrGray;
-                out[3]                  = 255;
+                out[3]                   = 255;
             } else {
                 out[0] = p.m_r;
                 out[1] = p.m_g;
@@ -248,7 +246,7 @@ void Bitmap::convertFromPixmap()
             if (gray)
                 row[x].m_alphaOrGray = in[0];
             else
-                row[x] = Pixel{ in[0], in[1], in[2], in[3] };
+                row[x] = Pixel{in[0], in[1], in[2], in[3]};
         }
     }
     m_pixmap.reset();
@@ -257,8 +255,8 @@ void Bitmap::convertFromPixmap()
 void Bitmap::loadPixmap(const std::filesystem::path& path)
 {
     // Pixels are kept as stored, without a conversion to premultiplied alpha.
-    m_pixmap = std::make_shared<QPixmap>(
-        QPixmap::fromImage(QImage(QString::fromStdString(pathToUtf8(path))), Qt::NoFormatConversion));
+    m_pixmap =
+        std::make_shared<QPixmap>(QPixmap::fromImage(QImage(QString::fromStdString(pathToUtf8(path))), Qt::NoFormatConversion));
     if (m_pixmap->width() != static_cast<int>(m_width) || m_pixmap->height() != static_cast<int>(m_height))
         throw std::runtime_error("Qt pixmap has wrong dimensions.");
 }
@@ -305,7 +303,7 @@ void Bitmap::applyPalette(const Palette& palette, const PaletteOverride& overrid
                 pixel = palette.m_table[index];
             else
                 throw std::runtime_error("Palette index " + std::to_string(index) + " is outside the palette of "
-                                         + std::to_string(palette.m_table.size()) + " entries");
+                    + std::to_string(palette.m_table.size()) + " entries");
         }
     }
 }

@@ -6,14 +6,14 @@ namespace Zarovia {
 
 namespace {
 constexpr Kestrum::Reflection::PropertyTreeReader s_reader{};
-constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{ .resetTarget = true, .omitDefaults = true };
+constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{.resetTarget = true, .omitDefaults = true};
 }
 
 std::string Pixel::toString() const
 {
     static constexpr char digits[] = "0123456789abcdef";
     std::string           text(8, '0');
-    const uint8_t         bytes[4] = { m_r, m_g, m_b, m_alphaOrGray };
+    const uint8_t         bytes[4] = {m_r, m_g, m_b, m_alphaOrGray};
     for (int i = 0; i < 4; ++i) {
         text[i * 2]     = digits[bytes[i] >> 4];
         text[i * 2 + 1] = digits[bytes[i] & 15];

@@ -24,27 +24,27 @@ template<>
 struct EnumNames<Bitmap::Compression> {
     using E                       = Bitmap::Compression;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"Invalid", E::Invalid},
-                                                         {"None", E::None},
-                                                         {"RLE1", E::RLE1},
-                                                         {"RLE2", E::RLE2},
-                                                         {"RLE3", E::RLE3},
-                                                     });
+        {
+            {"Invalid", E::Invalid},
+            {"None", E::None},
+            {"RLE1", E::RLE1},
+            {"RLE2", E::RLE2},
+            {"RLE3", E::RLE3},
+        });
 };
 
 template<>
 struct EnumNames<Bitmap::PixFormat> {
     using E                       = Bitmap::PixFormat;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"Invalid", E::Invalid},
-                                                         {"Gray", E::Gray},
-                                                         {"RGBA", E::RGBA},
-                                                         {"BGRA", E::BGRA},
-                                                         {"ARGB", E::ARGB},
-                                                         {"ABGR", E::ABGR},
-                                                     });
+        {
+            {"Invalid", E::Invalid},
+            {"Gray", E::Gray},
+            {"RGBA", E::RGBA},
+            {"BGRA", E::BGRA},
+            {"ARGB", E::ARGB},
+            {"ABGR", E::ABGR},
+        });
 };
 
 // A pixel is written as its hex string and read from a hex string or an {r, g, b, alphaOrGray} map.
@@ -53,15 +53,13 @@ struct MetaInfo<Pixel> {
     static void readValue(const PropertyTreeReader&, const PropertyTree& node, Pixel& pixel)
     {
         if (node.isScalar() && node.getScalar().isString()) {
-            const std::string& text = node.getScalar().toString();
-            unsigned long long  value = 0;
+            const std::string& text  = node.getScalar().toString();
+            unsigned long long value = 0;
             try {
                 value = std::stoull(text, nullptr, 16);
-            }
-            catch (const std::invalid_argument&) {
+            } catch (const std::invalid_argument&) {
                 throw std::invalid_argument("invalid stoul argument");
-            }
-            catch (const std::out_of_range&) {
+            } catch (const std::out_of_range&) {
                 throw std::out_of_range("stoul argument out of range");
             }
             if (value > 0xffffffffull)
@@ -77,7 +75,7 @@ struct MetaInfo<Pixel> {
             auto it = map.find(key);
             return it == map.end() ? 0 : static_cast<uint8_t>(it->second.getScalar().toInt());
         };
-        pixel = Pixel{ byte("r"), byte("g"), byte("b"), byte("alphaOrGray") };
+        pixel = Pixel{byte("r"), byte("g"), byte("b"), byte("alphaOrGray")};
     }
     static void writeValue(const PropertyTreeWriter&, const Pixel& pixel, PropertyTree& node)
     {

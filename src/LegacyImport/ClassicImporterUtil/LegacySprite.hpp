@@ -50,14 +50,14 @@ struct ZRCLASSICIMPORTERUTIL_EXPORT LegacySprite {
     };
 
     struct Frame {
-        int32_t              m_paddingLeft     = 0;
-        int32_t              m_paddingTop      = 0;
-        bool                 m_hasBitmap       = false;
-        uint64_t             m_bitmapIndex     = 0;
-        int32_t              m_bitmapWidth     = 0;
-        int32_t              m_bitmapHeight    = 0;
-        int32_t              m_bitmapOffsetX   = 0;
-        int32_t              m_bitmapOffsetY   = 0;
+        int32_t              m_paddingLeft   = 0;
+        int32_t              m_paddingTop    = 0;
+        bool                 m_hasBitmap     = false;
+        uint64_t             m_bitmapIndex   = 0;
+        int32_t              m_bitmapWidth   = 0;
+        int32_t              m_bitmapHeight  = 0;
+        int32_t              m_bitmapOffsetX = 0;
+        int32_t              m_bitmapOffsetY = 0;
         std::string          m_bitmapFilename;
         std::vector<uint8_t> m_bitmapFilenamePad; // bytes after the name's zero, trailing zeros removed
         int32_t              m_boundaryWidth     = 0;
@@ -134,11 +134,11 @@ struct ZRCLASSICIMPORTERUTIL_EXPORT LegacySprite {
 };
 
 struct ZRCLASSICIMPORTERUTIL_EXPORT SpecialPaletteColor {
-    uint64_t                         index = 0;
-    Pixel                            keyColor;   // marker colour of legacy palettes at the index
-    Pixel                            imageColor; // what stands for the index in images
+    uint64_t                        index = 0;
+    Pixel                           keyColor;   // marker colour of legacy palettes at the index
+    Pixel                           imageColor; // what stands for the index in images
     std::set<LegacySprite::DefType> defTypes;
-    bool                             onlyIfPaletteMatches = false;
+    bool                            onlyIfPaletteMatches = false;
 };
 
 // The eight special entries of palette indices 0 to 7.
@@ -171,7 +171,7 @@ ZRCLASSICIMPORTERUTIL_EXPORT std::string pngFileName(const std::string& base, in
 ZRCLASSICIMPORTERUTIL_EXPORT void        shiftPalette(const std::vector<PaletteShift>& shifts, Palette& palette);
 ZRCLASSICIMPORTERUTIL_EXPORT void        replaceColor(QPixmap& pixmap, const QColor& from, const QColor& to);
 // Timing and anchor points of a battle animation group from the "battle_unit" map.
-ZRCLASSICIMPORTERUTIL_EXPORT void applyBattleUnitParams(int groupId, Gui::Sprite::Group& group,
-                                                        const Kestrum::PropertyTree& params);
+ZRCLASSICIMPORTERUTIL_EXPORT void applyBattleUnitParams(
+    int groupId, Gui::Sprite::Group& group, const Kestrum::PropertyTree& params);
 
 }

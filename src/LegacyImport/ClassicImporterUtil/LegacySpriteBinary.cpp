@@ -22,9 +22,9 @@ namespace {
 using Kestrum::ByteArrayHolder;
 using Kestrum::ByteOrderDataStream;
 
-constexpr uint32_t kSignatureD32F = 0x46323344; // "D32F"
-constexpr uint32_t kSignatureP32F = 0x46323350; // "P32F"
-constexpr size_t   kNameField     = 13;
+constexpr uint32_t kSignatureD32F  = 0x46323344; // "D32F"
+constexpr uint32_t kSignatureP32F  = 0x46323350; // "P32F"
+constexpr size_t   kNameField      = 13;
 constexpr uint64_t kGroupRecordMin = 16;
 constexpr uint64_t kFrameEntry     = kNameField + 4;
 
@@ -57,8 +57,8 @@ void checkLeft(ByteOrderDataStream& stream, uint64_t need)
 {
     const uint64_t left = stream.getBuffer().remainingRead();
     if (need > left)
-        throw std::runtime_error("Picture data of " + std::to_string(need) + " bytes exceeds the " + std::to_string(left)
-                                 + " bytes left");
+        throw std::runtime_error(
+            "Picture data of " + std::to_string(need) + " bytes exceeds the " + std::to_string(left) + " bytes left");
 }
 
 void readNameField(ByteOrderDataStream& stream, LegacySprite::Frame& frame)
@@ -137,7 +137,7 @@ void LegacySprite::detectFormat(const std::filesystem::path& path, ByteOrderData
     const uint32_t signature = readU32(stream);
     std::string    extension = path.filename().extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == ".pcx" || extension == ".p32")
         m_format = BinaryFormat::PCX;
     else if (extension == ".bmp")
@@ -212,8 +212,8 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
         for (Frame& frame : group.m_frames)
             if (!frame.m_isDuplicate)
                 unique.push_back(&frame);
-    std::stable_sort(unique.begin(), unique.end(),
-                     [](const Frame* a, const Frame* b) { return a->m_fileOffset < b->m_fileOffset; });
+    std::stable_sort(
+        unique.begin(), unique.end(), [](const Frame* a, const Frame* b) { return a->m_fileOffset < b->m_fileOffset; });
     for (size_t order = 0; order < unique.size(); ++order) {
         Frame& frame        = *unique[order];
         frame.m_binaryOrder = order;
@@ -246,16 +246,16 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
 
         if (fullWidth != 0 && fullHeight != 0) {
             Bitmap bitmap;
-            bitmap.m_compression         = compressionOf(compression);
-            bitmap.m_compressionOriginal = bitmap.m_compression;
-            bitmap.m_pixFormat           = bitsPerPixel == 32 ? Bitmap::PixFormat::BGRA : Bitmap::PixFormat::Gray;
-            bitmap.m_width               = width;
-            bitmap.m_height              = height;
-            bitmap.m_inverseRowOrder     = def32;
+            bitmap.m_compression            = compressionOf(compression);
+            bitmap.m_compressionOriginal    = bitmap.m_compression;
+            bitmap.m_pixFormat              = bitsPerPixel == 32 ? Bitmap::PixFormat::BGRA : Bitmap::PixFormat::Gray;
+            bitmap.m_width                  = width;
+            bitmap.m_height                 = height;
+            bitmap.m_inverseRowOrder        = def32;
             bitmap.m_rleData.m_originalSize = bitmap.m_compression == Bitmap::Compression::None ? 0 : size;
             if (size > stream.getBuffer().remainingRead())
                 throw std::runtime_error("Frame data of " + std::to_string(size) + " bytes exceeds the "
-                                         + std::to_string(stream.getBuffer().remainingRead()) + " bytes left");
+                    + std::to_string(stream.getBuffer().remainingRead()) + " bytes left");
             ByteArrayHolder data;
             data.ref().resize(size);
             stream.readBlock(data.data(), size);
@@ -370,8 +370,8 @@ void LegacySprite::readMsk(ByteOrderDataStream& stream)
 
 void LegacySprite::writeBinary(ByteOrderDataStream& stream) const
 {
-    const bool def32 = m_format == BinaryFormat::DEF32;
-    const bool def   = m_format == BinaryFormat::DEF;
+    const bool                def32  = m_format == BinaryFormat::DEF32;
+    const bool                def    = m_format == BinaryFormat::DEF;
     Kestrum::ByteOrderBuffer& buffer = stream.getBuffer();
 
     std::vector<const Frame*> all, unique;
@@ -381,11 +381,11 @@ void LegacySprite::writeBinary(ByteOrderDataStream& stream) const
             if (!frame.m_isDuplicate)
                 unique.push_back(&frame);
         }
-    std::stable_sort(unique.begin(), unique.end(),
-                     [](const Frame* a, const Frame* b) { return a->m_binaryOrder < b->m_binaryOrder; });
+    std::stable_sort(
+        unique.begin(), unique.end(), [](const Frame* a, const Frame* b) { return a->m_binaryOrder < b->m_binaryOrder; });
 
     std::map<uint64_t, int64_t> slotOffsets; // header index -> write offset of its offset slot
-    auto writeSlots = [&](const Group& group) {
+    auto                        writeSlots = [&](const Group& group) {
         for (const Frame& frame : group.m_frames)
             writeNameField(stream, frame);
         for (const Frame& frame : group.m_frames) {
@@ -438,8 +438,8 @@ void LegacySprite::writeBinary(ByteOrderDataStream& stream) const
         const uint64_t source = frame->m_isDuplicate ? frame->m_dupHeaderIndex : index;
         auto           it     = dataOffsets.find(source);
         if (it == dataOffsets.end())
-            throw std::runtime_error("Duplicate frame " + std::to_string(index) + " refers to frame "
-                                     + std::to_string(source) + " which has no data");
+            throw std::runtime_error(
+                "Duplicate frame " + std::to_string(index) + " refers to frame " + std::to_string(source) + " which has no data");
         buffer.setWriteOffset(slot);
         stream << it->second;
     }
@@ -455,7 +455,7 @@ void LegacySprite::writeFrame(ByteOrderDataStream& stream, const Frame& frame) c
     if (frame.m_hasBitmap) {
         if (frame.m_bitmapIndex >= m_bitmaps.size())
             throw std::runtime_error("Frame bitmap index " + std::to_string(frame.m_bitmapIndex) + " is outside the "
-                                     + std::to_string(m_bitmaps.size()) + " bitmaps");
+                + std::to_string(m_bitmaps.size()) + " bitmaps");
         const Bitmap& bitmap = m_bitmaps[frame.m_bitmapIndex];
         bitmap.writeBinary(data);
         bitsPerPixel = bitmap.m_pixFormat == Bitmap::PixFormat::Gray ? 8 : 32;
@@ -477,10 +477,10 @@ void LegacySprite::writeFrame(ByteOrderDataStream& stream, const Frame& frame) c
         // frame whose data would not tell it so gets the long header, which reads back the same.
         auto word = [&data](size_t at) {
             return uint32_t(data.data()[at]) | uint32_t(data.data()[at + 1]) << 8 | uint32_t(data.data()[at + 2]) << 16
-                   | uint32_t(data.data()[at + 3]) << 24;
+                | uint32_t(data.data()[at + 3]) << 24;
         };
-        const bool shortHeader = frame.m_shortHeaderFormat && compression == 1 && data.size() >= 8
-                                 && word(0) > fullWidth && word(4) > fullHeight;
+        const bool shortHeader =
+            frame.m_shortHeaderFormat && compression == 1 && data.size() >= 8 && word(0) > fullWidth && word(4) > fullHeight;
         stream << size << compression << fullWidth << fullHeight;
         if (!shortHeader)
             stream << width << height << left << top;

@@ -12,32 +12,32 @@ template<>
 struct EnumNames<LegacySprite::BinaryFormat> {
     using E                       = LegacySprite::BinaryFormat;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"Invalid", E::Invalid},
-                                                         {"DEF", E::DEF},
-                                                         {"DEF32", E::DEF32},
-                                                         {"BMP", E::BMP},
-                                                         {"PCX", E::PCX},
-                                                     });
+        {
+            {"Invalid", E::Invalid},
+            {"DEF", E::DEF},
+            {"DEF32", E::DEF32},
+            {"BMP", E::BMP},
+            {"PCX", E::PCX},
+        });
 };
 
 template<>
 struct EnumNames<LegacySprite::DefType> {
     using E                       = LegacySprite::DefType;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"Invalid", E::Invalid},
-                                                         {"BattleSpells", E::BattleSpells},
-                                                         {"Sprite", E::Sprite},
-                                                         {"BattleSprite", E::BattleSprite},
-                                                         {"AdventureItem", E::AdventureItem},
-                                                         {"AdventureHero", E::AdventureHero},
-                                                         {"AdventureTerrain", E::AdventureTerrain},
-                                                         {"Cursor", E::Cursor},
-                                                         {"Interface", E::Interface},
-                                                         {"SpriteFrame", E::SpriteFrame},
-                                                         {"BattleHero", E::BattleHero},
-                                                     });
+        {
+            {"Invalid", E::Invalid},
+            {"BattleSpells", E::BattleSpells},
+            {"Sprite", E::Sprite},
+            {"BattleSprite", E::BattleSprite},
+            {"AdventureItem", E::AdventureItem},
+            {"AdventureHero", E::AdventureHero},
+            {"AdventureTerrain", E::AdventureTerrain},
+            {"Cursor", E::Cursor},
+            {"Interface", E::Interface},
+            {"SpriteFrame", E::SpriteFrame},
+            {"BattleHero", E::BattleHero},
+        });
 };
 
 template<>
@@ -110,28 +110,28 @@ namespace Zarovia {
 namespace {
 
 constexpr Kestrum::Reflection::PropertyTreeReader s_reader{};
-constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{ .resetTarget = true, .omitDefaults = true };
+constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{.resetTarget = true, .omitDefaults = true};
 
 using T = LegacySprite::DefType;
 
 std::vector<SpecialPaletteColor> makeSpecialColors()
 {
-    const std::set<T> all{ T::BattleSpells, T::Sprite,      T::BattleSprite, T::AdventureItem, T::AdventureHero,
-                           T::AdventureTerrain, T::Cursor, T::Interface,    T::SpriteFrame,   T::BattleHero };
-    const std::set<T> shadow{ T::Sprite,           T::BattleSprite, T::AdventureItem, T::AdventureHero,
-                              T::AdventureTerrain, T::Interface,    T::SpriteFrame,   T::BattleHero };
-    const std::set<T> adventure{ T::Sprite, T::AdventureItem, T::AdventureHero, T::AdventureTerrain, T::SpriteFrame };
-    const std::set<T> selection{ T::Sprite, T::BattleSprite, T::AdventureItem, T::AdventureHero, T::SpriteFrame };
-    const std::set<T> battle{ T::Sprite, T::BattleSprite, T::SpriteFrame };
+    const std::set<T> all{T::BattleSpells, T::Sprite, T::BattleSprite, T::AdventureItem, T::AdventureHero, T::AdventureTerrain,
+        T::Cursor, T::Interface, T::SpriteFrame, T::BattleHero};
+    const std::set<T> shadow{T::Sprite, T::BattleSprite, T::AdventureItem, T::AdventureHero, T::AdventureTerrain, T::Interface,
+        T::SpriteFrame, T::BattleHero};
+    const std::set<T> adventure{T::Sprite, T::AdventureItem, T::AdventureHero, T::AdventureTerrain, T::SpriteFrame};
+    const std::set<T> selection{T::Sprite, T::BattleSprite, T::AdventureItem, T::AdventureHero, T::SpriteFrame};
+    const std::set<T> battle{T::Sprite, T::BattleSprite, T::SpriteFrame};
     return {
-        { 0, { 0, 255, 255, 255 }, { 0, 0, 0, 0 }, all, false },
-        { 1, { 255, 150, 255, 255 }, { 0, 0, 0, 64 }, shadow, false },
-        { 2, { 255, 100, 255, 255 }, { 0, 0, 0, 80 }, adventure, true },
-        { 3, { 255, 50, 255, 255 }, { 0, 0, 0, 96 }, adventure, true },
-        { 4, { 255, 0, 255, 255 }, { 0, 0, 0, 128 }, shadow, false },
-        { 5, { 255, 255, 0, 255 }, { 0, 0, 0, 1 }, selection, true },
-        { 6, { 180, 0, 255, 255 }, { 0, 0, 0, 129 }, battle, false },
-        { 7, { 0, 255, 0, 255 }, { 0, 0, 0, 65 }, battle, false },
+        {0, {0, 255, 255, 255}, {0, 0, 0, 0}, all, false},
+        {1, {255, 150, 255, 255}, {0, 0, 0, 64}, shadow, false},
+        {2, {255, 100, 255, 255}, {0, 0, 0, 80}, adventure, true},
+        {3, {255, 50, 255, 255}, {0, 0, 0, 96}, adventure, true},
+        {4, {255, 0, 255, 255}, {0, 0, 0, 128}, shadow, false},
+        {5, {255, 255, 0, 255}, {0, 0, 0, 1}, selection, true},
+        {6, {180, 0, 255, 255}, {0, 0, 0, 129}, battle, false},
+        {7, {0, 255, 0, 255}, {0, 0, 0, 65}, battle, false},
     };
 }
 

@@ -58,7 +58,7 @@ const Bitmap& frameBitmap(const std::vector<Bitmap>& bitmaps, const LegacySprite
 {
     if (frame.m_bitmapIndex >= bitmaps.size())
         throw std::runtime_error("Frame bitmap index " + std::to_string(frame.m_bitmapIndex) + " is outside the "
-                                 + std::to_string(bitmaps.size()) + " bitmaps");
+            + std::to_string(bitmaps.size()) + " bitmaps");
     return bitmaps[frame.m_bitmapIndex];
 }
 
@@ -128,8 +128,8 @@ void LegacySprite::setEmbeddedBitmapData(bool embedded, bool transparentKeyColor
         for (Bitmap& bitmap : m_bitmaps)
             bitmap.uncompressRle();
         if (m_format == BinaryFormat::DEF) {
-            const PaletteOverride overrides = transparentKeyColor ? specialColorOverrides(m_palette, m_defType)
-                                                                  : PaletteOverride{};
+            const PaletteOverride overrides =
+                transparentKeyColor ? specialColorOverrides(m_palette, m_defType) : PaletteOverride{};
             for (Bitmap& bitmap : m_bitmaps)
                 bitmap.applyPalette(m_palette, overrides);
         }
@@ -145,7 +145,7 @@ void LegacySprite::reducePalette()
     work.m_palette = m_palette;
     // A short table is padded with opaque black, which the binary palette can hold.
     if (work.m_palette.m_table.size() < 256)
-        work.m_palette.m_table.resize(256, Pixel{ 0, 0, 0, 255 });
+        work.m_palette.m_table.resize(256, Pixel{0, 0, 0, 255});
     std::vector<Pixel>& table = work.m_palette.m_table;
 
     for (const Bitmap& bitmap : m_bitmaps)
@@ -161,12 +161,11 @@ void LegacySprite::reducePalette()
     std::stable_sort(colors.begin(), colors.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
 
     if (colors.size() > kReducedColorsMax) {
-        Kestrum::Logger(kLogWarning) << "Warning: palette size (" << colors.size() << ") exceeds limit of ("
-                                     << kReducedColorsMax << "), less popular colors will be set to 0 (transparent):";
+        Kestrum::Logger(kLogWarning) << "Warning: palette size (" << colors.size() << ") exceeds limit of (" << kReducedColorsMax
+                                     << "), less popular colors will be set to 0 (transparent):";
         for (size_t k = kReducedColorsMax; k < colors.size(); ++k) {
             work.m_colorToIndex[colors[k].first] = 0;
-            Kestrum::Logger(kLogWarning) << "RGBA " << colors[k].first.toString() << " (" << colors[k].second
-                                         << " total count) ";
+            Kestrum::Logger(kLogWarning) << "RGBA " << colors[k].first.toString() << " (" << colors[k].second << " total count) ";
         }
         colors.resize(kReducedColorsMax);
     }
@@ -211,9 +210,9 @@ void LegacySprite::setBitmaps(std::vector<Bitmap> bitmaps, bool singleGroup)
     m_bitmaps            = std::move(bitmaps);
     int w = 0, h = 0;
     if (!m_bitmaps.empty()) {
-        Bitmap& first = m_bitmaps.front();
-        w             = first.m_pixmap ? first.m_pixmap->width() : static_cast<int>(first.m_width);
-        h             = first.m_pixmap ? first.m_pixmap->height() : static_cast<int>(first.m_height);
+        Bitmap& first  = m_bitmaps.front();
+        w              = first.m_pixmap ? first.m_pixmap->width() : static_cast<int>(first.m_width);
+        h              = first.m_pixmap ? first.m_pixmap->height() : static_cast<int>(first.m_height);
         first.m_width  = static_cast<uint32_t>(w);
         first.m_height = static_cast<uint32_t>(h);
     }
@@ -271,16 +270,15 @@ void LegacySprite::mergeBitmaps()
     }
     int sheetWidth = 0, sheetHeight = 0;
     for (int32_t id : rowOrder) {
-        Row& row   = rows[id];
-        row.y      = sheetHeight;
+        Row& row = rows[id];
+        row.y    = sheetHeight;
         sheetHeight += row.height;
         sheetWidth = std::max(sheetWidth, row.width);
     }
 
     QImage sheet(sheetWidth, sheetHeight, QImage::Format_RGBA8888);
     if (sheet.isNull() && sheetWidth > 0 && sheetHeight > 0)
-        throw std::runtime_error("Merged sheet is too large: " + std::to_string(sheetWidth) + "x"
-                                 + std::to_string(sheetHeight));
+        throw std::runtime_error("Merged sheet is too large: " + std::to_string(sheetWidth) + "x" + std::to_string(sheetHeight));
     sheet.fill(Qt::transparent);
     for (Group& group : m_groups) {
         Row& row = rows[group.m_groupId];
@@ -348,7 +346,7 @@ void shiftPalette(const std::vector<PaletteShift>& shifts, Palette& palette)
             continue;
         if (shift.from < 0 || static_cast<size_t>(shift.from) + static_cast<size_t>(shift.len) > source.size())
             throw std::runtime_error("Palette shift " + std::to_string(shift.from) + "+" + std::to_string(shift.len)
-                                     + " is outside the palette of " + std::to_string(source.size()) + " entries");
+                + " is outside the palette of " + std::to_string(source.size()) + " entries");
         for (int32_t k = 0; k < shift.len; ++k)
             result[static_cast<size_t>(shift.from + (k + 1) % shift.len)] = source[static_cast<size_t>(shift.from + k)];
     }
@@ -357,11 +355,11 @@ void shiftPalette(const std::vector<PaletteShift>& shifts, Palette& palette)
 
 void replaceColor(QPixmap& pixmap, const QColor& from, const QColor& to)
 {
-    QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGBA8888);
-    const uchar source[4] = { static_cast<uchar>(from.red()), static_cast<uchar>(from.green()),
-                              static_cast<uchar>(from.blue()), static_cast<uchar>(from.alpha()) };
-    const uchar target[4] = { static_cast<uchar>(to.red()), static_cast<uchar>(to.green()),
-                              static_cast<uchar>(to.blue()), static_cast<uchar>(to.alpha()) };
+    QImage      image     = pixmap.toImage().convertToFormat(QImage::Format_RGBA8888);
+    const uchar source[4] = {static_cast<uchar>(from.red()), static_cast<uchar>(from.green()), static_cast<uchar>(from.blue()),
+        static_cast<uchar>(from.alpha())};
+    const uchar target[4] = {static_cast<uchar>(to.red()), static_cast<uchar>(to.green()), static_cast<uchar>(to.blue()),
+        static_cast<uchar>(to.alpha())};
     for (int y = 0; y < image.height(); ++y) {
         uchar* line = image.scanLine(y);
         for (int x = 0; x < image.width(); ++x) {
@@ -375,15 +373,15 @@ void replaceColor(QPixmap& pixmap, const QColor& from, const QColor& to)
 
 void applyBattleUnitParams(int groupId, Gui::Sprite::Group& group, const PropertyTree& params)
 {
-    const bool       wide         = params.contains("wide") && params["wide"].getScalar().toBool();
-    const auto       speed        = intList(params, "speed");
-    const auto       actionPoints = intList(params, "actionPoints");
-    int              special      = params.contains("actionPoints") ? 4 : -1;
-    special                       = intValue(params, "special", special);
+    const bool wide         = params.contains("wide") && params["wide"].getScalar().toBool();
+    const auto speed        = intList(params, "speed");
+    const auto actionPoints = intList(params, "actionPoints");
+    int        special      = params.contains("actionPoints") ? 4 : -1;
+    special                 = intValue(params, "special", special);
     // Missing speed values leave the timing unscaled, missing action point values count as 0.
-    auto speedAt  = [&speed](size_t i) { return i < speed.size() ? speed[i] : 100; };
-    auto pointAt  = [&actionPoints](size_t i) { return i < actionPoints.size() ? actionPoints[i] : 0; };
-    const int frames = static_cast<int>(group.m_frames.size());
+    auto      speedAt = [&speed](size_t i) { return i < speed.size() ? speed[i] : 100; };
+    auto      pointAt = [&actionPoints](size_t i) { return i < actionPoints.size() ? actionPoints[i] : 0; };
+    const int frames  = static_cast<int>(group.m_frames.size());
 
     int base = 1000, multiplier = 100;
     switch (groupId) {
@@ -405,7 +403,7 @@ void applyBattleUnitParams(int groupId, Gui::Sprite::Group& group, const Propert
 
     if (!actionPoints.empty()) {
         if (groupId >= 14 && groupId <= 16) {
-            const size_t i                = static_cast<size_t>(groupId - 14) * 2;
+            const size_t i               = static_cast<size_t>(groupId - 14) * 2;
             group.m_params.m_actionPoint = QPoint(pointAt(i), pointAt(i + 1));
         }
         if (group.m_params.m_actionPoint != QPoint(0, 0))
@@ -444,11 +442,11 @@ void LegacySprite::saveGuiSprite(const std::filesystem::path& path, const Proper
                     continue;
                 LegacySprite single;
                 single.setSingleBitmap(frameBitmap(m_bitmaps, frame));
-                Frame& out            = single.m_groups[0].m_frames[0];
-                out.m_paddingLeft     = frame.m_paddingLeft;
-                out.m_paddingTop      = frame.m_paddingTop;
-                out.m_boundaryWidth   = frame.m_boundaryWidth;
-                out.m_boundaryHeight  = frame.m_boundaryHeight;
+                Frame& out              = single.m_groups[0].m_frames[0];
+                out.m_paddingLeft       = frame.m_paddingLeft;
+                out.m_paddingTop        = frame.m_paddingTop;
+                out.m_boundaryWidth     = frame.m_boundaryWidth;
+                out.m_boundaryHeight    = frame.m_boundaryHeight;
                 single.m_boundaryWidth  = frame.m_boundaryWidth;
                 single.m_boundaryHeight = frame.m_boundaryHeight;
 
@@ -474,12 +472,12 @@ void LegacySprite::saveGuiSprite(const std::filesystem::path& path, const Proper
             count                        = intValue(settings, "count", 0);
             if (settings.contains("shifts"))
                 for (const PropertyTree& shift : settings["shifts"].getList())
-                    shifts.push_back({ intValue(shift, "from", 0), intValue(shift, "len", 0) });
+                    shifts.push_back({intValue(shift, "from", 0), intValue(shift, "len", 0)});
             overrides = specialColorOverrides(m_palette, m_defType);
         }
         for (size_t n = 0; n < source.m_frames.size(); ++n) {
             Group group;
-            group.m_groupId  = static_cast<int32_t>(n);
+            group.m_groupId    = static_cast<int32_t>(n);
             const Frame& frame = source.m_frames[n];
             if (!animate || !frame.m_hasBitmap) {
                 group.m_frames.push_back(frame);
@@ -528,8 +526,8 @@ void LegacySprite::saveGuiSprite(const std::filesystem::path& path, const Proper
             const Frame* from = &frame;
             if (frame.m_isDuplicate) {
                 if (frame.m_dupHeaderIndex >= allFrames.size())
-                    throw std::runtime_error("Duplicate frame refers to frame " + std::to_string(frame.m_dupHeaderIndex)
-                                             + " of " + std::to_string(allFrames.size()));
+                    throw std::runtime_error("Duplicate frame refers to frame " + std::to_string(frame.m_dupHeaderIndex) + " of "
+                        + std::to_string(allFrames.size()));
                 from = allFrames[frame.m_dupHeaderIndex];
             }
             Gui::Sprite::Frame result;
@@ -551,10 +549,10 @@ void LegacySprite::saveGuiSprite(const std::filesystem::path& path, const Proper
                 sprite.m_bitmap = QPixmap::fromImage(sprite.m_bitmap.toImage().mirrored(false, true), Qt::NoFormatConversion);
             } else if (key == "fix_colors") {
                 static const std::map<std::string, NamedColor> s_targets{
-                    { "key", { "key", QColor(0, 0, 0, 1) } },
-                    { "shadow", { "shadow", QColor(0, 0, 0, 128) } },
-                    { "shadowborder", { "shadowborder", QColor(0, 0, 0, 64) } },
-                    { "tr", { "tr", QColor(0, 0, 0, 0) } },
+                    {"key", {"key", QColor(0, 0, 0, 1)}},
+                    {"shadow", {"shadow", QColor(0, 0, 0, 128)}},
+                    {"shadowborder", {"shadowborder", QColor(0, 0, 0, 64)}},
+                    {"tr", {"tr", QColor(0, 0, 0, 0)}},
                 };
                 for (const auto& [name, target] : s_targets) {
                     if (!value.contains(name))

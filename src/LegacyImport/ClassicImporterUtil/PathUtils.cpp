@@ -30,7 +30,7 @@ std::vector<std::string> splitByString(const std::string& text, const std::strin
 {
     std::vector<std::string> result;
     if (separator.empty())
-        return { text };
+        return {text};
     size_t start = 0;
     for (size_t pos = text.find(separator); pos != std::string::npos; pos = text.find(separator, start)) {
         result.push_back(text.substr(start, pos - start));

@@ -50,8 +50,7 @@ public:
     explicit RacingQueue(int injections, std::function<void()> job)
         : m_injections(injections)
         , m_job(std::move(job))
-    {
-    }
+    { }
     bool execOne() override
     {
         if (m_inner.execOne())
@@ -93,7 +92,7 @@ TEST(ParallelExecutor, RunsEveryJobAndCanRunAgain)
 {
     TaskQueue        queue;
     ParallelExecutor executor(4);
-    std::atomic<int> done{ 0 };
+    std::atomic<int> done{0};
     for (int i = 0; i < 100; ++i)
         queue.addTask([&] { ++done; });
     EXPECT_EQ(executor.execQueue(queue), Result::TasksExecuted);
@@ -108,10 +107,10 @@ TEST(ParallelExecutor, RunsEveryJobAndCanRunAgain)
 
 TEST(ParallelExecutor, RunEndsOnlyAfterSpawnedJobsRan)
 {
-    TaskQueue                  queue;
-    ParallelExecutor           executor(4);
-    std::atomic<int>           done{ 0 };
-    std::function<void(int)>   spawn = [&](int depth) {
+    TaskQueue                queue;
+    ParallelExecutor         executor(4);
+    std::atomic<int>         done{0};
+    std::function<void(int)> spawn = [&](int depth) {
         ++done;
         if (depth < 5)
             for (int i = 0; i < 3; ++i)
@@ -126,13 +125,13 @@ TEST(ParallelExecutor, RunEndsOnlyAfterSpawnedJobsRan)
 TEST(ParallelExecutor, SpawnedJobsWakeIdleWorkers)
 {
     // Four spawned jobs that can only finish together: each idle worker must take one.
-    TaskQueue                   queue;
-    ParallelExecutor            executor(4);
-    std::mutex                  mutex;
-    std::condition_variable     cv;
-    int                         arrived   = 0;
-    bool                        allMet    = true;
-    std::set<std::thread::id>   threads;
+    TaskQueue                 queue;
+    ParallelExecutor          executor(4);
+    std::mutex                mutex;
+    std::condition_variable   cv;
+    int                       arrived = 0;
+    bool                      allMet  = true;
+    std::set<std::thread::id> threads;
     queue.addTask([&] {
         for (int i = 0; i < 4; ++i)
             queue.addTask([&] {
@@ -151,8 +150,8 @@ TEST(ParallelExecutor, SpawnedJobsWakeIdleWorkers)
 
 TEST(ParallelExecutor, JobAddedAfterEmptyFindIsNotLost)
 {
-    for (size_t workers : { size_t(1), size_t(4) }) {
-        std::atomic<int> done{ 0 };
+    for (size_t workers : {size_t(1), size_t(4)}) {
+        std::atomic<int> done{0};
         RacingQueue      queue(3, [&] { ++done; });
         ParallelExecutor executor(workers);
         EXPECT_EQ(executor.execQueue(queue), Result::TasksExecuted) << workers;
@@ -165,14 +164,14 @@ TEST(ParallelExecutor, ThrowingJobIsLoggedAndTheRunGoesOn)
 {
     TaskQueue        queue;
     ParallelExecutor executor(2);
-    std::atomic<int> done{ 0 };
+    std::atomic<int> done{0};
     queue.addTask([] { throw std::runtime_error("disk on fire"); });
     queue.addTask([] { throw 42; });
     for (int i = 0; i < 10; ++i)
         queue.addTask([&] { ++done; });
 
     std::vector<Zarovia::Testing::LogLine> messages;
-    Result                        result = Result::NoTaskExecuted;
+    Result                                 result = Result::NoTaskExecuted;
     {
         Zarovia::Testing::LogCapture capture(5);
         result   = executor.execQueue(queue);
@@ -182,7 +181,8 @@ TEST(ParallelExecutor, ThrowingJobIsLoggedAndTheRunGoesOn)
 
     EXPECT_EQ(result, Result::TasksExecuted);
     EXPECT_EQ(done, 10);
-    EXPECT_EQ(messages, (std::vector<Zarovia::Testing::LogLine>{ { 3, "Task failed: disk on fire" }, { 3, "Task failed: unknown error" } }));
+    EXPECT_EQ(
+        messages, (std::vector<Zarovia::Testing::LogLine>{{3, "Task failed: disk on fire"}, {3, "Task failed: unknown error"}}));
 }
 
 TEST(ParallelExecutor, AbortFromAnotherThreadWaitsForTheRunAndKeepsTheRest)
@@ -190,8 +190,8 @@ TEST(ParallelExecutor, AbortFromAnotherThreadWaitsForTheRunAndKeepsTheRest)
     TaskQueue         queue;
     auto              executor = std::make_unique<ParallelExecutor>(1);
     Gate              started, release;
-    std::atomic<bool> firstFinished{ false };
-    std::atomic<int>  done{ 0 };
+    std::atomic<bool> firstFinished{false};
+    std::atomic<int>  done{0};
     queue.addTask([&] {
         started.open();
         release.wait();
@@ -205,7 +205,7 @@ TEST(ParallelExecutor, AbortFromAnotherThreadWaitsForTheRunAndKeepsTheRest)
     std::thread runner([&] { result = executor->execQueue(queue); });
     ASSERT_TRUE(started.wait());
 
-    std::atomic<bool> aborting{ false };
+    std::atomic<bool> aborting{false};
     std::thread       aborter([&] {
         aborting = true;
         executor->abort();

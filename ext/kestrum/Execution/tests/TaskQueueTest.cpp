@@ -37,8 +37,8 @@ TEST(TaskQueue, ReportsStateChangesOnlyWhenTheyHappen)
     EXPECT_TRUE(queue.execOne());
     EXPECT_FALSE(queue.execOne());
     EXPECT_FALSE(queue.execOne());
-    EXPECT_EQ(rec.events, (Events{ "state:true", "taken", "taken", "state:false" }));
-    EXPECT_EQ(order, (std::vector<int>{ 1, 2 }));
+    EXPECT_EQ(rec.events, (Events{"state:true", "taken", "taken", "state:false"}));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
 
     // The next addition after an empty find reports again.
     queue.addTask([] {});
@@ -54,13 +54,13 @@ TEST(TaskQueue, HandlersRegisterOnceAndUnknownUnregisterIsIgnored)
     queue.registerHandler(&b);
     queue.unregisterHandler(&stranger);
     queue.addTask([] {});
-    EXPECT_EQ(a.events, Events{ "state:true" });
-    EXPECT_EQ(b.events, Events{ "state:true" });
+    EXPECT_EQ(a.events, Events{"state:true"});
+    EXPECT_EQ(b.events, Events{"state:true"});
 
     queue.unregisterHandler(&b);
     queue.execOne();
-    EXPECT_EQ(a.events, (Events{ "state:true", "taken" }));
-    EXPECT_EQ(b.events, Events{ "state:true" });
+    EXPECT_EQ(a.events, (Events{"state:true", "taken"}));
+    EXPECT_EQ(b.events, Events{"state:true"});
 }
 
 TEST(TaskQueue, RunningJobNoLongerCountsAndMayAddJobs)
@@ -104,5 +104,5 @@ TEST(TaskQueue, DestroyingDiscardsJobsWithoutRunningThem)
         queue.addTask([&] { ran = true; });
     }
     EXPECT_FALSE(ran);
-    EXPECT_EQ(rec.events, Events{ "state:true" });
+    EXPECT_EQ(rec.events, Events{"state:true"});
 }

@@ -39,14 +39,14 @@ std::string makeWord(Lcg& rng, size_t minLen, size_t maxLen)
 PropertyTree makeRecord(Lcg& rng, int index)
 {
     PropertyTree r;
-    r["id"]        = PropertyTreeScalar("record_" + std::to_string(index));
-    r["level"]     = PropertyTreeScalar(static_cast<int64_t>(rng.next() % 7));
-    r["value"]     = PropertyTreeScalar(static_cast<int64_t>(rng.next()) * 1000);
-    r["ratio"]     = PropertyTreeScalar(rng.next() / 4294967296.0);
-    r["enabled"]   = PropertyTreeScalar(rng.next() % 2 == 0);
-    r["name"]      = PropertyTreeScalar(makeWord(rng, 5, 20) + " " + makeWord(rng, 3, 12));
-    r["descr"]     = PropertyTreeScalar("\"" + makeWord(rng, 20, 80) + "\"\n" + makeWord(rng, 10, 40));
-    auto& primary  = r["primary"];
+    r["id"]               = PropertyTreeScalar("record_" + std::to_string(index));
+    r["level"]            = PropertyTreeScalar(static_cast<int64_t>(rng.next() % 7));
+    r["value"]            = PropertyTreeScalar(static_cast<int64_t>(rng.next()) * 1000);
+    r["ratio"]            = PropertyTreeScalar(rng.next() / 4294967296.0);
+    r["enabled"]          = PropertyTreeScalar(rng.next() % 2 == 0);
+    r["name"]             = PropertyTreeScalar(makeWord(rng, 5, 20) + " " + makeWord(rng, 3, 12));
+    r["descr"]            = PropertyTreeScalar("\"" + makeWord(rng, 20, 80) + "\"\n" + makeWord(rng, 10, 40));
+    auto& primary         = r["primary"];
     primary["dmg"]["min"] = PropertyTreeScalar(static_cast<int64_t>(rng.next() % 50));
     primary["dmg"]["max"] = PropertyTreeScalar(static_cast<int64_t>(rng.next() % 100));
     primary["speed"]      = PropertyTreeScalar(static_cast<int64_t>(rng.next() % 20));
@@ -171,7 +171,8 @@ void BM_WritePrettyOurs(benchmark::State& state)
 BENCHMARK(BM_ParseOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseOursKeepTree)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ParseRapidJson, rapidjson::kParseDefaultFlags)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_ParseRapidJson, rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ParseRapidJson, rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCompactOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRapidJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePrettyOurs)->Unit(benchmark::kMillisecond);

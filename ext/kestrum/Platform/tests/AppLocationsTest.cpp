@@ -47,7 +47,7 @@ private:
 
 unsigned modeOf(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
@@ -64,11 +64,11 @@ TEST(AppLocations, HomeFromVariablesInOrder)
         std::string home;
     };
     const std::vector<Case> cases{
-        { { { "USERPROFILE", "/p" }, { "HOMEDRIVE", "C:" }, { "HOMEPATH", "/hp" }, { "HOME", "/h" } }, "/p" },
-        { { { "USERPROFILE", std::nullopt }, { "HOMEDRIVE", "C:" }, { "HOMEPATH", "\\Users\\x" }, { "HOME", "/h" } }, "C:\\Users\\x" },
-        { { { "USERPROFILE", std::nullopt }, { "HOMEDRIVE", "C:" }, { "HOMEPATH", std::nullopt }, { "HOME", "/h" } }, "/h" },
-        { { { "USERPROFILE", std::nullopt }, { "HOMEDRIVE", std::nullopt }, { "HOMEPATH", "/hp" }, { "HOME", "/h" } }, "/h" },
-        { { { "USERPROFILE", std::nullopt }, { "HOMEDRIVE", std::nullopt }, { "HOMEPATH", std::nullopt }, { "HOME", std::nullopt } }, "" },
+        {{{"USERPROFILE", "/p"}, {"HOMEDRIVE", "C:"}, {"HOMEPATH", "/hp"}, {"HOME", "/h"}}, "/p"},
+        {{{"USERPROFILE", std::nullopt}, {"HOMEDRIVE", "C:"}, {"HOMEPATH", "\\Users\\x"}, {"HOME", "/h"}}, "C:\\Users\\x"},
+        {{{"USERPROFILE", std::nullopt}, {"HOMEDRIVE", "C:"}, {"HOMEPATH", std::nullopt}, {"HOME", "/h"}}, "/h"},
+        {{{"USERPROFILE", std::nullopt}, {"HOMEDRIVE", std::nullopt}, {"HOMEPATH", "/hp"}, {"HOME", "/h"}}, "/h"},
+        {{{"USERPROFILE", std::nullopt}, {"HOMEDRIVE", std::nullopt}, {"HOMEPATH", std::nullopt}, {"HOME", std::nullopt}}, ""},
     };
     for (const auto& c : cases) {
         ScopedEnv    env(c.env);
@@ -79,7 +79,8 @@ TEST(AppLocations, HomeFromVariablesInOrder)
 
 TEST(AppLocations, HomeIsCachedButEmptyIsRetried)
 {
-    ScopedEnv    env({ { "USERPROFILE", std::nullopt }, { "HOMEDRIVE", std::nullopt }, { "HOMEPATH", std::nullopt }, { "HOME", std::nullopt } });
+    ScopedEnv env(
+        {{"USERPROFILE", std::nullopt}, {"HOMEDRIVE", std::nullopt}, {"HOMEPATH", std::nullopt}, {"HOME", std::nullopt}});
     AppLocations loc("Zarovia", "Foo");
     EXPECT_EQ(loc.getHomeDir(), fs::path());
     ::setenv("HOME", "/first", 1);
@@ -93,24 +94,24 @@ TEST(AppLocations, AppdataFolderRules)
     TempDir dir;
     fs::create_directories(dir / "home");
     using Env = std::map<std::string, std::optional<std::string>>;
-    const Env base{ { "USERPROFILE", std::nullopt }, { "HOMEDRIVE", std::nullopt }, { "HOMEPATH", std::nullopt },
-                    { "HOME", (dir / "home").string() } };
+    const Env base{{"USERPROFILE", std::nullopt}, {"HOMEDRIVE", std::nullopt}, {"HOMEPATH", std::nullopt},
+        {"HOME", (dir / "home").string()}};
     struct Case {
         std::optional<std::string> localAppData;
         std::optional<std::string> xdgDataHome;
         fs::path                   expected;
     };
     const std::vector<Case> cases{
-        { (dir / "local").string(), (dir / "xdg").string(), dir / "local" / "Zarovia" },
-        { std::nullopt, (dir / "xdg").string(), dir / "xdg" / "Zarovia" },
-        { "", (dir / "xdg").string(), dir / "xdg" / "Zarovia" },
-        { std::nullopt, std::nullopt, dir / "home" / ".local" / "share" / "Zarovia" },
-        { std::nullopt, "relative/data", dir / "home" / ".local" / "share" / "Zarovia" },
+        {(dir / "local").string(), (dir / "xdg").string(), dir / "local" / "Zarovia"},
+        {std::nullopt, (dir / "xdg").string(), dir / "xdg" / "Zarovia"},
+        {"", (dir / "xdg").string(), dir / "xdg" / "Zarovia"},
+        {std::nullopt, std::nullopt, dir / "home" / ".local" / "share" / "Zarovia"},
+        {std::nullopt, "relative/data", dir / "home" / ".local" / "share" / "Zarovia"},
     };
     for (const auto& c : cases) {
-        Env vars               = base;
-        vars["LOCALAPPDATA"]   = c.localAppData;
-        vars["XDG_DATA_HOME"]  = c.xdgDataHome;
+        Env vars              = base;
+        vars["LOCALAPPDATA"]  = c.localAppData;
+        vars["XDG_DATA_HOME"] = c.xdgDataHome;
         ScopedEnv    env(vars);
         AppLocations loc("Zarovia", "Foo");
         EXPECT_EQ(loc.getAppdataDir(), c.expected);
@@ -121,7 +122,7 @@ TEST(AppLocations, AppdataFolderRules)
 TEST(AppLocations, AppdataComputedOnce)
 {
     TempDir      dir;
-    ScopedEnv    env({ { "LOCALAPPDATA", (dir / "a").string() } });
+    ScopedEnv    env({{"LOCALAPPDATA", (dir / "a").string()}});
     AppLocations loc("Zarovia", "");
     const auto   first = loc.getAppdataDir();
     ASSERT_TRUE(fs::is_directory(first));
@@ -141,7 +142,7 @@ TEST(AppLocations, TempUsesPrivateRuntimeFolder)
     TempDir dir;
     fs::create_directories(dir / "run");
     ::chmod((dir / "run").c_str(), 0700);
-    ScopedEnv env({ { "XDG_RUNTIME_DIR", (dir / "run").string() }, { "TMPDIR", (dir / "tmp").string() } });
+    ScopedEnv env({{"XDG_RUNTIME_DIR", (dir / "run").string()}, {"TMPDIR", (dir / "tmp").string()}});
 
     EXPECT_EQ(AppLocations("Zarovia", "Foo").getTempDir(), dir / "run" / "Zarovia" / "Foo");
     EXPECT_TRUE(fs::is_directory(dir / "run" / "Zarovia" / "Foo"));
@@ -154,9 +155,9 @@ TEST(AppLocations, TempFallsBackToUserFolderInSystemTemp)
     fs::create_directories(dir / "run");
     ::chmod((dir / "run").c_str(), 0755); // readable by others: not private
     fs::create_directories(dir / "tmp");
-    for (const std::optional<std::string>& runtime : { std::optional<std::string>((dir / "run").string()),
-                                                       std::optional<std::string>("relative"), std::optional<std::string>() }) {
-        ScopedEnv    env({ { "XDG_RUNTIME_DIR", runtime }, { "TMPDIR", (dir / "tmp").string() } });
+    for (const std::optional<std::string>& runtime : {std::optional<std::string>((dir / "run").string()),
+             std::optional<std::string>("relative"), std::optional<std::string>()}) {
+        ScopedEnv    env({{"XDG_RUNTIME_DIR", runtime}, {"TMPDIR", (dir / "tmp").string()}});
         AppLocations loc("Zarovia", "Foo");
         EXPECT_EQ(loc.getTempDir(), dir / "tmp" / kUserRoot / "Zarovia" / "Foo");
         EXPECT_EQ(modeOf(dir / "tmp" / kUserRoot), 0700u);
@@ -173,15 +174,17 @@ TEST(AppLocations, TempRefusesPlantedFolder)
         void (*make)(const fs::path& root, const fs::path& target);
     };
     const std::vector<Plant> plants{
-        { "open folder", [](const fs::path& root, const fs::path&) {
-             fs::create_directories(root);
-             ::chmod(root.c_str(), 0777);
-         } },
-        { "link to a private folder", [](const fs::path& root, const fs::path& target) {
-             ::chmod(target.c_str(), 0700);
-             fs::create_directory_symlink(target, root);
-         } },
-        { "plain file", [](const fs::path& root, const fs::path&) { std::ofstream(root) << "x"; } },
+        {"open folder",
+            [](const fs::path& root, const fs::path&) {
+                fs::create_directories(root);
+                ::chmod(root.c_str(), 0777);
+            }},
+        {"link to a private folder",
+            [](const fs::path& root, const fs::path& target) {
+                ::chmod(target.c_str(), 0700);
+                fs::create_directory_symlink(target, root);
+            }},
+        {"plain file", [](const fs::path& root, const fs::path&) { std::ofstream(root) << "x"; }},
     };
     for (const auto& plant : plants) {
         SCOPED_TRACE(plant.name);
@@ -190,7 +193,7 @@ TEST(AppLocations, TempRefusesPlantedFolder)
         fs::create_directories(tmp);
         plant.make(root, dir / "tmp" / "elsewhere");
 
-        ScopedEnv    env({ { "XDG_RUNTIME_DIR", std::nullopt }, { "TMPDIR", tmp.string() } });
+        ScopedEnv    env({{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", tmp.string()}});
         AppLocations loc("Zarovia", "Foo");
         const auto   temp = loc.getTempDir();
         ASSERT_FALSE(temp.empty());

@@ -78,15 +78,15 @@ TEST(ChronoPoint, CalendarFieldsRoundTrip)
         int     year, mon, mday, hour, min, sec, wday, yday;
     };
     const Case cases[] = {
-        { 0, 1970, 1, 1, 0, 0, 0, 4, 0 },
-        { 951782400, 2000, 2, 29, 0, 0, 0, 2, 59 },          // leap day of a 400-year
-        { 951868800, 2000, 3, 1, 0, 0, 0, 3, 60 },
-        { -2203891200, 1900, 3, 1, 0, 0, 0, 4, 59 },         // 1900 is not a leap year
-        { 4107542400, 2100, 3, 1, 0, 0, 0, 1, 59 },          // nor is 2100
-        { 1735603200 + 86399, 2024, 12, 31, 23, 59, 59, 2, 365 },
-        { -11670998400, 1600, 2, 29, 0, 0, 0, 2, 59 },
-        { -1, 1969, 12, 31, 23, 59, 59, 3, 364 },
-        { 1704153600 + 45054, 2024, 1, 2, 12, 30, 54, 2, 1 },
+        {0, 1970, 1, 1, 0, 0, 0, 4, 0},
+        {951782400, 2000, 2, 29, 0, 0, 0, 2, 59}, // leap day of a 400-year
+        {951868800, 2000, 3, 1, 0, 0, 0, 3, 60},
+        {-2203891200, 1900, 3, 1, 0, 0, 0, 4, 59}, // 1900 is not a leap year
+        {4107542400, 2100, 3, 1, 0, 0, 0, 1, 59},  // nor is 2100
+        {1735603200 + 86399, 2024, 12, 31, 23, 59, 59, 2, 365},
+        {-11670998400, 1600, 2, 29, 0, 0, 0, 2, 59},
+        {-1, 1969, 12, 31, 23, 59, 59, 3, 364},
+        {1704153600 + 45054, 2024, 1, 2, 12, 30, 54, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -172,11 +172,11 @@ TEST(ChronoPoint, SetTimeLandsNearestToNow)
         int64_t expected;
     };
     const Case cases[] = {
-        { day0 + 23 * 3600 * S, 1, day0 + DAY + 3600 * S },     // just after midnight: tomorrow
-        { day0 + 3600 * S, 23, day0 - DAY + 23 * 3600 * S },    // late evening: yesterday
-        { day0 + 10 * 3600 * S, 12, day0 + 12 * 3600 * S },     // same day
-        { day0, 12, day0 - DAY + 12 * 3600 * S },               // exactly 12 hours ahead: moved back
-        { day0 + 12 * 3600 * S, 0, day0 + DAY },                // exactly 12 hours behind: moved on
+        {day0 + 23 * 3600 * S, 1, day0 + DAY + 3600 * S},  // just after midnight: tomorrow
+        {day0 + 3600 * S, 23, day0 - DAY + 23 * 3600 * S}, // late evening: yesterday
+        {day0 + 10 * 3600 * S, 12, day0 + 12 * 3600 * S},  // same day
+        {day0, 12, day0 - DAY + 12 * 3600 * S},            // exactly 12 hours ahead: moved back
+        {day0 + 12 * 3600 * S, 0, day0 + DAY},             // exactly 12 hours behind: moved on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hour);

@@ -24,14 +24,14 @@ ByteArrayHolder makeData(size_t size)
 ByteArrayHolder pack(const ByteArrayHolder& in, Type t, int level = 5)
 {
     ByteArrayHolder out;
-    compressDataBuffer(in, out, { t, level, false });
+    compressDataBuffer(in, out, {t, level, false});
     return out;
 }
 
 ByteArrayHolder unpack(const ByteArrayHolder& in, Type t, bool ignoreCheck = false)
 {
     ByteArrayHolder out;
-    uncompressDataBuffer(in, out, { t, 5, ignoreCheck });
+    uncompressDataBuffer(in, out, {t, 5, ignoreCheck});
     return out;
 }
 
@@ -39,8 +39,7 @@ std::string errorOf(const std::function<void()>& f)
 {
     try {
         f();
-    }
-    catch (const std::runtime_error& e) {
+    } catch (const std::runtime_error& e) {
         return e.what();
     }
     return "<no error>";
@@ -50,8 +49,8 @@ std::string errorOf(const std::function<void()>& f)
 
 TEST(Compression, RoundTripSizes)
 {
-    for (Type t : { Type::Gzip, Type::Zlib }) {
-        for (size_t size : { size_t(0), size_t(1), size_t(16384), size_t(3 * 16384), size_t(100000) }) {
+    for (Type t : {Type::Gzip, Type::Zlib}) {
+        for (size_t size : {size_t(0), size_t(1), size_t(16384), size_t(3 * 16384), size_t(100000)}) {
             const auto data   = makeData(size);
             const auto packed = pack(data, t);
             EXPECT_FALSE(packed.ref().empty());
@@ -64,11 +63,11 @@ TEST(Compression, NoneSharesBuffer)
 {
     ByteArrayHolder in = makeData(4);
     ByteArrayHolder out;
-    compressDataBuffer(in, out, { Type::None, 5, false });
+    compressDataBuffer(in, out, {Type::None, 5, false});
     in.ref()[0] = 77;
     EXPECT_EQ(out.ref()[0], 77);
     ByteArrayHolder out2;
-    uncompressDataBuffer(in, out2, { Type::None, 5, false });
+    uncompressDataBuffer(in, out2, {Type::None, 5, false});
     EXPECT_EQ(out2.data(), in.data());
 }
 
@@ -76,7 +75,7 @@ TEST(Compression, TrailingBytesIgnored)
 {
     auto data   = makeData(1000);
     auto packed = pack(data, Type::Gzip);
-    packed.ref().insert(packed.ref().end(), { 'x', 'y', 'z' });
+    packed.ref().insert(packed.ref().end(), {'x', 'y', 'z'});
     EXPECT_EQ(unpack(packed, Type::Gzip).ref(), data.ref());
 }
 
@@ -88,7 +87,7 @@ TEST(Compression, ChecksumTolerance)
         Type   type;
         size_t fromEnd;
     };
-    for (Case c : { Case{ Type::Gzip, 8 }, Case{ Type::Zlib, 4 } }) {
+    for (Case c : {Case{Type::Gzip, 8}, Case{Type::Zlib, 4}}) {
         auto packed = pack(data, c.type);
         packed.ref()[packed.ref().size() - c.fromEnd] ^= 0xff;
         const char* text = c.type == Type::Gzip ? "Gzip inflate failed:-3" : "Zlib inflate failed:-3";
@@ -103,10 +102,10 @@ TEST(Compression, ChecksumTolerance)
 
 TEST(Compression, ErrorTexts)
 {
-    auto data   = makeData(3000);
-    auto gz     = pack(data, Type::Gzip);
-    auto zl     = pack(data, Type::Zlib);
-    auto cut    = gz;
+    auto data = makeData(3000);
+    auto gz   = pack(data, Type::Gzip);
+    auto zl   = pack(data, Type::Zlib);
+    auto cut  = gz;
     cut.ref().resize(cut.ref().size() / 2);
 
     struct Case {
@@ -114,15 +113,15 @@ TEST(Compression, ErrorTexts)
         std::string           text;
     };
     const Case cases[] = {
-        { [&] { unpack(ByteArrayHolder(), Type::Gzip); }, "Gzip inflate failed:-3" },
-        { [&] { unpack(ByteArrayHolder(), Type::Zlib); }, "Zlib inflate failed:-3" },
-        { [&] { unpack(cut, Type::Gzip); }, "Gzip inflate failed:-3" },
-        { [&] { unpack(gz, Type::Zlib); }, "Zlib inflate failed:-3" },
-        { [&] { unpack(zl, Type::Gzip); }, "Gzip inflate failed:-3" },
-        { [&] { pack(data, Type::Gzip, 10); }, "Gzip deflate failed:-2" },
-        { [&] { pack(data, Type::Zlib, 10); }, "Zlib deflate failed:-2" },
-        { [&] { pack(data, static_cast<Type>(7)); }, "Unsupported compression type:7" },
-        { [&] { unpack(data, static_cast<Type>(7)); }, "Unsupported compression type:7" },
+        {[&] { unpack(ByteArrayHolder(), Type::Gzip); }, "Gzip inflate failed:-3"},
+        {[&] { unpack(ByteArrayHolder(), Type::Zlib); }, "Zlib inflate failed:-3"},
+        {[&] { unpack(cut, Type::Gzip); }, "Gzip inflate failed:-3"},
+        {[&] { unpack(gz, Type::Zlib); }, "Zlib inflate failed:-3"},
+        {[&] { unpack(zl, Type::Gzip); }, "Gzip inflate failed:-3"},
+        {[&] { pack(data, Type::Gzip, 10); }, "Gzip deflate failed:-2"},
+        {[&] { pack(data, Type::Zlib, 10); }, "Zlib deflate failed:-2"},
+        {[&] { pack(data, static_cast<Type>(7)); }, "Unsupported compression type:7"},
+        {[&] { unpack(data, static_cast<Type>(7)); }, "Unsupported compression type:7"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(c.call), c.text);

@@ -36,15 +36,13 @@ TEST(FileIOUtils, FailuresLeaveOutputAndReportPath)
     try {
         writeFileFromBuffer(missingDir, "x");
         FAIL();
-    }
-    catch (const std::runtime_error& e) {
+    } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Failed to write file: " + missingDir.string());
     }
     try {
         readFileIntoBuffer(dir / "ä.json");
         FAIL();
-    }
-    catch (const std::runtime_error& e) {
+    } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Failed to read file: " + (dir / "ä.json").string());
     }
 }
@@ -66,21 +64,25 @@ TEST(FileIOUtils, FailedWriteKeepsPreviousContent)
     ::chmod((dir / "t").c_str(), 0600);
     writeFileFromBuffer(dir / "t", "next");
     EXPECT_EQ(std::filesystem::status(dir / "t").permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(FileIOUtils, HolderSharesBuffer)
 {
     TempDir dir;
-    writeFileFromHolder(dir / "h", [] { ByteArrayHolder h; h.ref() = { 1, 2, 0, 3 }; return h; }());
+    writeFileFromHolder(dir / "h", [] {
+        ByteArrayHolder h;
+        h.ref() = {1, 2, 0, 3};
+        return h;
+    }());
     ByteArrayHolder a;
     ByteArrayHolder b = a;
     ASSERT_TRUE(readFileIntoHolderNoexcept(dir / "h", a));
-    EXPECT_EQ(b.ref(), (std::vector<uint8_t>{ 1, 2, 0, 3 }));
+    EXPECT_EQ(b.ref(), (std::vector<uint8_t>{1, 2, 0, 3}));
 
     ByteArrayHolder c;
-    c.ref() = { 9 };
+    c.ref() = {9};
     EXPECT_FALSE(readFileIntoHolderNoexcept(dir / "none", c));
-    EXPECT_EQ(c.ref(), std::vector<uint8_t>{ 9 });
+    EXPECT_EQ(c.ref(), std::vector<uint8_t>{9});
     EXPECT_EQ(readFileIntoHolder(dir / "h").ref().size(), 4u);
 }

@@ -70,11 +70,10 @@ protected:
 
 TEST_F(LoggerBackendFilesTest, FileNamePattern)
 {
-    for (const char* good : { "20240102_123054.123.log", "20240102_123054.123_1.log", "20240102_123054.123_42.log" })
+    for (const char* good : {"20240102_123054.123.log", "20240102_123054.123_1.log", "20240102_123054.123_42.log"})
         EXPECT_TRUE(LoggerBackendFiles::IsLogFileName(good)) << good;
-    for (const char* bad : { "notes.txt", "20240102_123054.123.log.bak", "20240102_123054.123_.log",
-                             "2024010_123054.123.log", "20240102-123054.123.log", "20240102_123054.12a.log",
-                             "x20240102_123054.123.log", "20240102_123054.123.txt", "" })
+    for (const char* bad : {"notes.txt", "20240102_123054.123.log.bak", "20240102_123054.123_.log", "2024010_123054.123.log",
+             "20240102-123054.123.log", "20240102_123054.12a.log", "x20240102_123054.123.log", "20240102_123054.123.txt", ""})
         EXPECT_FALSE(LoggerBackendFiles::IsLogFileName(bad)) << bad;
 }
 
@@ -92,9 +91,8 @@ TEST_F(LoggerBackendFilesTest, RotatesAfterMessageCount)
     Logger::SetLoggerBackend(std::make_unique<LoggerBackendConsole>());
 
     const auto names = listNames(folder);
-    ASSERT_EQ(names, (std::vector<std::string>{ "20240102_123054.123.log", "20240102_123058.123.log" }));
-    EXPECT_EQ(readAll(folder / names[0]),
-              "INFO  [0.000000] m1\nINFO  [1.000000] m2\nINFO  [2.000000] m3\nINFO  [3.000000] m4\n");
+    ASSERT_EQ(names, (std::vector<std::string>{"20240102_123054.123.log", "20240102_123058.123.log"}));
+    EXPECT_EQ(readAll(folder / names[0]), "INFO  [0.000000] m1\nINFO  [1.000000] m2\nINFO  [2.000000] m3\nINFO  [3.000000] m4\n");
     EXPECT_EQ(readAll(folder / names[1]), "INFO  [4.000000] m5\n");
 }
 
@@ -112,7 +110,7 @@ TEST_F(LoggerBackendFilesTest, CleanupKeepsNewestLogsAndForeignFiles)
     install(10, 100, dir.path());
     Logger(6) << "new";
 
-    std::vector<std::string> expected = { "00000000_000000.000.log", "00000000_000000.000.log.bak" };
+    std::vector<std::string> expected = {"00000000_000000.000.log", "00000000_000000.000.log.bak"};
     expected.insert(expected.end(), logs.begin() + 3, logs.end());
     expected.push_back("20240102_123054.123.log");
     expected.push_back("notes.txt");
@@ -135,7 +133,7 @@ TEST_F(LoggerBackendFilesTest, MaxFilesZeroAndOne)
     Logger(6) << "c";
     g_now += S;
     Logger(6) << "d";
-    EXPECT_EQ(listNames(dir.path()), (std::vector<std::string>{ "20240102_123057.123.log", "keep.txt" }));
+    EXPECT_EQ(listNames(dir.path()), (std::vector<std::string>{"20240102_123057.123.log", "keep.txt"}));
     EXPECT_EQ(readAll(dir / "20240102_123057.123.log"), "INFO  [2.000000] d\n");
 }
 
@@ -153,8 +151,7 @@ TEST_F(LoggerBackendFilesTest, NewFileNeverTruncatesAnother)
     Logger::SetLoggerBackend(std::make_unique<LoggerBackendConsole>());
 
     EXPECT_EQ(listNames(dir.path()),
-              (std::vector<std::string>{ "20240102_123054.123.log", "20240102_123054.123_1.log",
-                                         "20240102_123054.123_2.log" }));
+        (std::vector<std::string>{"20240102_123054.123.log", "20240102_123054.123_1.log", "20240102_123054.123_2.log"}));
     EXPECT_EQ(readAll(dir / "20240102_123054.123.log"), "other program\n");
     EXPECT_EQ(readAll(dir / "20240102_123054.123_1.log"), "first\n");
     EXPECT_EQ(readAll(dir / "20240102_123054.123_2.log"), "second\n");
@@ -169,8 +166,7 @@ TEST_F(LoggerBackendFilesTest, MissingFolderIsContained)
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(Logger(6) << "dropped");
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Failed to open:\"" + (folder / "20240102_123054.123.log").string() + "\""), std::string::npos)
-        << err;
+    EXPECT_NE(err.find("Failed to open:\"" + (folder / "20240102_123054.123.log").string() + "\""), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(folder));
 
     fs::create_directory(folder);

@@ -18,7 +18,7 @@ class ProfilerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_fakeNow = 1'000'000'000;
+        g_fakeNow  = 1'000'000'000;
         m_previous = ScopeTimer::setNowFunction([] { return g_fakeNow; });
     }
     void TearDown() override { ScopeTimer::setNowFunction(m_previous); }
@@ -57,11 +57,11 @@ TEST_F(ProfilerTest, ReportLinesInPathOrder)
         ProfilerScope scan("scan", context, true);
     }
     EXPECT_EQ(context.printToStr(),
-              "fresh=5 #1\n"
-              "load=10 #4\n"
-              "load->scan=0 #1\n"
-              "load->zz=2 #1\n"
-              "scan=0 #1\n");
+        "fresh=5 #1\n"
+        "load=10 #4\n"
+        "load->scan=0 #1\n"
+        "load->zz=2 #1\n"
+        "scan=0 #1\n");
 
     // Totals are truncated to whole milliseconds only when printed.
     ProfilerContext sums;
@@ -96,7 +96,7 @@ TEST_F(ProfilerTest, NamesAreComparedByContentNotAddress)
 
 TEST_F(ProfilerTest, DeepNestingPrintsUnnamedLevels)
 {
-    static const char* const names[] = { "l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9", "l10" };
+    static const char* const names[] = {"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9", "l10"};
     ProfilerContext          context;
     {
         std::vector<std::unique_ptr<ProfilerScope>> open;
@@ -210,7 +210,7 @@ TEST(ScopeTimerClock, SystemClockIsMonotonic)
 TEST_F(ProfilerTest, LogsOpenAndCloseWhenEnabled)
 {
     Zarovia::Testing::LogCapture log;
-    ProfilerContext     context;
+    ProfilerContext              context;
     ProfilerContext::setLoggingEnabled(true);
     {
         ProfilerScope load("load", context, true);
@@ -222,5 +222,5 @@ TEST_F(ProfilerTest, LogsOpenAndCloseWhenEnabled)
         ProfilerScope quiet("quiet", context, true);
     }
     using Zarovia::Testing::LogLine;
-    EXPECT_EQ(log.lines(), (std::vector<LogLine>{ { 7, "load" }, { 7, "load->scan" }, { 7, "/ load->scan" }, { 7, "/ load" } }));
+    EXPECT_EQ(log.lines(), (std::vector<LogLine>{{7, "load"}, {7, "load->scan"}, {7, "/ load->scan"}, {7, "/ load"}}));
 }

@@ -132,7 +132,7 @@ TEST(PropertyTreeTest, KindsAndAccessors)
     EXPECT_EQ(errorOf([&] { scalar.getMap(); }), kMapExpected);
 
     // A null tree and a scalar holding null are different and unequal.
-    PropertyTree nullScalar{ PropertyTreeScalar() };
+    PropertyTree nullScalar{PropertyTreeScalar()};
     EXPECT_FALSE(nullScalar.isNull());
     EXPECT_TRUE(nullScalar.isScalar());
     EXPECT_FALSE(nullScalar == null);
@@ -148,7 +148,7 @@ TEST(PropertyTreeTest, IndexOperator)
     PropertyTree scalar(PropertyTreeScalar(7));
     EXPECT_EQ(errorOf([&] { scalar["a"]; }), kMapExpected);
     EXPECT_EQ(scalar, S(7));
-    PropertyTree list = L({ S(1) });
+    PropertyTree list = L({S(1)});
     EXPECT_EQ(errorOf([&] { list["a"]; }), kMapExpected);
 
     const PropertyTree& ct = t;
@@ -160,10 +160,10 @@ TEST(PropertyTreeTest, IndexOperator)
 
 TEST(PropertyTreeTest, ContainsAndValue)
 {
-    const PropertyTree m = M({ { "k", S("x") }, { "n", PropertyTree() }, { "l", L({}) } });
+    const PropertyTree m = M({{"k", S("x")}, {"n", PropertyTree()}, {"l", L({})}});
     EXPECT_TRUE(m.contains("k"));
     EXPECT_FALSE(m.contains("z"));
-    EXPECT_FALSE(L({ S("k") }).contains("k"));
+    EXPECT_FALSE(L({S("k")}).contains("k"));
     EXPECT_FALSE(S("k").contains("k"));
     EXPECT_FALSE(PropertyTree().contains("k"));
 
@@ -182,13 +182,13 @@ TEST(PropertyTreeTest, AppendInsertConvert)
     ASSERT_TRUE(t.isList());
     EXPECT_EQ(t.getList().size(), 1u);
 
-    PropertyTree m = M({ { "k", S(1) } });
+    PropertyTree m = M({{"k", S(1)}});
     EXPECT_EQ(errorOf([&] { m.append(S(2)); }), kNotList);
     EXPECT_EQ(errorOf([&] { S(1).append(S(2)); }), kNotList);
     m.insert("k", S(2));
-    EXPECT_EQ(m, M({ { "k", S(2) } }));
+    EXPECT_EQ(m, M({{"k", S(2)}}));
     EXPECT_EQ(errorOf([&] { t.insert("k", S(2)); }), kNotMap);
-    EXPECT_EQ(t, L({ S(1) }));
+    EXPECT_EQ(t, L({S(1)}));
 
     PropertyTree n;
     n.insert("a", S(1));
@@ -219,24 +219,24 @@ TEST(PropertyTreeTest, MapOrderAndEquality)
     EXPECT_EQ(a.getMap().begin()->first, "a");
 
     PropertyTree keys;
-    for (const char* k : { "ab", "a", "B", "\xC3\xA9", "_" })
+    for (const char* k : {"ab", "a", "B", "\xC3\xA9", "_"})
         keys[k];
     std::vector<std::string> order;
     for (const auto& [k, v] : keys.getMap())
         order.push_back(k);
-    EXPECT_EQ(order, (std::vector<std::string>{ "B", "_", "a", "ab", "\xC3\xA9" }));
+    EXPECT_EQ(order, (std::vector<std::string>{"B", "_", "a", "ab", "\xC3\xA9"}));
 
-    EXPECT_FALSE(L({ S(1), S(2) }) == L({ S(2), S(1) }));
-    EXPECT_FALSE(L({ S(1) }) == L({ S(1), S(1) }));
-    EXPECT_FALSE(M({ { "a", S(1) } }) == M({ { "b", S(1) } }));
-    EXPECT_FALSE(M({ { "a", S(1) } }) == M({ { "a", S(1.0) } }));
+    EXPECT_FALSE(L({S(1), S(2)}) == L({S(2), S(1)}));
+    EXPECT_FALSE(L({S(1)}) == L({S(1), S(1)}));
+    EXPECT_FALSE(M({{"a", S(1)}}) == M({{"b", S(1)}}));
+    EXPECT_FALSE(M({{"a", S(1)}}) == M({{"a", S(1.0)}}));
     EXPECT_FALSE(L({}) == M({}));
-    EXPECT_FALSE(L({ S(std::nan("")) }) == L({ S(std::nan("")) }));
+    EXPECT_FALSE(L({S(std::nan(""))}) == L({S(std::nan(""))}));
 }
 
 TEST(PropertyTreeTest, MapOfScalarsConstructor)
 {
-    const PropertyTree t(std::map<std::string, PropertyTreeScalar>{ { "n", PropertyTreeScalar() }, { "i", 3 } });
+    const PropertyTree t(std::map<std::string, PropertyTreeScalar>{{"n", PropertyTreeScalar()}, {"i", 3}});
     EXPECT_FALSE(t.getMap().at("n").isNull());
     EXPECT_TRUE(t.getMap().at("n").getScalar().isNull());
     EXPECT_EQ(t.getMap().at("i"), S(3));
@@ -245,37 +245,37 @@ TEST(PropertyTreeTest, MapOfScalarsConstructor)
 
 TEST(PropertyTreeTest, CopiesAreDeepAndSelfAssignmentIsSafe)
 {
-    PropertyTree a = M({ { "x", L({ S(1), M({ { "y", S("z") } }) }) } });
-    PropertyTree b = a;
+    PropertyTree a           = M({{"x", L({S(1), M({{"y", S("z")}})})}});
+    PropertyTree b           = a;
     b["x"].getList()[1]["y"] = S("changed");
     EXPECT_EQ(a["x"].getList()[1]["y"], S("z"));
 
     // Assigning a node from its own subtree.
     PropertyTree c = a;
-    c = c["x"].getList()[1];
-    EXPECT_EQ(c, M({ { "y", S("z") } }));
+    c              = c["x"].getList()[1];
+    EXPECT_EQ(c, M({{"y", S("z")}}));
     PropertyTree d = a;
-    d = std::move(d["x"]);
-    EXPECT_EQ(d, L({ S(1), M({ { "y", S("z") } }) }));
+    d              = std::move(d["x"]);
+    EXPECT_EQ(d, L({S(1), M({{"y", S("z")}})}));
 }
 
 TEST(PropertyTreeTest, MergePatch)
 {
-    const PropertyTree base  = M({ { "a", S(1) }, { "b", M({ { "c", S(2) } }) } });
-    const PropertyTree patch = M({ { "a", PropertyTree() }, { "b", M({ { "d", S(3) } }) }, { "e", L({ S(1) }) } });
+    const PropertyTree base  = M({{"a", S(1)}, {"b", M({{"c", S(2)}})}});
+    const PropertyTree patch = M({{"a", PropertyTree()}, {"b", M({{"d", S(3)}})}, {"e", L({S(1)})}});
 
     struct Case {
         PropertyTree target, patch, expected;
     };
     const Case cases[] = {
-        { base, patch, M({ { "b", M({ { "c", S(2) }, { "d", S(3) } }) }, { "e", L({ S(1) }) } }) },
-        { base, S(5), S(5) },
-        { base, PropertyTree(), PropertyTree() },
-        { S(7), M({ { "x", S(1) } }), M({ { "x", S(1) } }) },
-        { M({}), M({ { "a", M({ { "b", PropertyTree() } }) } }), M({ { "a", M({}) } }) },
-        { M({ { "l", L({ S(1), S(2) }) } }), M({ { "l", L({ S(3) }) } }), M({ { "l", L({ S(3) }) } }) },
-        { M({ { "a", S(1) } }), M({ { "z", PropertyTree() } }), M({ { "a", S(1) } }) },
-        { M({ { "a", S(1) } }), M({ { "a", PropertyTree(PropertyTreeScalar()) } }), M({ { "a", PropertyTree(PropertyTreeScalar()) } }) },
+        {base, patch, M({{"b", M({{"c", S(2)}, {"d", S(3)}})}, {"e", L({S(1)})}})},
+        {base, S(5), S(5)},
+        {base, PropertyTree(), PropertyTree()},
+        {S(7), M({{"x", S(1)}}), M({{"x", S(1)}})},
+        {M({}), M({{"a", M({{"b", PropertyTree()}})}}), M({{"a", M({})}})},
+        {M({{"l", L({S(1), S(2)})}}), M({{"l", L({S(3)})}}), M({{"l", L({S(3)})}})},
+        {M({{"a", S(1)}}), M({{"z", PropertyTree()}}), M({{"a", S(1)}})},
+        {M({{"a", S(1)}}), M({{"a", PropertyTree(PropertyTreeScalar())}}), M({{"a", PropertyTree(PropertyTreeScalar())}})},
     };
     for (const auto& c : cases) {
         PropertyTree t = c.target;
@@ -286,13 +286,13 @@ TEST(PropertyTreeTest, MergePatch)
 
 TEST(PropertyTreeTest, RemoveEqualValues)
 {
-    PropertyTree a = M({ { "a", S(1) }, { "b", M({ { "x", S(1) } }) }, { "c", L({ S(1), S(2), S(3) }) } });
-    PropertyTree b = M({ { "a", S(1) }, { "b", M({ { "x", S(1) }, { "y", S(2) } }) }, { "c", L({ S(1), S(5) }) } });
+    PropertyTree a = M({{"a", S(1)}, {"b", M({{"x", S(1)}})}, {"c", L({S(1), S(2), S(3)})}});
+    PropertyTree b = M({{"a", S(1)}, {"b", M({{"x", S(1)}, {"y", S(2)}})}, {"c", L({S(1), S(5)})}});
     PropertyTree::removeEqualValues(a, b);
-    EXPECT_EQ(a, M({ { "b", M({}) }, { "c", L({ PropertyTree(), S(2), S(3) }) } }));
-    EXPECT_EQ(b, M({ { "b", M({ { "y", S(2) } }) }, { "c", L({ PropertyTree(), S(5) }) } }));
+    EXPECT_EQ(a, M({{"b", M({})}, {"c", L({PropertyTree(), S(2), S(3)})}}));
+    EXPECT_EQ(b, M({{"b", M({{"y", S(2)}})}, {"c", L({PropertyTree(), S(5)})}}));
 
-    PropertyTree e1 = L({ S(1), M({}) }), e2 = e1;
+    PropertyTree e1 = L({S(1), M({})}), e2 = e1;
     PropertyTree::removeEqualValues(e1, e2);
     EXPECT_TRUE(e1.isNull());
     EXPECT_TRUE(e2.isNull());
@@ -302,8 +302,8 @@ TEST(PropertyTreeTest, RemoveEqualValues)
     PropertyTree::removeEqualValues(s1, s2);
     EXPECT_EQ(s1, S(1));
     EXPECT_EQ(s2, S(1.0));
-    PropertyTree m1 = M({ { "only", S(1) }, { "k", L({}) } }), m2 = M({ { "k", M({}) } });
+    PropertyTree m1 = M({{"only", S(1)}, {"k", L({})}}), m2 = M({{"k", M({})}});
     PropertyTree::removeEqualValues(m1, m2);
-    EXPECT_EQ(m1, M({ { "only", S(1) }, { "k", L({}) } }));
-    EXPECT_EQ(m2, M({ { "k", M({}) } }));
+    EXPECT_EQ(m1, M({{"only", S(1)}, {"k", L({})}}));
+    EXPECT_EQ(m2, M({{"k", M({})}}));
 }

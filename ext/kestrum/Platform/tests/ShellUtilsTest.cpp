@@ -18,13 +18,14 @@ TEST(ShellUtils, ShortCutIsAnExecutableDesktopEntry)
     TempDir dir;
     ASSERT_TRUE(createShortCut(dir.path(), "Game", "/opt/zr", "Launcher", "--shortcut"));
     const fs::path link = dir / "Game.desktop";
-    EXPECT_EQ(readFileIntoBuffer(link), "[Desktop Entry]\n"
-                                        "Type=Application\n"
-                                        "Version=1.0\n"
-                                        "Name=Game\n"
-                                        "Exec=/opt/zr/Launcher --shortcut\n"
-                                        "Path=/opt/zr\n"
-                                        "Terminal=false\n");
+    EXPECT_EQ(readFileIntoBuffer(link),
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Version=1.0\n"
+        "Name=Game\n"
+        "Exec=/opt/zr/Launcher --shortcut\n"
+        "Path=/opt/zr\n"
+        "Terminal=false\n");
     EXPECT_NE(fs::status(link).permissions() & fs::perms::owner_exec, fs::perms::none);
 
     // Same name again replaces the launcher; empty arguments leave the target alone.
@@ -38,16 +39,17 @@ TEST(ShellUtils, ShortCutQuotesExecArguments)
         std::string targetFolder, targetFile, arguments, exec;
     };
     const Case cases[] = {
-        { "/opt/my games", "run", "", R"(Exec="/opt/my games/run")" },
-        { "/opt", "run", R"(-a   "two words"  50%)", R"(Exec=/opt/run -a "two words" 50%%)" },
-        { "/opt", "run", R"(a\b $HOME `x` ;rm)", R"(Exec=/opt/run "a\\\\b" "\\$HOME" "\\`x\\`" ";rm")" },
-        { "/opt", "run", R"("")", R"(Exec=/opt/run "")" },
+        {"/opt/my games", "run", "", R"(Exec="/opt/my games/run")"},
+        {"/opt", "run", R"(-a   "two words"  50%)", R"(Exec=/opt/run -a "two words" 50%%)"},
+        {"/opt", "run", R"(a\b $HOME `x` ;rm)", R"(Exec=/opt/run "a\\\\b" "\\$HOME" "\\`x\\`" ";rm")"},
+        {"/opt", "run", R"("")", R"(Exec=/opt/run "")"},
     };
     TempDir dir;
     for (const Case& c : cases) {
         ASSERT_TRUE(createShortCut(dir.path(), "L", c.targetFolder, c.targetFile, c.arguments)) << c.arguments;
         EXPECT_NE(readFileIntoBuffer(dir / "L.desktop").find(c.exec + "\n"), std::string::npos)
-            << c.arguments << "\n" << readFileIntoBuffer(dir / "L.desktop");
+            << c.arguments << "\n"
+            << readFileIntoBuffer(dir / "L.desktop");
     }
 }
 
@@ -87,8 +89,8 @@ private:
 
 TEST(ShellUtils, FolderIsPassedAsOneAbsoluteArgument)
 {
-    TempDir    data;
-    FakeOpener opener("printf '%s|' \"$@\" > \"" + (data / "args").string() + "\"");
+    TempDir        data;
+    FakeOpener     opener("printf '%s|' \"$@\" > \"" + (data / "args").string() + "\"");
     const fs::path folder = data / "odd name;$(touch pwned)";
     fs::create_directory(folder);
 

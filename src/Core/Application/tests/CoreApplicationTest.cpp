@@ -64,7 +64,8 @@ protected:
     std::optional<std::string> m_oldAppData;
 };
 
-const std::vector<LogLine> CoreApplicationTest::kStartEnd{{6, "CoreApplication::load - start"}, {6, "CoreApplication::load - end"}};
+const std::vector<LogLine> CoreApplicationTest::kStartEnd{
+    {6, "CoreApplication::load - start"}, {6, "CoreApplication::load - end"}};
 
 // Only the lines of the frame itself and the duplicate and warning messages.
 std::vector<LogLine> frameLines(const LogCapture& log)
@@ -95,7 +96,8 @@ TEST_F(CoreApplicationTest, DefaultsLoadOnlyThePacksBesideTheBinary)
 
     const IResourceLibrary* library = app.getResourceLibrary();
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "fixture"), binRoot() / "fixture.zrmod" / "database" / "fixture.zrdbindex.json");
+    EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "fixture"),
+        binRoot() / "fixture.zrmod" / "database" / "fixture.zrdbindex.json");
     EXPECT_FALSE(library->hasResource(ResourceType::DatabaseIndex, "useronly"));
 
     ASSERT_NE(app.getRandomGeneratorFactory(), nullptr);
@@ -121,12 +123,14 @@ TEST_F(CoreApplicationTest, PackBesideTheBinaryWinsOverPerUserPackOfTheSameId)
     EXPECT_TRUE(app.load());
 
     const IResourceLibrary* library = app.getResourceLibrary();
-    EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "fixture"), binRoot() / "fixture.zrmod" / "database" / "fixture.zrdbindex.json");
-    EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "useronly"), userRoot() / "useronly.zrmod" / "database" / "useronly.zrdbindex.json");
+    EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "fixture"),
+        binRoot() / "fixture.zrmod" / "database" / "fixture.zrdbindex.json");
+    EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "useronly"),
+        userRoot() / "useronly.zrmod" / "database" / "useronly.zrdbindex.json");
 
-    const std::vector<LogLine> expected{
-        kStartEnd[0],
-        {3, "Found duplicate paths for mod id 'fixture', both '" + (userRoot() / "fixture.zrmod").string() + "' and '"
+    const std::vector<LogLine> expected{kStartEnd[0],
+        {3,
+            "Found duplicate paths for mod id 'fixture', both '" + (userRoot() / "fixture.zrmod").string() + "' and '"
                 + (binRoot() / "fixture.zrmod").string() + "'"},
         kStartEnd[1]};
     EXPECT_EQ(frameLines(log), expected);
@@ -141,10 +145,8 @@ TEST_F(CoreApplicationTest, MissingPackRootIsWarnedAbout)
     LogCapture log;
     EXPECT_TRUE(app.load());
 
-    const std::vector<LogLine> expected{
-        kStartEnd[0],
-        {4, "CoreApplication::load - resource pack folder '" + userRoot().string() + "' does not exist"},
-        kStartEnd[1]};
+    const std::vector<LogLine> expected{kStartEnd[0],
+        {4, "CoreApplication::load - resource pack folder '" + userRoot().string() + "' does not exist"}, kStartEnd[1]};
     EXPECT_EQ(frameLines(log), expected);
     EXPECT_TRUE(app.getResourceLibrary()->hasResource(ResourceType::DatabaseIndex, "fixture"));
 }
@@ -191,20 +193,19 @@ TEST_F(CoreApplicationTest, CopiesShareTheServicesUntilTheNextLoad)
 
 TEST_F(CoreApplicationTest, LoadRunsInNamedProfilingScopes)
 {
-    Kestrum::ProfilerContext                 context;
+    Kestrum::ProfilerContext                context;
     Kestrum::ProfilerDefaultContextSwitcher switcher(context);
-    LogCapture                               log;
-    CoreApplication                          app;
+    LogCapture                              log;
+    CoreApplication                         app;
     app.load();
 
     std::set<std::string> paths;
     std::istringstream    report(context.printToStr());
     for (std::string line; std::getline(report, line);)
         paths.insert(line.substr(0, line.find('=')));
-    EXPECT_EQ(paths, (std::set<std::string>{"CoreApplication::load",
-                                            "CoreApplication::load->ResourceLibrary search",
-                                            "CoreApplication::load->ResourceLibrary load",
-                                            "CoreApplication::load->GameDatabaseContainer load"}));
+    EXPECT_EQ(paths,
+        (std::set<std::string>{"CoreApplication::load", "CoreApplication::load->ResourceLibrary search",
+            "CoreApplication::load->ResourceLibrary load", "CoreApplication::load->GameDatabaseContainer load"}));
 }
 
 TEST_F(CoreApplicationTest, InitLoggerWritesIntoTheLogsFolder)

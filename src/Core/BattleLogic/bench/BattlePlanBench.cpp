@@ -11,9 +11,8 @@ using Side = BattleStack::Side;
 
 namespace {
 
-const std::vector<BattleTestFixture::StackSpec> s_seven{{"sod.unit.pikeman", 20}, {"sod.unit.halberdier", 15}, {"sod.unit.archer", 12},
-                                                        {"sod.unit.griffin", 8},  {"sod.unit.crusader", 5},   {"sod.unit.troll", 4},
-                                                        {"sod.unit.skeleton", 30}};
+const std::vector<BattleTestFixture::StackSpec> s_seven{{"sod.unit.pikeman", 20}, {"sod.unit.halberdier", 15},
+    {"sod.unit.archer", 12}, {"sod.unit.griffin", 8}, {"sod.unit.crusader", 5}, {"sod.unit.troll", 4}, {"sod.unit.skeleton", 30}};
 
 struct Battle {
     BattleTestFixture f;
@@ -39,7 +38,8 @@ void planMeleeWithWalk(benchmark::State& state)
 
     BattlePlanMoveParams move{.target = battle.active->pos, .ignoreSpeed = true};
     move.target.setRightPos({struck.x - 1, struck.y});
-    const BattlePlanAttackParams attack{.target = struck, .dir = BattleAttackDirection::R, .alt = BattlePlanAttackParams::Alteration::forceMelee};
+    const BattlePlanAttackParams attack{
+        .target = struck, .dir = BattleAttackDirection::R, .alt = BattlePlanAttackParams::Alteration::forceMelee};
     if (!m.findPlanMove(move, attack).isValid) {
         state.SkipWithError("the plan is not valid");
         return;

@@ -23,20 +23,12 @@ constexpr int32_t s_stepLimit = 1000;
 
 void setUpQuickArmies(BattleTestFixture& f)
 {
-    f.setStacks(Side::Attacker, {{"sod.unit.pikeman", 20},
-                                 {"sod.unit.archer", 12},
-                                 {"sod.unit.griffin", 8},
-                                 {"sod.unit.crusader", 5},
-                                 {"sod.unit.cavalier", 2},
-                                 {"sod.unit.angel", 1},
-                                 {"sod.unit.marksman", 6}});
-    f.setStacks(Side::Defender, {{"sod.unit.skeleton", 30},
-                                 {"sod.unit.wraith", 8},
-                                 {"sod.unit.troll", 4},
-                                 {"sod.unit.magog", 10},
-                                 {"sod.unit.redDragon", 1},
-                                 {"sod.unit.archer", 10},
-                                 {"sod.unit.peasant", 40}});
+    f.setStacks(Side::Attacker,
+        {{"sod.unit.pikeman", 20}, {"sod.unit.archer", 12}, {"sod.unit.griffin", 8}, {"sod.unit.crusader", 5},
+            {"sod.unit.cavalier", 2}, {"sod.unit.angel", 1}, {"sod.unit.marksman", 6}});
+    f.setStacks(Side::Defender,
+        {{"sod.unit.skeleton", 30}, {"sod.unit.wraith", 8}, {"sod.unit.troll", 4}, {"sod.unit.magog", 10},
+            {"sod.unit.redDragon", 1}, {"sod.unit.archer", 10}, {"sod.unit.peasant", 40}});
     f.setHero(Side::Attacker, "sod.hero.orrin", {"sod.artifact.special.spellbook"});
     f.setHero(Side::Defender, "sod.hero.valeska", {"sod.artifact.special.spellbook"});
     for (AdventureArmy* army : {&f.attAdv, &f.defAdv}) {

@@ -33,7 +33,7 @@ struct PlanCall {
 class FakeView : public IBattleView {
 public:
     std::vector<BattleStack*>               stacks;
-    BattleStack*                            active = nullptr;
+    BattleStack*                            active  = nullptr;
     AvailableActions                        actions = strikingStack();
     std::unordered_map<BattlePosition, int> distances; // without limit; limited maps are cut from it
     bool                                    finished = false;
@@ -59,12 +59,12 @@ public:
                 result.push_back(stack);
         return result;
     }
-    std::vector<BattlePosition> getObstacles() const override { return {}; }
-    BattleHero*                 getHero(Side) const override { return nullptr; }
-    Side                        getCurrentSide() const override { return active ? active->side : Side::Attacker; }
-    BattleStack*                getActiveStack() const override { return active; }
-    BattleStack*                findStack(BattlePosition, bool) const override { return nullptr; }
-    BattlePositionSet           findAvailable(const BattleStack*) const override { return {}; }
+    std::vector<BattlePosition>             getObstacles() const override { return {}; }
+    BattleHero*                             getHero(Side) const override { return nullptr; }
+    Side                                    getCurrentSide() const override { return active ? active->side : Side::Attacker; }
+    BattleStack*                            getActiveStack() const override { return active; }
+    BattleStack*                            findStack(BattlePosition, bool) const override { return nullptr; }
+    BattlePositionSet                       findAvailable(const BattleStack*) const override { return {}; }
     std::unordered_map<BattlePosition, int> findDistances(const BattleStack*, int limit) const override
     {
         distanceLimits.push_back(limit);
@@ -81,13 +81,19 @@ public:
     }
     BattlePlanCast findPlanCast(const BattlePlanCastParams&) const override { return {}; }
     DamageResult   estimateAvgDamageFromOpponentAfterMove(const BattleStack*, BattlePosition) const override { return {}; }
-    void           addNotify(IBattleNotify*) override {}
-    void           removeNotify(IBattleNotify*) override {}
+    void           addNotify(IBattleNotify*) override { }
+    void           removeNotify(IBattleNotify*) override { }
     bool           isFinished() const override { return finished; }
 };
 
 struct Command {
-    enum Kind { Guard, Wait, MoveAttack, Cast } kind = Guard;
+    enum Kind
+    {
+        Guard,
+        Wait,
+        MoveAttack,
+        Cast
+    } kind = Guard;
     BattlePlanMoveParams   move;
     BattlePlanAttackParams attack;
 };
@@ -147,8 +153,8 @@ protected:
     static constexpr BattleFieldGeometry s_field{15, 11};
 
     // A unit and a stack of it; both live as long as the fixture.
-    BattleStack* addStack(const std::string& id, Side side, BattlePositionExtended pos, int32_t speed = 5,
-                          int32_t value = 100, int32_t health = 10, bool large = false)
+    BattleStack* addStack(const std::string& id, Side side, BattlePositionExtended pos, int32_t speed = 5, int32_t value = 100,
+        int32_t health = 10, bool large = false)
     {
         LibraryUnit& unit  = m_units.emplace_back();
         unit.id            = id;
@@ -261,28 +267,28 @@ TEST_F(AITest, PlanScore)
     const AI     ai       = makeAI();
 
     struct Case {
-        const char*    name;
-        DamageEstimate main;
-        DamageEstimate retaliation;
+        const char*                                          name;
+        DamageEstimate                                       main;
+        DamageEstimate                                       retaliation;
         std::vector<std::pair<BattleStack*, DamageEstimate>> extraAffected;
         std::vector<std::pair<BattleStack*, DamageEstimate>> extraRetaliation;
-        int64_t        expected;
+        int64_t                                              expected;
     };
     DamageEstimate invalidButFilled = loss(4, 40, 1);
     invalidButFilled.valid          = false;
     const std::vector<Case> cases   = {
-        {"one killed of value 100", loss(1, 30, 4), {}, {}, {}, 1000},
-        {"wiped out", loss(1, 30, 0), {}, {}, {}, 3000},
-        {"damage only: 25 * 3 * 100 / 30", loss(0, 25, 5), {}, {}, {}, 250},
-        {"retaliation kills: 2000 - 500", loss(2, 60, 3), loss(1, 20, 9), {}, {}, 1500},
-        {"retaliation not valid is ignored", loss(0, 25, 5), invalidButFilled, {}, {}, 250},
-        {"retaliation damage: 250 - 7 * 50 / 20 = 250 - 17", loss(0, 25, 5), loss(0, 7, 9), {}, {}, 233},
-        {"extra target wiped: 1000 + 1 * 30 * 2 * 40", loss(1, 30, 4), {}, {{extra, loss(1, 7, 0)}}, {}, 3400},
-        {"extra damage: 250 + 5 * 3 * 2 * 40 / 7", loss(0, 25, 5), {}, {{extra, loss(0, 5, 3)}}, {}, 421},
-        {"extra retaliation kill: 1000 - 2 * 10 * 40", loss(1, 30, 4), {}, {}, {{extra, loss(2, 14, 1)}}, 200},
-        {"kills cancel out: 300 - 40 * 50 / 20", loss(1, 30, 4), loss(2, 40, 8), {}, {}, 200},
-        {"negative damage truncates toward zero", loss(0, 0, 5), loss(0, 7, 9), {}, {}, -17},
-        {"stack without health adds no damage", loss(0, 25, 5), {}, {{noHealth, loss(0, 5, 3)}}, {}, 250},
+          {"one killed of value 100", loss(1, 30, 4), {}, {}, {}, 1000},
+          {"wiped out", loss(1, 30, 0), {}, {}, {}, 3000},
+          {"damage only: 25 * 3 * 100 / 30", loss(0, 25, 5), {}, {}, {}, 250},
+          {"retaliation kills: 2000 - 500", loss(2, 60, 3), loss(1, 20, 9), {}, {}, 1500},
+          {"retaliation not valid is ignored", loss(0, 25, 5), invalidButFilled, {}, {}, 250},
+          {"retaliation damage: 250 - 7 * 50 / 20 = 250 - 17", loss(0, 25, 5), loss(0, 7, 9), {}, {}, 233},
+          {"extra target wiped: 1000 + 1 * 30 * 2 * 40", loss(1, 30, 4), {}, {{extra, loss(1, 7, 0)}}, {}, 3400},
+          {"extra damage: 250 + 5 * 3 * 2 * 40 / 7", loss(0, 25, 5), {}, {{extra, loss(0, 5, 3)}}, {}, 421},
+          {"extra retaliation kill: 1000 - 2 * 10 * 40", loss(1, 30, 4), {}, {}, {{extra, loss(2, 14, 1)}}, 200},
+          {"kills cancel out: 300 - 40 * 50 / 20", loss(1, 30, 4), loss(2, 40, 8), {}, {}, 200},
+          {"negative damage truncates toward zero", loss(0, 0, 5), loss(0, 7, 9), {}, {}, -17},
+          {"stack without health adds no damage", loss(0, 25, 5), {}, {{noHealth, loss(0, 5, 3)}}, {}, 250},
     };
     for (const Case& c : cases) {
         BattlePlanMove plan;
@@ -376,43 +382,17 @@ TEST_F(AITest, DirectionTables)
     };
     const BattlePosition r1{7, 5};
     // A two-cell enemy facing left has its right-hand cell as its main cell.
-    const BattlePosition right{8, 5}, left{7, 5};
+    const BattlePosition    right{8, 5}, left{7, 5};
     const std::vector<Case> cases = {
         {false, false, Sight::tl, {{D::TR, r1}, {D::R, r1}, {D::BR, r1}, {D::BL, r1}, {D::L, r1}, {D::TL, r1}}},
-        {false,
-         true,
-         Sight::tl,
-         {{D::TR, right},
-          {D::L, right},
-          {D::BR, right},
-          {D::BL, right},
-          {D::TL, right},
-          {D::TR, left},
-          {D::BR, left},
-          {D::BL, left},
-          {D::R, left},
-          {D::TL, left}}},
-        {true,
-         false,
-         Sight::tl,
-         {{D::TR, r1}, {D::R, r1}, {D::BR, r1}, {D::BL, r1}, {D::L, r1}, {D::TL, r1}, {D::B, r1}, {D::T, r1}}},
-        {true,
-         true,
-         Sight::tl,
-         {{D::TR, right},
-          {D::L, right},
-          {D::BR, right},
-          {D::BL, right},
-          {D::TL, right},
-          {D::B, right},
-          {D::T, right},
-          {D::TR, left},
-          {D::BR, left},
-          {D::BL, left},
-          {D::R, left},
-          {D::TL, left},
-          {D::B, left},
-          {D::T, left}}},
+        {false, true, Sight::tl,
+            {{D::TR, right}, {D::L, right}, {D::BR, right}, {D::BL, right}, {D::TL, right}, {D::TR, left}, {D::BR, left},
+                {D::BL, left}, {D::R, left}, {D::TL, left}}},
+        {true, false, Sight::tl,
+            {{D::TR, r1}, {D::R, r1}, {D::BR, r1}, {D::BL, r1}, {D::L, r1}, {D::TL, r1}, {D::B, r1}, {D::T, r1}}},
+        {true, true, Sight::tl,
+            {{D::TR, right}, {D::L, right}, {D::BR, right}, {D::BL, right}, {D::TL, right}, {D::B, right}, {D::T, right},
+                {D::TR, left}, {D::BR, left}, {D::BL, left}, {D::R, left}, {D::TL, left}, {D::B, left}, {D::T, left}}},
     };
     for (const Case& c : cases) {
         m_units.clear();
@@ -422,8 +402,7 @@ TEST_F(AITest, DirectionTables)
         control.commands.clear();
         view.active = addStack("a", Side::Attacker, place(1, 2), 5, 100, 10, c.activeLarge);
         // The enemy's main cell is (7, 5) for a one-cell enemy and (8, 5) for a two-cell one.
-        addStack("e", Side::Defender, place(c.enemyLarge ? 8 : 7, 5, c.enemyLarge, c.enemySight), 5, 100, 10,
-                 c.enemyLarge);
+        addStack("e", Side::Defender, place(c.enemyLarge ? 8 : 7, 5, c.enemyLarge, c.enemySight), 5, 100, 10, c.enemyLarge);
         openField();
         AI ai = makeAI();
         ai.step();
@@ -434,11 +413,10 @@ TEST_F(AITest, DirectionTables)
                 continue;
             tried.emplace_back(call.attack.dir, call.attack.target);
             // The place asked for is the one the field suggests for the pair.
-            const auto sub = call.attack.target == view.stacks[1]->pos.getMainPos()
-                                 ? BattlePositionExtended::Sub::Main
-                                 : BattlePositionExtended::Sub::Secondary;
-            EXPECT_EQ(call.move.target,
-                      s_field.suggestPositionForAttack(view.active->pos, view.stacks[1]->pos, sub, call.attack.dir));
+            const auto sub = call.attack.target == view.stacks[1]->pos.getMainPos() ? BattlePositionExtended::Sub::Main
+                                                                                    : BattlePositionExtended::Sub::Secondary;
+            EXPECT_EQ(
+                call.move.target, s_field.suggestPositionForAttack(view.active->pos, view.stacks[1]->pos, sub, call.attack.dir));
             EXPECT_EQ(call.move.targetDbg, view.active->pos);
             EXPECT_FALSE(call.move.ignoreSpeed);
         }
@@ -477,19 +455,16 @@ TEST_F(AITest, MeleeChoice)
     openField();
 
     struct Case {
-        const char*          name;
+        const char*                                                                        name;
         std::function<int32_t(const BattlePlanMoveParams&, const BattlePlanAttackParams&)> deaths;
-        BattleAttackDirection expected;
+        BattleAttackDirection                                                              expected;
     };
     const std::vector<Case> cases = {
         {"equal scores: no movement wins", [](auto&, auto&) { return 1; }, D::L},
-        {"higher score wins over staying",
-         [](auto&, const BattlePlanAttackParams& a) { return a.dir == D::TR ? 2 : 1; },
-         D::TR},
+        {"higher score wins over staying", [](auto&, const BattlePlanAttackParams& a) { return a.dir == D::TR ? 2 : 1; }, D::TR},
         // Without the L strike, BL and TL are one step away, the rest two: BL comes first.
         {"equal scores away: smaller distance, then the earlier option",
-         [](auto&, const BattlePlanAttackParams& a) { return a.dir == D::L ? 0 : 1; },
-         D::BL},
+            [](auto&, const BattlePlanAttackParams& a) { return a.dir == D::L ? 0 : 1; }, D::BL},
     };
     for (const Case& c : cases) {
         control.commands.clear();
@@ -502,8 +477,8 @@ TEST_F(AITest, MeleeChoice)
         EXPECT_EQ(command.attack.dir, c.expected) << c.name;
         EXPECT_EQ(command.attack.target, (BattlePosition{4, 5})) << c.name;
         EXPECT_EQ(command.move.target,
-                  s_field.suggestPositionForAttack(view.active->pos, view.stacks[1]->pos,
-                                                   BattlePositionExtended::Sub::Main, c.expected))
+            s_field.suggestPositionForAttack(
+                view.active->pos, view.stacks[1]->pos, BattlePositionExtended::Sub::Main, c.expected))
             << c.name;
         EXPECT_EQ(command.move.targetDbg, view.active->pos) << c.name;
         EXPECT_FALSE(command.move.estimateOnly) << c.name;
@@ -719,7 +694,7 @@ TEST_F(AITest, ProfilingReport)
 
     const std::string report = ai.getProfilingReport();
     for (const char* path : {"AI=[0-9]+ #1", "AI->step=[0-9]+ #2", "AI->step->prep Reachable=[0-9]+ #2",
-                             "AI->step->make Melee=[0-9]+ #2", "AI->step->make Melee->doMoveAttack=[0-9]+ #2"}) {
+             "AI->step->make Melee=[0-9]+ #2", "AI->step->make Melee->doMoveAttack=[0-9]+ #2"}) {
         const std::regex line(std::string("(^|\n)") + path + "\n");
         EXPECT_TRUE(std::regex_search(report, line)) << path << "\n" << report;
     }

@@ -27,7 +27,7 @@ void setStats(BattleStack& stack, int attack, int defense, DamageDesc dmg, int m
 class MeleeRecorder : public BattleNotifyEmpty {
 public:
     struct Strike {
-        const BattleStack* attacker = nullptr;
+        const BattleStack* attacker      = nullptr;
         bool               isRetaliation = false;
         DamageResult       damage;
     };
@@ -74,24 +74,36 @@ TEST(BattleDamage, FormulaTable)
     };
     const BonusRatio one(1, 1);
     const Case       cases[] = {
-        {"attack 10 against defence 10", false, false, BonusRatio(7), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 7, 7, 100, 0, 10, 3},
-        {"base truncated", false, false, BonusRatio(15, 2), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 7, 7, 100, 0, 10, 3},
-        {"tiny base gives 1", false, false, BonusRatio(1, 3), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 1, 1, 100, 0, 10, 9},
-        {"difference 100 gives AB 3", false, false, BonusRatio(10), 110, 10, 10, 10, 10, true, one, LuckRoll::None, 40, 10, 400, 4, 6, 10},
-        {"AB capped at 60 points", false, false, BonusRatio(10), 200, 10, 10, 10, 10, true, one, LuckRoll::None, 40, 10, 400, 4, 6, 10},
-        {"difference -40 gives DB 7/10", false, false, BonusRatio(100), 10, 50, 10, 10, 10, true, one, LuckRoll::None, 30, 100, 30, 3, 7, 10},
-        {"DB capped at 28 points", false, false, BonusRatio(100), 10, 90, 10, 10, 10, true, one, LuckRoll::None, 30, 100, 30, 3, 7, 10},
-        {"damage never below 1", false, false, BonusRatio(1), 10, 50, 10, 10, 10, true, one, LuckRoll::None, 1, 1, 30, 0, 10, 9},
-        {"good luck doubles", false, false, BonusRatio(10), 10, 10, 10, 10, 10, true, one, LuckRoll::Good, 20, 10, 200, 2, 8, 10},
-        {"bad luck halves", false, false, BonusRatio(10), 10, 10, 10, 10, 10, true, one, LuckRoll::Bad, 5, 10, 50, 0, 10, 5},
-        {"factor 1/2", false, false, BonusRatio(10), 10, 10, 10, 10, 10, true, BonusRatio(1, 2), LuckRoll::None, 5, 10, 50, 0, 10, 5},
-        {"94 hit points take 94", false, false, BonusRatio(94), 10, 10, 10, 10, 4, true, one, LuckRoll::None, 94, 94, 100, 10, 0, -1},
-        {"94 hit points take 93", false, false, BonusRatio(93), 10, 10, 10, 10, 4, true, one, LuckRoll::None, 93, 93, 100, 9, 1, 1},
-        {"damage beyond the hit points is kept", false, false, BonusRatio(500), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 500, 500, 100, 10, 0, -1},
-        {"shooter in melee halves", true, false, BonusRatio(10), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 5, 10, 50, 0, 10, 5},
-        {"shooter shooting", true, false, BonusRatio(10), 10, 10, 10, 10, 10, false, one, LuckRoll::None, 10, 10, 100, 1, 9, 10},
-        {"shooter with the melee exemption", true, true, BonusRatio(10), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 10, 10, 100, 1, 9, 10},
-        {"shot at divisor 2", true, false, BonusRatio(10), 10, 10, 10, 10, 10, false, BonusRatio(1, 2), LuckRoll::None, 5, 10, 50, 0, 10, 5},
+              {"attack 10 against defence 10", false, false, BonusRatio(7), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 7, 7, 100, 0,
+                  10, 3},
+              {"base truncated", false, false, BonusRatio(15, 2), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 7, 7, 100, 0, 10, 3},
+              {"tiny base gives 1", false, false, BonusRatio(1, 3), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 1, 1, 100, 0, 10, 9},
+              {"difference 100 gives AB 3", false, false, BonusRatio(10), 110, 10, 10, 10, 10, true, one, LuckRoll::None, 40, 10, 400,
+                  4, 6, 10},
+              {"AB capped at 60 points", false, false, BonusRatio(10), 200, 10, 10, 10, 10, true, one, LuckRoll::None, 40, 10, 400, 4,
+                  6, 10},
+              {"difference -40 gives DB 7/10", false, false, BonusRatio(100), 10, 50, 10, 10, 10, true, one, LuckRoll::None, 30, 100,
+                  30, 3, 7, 10},
+              {"DB capped at 28 points", false, false, BonusRatio(100), 10, 90, 10, 10, 10, true, one, LuckRoll::None, 30, 100, 30, 3,
+                  7, 10},
+              {"damage never below 1", false, false, BonusRatio(1), 10, 50, 10, 10, 10, true, one, LuckRoll::None, 1, 1, 30, 0, 10, 9},
+              {"good luck doubles", false, false, BonusRatio(10), 10, 10, 10, 10, 10, true, one, LuckRoll::Good, 20, 10, 200, 2, 8, 10},
+              {"bad luck halves", false, false, BonusRatio(10), 10, 10, 10, 10, 10, true, one, LuckRoll::Bad, 5, 10, 50, 0, 10, 5},
+              {"factor 1/2", false, false, BonusRatio(10), 10, 10, 10, 10, 10, true, BonusRatio(1, 2), LuckRoll::None, 5, 10, 50, 0, 10,
+                  5},
+              {"94 hit points take 94", false, false, BonusRatio(94), 10, 10, 10, 10, 4, true, one, LuckRoll::None, 94, 94, 100, 10, 0,
+                  -1},
+              {"94 hit points take 93", false, false, BonusRatio(93), 10, 10, 10, 10, 4, true, one, LuckRoll::None, 93, 93, 100, 9, 1,
+                  1},
+              {"damage beyond the hit points is kept", false, false, BonusRatio(500), 10, 10, 10, 10, 10, true, one, LuckRoll::None,
+                  500, 500, 100, 10, 0, -1},
+              {"shooter in melee halves", true, false, BonusRatio(10), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 5, 10, 50, 0, 10,
+                  5},
+              {"shooter shooting", true, false, BonusRatio(10), 10, 10, 10, 10, 10, false, one, LuckRoll::None, 10, 10, 100, 1, 9, 10},
+              {"shooter with the melee exemption", true, true, BonusRatio(10), 10, 10, 10, 10, 10, true, one, LuckRoll::None, 10, 10,
+                  100, 1, 9, 10},
+              {"shot at divisor 2", true, false, BonusRatio(10), 10, 10, 10, 10, 10, false, BonusRatio(1, 2), LuckRoll::None, 5, 10, 50,
+                  0, 10, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,19 +130,23 @@ TEST(BattleDamage, FormulaTable)
     }
 
     // Additive and multiplying ratios: x 3/2 for the attack ratio, x 3/4 for the defence ratio.
-    BattleStack& attacker               = f.stack(Side::Attacker, 0);
-    BattleStack& target                 = f.stack(Side::Defender, 0);
-    attacker.current.primary.ad.attack  = 10;
-    target.current.primary.ad.defense   = 10;
-    target.count                        = 10;
-    attacker.current.meleeAttack        = BonusRatio(1, 2);
-    target.current.meleeDefense         = BonusRatio(1, 4);
-    EXPECT_EQ(Peer::fullDamageEstimate(m, BonusRatio(16), &attacker, &target, true, BonusRatio(1, 1), LuckRoll::None).loss.damageTotal, 18);
+    BattleStack& attacker              = f.stack(Side::Attacker, 0);
+    BattleStack& target                = f.stack(Side::Defender, 0);
+    attacker.current.primary.ad.attack = 10;
+    target.current.primary.ad.defense  = 10;
+    target.count                       = 10;
+    attacker.current.meleeAttack       = BonusRatio(1, 2);
+    target.current.meleeDefense        = BonusRatio(1, 4);
+    EXPECT_EQ(
+        Peer::fullDamageEstimate(m, BonusRatio(16), &attacker, &target, true, BonusRatio(1, 1), LuckRoll::None).loss.damageTotal,
+        18);
     // The ranged ratios leave a melee strike alone.
-    attacker.current.meleeAttack = {};
-    target.current.meleeDefense  = {};
+    attacker.current.meleeAttack  = {};
+    target.current.meleeDefense   = {};
     attacker.current.rangedAttack = BonusRatio(1, 2);
-    EXPECT_EQ(Peer::fullDamageEstimate(m, BonusRatio(16), &attacker, &target, true, BonusRatio(1, 1), LuckRoll::None).loss.damageTotal, 16);
+    EXPECT_EQ(
+        Peer::fullDamageEstimate(m, BonusRatio(16), &attacker, &target, true, BonusRatio(1, 1), LuckRoll::None).loss.damageTotal,
+        16);
 }
 
 TEST(BattleDamage, RangedDivisors)
@@ -160,7 +176,7 @@ TEST(BattleDamage, RangedDivisors)
         int64_t denom;
     };
     for (const Case& c : {Case{10, false, false, 1}, Case{11, false, false, 2}, Case{3, true, false, 2}, Case{11, true, false, 4},
-                          Case{11, true, true, 2}}) {
+             Case{11, true, true, 2}}) {
         SCOPED_TRACE(c.distance);
         exempts.clear();
         if (c.exemptObstacle)
@@ -281,27 +297,28 @@ TEST(BattleStrikes, NotificationOrderOfAMeleeWithRetaliation)
     m.addNotify(&recorder);
     f.scripted->calls.clear();
     // Attacker's luck, retaliator's luck, good morale.
-    f.scripted->script = {0, 0, 0};
+    f.scripted->script        = {0, 0, 0};
     BattlePositionExtended to = attacker.pos;
     to.setMainPos({5, 5});
     ASSERT_TRUE(m.doMoveAttack({.target = to}, {.target = {6, 5}, .dir = BattleAttackDirection::R}));
     m.removeNotify(&recorder);
 
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{
-                                   "onControlAvailableChanged 0",
-                                   "beforeMove sod.unit.halberdier 2",
-                                   "onStackUnderEffect sod.unit.halberdier 2",
-                                   "beforeAttackMelee sod.unit.halberdier sod.unit.pikeman",
-                                   "onCast sod.spell.weakness sod.unit.pikeman",
-                                   "onStackUnderEffect sod.unit.pikeman 2",
-                                   "beforeAttackMelee sod.unit.pikeman sod.unit.halberdier retaliation",
-                                   "onPositionReset sod.unit.pikeman",
-                                   "onPositionReset sod.unit.halberdier",
-                                   "onStackUnderEffect sod.unit.halberdier 0",
-                                   "onStateChanged",
-                                   "onStateChanged",
-                                   "onControlAvailableChanged 1",
-                               }));
+    EXPECT_EQ(recorder.events,
+        (std::vector<std::string>{
+            "onControlAvailableChanged 0",
+            "beforeMove sod.unit.halberdier 2",
+            "onStackUnderEffect sod.unit.halberdier 2",
+            "beforeAttackMelee sod.unit.halberdier sod.unit.pikeman",
+            "onCast sod.spell.weakness sod.unit.pikeman",
+            "onStackUnderEffect sod.unit.pikeman 2",
+            "beforeAttackMelee sod.unit.pikeman sod.unit.halberdier retaliation",
+            "onPositionReset sod.unit.pikeman",
+            "onPositionReset sod.unit.halberdier",
+            "onStackUnderEffect sod.unit.halberdier 0",
+            "onStateChanged",
+            "onStateChanged",
+            "onControlAvailableChanged 1",
+        }));
     EXPECT_EQ(f.scripted->calls.size(), 3u);
     EXPECT_EQ(attacker.pos.getMainPos(), BattlePosition(5, 5));
     EXPECT_TRUE(attacker.hadGoodMorale);
@@ -319,13 +336,13 @@ TEST(BattleStrikes, SecondShotNeedsAnArrow)
         BattleTestFixture f;
         f.setStacks(Side::Attacker, {{"sod.unit.marksman", 5}});
         f.setStacks(Side::Defender, {{"sod.unit.pikeman", 50}});
-        BattleManager& m       = f.make();
-        BattleStack&   shooter = f.stack(Side::Attacker, 0);
-        BattleStack&   target  = f.stack(Side::Defender, 0);
+        BattleManager& m        = f.make();
+        BattleStack&   shooter  = f.stack(Side::Attacker, 0);
+        BattleStack&   target   = f.stack(Side::Defender, 0);
         shooter.remainingShoots = arrows;
         m.start();
         const BattlePositionExtended before = shooter.pos;
-        const auto hitPoints = [&] { return (target.count - 1) * target.current.primary.maxHealth + target.health; };
+        const auto hitPoints    = [&] { return (target.count - 1) * target.current.primary.maxHealth + target.health; };
         const int  pointsBefore = hitPoints();
         ASSERT_EQ(m.getActiveStack(), &shooter);
 
@@ -333,7 +350,8 @@ TEST(BattleStrikes, SecondShotNeedsAnArrow)
         m.addNotify(&recorder);
         ASSERT_TRUE(m.doMoveAttack({.target = shooter.pos}, {.target = target.pos.getMainPos()}));
         m.removeNotify(&recorder);
-        const auto shots = std::count(recorder.events.begin(), recorder.events.end(), "beforeAttackRanged sod.unit.marksman sod.unit.pikeman");
+        const auto shots =
+            std::count(recorder.events.begin(), recorder.events.end(), "beforeAttackRanged sod.unit.marksman sod.unit.pikeman");
         EXPECT_EQ(shots, arrows == 1 ? 1 : 2);
         EXPECT_EQ(shooter.remainingShoots, arrows == 1 ? 0 : 3);
         EXPECT_LT(hitPoints(), pointsBefore);

@@ -20,9 +20,9 @@ public:
     void setCaster(Side side, const std::vector<std::string>& spells, int32_t mana = 100, int32_t sp = 1)
     {
         setHero(side, "sod.hero.ember");
-        AdventureHero& hero = adventure(side).hero;
-        hero.hasSpellBook   = true;
-        hero.newBornHero    = false;
+        AdventureHero& hero   = adventure(side).hero;
+        hero.hasSpellBook     = true;
+        hero.newBornHero      = false;
         hero.primary.magic.sp = sp;
         for (const std::string& id : spells)
             hero.spellbook.insert(spell(id));
@@ -46,7 +46,10 @@ public:
         return s;
     }
 
-    BattlePlanCastParams heroCast(const std::string& spellId, BattlePosition target) { return {target, spell(spellId), true, false}; }
+    BattlePlanCastParams heroCast(const std::string& spellId, BattlePosition target)
+    {
+        return {target, spell(spellId), true, false};
+    }
 
     std::vector<const BattleStack*> targetsOf(const BattlePlanCast& plan) const
     {
@@ -169,10 +172,11 @@ public:
     {
         setCaster(Side::Attacker, {"sod.spell.chainLightning"});
         setStacks(Side::Attacker, {{"sod.unit.crusader", 1}, {"sod.unit.pikeman", 1}});
-        setStacks(Side::Defender, {{"sod.unit.peasant", 1}, {"sod.unit.halberdier", 1}, {"sod.unit.skeleton", 1}, {"sod.unit.pikeman", 1}});
+        setStacks(Side::Defender,
+            {{"sod.unit.peasant", 1}, {"sod.unit.halberdier", 1}, {"sod.unit.skeleton", 1}, {"sod.unit.pikeman", 1}});
         prepare();
         attAdv.hero.estimated.schoolLevels.air = airLevel;
-        BattleManager& m = build();
+        BattleManager& m                       = build();
         put(Side::Attacker, 0, {0, 5});
         put(Side::Attacker, 1, {3, 5});
         put(Side::Defender, 0, {7, 5});
@@ -187,16 +191,17 @@ public:
 TEST(BattleCastTargets, ChainJumpsToTheNearestAndPassesOverUnfitStacks)
 {
     struct Case {
-        int32_t                     airLevel;
-        BattlePosition              target;
-        bool                        valid;
+        int32_t                              airLevel;
+        BattlePosition                       target;
+        bool                                 valid;
         std::vector<std::pair<Side, size_t>> chain;
-        std::vector<int32_t>        damage;
+        std::vector<int32_t>                 damage;
     };
     const std::vector<Case> cases{
         {0, {12, 5}, true, {{Side::Defender, 3}, {Side::Defender, 1}, {Side::Defender, 0}, {Side::Attacker, 1}}, {40, 20, 10, 5}},
-        {3, {12, 5}, true, {{Side::Defender, 3}, {Side::Defender, 1}, {Side::Defender, 0}, {Side::Attacker, 1}, {Side::Attacker, 0}},
-         {40, 20, 10, 5, 3}},
+        {3, {12, 5}, true,
+            {{Side::Defender, 3}, {Side::Defender, 1}, {Side::Defender, 0}, {Side::Attacker, 1}, {Side::Attacker, 0}},
+            {40, 20, 10, 5, 3}},
         {0, {3, 5}, true, {{Side::Attacker, 1}, {Side::Attacker, 0}, {Side::Defender, 0}, {Side::Defender, 1}}, {40, 20, 10, 5}},
         {0, {10, 5}, false, {}, {}}, // starts on the skeleton
         {0, {11, 5}, false, {}, {}}, // starts on an empty cell
@@ -235,8 +240,8 @@ TEST(BattleCastTargets, ChainJumpsToTheNearestAndPassesOverUnfitStacks)
 TEST(BattleCastTargets, SidesByQualifyInAscendingCellOrder)
 {
     CastFixture f;
-    f.setCaster(Side::Attacker, {"sod.spell.massWeakness", "sod.spell.fireball", "sod.spell.frostRing", "sod.spell.massBless",
-                                 "sod.spell.armageddon"});
+    f.setCaster(Side::Attacker,
+        {"sod.spell.massWeakness", "sod.spell.fireball", "sod.spell.frostRing", "sod.spell.massBless", "sod.spell.armageddon"});
     f.setStacks(Side::Attacker, {{"sod.unit.crusader", 1}, {"sod.unit.pikeman", 1}, {"sod.unit.peasant", 1}});
     f.setStacks(Side::Defender, {{"sod.unit.halberdier", 1}, {"sod.unit.griffin", 1}, {"sod.unit.pikeman", 1}});
     f.prepare();
@@ -256,10 +261,10 @@ TEST(BattleCastTargets, SidesByQualifyInAscendingCellOrder)
         std::vector<const BattleStack*> targets;
     };
     const std::vector<Case> cases{
-        {"sod.spell.massWeakness", {griffin, halberdier}},                            // bad: enemies only
-        {"sod.spell.fireball", {griffin, pikeman, peasant, halberdier}},              // indistinctive: both sides
-        {"sod.spell.frostRing", {griffin, halberdier}},                               // offensive: enemies, never the centre
-        {"sod.spell.massBless", {crusader, pikeman, peasant}},                        // good: own side over the field
+        {"sod.spell.massWeakness", {griffin, halberdier}},               // bad: enemies only
+        {"sod.spell.fireball", {griffin, pikeman, peasant, halberdier}}, // indistinctive: both sides
+        {"sod.spell.frostRing", {griffin, halberdier}},                  // offensive: enemies, never the centre
+        {"sod.spell.massBless", {crusader, pikeman, peasant}},           // good: own side over the field
         {"sod.spell.armageddon", {crusader, griffin, pikeman, peasant, halberdier, farPikeman}}, // a two-cell stack once
     };
     for (const Case& c : cases) {
@@ -285,7 +290,7 @@ TEST(BattleCastTargets, OffensiveDamageWithIncreaseAndReduction)
     f.prepare();
     f.attAdv.hero.estimated.magicIncrease.fire = BonusRatio(1, 2);
     f.attAdv.hero.estimated.magicIncrease.air  = BonusRatio(5, 1); // another school adds nothing
-    BattleManager& m = f.build();
+    BattleManager& m                           = f.build();
     f.put(Side::Defender, 0, {10, 5});
     m.start();
     BattleStack& halberdier = f.stack(Side::Defender, 0);
@@ -327,13 +332,11 @@ TEST(BattleCastTargets, LossesOfDamageAndRaising)
         DamageResult::Loss expected;
     };
     const std::vector<Case> cases{
-        {5, 10, false, 15, {15, 1, 4, 5, false}},
-        {5, 4, false, 4, {4, 1, 4, 10, false}},
-        {2, 10, false, 80, {80, 2, 0, 10, false}}, // not capped by the stack's health
-        {3, 4, true, 25, {-25, -2, 5, 9, false}},
-        {3, 4, true, 100, {-100, -2, 5, 10, false}}, // never above the starting count
-        {3, 4, true, 5, {-5, 0, 3, 9, false}},       // less than one creature raises none
-        {0, 0, true, 15, {-15, -2, 2, 5, false}},    // no creatures left: from zero health
+        {5, 10, false, 15, {15, 1, 4, 5, false}}, {5, 4, false, 4, {4, 1, 4, 10, false}},
+        {2, 10, false, 80, {80, 2, 0, 10, false}},                                             // not capped by the stack's health
+        {3, 4, true, 25, {-25, -2, 5, 9, false}}, {3, 4, true, 100, {-100, -2, 5, 10, false}}, // never above the starting count
+        {3, 4, true, 5, {-5, 0, 3, 9, false}},    // less than one creature raises none
+        {0, 0, true, 15, {-15, -2, 2, 5, false}}, // no creatures left: from zero health
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " x " << c.health << (c.rising ? " raised by " : " hit by ") << c.amount);
@@ -356,7 +359,8 @@ TEST(BattleCastTargets, RisingNeedsOneWholeCreature)
 {
     CastFixture f;
     f.setCaster(Side::Attacker, {"sod.spell.resurrection"});
-    f.setStacks(Side::Attacker, {{"sod.unit.crusader", 1}, {"sod.unit.pikeman", 10}, {"sod.unit.peasant", 4}, {"sod.unit.angel", 2}});
+    f.setStacks(
+        Side::Attacker, {{"sod.unit.crusader", 1}, {"sod.unit.pikeman", 10}, {"sod.unit.peasant", 4}, {"sod.unit.angel", 2}});
     f.setStacks(Side::Defender, {{"sod.unit.pikeman", 10}});
     f.prepare();
     BattleManager& m       = f.build();
@@ -364,11 +368,11 @@ TEST(BattleCastTargets, RisingNeedsOneWholeCreature)
     BattleStack&   peasant = f.put(Side::Attacker, 2, {3, 3});
     BattleStack&   angel   = f.put(Side::Attacker, 3, {3, 5});
     f.put(Side::Defender, 0, {10, 5});
-    pikeman.count = 5;
-    peasant.count = 0;
+    pikeman.count  = 5;
+    peasant.count  = 0;
     peasant.health = 0;
-    angel.count   = 1;
-    angel.health  = 100;
+    angel.count    = 1;
+    angel.health   = 100;
     m.start();
 
     // Healing 40 + 50 = 90.
@@ -417,7 +421,7 @@ TEST(BattleCastResist, ChanceFloorOfOneInAHundred)
         CastFixture f;
         f.setStacks(Side::Attacker, {{"sod.unit.crusader", 1}});
         f.setStacks(Side::Defender, {{"sod.unit.peasant", 1}});
-        BattleManager& m  = f.make();
+        BattleManager& m   = f.make();
         f.scripted->script = c.script;
         EXPECT_EQ(BattleManagerPeer::checkResist(m, c.chance), c.resisted);
         EXPECT_EQ(f.scripted->calls, c.calls);
@@ -438,7 +442,7 @@ TEST(BattleCastResist, ResistedTargetIsReportedAndLeftAlone)
         BattleStack&   halberdier = f.put(Side::Defender, 0, {10, 5});
         m.start();
         halberdier.current.magicOppSuccessChance = BonusRatio(1, 200);
-        const int32_t cost = f.att->hero.castableSpells.at(0).manaCost;
+        const int32_t cost                       = f.att->hero.castableSpells.at(0).manaCost;
 
         NotifyRecorder recorder;
         m.addNotify(&recorder);
@@ -450,12 +454,14 @@ TEST(BattleCastResist, ResistedTargetIsReportedAndLeftAlone)
         EXPECT_EQ(f.att->hero.mana, 50 - cost);
         EXPECT_TRUE(f.att->hero.hasCastThisRound);
         if (resisted) {
-            EXPECT_EQ(recorder.events, (std::vector<std::string>{"onControlAvailableChanged 0", "onStackUnderEffect sod.unit.halberdier 4",
-                                                                 "onStateChanged", "onControlAvailableChanged 1"}));
+            EXPECT_EQ(recorder.events,
+                (std::vector<std::string>{"onControlAvailableChanged 0", "onStackUnderEffect sod.unit.halberdier 4",
+                    "onStateChanged", "onControlAvailableChanged 1"}));
             EXPECT_EQ(halberdier.count, 5);
         } else {
-            EXPECT_EQ(recorder.events, (std::vector<std::string>{"onControlAvailableChanged 0", "onCast sod.spell.fireball sod.unit.halberdier",
-                                                                 "onStateChanged", "onControlAvailableChanged 1"}));
+            EXPECT_EQ(recorder.events,
+                (std::vector<std::string>{"onControlAvailableChanged 0", "onCast sod.spell.fireball sod.unit.halberdier",
+                    "onStateChanged", "onControlAvailableChanged 1"}));
             EXPECT_EQ(halberdier.count, 3); // 20 points on 5 x 10
             EXPECT_EQ(halberdier.health, 10);
         }
@@ -495,7 +501,7 @@ TEST(BattleCastDo, HeroCastKeepsTheTurn)
     f.setStacks(Side::Defender, {{"sod.unit.halberdier", 5}});
     f.prepare();
     f.attAdv.hero.estimated.extraRounds = 1;
-    BattleManager& m = f.build();
+    BattleManager& m                    = f.build();
     m.start();
     BattleStack& crusader = f.stack(Side::Attacker, 0);
     ASSERT_EQ(m.getActiveStack(), &crusader);
@@ -526,8 +532,9 @@ TEST(BattleCastDo, HeroCastKeepsTheTurn)
     EXPECT_TRUE(std::is_sorted(recorder.affected[0].area.begin(), recorder.affected[0].area.end()));
     ASSERT_EQ(recorder.affected[0].targets.size(), 2u);
     EXPECT_EQ(recorder.affected[0].targets[0].loss, DamageResult::Loss{});
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"onControlAvailableChanged 0", "onCast sod.spell.massBless sod.unit.crusader sod.unit.archer",
-                                                         "onStateChanged", "onControlAvailableChanged 1"}));
+    EXPECT_EQ(recorder.events,
+        (std::vector<std::string>{"onControlAvailableChanged 0", "onCast sod.spell.massBless sod.unit.crusader sod.unit.archer",
+            "onStateChanged", "onControlAvailableChanged 1"}));
 
     // The same stack goes on acting.
     EXPECT_TRUE(m.doGuard());
@@ -581,18 +588,18 @@ namespace {
 // Everything a refused command must leave as it was.
 struct Snapshot {
     std::vector<std::tuple<int32_t, int32_t, bool, int32_t, size_t, BattlePosition>> stacks;
-    int32_t                                                                           mana     = 0;
-    bool                                                                              hasCast  = false;
-    const BattleStack*                                                                active   = nullptr;
-    bool                                                                              finished = false;
-    size_t                                                                            summoned = 0;
+    int32_t                                                                          mana     = 0;
+    bool                                                                             hasCast  = false;
+    const BattleStack*                                                               active   = nullptr;
+    bool                                                                             finished = false;
+    size_t                                                                           summoned = 0;
 
     static Snapshot of(CastFixture& f, const BattleManager& m)
     {
         Snapshot s;
         for (const BattleStack* stack : m.getAllStacks(false))
             s.stacks.emplace_back(stack->count, stack->health, stack->hasMoved, stack->castsDone, stack->appliedEffects.size(),
-                                  stack->pos.getMainPos());
+                stack->pos.getMainPos());
         s.mana     = f.att->hero.mana;
         s.hasCast  = f.att->hero.hasCastThisRound;
         s.active   = m.getActiveStack();
@@ -763,8 +770,9 @@ TEST(BattleCastSummon, AttackerSummonJoinsTheBattle)
     const auto alive = m.getAllStacks(true);
     EXPECT_NE(std::find(alive.begin(), alive.end(), &griffin), alive.end());
 
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"onControlAvailableChanged 0", "onSummon sod.spell.summonGriffins sod.unit.griffin",
-                                                         "onStateChanged", "onControlAvailableChanged 1"}));
+    EXPECT_EQ(recorder.events,
+        (std::vector<std::string>{"onControlAvailableChanged 0", "onSummon sod.spell.summonGriffins sod.unit.griffin",
+            "onStateChanged", "onControlAvailableChanged 1"}));
     ASSERT_EQ(recorder.casters.size(), 1u);
     EXPECT_EQ(recorder.casters[0].hero, &f.att->hero);
     EXPECT_EQ(m.getActiveStack(), &crusader);

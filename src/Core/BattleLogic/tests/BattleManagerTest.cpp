@@ -14,9 +14,8 @@ using Side = BattleStack::Side;
 
 namespace {
 
-const std::vector<BattleTestFixture::StackSpec> s_seven{{"sod.unit.pikeman", 1}, {"sod.unit.halberdier", 2}, {"sod.unit.archer", 3},
-                                                        {"sod.unit.griffin", 4}, {"sod.unit.crusader", 5}, {"sod.unit.peasant", 6},
-                                                        {"sod.unit.skeleton", 7}};
+const std::vector<BattleTestFixture::StackSpec> s_seven{{"sod.unit.pikeman", 1}, {"sod.unit.halberdier", 2},
+    {"sod.unit.archer", 3}, {"sod.unit.griffin", 4}, {"sod.unit.crusader", 5}, {"sod.unit.peasant", 6}, {"sod.unit.skeleton", 7}};
 
 }
 
@@ -70,8 +69,9 @@ TEST(BattleManagerPlacement, NonFittingStacksOfEitherArmy)
     BattleTestFixture f;
     f.preset.layout = FieldLayout::Spit; // four defender cells
     f.setStacks(Side::Attacker, {{"sod.unit.pikeman", 3}});
-    f.setStacks(Side::Defender, {{"sod.unit.peasant", 1}, {"sod.unit.peasant", 2}, {"sod.unit.peasant", 3}, {"sod.unit.peasant", 4},
-                                 {"sod.unit.troll", 5}});
+    f.setStacks(Side::Defender,
+        {{"sod.unit.peasant", 1}, {"sod.unit.peasant", 2}, {"sod.unit.peasant", 3}, {"sod.unit.peasant", 4},
+            {"sod.unit.troll", 5}});
     LogCapture     log;
     BattleManager& m = f.make();
 
@@ -197,10 +197,10 @@ TEST(BattleManagerNotify, ListenersChangedDuringDelivery)
     NotifyRecorder late;
     NotifyRecorder victim;
     struct Changer : BattleNotifyEmpty {
-        BattleManager*  manager = nullptr;
-        IBattleNotify*  add     = nullptr;
-        IBattleNotify*  remove  = nullptr;
-        void            onStartRound(int32_t) override
+        BattleManager* manager = nullptr;
+        IBattleNotify* add     = nullptr;
+        IBattleNotify* remove  = nullptr;
+        void           onStartRound(int32_t) override
         {
             manager->addNotify(add);
             manager->removeNotify(remove);
@@ -285,15 +285,16 @@ TEST(BattleManagerShared, NeighboursListTwoCellStacksPerCell)
     BattleTestFixture f;
     f.setStacks(Side::Attacker, {{"sod.unit.pikeman", 3}, {"sod.unit.halberdier", 3}});
     f.setStacks(Side::Defender, {{"sod.unit.cavalier", 1}});
-    BattleManager& m = f.make();
-    BattleStack& pikeman    = f.stack(Side::Attacker, 0);
-    BattleStack& halberdier = f.stack(Side::Attacker, 1);
-    BattleStack& cavalier   = f.stack(Side::Defender, 0);
+    BattleManager& m          = f.make();
+    BattleStack&   pikeman    = f.stack(Side::Attacker, 0);
+    BattleStack&   halberdier = f.stack(Side::Attacker, 1);
+    BattleStack&   cavalier   = f.stack(Side::Defender, 0);
     pikeman.pos.setMainPos({5, 4});
     cavalier.pos.setMainPos({6, 5}); // and (5, 5)
     halberdier.pos.setMainPos({4, 4});
     m.start();
 
-    EXPECT_EQ(BattleManagerPeer::findNeighboursOf(m, &pikeman), (std::vector<const BattleStack*>{&halberdier, &cavalier, &cavalier}));
+    EXPECT_EQ(
+        BattleManagerPeer::findNeighboursOf(m, &pikeman), (std::vector<const BattleStack*>{&halberdier, &cavalier, &cavalier}));
     EXPECT_EQ(BattleManagerPeer::findNeighboursOf(m, &cavalier), (std::vector<const BattleStack*>{&halberdier, &pikeman}));
 }

@@ -75,7 +75,8 @@ std::vector<StackState> snapshot(const BattleManager& m)
 {
     std::vector<StackState> result;
     for (const BattleStack* stack : m.getAllStacks(false))
-        result.push_back({stack->pos, stack->count, stack->health, stack->remainingShoots, stack->hasMoved, stack->appliedEffects.size()});
+        result.push_back(
+            {stack->pos, stack->count, stack->health, stack->remainingShoots, stack->hasMoved, stack->appliedEffects.size()});
     return result;
 }
 
@@ -99,36 +100,36 @@ TEST(BattleMovePlan, Validity)
     };
     const BattlePosition none;
     const Case           cases[] = {
-        {"own-side target", {{"sod.unit.pikeman", {5, 5}}, {"sod.unit.pikeman", {6, 5}}}, {{"sod.unit.pikeman", {12, 5}}}, 6, {5, 5}, {6, 5}, AD::R,
-                   Alt::none, false, false, Attack::No, 0},
-        {"free attack without shooting", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {12, 5}}}, 6, {5, 5}, {10, 5}, AD::None,
-                   Alt::freeAttack, false, false, Attack::Melee, 0},
-        {"blocked shooter strikes in melee", {{"sod.unit.archer", {5, 5}}}, {{"sod.unit.pikeman", {6, 5}}}, 6, {5, 5}, {6, 5}, AD::R, Alt::none,
-                   false, true, Attack::Melee, 0},
-        {"melee needs a direction", {{"sod.unit.archer", {5, 5}}}, {{"sod.unit.pikeman", {6, 5}}}, 6, {5, 5}, {6, 5}, AD::None, Alt::none, false,
-                   false, Attack::Melee, 0},
-        {"free shooter shoots from its place", {{"sod.unit.archer", {2, 5}}}, {{"sod.unit.pikeman", {10, 5}}}, 6, {9, 5}, {10, 5}, AD::R, Alt::none,
-                   false, true, Attack::Ranged, 0},
-        {"forceMelee walks to strike", {{"sod.unit.archer", {2, 5}}}, {{"sod.unit.pikeman", {10, 5}}}, 10, {9, 5}, {10, 5}, AD::R,
-                   Alt::forceMelee, false, true, Attack::Melee, 7},
-        {"move target not the place for the direction", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {7, 5}}}, 6, {5, 5}, {7, 5},
-                   AD::R, Alt::none, false, false, Attack::Melee, 0},
-        {"the place for the direction", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {7, 5}}}, 6, {6, 5}, {7, 5}, AD::R, Alt::none,
-                   false, true, Attack::Melee, 1},
-        {"an unknown direction", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {7, 5}}}, 6, {6, 5}, {7, 5}, static_cast<AD>(42),
-                   Alt::none, false, false, Attack::Melee, 0},
-        {"own position", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {12, 5}}}, 6, {5, 5}, none, AD::None, Alt::none, false, true,
-                   Attack::No, 0},
-        {"within speed", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {12, 8}}}, 5, {10, 5}, none, AD::None, Alt::none, false, true,
-                   Attack::No, 5},
-        {"beyond speed", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {12, 8}}}, 4, {10, 5}, none, AD::None, Alt::none, false, false,
-                   Attack::No, 0},
-        {"beyond speed with ignoreSpeed", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {12, 8}}}, 4, {10, 5}, none, AD::None,
-                   Alt::none, true, true, Attack::No, 5},
-        {"off the field", {{"sod.unit.pikeman", {13, 5}}}, {{"sod.unit.pikeman", {12, 8}}}, 6, {15, 5}, none, AD::None, Alt::none, false, false,
-                   Attack::No, 0},
-        {"onto another stack", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {7, 5}}}, 6, {7, 5}, none, AD::None, Alt::none, false,
-                   false, Attack::No, 0},
+                  {"own-side target", {{"sod.unit.pikeman", {5, 5}}, {"sod.unit.pikeman", {6, 5}}}, {{"sod.unit.pikeman", {12, 5}}}, 6,
+                      {5, 5}, {6, 5}, AD::R, Alt::none, false, false, Attack::No, 0},
+                  {"free attack without shooting", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {12, 5}}}, 6, {5, 5}, {10, 5},
+                      AD::None, Alt::freeAttack, false, false, Attack::Melee, 0},
+                  {"blocked shooter strikes in melee", {{"sod.unit.archer", {5, 5}}}, {{"sod.unit.pikeman", {6, 5}}}, 6, {5, 5}, {6, 5},
+                      AD::R, Alt::none, false, true, Attack::Melee, 0},
+                  {"melee needs a direction", {{"sod.unit.archer", {5, 5}}}, {{"sod.unit.pikeman", {6, 5}}}, 6, {5, 5}, {6, 5}, AD::None,
+                      Alt::none, false, false, Attack::Melee, 0},
+                  {"free shooter shoots from its place", {{"sod.unit.archer", {2, 5}}}, {{"sod.unit.pikeman", {10, 5}}}, 6, {9, 5}, {10, 5},
+                      AD::R, Alt::none, false, true, Attack::Ranged, 0},
+                  {"forceMelee walks to strike", {{"sod.unit.archer", {2, 5}}}, {{"sod.unit.pikeman", {10, 5}}}, 10, {9, 5}, {10, 5}, AD::R,
+                      Alt::forceMelee, false, true, Attack::Melee, 7},
+                  {"move target not the place for the direction", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {7, 5}}}, 6, {5, 5},
+                      {7, 5}, AD::R, Alt::none, false, false, Attack::Melee, 0},
+                  {"the place for the direction", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {7, 5}}}, 6, {6, 5}, {7, 5}, AD::R,
+                      Alt::none, false, true, Attack::Melee, 1},
+                  {"an unknown direction", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {7, 5}}}, 6, {6, 5}, {7, 5},
+                      static_cast<AD>(42), Alt::none, false, false, Attack::Melee, 0},
+                  {"own position", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {12, 5}}}, 6, {5, 5}, none, AD::None, Alt::none,
+                      false, true, Attack::No, 0},
+                  {"within speed", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {12, 8}}}, 5, {10, 5}, none, AD::None, Alt::none,
+                      false, true, Attack::No, 5},
+                  {"beyond speed", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {12, 8}}}, 4, {10, 5}, none, AD::None, Alt::none,
+                      false, false, Attack::No, 0},
+                  {"beyond speed with ignoreSpeed", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {12, 8}}}, 4, {10, 5}, none,
+                      AD::None, Alt::none, true, true, Attack::No, 5},
+                  {"off the field", {{"sod.unit.pikeman", {13, 5}}}, {{"sod.unit.pikeman", {12, 8}}}, 6, {15, 5}, none, AD::None, Alt::none,
+                      false, false, Attack::No, 0},
+                  {"onto another stack", {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {7, 5}}}, 6, {7, 5}, none, AD::None,
+                      Alt::none, false, false, Attack::No, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +139,7 @@ TEST(BattleMovePlan, Validity)
         ASSERT_EQ(m.getActiveStack(), &active);
 
         const BattlePlanMove plan = m.findPlanMove({.target = placeAt(active, c.moveTo), .ignoreSpeed = c.ignoreSpeed},
-                                                   {.target = c.attackCell, .dir = c.dir, .alt = c.alt});
+            {.target = c.attackCell, .dir = c.dir, .alt = c.alt});
         EXPECT_EQ(plan.isValid, c.valid);
         EXPECT_EQ(plan.attackMode, c.mode);
         EXPECT_EQ(plan.walkPath.size(), c.path);
@@ -163,12 +164,12 @@ TEST(BattleMovePlan, Validity)
 TEST(BattleMovePlan, EstimatesOfAMeleePlan)
 {
     BattleTestFixture f;
-    BattleManager&    m        = startWith(f, {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {6, 5}}});
-    BattleStack&      attacker = f.stack(Side::Attacker, 0);
-    BattleStack&      target   = f.stack(Side::Defender, 0);
+    BattleManager&    m          = startWith(f, {{"sod.unit.pikeman", {5, 5}}}, {{"sod.unit.pikeman", {6, 5}}});
+    BattleStack&      attacker   = f.stack(Side::Attacker, 0);
+    BattleStack&      target     = f.stack(Side::Defender, 0);
     attacker.current.primary.dmg = {1, 3};
     target.current.primary.dmg   = {2, 2};
-    const auto        before   = snapshot(m);
+    const auto before            = snapshot(m);
 
     for (bool estimateOnly : {false, true}) {
         const BattlePlanMove plan =
@@ -211,8 +212,8 @@ TEST(BattleMovePlan, TwoCellStackNearObstaclesAndEdge)
         BattlePosition main;
         bool           valid;
     };
-    for (const Case& c : {Case{{7, 5}, false}, Case{{6, 5}, true}, Case{{11, 5}, false}, Case{{13, 3}, true}, Case{{14, 3}, false},
-                          Case{{9, 5}, true}}) {
+    for (const Case& c : {Case{{7, 5}, false}, Case{{6, 5}, true}, Case{{11, 5}, false}, Case{{13, 3}, true},
+             Case{{14, 3}, false}, Case{{9, 5}, true}}) {
         SCOPED_TRACE(::testing::PrintToString(c.main));
         EXPECT_EQ(m.findPlanMove({.target = placeAt(cav, c.main)}, {}).isValid, c.valid);
     }
@@ -293,7 +294,8 @@ TEST(BattleSplash, CellsPerKindAndDirection)
         {Splash::None, single, AD::R, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << " dir " << int(c.dir) << " at " << c.attacker.getMainPos());
+        SCOPED_TRACE(
+            ::testing::Message() << "kind " << int(c.kind) << " dir " << int(c.dir) << " at " << c.attacker.getMainPos());
         EXPECT_EQ(Peer::getSplashExtraTargets(m, c.kind, c.attacker, c.dir), c.cells);
     }
     EXPECT_EQ(Peer::getSplashExtraTargets(m, Splash::Neighbours, wideRight, AD::R).size(), 8u);
@@ -333,8 +335,8 @@ TEST(BattleSplash, DragonPlanSkipsItsOwnSide)
 TEST(BattleSplash, RangedSplashAtAnEmptyCell)
 {
     BattleTestFixture f;
-    BattleManager&    m = startWith(f, {{"sod.unit.magog", {1, 5}}, {"sod.unit.pikeman", {8, 6}}},
-                                    {{"sod.unit.pikeman", {9, 5}}, {"sod.unit.pikeman", {12, 5}}, {"sod.unit.peasant", {7, 5}, true}});
+    BattleManager&    m     = startWith(f, {{"sod.unit.magog", {1, 5}}, {"sod.unit.pikeman", {8, 6}}},
+               {{"sod.unit.pikeman", {9, 5}}, {"sod.unit.pikeman", {12, 5}}, {"sod.unit.peasant", {7, 5}, true}});
     BattleStack&      magog = f.stack(Side::Attacker, 0);
 
     const BattlePlanMove plan = m.findPlanMove({.target = magog.pos}, {.target = {8, 5}, .alt = Alt::freeAttack});
@@ -361,8 +363,9 @@ TEST(BattleMoveCommand, MovesWritesTheLogLineAndEndsTheTurn)
     LogCapture log;
     ASSERT_TRUE(m.doMoveAttack({.target = placeAt(pikeman, {6, 5})}, {}));
     const auto lines = log.upTo(6);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), LogLine{6, "doMoveAttack sod.unit.pikeman from (3, 5) to (6, 5), hit direction -1"}),
-              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                  LogLine{6, "doMoveAttack sod.unit.pikeman from (3, 5) to (6, 5), hit direction -1"}),
+        lines.end());
     EXPECT_EQ(pikeman.pos.getMainPos(), BattlePosition(6, 5));
     EXPECT_TRUE(pikeman.hasMoved);
     EXPECT_EQ(m.getActiveStack(), &f.stack(Side::Defender, 0));
@@ -374,7 +377,7 @@ TEST(BattleMoveCommand, InvalidCommandsAreRefusedWithoutEffect)
 {
     BattleTestFixture f;
     BattleManager&    m       = startWith(f, {{"sod.unit.pikeman", {5, 5}}, {"sod.unit.archer", {5, 4}}},
-                                          {{"sod.unit.pikeman", {6, 5}}, {"sod.unit.peasant", {5, 6}, true}});
+                 {{"sod.unit.pikeman", {6, 5}}, {"sod.unit.peasant", {5, 6}, true}});
     BattleStack&      pikeman = f.stack(Side::Attacker, 0);
     ASSERT_EQ(m.getActiveStack(), &pikeman);
 
@@ -433,7 +436,7 @@ TEST(BattleMoveCommand, RefusedWithoutActiveStackOrAfterTheEnd)
     BattleManager& m = f.make();
     NotifyRecorder recorder;
     m.addNotify(&recorder);
-    const BattleStack& pikeman = f.stack(Side::Attacker, 0);
+    const BattleStack&         pikeman = f.stack(Side::Attacker, 0);
     const BattlePlanMoveParams move{.target = placeAt(pikeman, {3, 5})};
 
     // Not started: no active stack.

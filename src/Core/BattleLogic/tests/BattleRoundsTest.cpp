@@ -131,10 +131,10 @@ TEST(BattleMorale, BadMoraleLosesTheTurnAndWaitRollsAgain)
     NotifyRecorder recorder;
     m.addNotify(&recorder);
     ASSERT_TRUE(m.doGuard()); // peasant
-    EXPECT_EQ(recorder.events, (Events{"onControlAvailableChanged 0", "beforeGuard sod.unit.peasant 1",
-                                       "onStackUnderEffect sod.unit.pikeman 1", // it loses its turn, the round ends
-                                       "onStartRound 2", "onStateChanged", "onStateChanged", "onStateChanged",
-                                       "onControlAvailableChanged 1"}));
+    EXPECT_EQ(recorder.events,
+        (Events{"onControlAvailableChanged 0", "beforeGuard sod.unit.peasant 1",
+            "onStackUnderEffect sod.unit.pikeman 1", // it loses its turn, the round ends
+            "onStartRound 2", "onStateChanged", "onStateChanged", "onStateChanged", "onControlAvailableChanged 1"}));
     // The new round gives a new roll, which fails on the unscripted draw.
     EXPECT_EQ(f.scripted->calls, (Events{"genSmall 11", "genSmall 11", "genSmall 11"}));
     EXPECT_EQ(m.getActiveStack(), pikeman);
@@ -174,16 +174,17 @@ TEST(BattleActiveStack, RegenerationHealsTheTopCreature)
     BattleTestFixture f;
     f.setStacks(Side::Attacker, {{"sod.unit.troll", 4}});
     f.setStacks(Side::Defender, {{"sod.unit.peasant", 3}});
-    BattleManager& m = f.make();
-    BattleStack& troll = f.stack(Side::Attacker, 0);
-    troll.health       = 5;
+    BattleManager& m     = f.make();
+    BattleStack&   troll = f.stack(Side::Attacker, 0);
+    troll.health         = 5;
 
     NotifyRecorder recorder;
     m.addNotify(&recorder);
     m.start();
     EXPECT_EQ(troll.health, 40);
-    EXPECT_EQ(recorder.events, (Events{"onStartRound 1", "onStackUnderEffect sod.unit.troll 5", "onStateChanged", "onStateChanged",
-                                       "onControlAvailableChanged 1"}));
+    EXPECT_EQ(recorder.events,
+        (Events{"onStartRound 1", "onStackUnderEffect sod.unit.troll 5", "onStateChanged", "onStateChanged",
+            "onControlAvailableChanged 1"}));
 
     // At full health nothing happens.
     recorder.events.clear();
@@ -200,15 +201,16 @@ TEST(BattleActiveStack, BattleStartCastsOncePerSide)
     f.setStacks(Side::Defender, {{"sod.unit.peasant", 9}});
     f.setHero(Side::Attacker, "sod.hero.orrin", {"sod.artifact.blessRing"});
     f.setHero(Side::Defender, "sod.hero.valeska", {"sod.artifact.weaknessCape"});
-    BattleManager& m = f.make();
-    BattleStack&   archer  = f.stack(Side::Attacker, 0);
-    const int32_t  attack  = archer.current.primary.ad.attack;
+    BattleManager& m      = f.make();
+    BattleStack&   archer = f.stack(Side::Attacker, 0);
+    const int32_t  attack = archer.current.primary.ad.attack;
 
     NotifyRecorder recorder;
     m.addNotify(&recorder);
     m.start();
-    EXPECT_EQ(recorder.events, (Events{"onStartRound 1", "onCast sod.spell.bless sod.unit.archer sod.unit.griffin", "onStateChanged",
-                                       "onStateChanged", "onStateChanged", "onControlAvailableChanged 1"}));
+    EXPECT_EQ(recorder.events,
+        (Events{"onStartRound 1", "onCast sod.spell.bless sod.unit.archer sod.unit.griffin", "onStateChanged", "onStateChanged",
+            "onStateChanged", "onControlAvailableChanged 1"}));
     ASSERT_EQ(archer.appliedEffects.size(), 1u);
     EXPECT_EQ(archer.appliedEffects[0].roundsLeft, 3);
     EXPECT_EQ(archer.appliedEffects[0].params.spell, f.spell("sod.spell.bless"));
@@ -220,10 +222,11 @@ TEST(BattleActiveStack, BattleStartCastsOncePerSide)
     recorder.events.clear();
     ASSERT_TRUE(m.doGuard());
     ASSERT_TRUE(m.doGuard());
-    EXPECT_EQ(recorder.events, (Events{"onControlAvailableChanged 0", "beforeGuard sod.unit.griffin 1", "onStateChanged", "onStateChanged",
-                                       "onControlAvailableChanged 1", "onControlAvailableChanged 0", "beforeGuard sod.unit.archer 1",
-                                       "onCast sod.spell.weakness sod.unit.archer sod.unit.griffin", "onStateChanged",
-                                       "onStateChanged", "onStateChanged", "onControlAvailableChanged 1"}));
+    EXPECT_EQ(recorder.events,
+        (Events{"onControlAvailableChanged 0", "beforeGuard sod.unit.griffin 1", "onStateChanged", "onStateChanged",
+            "onControlAvailableChanged 1", "onControlAvailableChanged 0", "beforeGuard sod.unit.archer 1",
+            "onCast sod.spell.weakness sod.unit.archer sod.unit.griffin", "onStateChanged", "onStateChanged", "onStateChanged",
+            "onControlAvailableChanged 1"}));
     EXPECT_EQ(archer.appliedEffects.size(), 2u);
 
     // Never again.
@@ -247,18 +250,32 @@ TEST(BattleCommands, StartWaitGuardNotificationSequence)
     EXPECT_TRUE(m.doWait());
     EXPECT_TRUE(m.doGuard());
     EXPECT_TRUE(m.doGuard());
-    EXPECT_EQ(recorder.events, (Events{
-                                   "onStartRound 1", "onStateChanged", "onStateChanged", "onControlAvailableChanged 1",
-                                   // the pikeman waits, the peasant is active
-                                   "onControlAvailableChanged 0", "beforeWait sod.unit.pikeman", "onStateChanged", "onStateChanged",
-                                   "onControlAvailableChanged 1",
-                                   // the peasant guards, the waiting pikeman is active
-                                   "onControlAvailableChanged 0", "beforeGuard sod.unit.peasant 1", "onStateChanged", "onStateChanged",
-                                   "onControlAvailableChanged 1",
-                                   // the pikeman guards; round 2 begins with it
-                                   "onControlAvailableChanged 0", "beforeGuard sod.unit.pikeman 1", "onStartRound 2", "onStateChanged",
-                                   "onStateChanged", "onControlAvailableChanged 1",
-                               }));
+    EXPECT_EQ(recorder.events,
+        (Events{
+            "onStartRound 1",
+            "onStateChanged",
+            "onStateChanged",
+            "onControlAvailableChanged 1",
+            // the pikeman waits, the peasant is active
+            "onControlAvailableChanged 0",
+            "beforeWait sod.unit.pikeman",
+            "onStateChanged",
+            "onStateChanged",
+            "onControlAvailableChanged 1",
+            // the peasant guards, the waiting pikeman is active
+            "onControlAvailableChanged 0",
+            "beforeGuard sod.unit.peasant 1",
+            "onStateChanged",
+            "onStateChanged",
+            "onControlAvailableChanged 1",
+            // the pikeman guards; round 2 begins with it
+            "onControlAvailableChanged 0",
+            "beforeGuard sod.unit.pikeman 1",
+            "onStartRound 2",
+            "onStateChanged",
+            "onStateChanged",
+            "onControlAvailableChanged 1",
+        }));
 }
 
 TEST(BattleCommands, GuardBonusFromDefenceUntilTheNextRound)
@@ -352,8 +369,9 @@ TEST(BattleEnd, LastStackLostEndsTheBattle)
     NotifyRecorder recorder;
     m.addNotify(&recorder);
     ASSERT_TRUE(m.doGuard());
-    EXPECT_EQ(recorder.events, (Events{"onControlAvailableChanged 0", "beforeGuard sod.unit.pikeman 1", "onBattleFinished 0",
-                                       "onControlAvailableChanged 0"}));
+    EXPECT_EQ(recorder.events,
+        (Events{"onControlAvailableChanged 0", "beforeGuard sod.unit.pikeman 1", "onBattleFinished 0",
+            "onControlAvailableChanged 0"}));
     EXPECT_TRUE(m.isFinished());
     EXPECT_EQ(m.getActiveStack(), nullptr);
     const IBattleView::AvailableActions a = m.getAvailableActions();
@@ -370,7 +388,7 @@ TEST(BattleEnd, BothSidesLostIsUndecided)
     BattleTestFixture f;
     f.setStacks(Side::Attacker, {{"sod.unit.pikeman", 4}});
     f.setStacks(Side::Defender, {{"sod.unit.peasant", 9}});
-    BattleManager& m = f.make();
+    BattleManager& m                 = f.make();
     f.stack(Side::Attacker, 0).count = 0;
     f.stack(Side::Defender, 0).count = 0;
     NotifyRecorder recorder;
@@ -396,9 +414,9 @@ TEST(BattleEnd, NoStackCanActEndsUndecided)
         NotifyRecorder recorder;
         m.addNotify(&recorder);
         m.start();
-        const Events expected = withEffect ? Events{"onStartRound 1", "onStartRound 2", "onStartRound 3", "onBattleFinished 2",
-                                                    "onControlAvailableChanged 0"}
-                                           : Events{"onStartRound 1", "onBattleFinished 2", "onControlAvailableChanged 0"};
+        const Events expected = withEffect
+            ? Events{"onStartRound 1", "onStartRound 2", "onStartRound 3", "onBattleFinished 2", "onControlAvailableChanged 0"}
+            : Events{"onStartRound 1", "onBattleFinished 2", "onControlAvailableChanged 0"};
         EXPECT_EQ(recorder.events, expected);
         EXPECT_TRUE(m.isFinished());
         EXPECT_EQ(m.getActiveStack(), nullptr);
@@ -465,7 +483,8 @@ TEST(BattleCommands, ControlComesBackAfterAnException)
     m.addNotify(&recorder);
     m.addNotify(&thrower);
     EXPECT_THROW(m.doGuard(), std::runtime_error);
-    EXPECT_EQ(recorder.events, (Events{"onControlAvailableChanged 0", "beforeGuard sod.unit.pikeman 1", "onControlAvailableChanged 1"}));
+    EXPECT_EQ(recorder.events,
+        (Events{"onControlAvailableChanged 0", "beforeGuard sod.unit.pikeman 1", "onControlAvailableChanged 1"}));
     m.removeNotify(&thrower);
     EXPECT_TRUE(m.doWait());
 }

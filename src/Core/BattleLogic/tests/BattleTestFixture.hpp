@@ -35,8 +35,8 @@ namespace Zarovia::Core {
 
 // The private operations that the battle tests call directly. Add to it here, in one place.
 struct BattleManagerPeer {
-    static bool checkRngRoll(BattleManager& m, BonusRatio chance) { return m.checkRngRoll(chance); }
-    static void recalcStack(BattleManager& m, BattleStack* stack) { m.recalcStack(stack); }
+    static bool                            checkRngRoll(BattleManager& m, BonusRatio chance) { return m.checkRngRoll(chance); }
+    static void                            recalcStack(BattleManager& m, BattleStack* stack) { m.recalcStack(stack); }
     static std::vector<const BattleStack*> findNeighboursOf(const BattleManager& m, const BattleStack* stack)
     {
         return m.findNeighboursOf(stack);
@@ -44,8 +44,8 @@ struct BattleManagerPeer {
     static void applyGoodMorale(BattleManager& m, BattleStack* stack) { m.applyGoodMorale(stack); }
 
     // Strikes, damage and movement.
-    static DamageResult fullDamageEstimate(const BattleManager& m, BonusRatio base, const BattleStack* attacker, const BattleStack* target,
-                                           bool melee, BonusRatio factor, BattleManager::LuckRoll luck)
+    static DamageResult fullDamageEstimate(const BattleManager& m, BonusRatio base, const BattleStack* attacker,
+        const BattleStack* target, bool melee, BonusRatio factor, BattleManager::LuckRoll luck)
     {
         return m.fullDamageEstimate(base, attacker, target, melee, factor, luck);
     }
@@ -69,10 +69,8 @@ struct BattleManagerPeer {
     {
         return m.getObstaclePositions(stack, defenderSide, large);
     }
-    static BattlePositionSet getSplashExtraTargets(const BattleManager&                 m,
-                                                   LibraryUnit::Abilities::SplashAttack kind,
-                                                   BattlePositionExtended               attacker,
-                                                   BattleAttackDirection                dir)
+    static BattlePositionSet getSplashExtraTargets(const BattleManager& m, LibraryUnit::Abilities::SplashAttack kind,
+        BattlePositionExtended attacker, BattleAttackDirection dir)
     {
         return m.getSplashExtraTargets(kind, attacker, dir);
     }
@@ -86,8 +84,14 @@ struct BattleManagerPeer {
     {
         return m.getSummonArea(side, large);
     }
-    static DamageResult::Loss damageLoss(const BattleManager& m, const BattleStack* stack, int damage) { return m.damageLoss(stack, damage); }
-    static DamageResult::Loss risingLoss(const BattleManager& m, const BattleStack* stack, int healing) { return m.risingLoss(stack, healing); }
+    static DamageResult::Loss damageLoss(const BattleManager& m, const BattleStack* stack, int damage)
+    {
+        return m.damageLoss(stack, damage);
+    }
+    static DamageResult::Loss risingLoss(const BattleManager& m, const BattleStack* stack, int healing)
+    {
+        return m.risingLoss(stack, healing);
+    }
     static bool checkResist(BattleManager& m, BonusRatio chance) { return m.checkResist(chance); }
 };
 
@@ -115,7 +119,8 @@ public:
     }
     void beforeAttackMelee(const BattleStack* stack, const AffectedPhysical& affected, bool isRetaliation) override
     {
-        events.push_back("beforeAttackMelee " + name(stack) + " " + name(affected.mainTarget.stack) + (isRetaliation ? " retaliation" : ""));
+        events.push_back(
+            "beforeAttackMelee " + name(stack) + " " + name(affected.mainTarget.stack) + (isRetaliation ? " retaliation" : ""));
     }
     void beforeAttackRanged(const BattleStack* stack, const AffectedPhysical& affected) override
     {
@@ -177,9 +182,9 @@ public:
 
     BattleTestFixture() { preset.field = {15, 11}; }
 
-    const LibraryUnit* unit(const std::string& id) const { return found(db->units()->find(id), id); }
-    const LibrarySpell* spell(const std::string& id) const { return found(db->spells()->find(id), id); }
-    const LibraryArtifact* artifact(const std::string& id) const { return found(db->artifacts()->find(id), id); }
+    const LibraryUnit*      unit(const std::string& id) const { return found(db->units()->find(id), id); }
+    const LibrarySpell*     spell(const std::string& id) const { return found(db->spells()->find(id), id); }
+    const LibraryArtifact*  artifact(const std::string& id) const { return found(db->artifacts()->find(id), id); }
     const LibraryGameRules* rules() const { return db->gameRules(); }
     const LibraryTerrain*   terrain() const { return found(db->terrains()->find("sod.terrain.dirt"), "sod.terrain.dirt"); }
 
@@ -203,7 +208,7 @@ public:
         hero.level          = 1;
         hero.primary        = {{1, 1}, {1, 1}};
         for (const std::string& id : artifacts) {
-            const LibraryArtifact* record = artifact(id);
+            const LibraryArtifact* record  = artifact(id);
             hero.artifactsOn[record->slot] = record;
         }
     }
@@ -239,7 +244,8 @@ public:
             AdventureStack& machine = m_machines.emplace_back(unit(m_machineIds[i]), 1);
             AdventureEstimation(db).calculateArmySummon(army, terrain(), &machine);
             BattleArmy& battleArmy = i == 0 ? *att : *def;
-            battleArmy.warMachine  = std::make_unique<BattleStack>(&machine, battleArmy.hero.isPresent() ? &battleArmy.hero : nullptr, side);
+            battleArmy.warMachine =
+                std::make_unique<BattleStack>(&machine, battleArmy.hero.isPresent() ? &battleArmy.hero : nullptr, side);
         }
         return makeManager();
     }
@@ -248,8 +254,8 @@ public:
     BattleManager& makeManager()
     {
         manager.reset();
-        manager = std::make_unique<BattleManager>(
-            *att, *def, preset, rng, rules(), [this](Side side, LibraryUnitConstPtr unit, int32_t count) -> const AdventureStack* {
+        manager = std::make_unique<BattleManager>(*att, *def, preset, rng, rules(),
+            [this](Side side, LibraryUnitConstPtr unit, int32_t count) -> const AdventureStack* {
                 AdventureArmy&  army  = adventure(side);
                 AdventureStack& stack = army.squad.summonedStacks.emplace_back(unit, count);
                 AdventureEstimation(db).calculateArmySummon(army, terrain(), &stack);

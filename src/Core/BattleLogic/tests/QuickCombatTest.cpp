@@ -31,18 +31,12 @@ constexpr int32_t s_stepLimit = 1000;
 // Both armies: ranged, two-cell, flying and regenerating units; heroes with spellbooks.
 void setUpArmies(BattleTestFixture& f)
 {
-    f.setStacks(Side::Attacker, {{"sod.unit.pikeman", 20},
-                                 {"sod.unit.archer", 12},
-                                 {"sod.unit.griffin", 8},
-                                 {"sod.unit.cavalier", 2},
-                                 {"sod.unit.angel", 1},
-                                 {"sod.unit.marksman", 6}});
-    f.setStacks(Side::Defender, {{"sod.unit.skeleton", 30},
-                                 {"sod.unit.wraith", 8},
-                                 {"sod.unit.troll", 4},
-                                 {"sod.unit.magog", 10},
-                                 {"sod.unit.redDragon", 1},
-                                 {"sod.unit.peasant", 40}});
+    f.setStacks(Side::Attacker,
+        {{"sod.unit.pikeman", 20}, {"sod.unit.archer", 12}, {"sod.unit.griffin", 8}, {"sod.unit.cavalier", 2},
+            {"sod.unit.angel", 1}, {"sod.unit.marksman", 6}});
+    f.setStacks(Side::Defender,
+        {{"sod.unit.skeleton", 30}, {"sod.unit.wraith", 8}, {"sod.unit.troll", 4}, {"sod.unit.magog", 10},
+            {"sod.unit.redDragon", 1}, {"sod.unit.peasant", 40}});
     f.setHero(Side::Attacker, "sod.hero.orrin", {"sod.artifact.special.spellbook"});
     f.setHero(Side::Defender, "sod.hero.valeska", {"sod.artifact.special.spellbook"});
     for (AdventureArmy* army : {&f.attAdv, &f.defAdv}) {
@@ -144,7 +138,7 @@ TEST_F(QuickCombatTest, SameSeedSameReplayAndTheReplayRepeatsTheBattle)
     EXPECT_EQ(original->events.events, again->events.events);
 
     // The battle was fought: casualties on both sides.
-    const std::vector<StackState> end = stackStates(*original->f.manager);
+    const std::vector<StackState> end  = stackStates(*original->f.manager);
     const auto                    lost = [&](Side side) {
         for (const StackState& s : end)
             if (s.side == side && s.count == 0)

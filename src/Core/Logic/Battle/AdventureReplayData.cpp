@@ -31,9 +31,9 @@ bool AdventureReplayData::load(const std::filesystem::path& path, const IGameDat
     }
 
     const Kestrum::PropertyTree& adv = tree["adv"];
-    seed                            = static_cast<uint64_t>(adv["seed"].getScalar().toInt());
-    const std::string& terrainId    = adv["terrain"].getScalar().toString();
-    terrain                         = (database && !terrainId.empty()) ? database->terrains()->find(terrainId) : nullptr;
+    seed                             = static_cast<uint64_t>(adv["seed"].getScalar().toInt());
+    const std::string& terrainId     = adv["terrain"].getScalar().toString();
+    terrain                          = (database && !terrainId.empty()) ? database->terrains()->find(terrainId) : nullptr;
     reader.readStruct(adv["field"], field);
     reader.readStruct(adv["att"], att);
     reader.readStruct(adv["def"], def);

@@ -14,7 +14,7 @@ BattleStack::BattleStack(const AdventureStack* adventure, const BattleHero* hero
     , hero(hero)
     , side(side)
     , count(adventure ? adventure->count : 0)
-{}
+{ }
 
 BattleArmy::BattleArmy(const AdventureArmy* adventure, BattleStack::Side side)
     : adventure(adventure)
@@ -32,8 +32,8 @@ BattleArmy::BattleArmy(const AdventureArmy* adventure, BattleStack::Side side)
     // cannot be placed, so it is refused before anything points into it.
     if (valid > BattleFieldPreset::maxStacksPerSide)
         throw std::invalid_argument("squad of the " + std::string(side == BattleStack::Side::Attacker ? "attacker" : "defender")
-                                    + " has " + std::to_string(valid) + " stacks, at most "
-                                    + std::to_string(BattleFieldPreset::maxStacksPerSide) + " fit on a battle field");
+            + " has " + std::to_string(valid) + " stacks, at most " + std::to_string(BattleFieldPreset::maxStacksPerSide)
+            + " fit on a battle field");
 
     if (adventure->hero.library) {
         hero.library   = adventure->hero.library;

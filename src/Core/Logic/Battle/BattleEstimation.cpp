@@ -47,8 +47,9 @@ bool hasSpecial(const BattleHero& hero, LibraryArtifact::Special special)
 
 bool endsByTime(LibrarySpellConstPtr spell)
 {
-    return spell && std::find(spell->endConditions.begin(), spell->endConditions.end(), LibrarySpell::EndCondition::Time)
-                        != spell->endConditions.end();
+    return spell
+        && std::find(spell->endConditions.begin(), spell->endConditions.end(), LibrarySpell::EndCondition::Time)
+        != spell->endConditions.end();
 }
 
 const SpellFilter& immunitiesInForce(const BattleStack::EstimatedParams& params, bool broken)
@@ -64,8 +65,8 @@ void BattleEstimation::bindTypes(Lua::State& state)
     state.bind(battleUnitParamsType());
 }
 
-void BattleEstimation::calculateEnvironmentOnBattleStart(BattleEnvironment& environment, const BattleArmy& attacker,
-                                                         const BattleArmy& defender) const
+void BattleEstimation::calculateEnvironmentOnBattleStart(
+    BattleEnvironment& environment, const BattleArmy& attacker, const BattleArmy& defender) const
 {
     for (const BattleArmy* army : {&attacker, &defender}) {
         if (!army->hero.isPresent())
@@ -78,7 +79,8 @@ void BattleEstimation::calculateEnvironmentOnBattleStart(BattleEnvironment& envi
     }
 }
 
-void BattleEstimation::calculateArmyOnBattleStart(BattleArmy& army, const BattleArmy& opponent, const BattleEnvironment& environment) const
+void BattleEstimation::calculateArmyOnBattleStart(
+    BattleArmy& army, const BattleArmy& opponent, const BattleEnvironment& environment) const
 {
     if (army.hero.isPresent())
         calculateHeroStatsStartBattle(army.hero, *army.squad, opponent, environment);
@@ -88,8 +90,8 @@ void BattleEstimation::calculateArmyOnBattleStart(BattleArmy& army, const Battle
         calculateUnitStatsStartBattle(*army.warMachine, opponent, environment);
 }
 
-void BattleEstimation::calculateHeroStatsStartBattle(BattleHero& hero, const BattleSquad& squad, const BattleArmy& opponent,
-                                                     const BattleEnvironment& environment) const
+void BattleEstimation::calculateHeroStatsStartBattle(
+    BattleHero& hero, const BattleSquad& squad, const BattleArmy& opponent, const BattleEnvironment& environment) const
 {
     const AdventureHero& source = *hero.adventure;
     hero.mana                   = source.mana;
@@ -114,8 +116,8 @@ void BattleEstimation::calculateHeroStatsStartBattle(BattleHero& hero, const Bat
     }
 }
 
-void BattleEstimation::calculateUnitStatsStartBattle(BattleStack& stack, const BattleArmy& opponent,
-                                                     const BattleEnvironment& environment) const
+void BattleEstimation::calculateUnitStatsStartBattle(
+    BattleStack& stack, const BattleArmy& opponent, const BattleEnvironment& environment) const
 {
     const AdventureStack::EstimatedParams& source = stack.adventure->estimated;
     BattleStack::EstimatedParams&          start  = stack.estimatedOnStart;
@@ -207,8 +209,8 @@ void BattleEstimation::calculateArmyOnRoundStart(BattleArmy& army) const
         army.hero.hasCastThisRound = false;
 }
 
-void BattleEstimation::calculateArmySummon(const BattleArmy& army, const BattleArmy& opponent, const BattleEnvironment& environment,
-                                           BattleStack& stack) const
+void BattleEstimation::calculateArmySummon(
+    const BattleArmy& army, const BattleArmy& opponent, const BattleEnvironment& environment, BattleStack& stack) const
 {
     calculateUnitStatsStartBattle(stack, opponent, environment);
 }
@@ -237,7 +239,7 @@ void BattleEstimation::calculateUnitStats(BattleStack& stack) const
     std::set<LibrarySpellConstPtr> seen;
     std::vector<bool>              retain(kept.size(), false);
     for (size_t i = kept.size(); i-- > 0;) {
-        LibrarySpellConstPtr spell    = kept[i].params.spell;
+        LibrarySpellConstPtr spell     = kept[i].params.spell;
         bool                 countered = seen.contains(spell);
         for (LibrarySpellConstPtr counter : spell->counterSpells)
             countered = countered || seen.contains(counter);
@@ -273,10 +275,11 @@ void BattleEstimation::calculateUnitStats(BattleStack& stack) const
     }
     current = Lua::getGlobal<BattleStack::EstimatedParams>(state, "u");
 
-    current.hasGoodEffect         = good;
-    current.hasBadEffect          = bad;
-    current.canAttackSplashRanged = current.canAttackRanged && stack.library->abilities.splash == LibraryUnit::Abilities::SplashAttack::Ranged;
-    current.canAct                = current.canMove || current.canAttackMelee || current.canAttackRanged || current.canCast;
+    current.hasGoodEffect = good;
+    current.hasBadEffect  = bad;
+    current.canAttackSplashRanged =
+        current.canAttackRanged && stack.library->abilities.splash == LibraryUnit::Abilities::SplashAttack::Ranged;
+    current.canAct = current.canMove || current.canAttackMelee || current.canAttackRanged || current.canCast;
 
     const PrimaryAttackParams& limit = m_rules->limits.maxUnitAd;
     current.primary.ad.attack        = std::clamp(current.primary.ad.attack, 0, std::max(0, limit.attack));
@@ -294,7 +297,8 @@ bool BattleEstimation::checkAttackElementPossibility(const BattleStack& stack, E
 {
     if (element == Element::Fire) {
         const SpellFilter& filter = immunitiesInForce(stack.current, stack.current.immunitiesBrokenBad);
-        return !(filter.isAll() || std::find(filter.schools.begin(), filter.schools.end(), MagicSchool::Fire) != filter.schools.end());
+        return !(
+            filter.isAll() || std::find(filter.schools.begin(), filter.schools.end(), MagicSchool::Fire) != filter.schools.end());
     }
     if (element == Element::Undead)
         return stack.library->abilities.type == LibraryUnit::Abilities::Type::Living;

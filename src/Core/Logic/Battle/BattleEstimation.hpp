@@ -18,13 +18,14 @@ class ZRCORELOGIC_EXPORT BattleEstimation {
 public:
     explicit BattleEstimation(LibraryGameRulesConstPtr rules)
         : m_rules(rules)
-    {}
+    { }
 
-    void calculateEnvironmentOnBattleStart(BattleEnvironment& environment, const BattleArmy& attacker, const BattleArmy& defender) const;
+    void calculateEnvironmentOnBattleStart(
+        BattleEnvironment& environment, const BattleArmy& attacker, const BattleArmy& defender) const;
     void calculateArmyOnBattleStart(BattleArmy& army, const BattleArmy& opponent, const BattleEnvironment& environment) const;
     void calculateArmyOnRoundStart(BattleArmy& army) const;
-    void calculateArmySummon(const BattleArmy& army, const BattleArmy& opponent, const BattleEnvironment& environment,
-                             BattleStack& stack) const;
+    void calculateArmySummon(
+        const BattleArmy& army, const BattleArmy& opponent, const BattleEnvironment& environment, BattleStack& stack) const;
     // Recomputes current from the start parameters and the applied effects; nothing for a dead stack.
     void calculateUnitStats(BattleStack& stack) const;
 
@@ -34,9 +35,10 @@ public:
 
 private:
     static void bindTypes(Lua::State& state);
-    void        calculateHeroStatsStartBattle(BattleHero& hero, const BattleSquad& squad, const BattleArmy& opponent,
-                                              const BattleEnvironment& environment) const;
-    void        calculateUnitStatsStartBattle(BattleStack& stack, const BattleArmy& opponent, const BattleEnvironment& environment) const;
+    void        calculateHeroStatsStartBattle(
+               BattleHero& hero, const BattleSquad& squad, const BattleArmy& opponent, const BattleEnvironment& environment) const;
+    void calculateUnitStatsStartBattle(
+        BattleStack& stack, const BattleArmy& opponent, const BattleEnvironment& environment) const;
 
     LibraryGameRulesConstPtr m_rules = nullptr;
 };

@@ -4,8 +4,8 @@ namespace Zarovia::Core {
 
 namespace {
 // Neighbour order of every adjacency walk.
-constexpr BattleDirection s_walkOrder[] = {BattleDirection::TR, BattleDirection::R,  BattleDirection::BR,
-                                           BattleDirection::TL, BattleDirection::L,  BattleDirection::BL};
+constexpr BattleDirection s_walkOrder[] = {
+    BattleDirection::TR, BattleDirection::R, BattleDirection::BR, BattleDirection::TL, BattleDirection::L, BattleDirection::BL};
 }
 
 std::map<BattleDirection, BattlePosition> BattleFieldGeometry::getAdjacent(BattlePosition cell) const
@@ -99,10 +99,8 @@ BattlePositionSet BattleFieldGeometry::closestTo(BattlePosition cell, const Batt
     return result;
 }
 
-BattlePositionExtended BattleFieldGeometry::suggestPositionForAttack(BattlePositionExtended        attacker,
-                                                                     const BattlePositionExtended& target,
-                                                                     BattlePositionExtended::Sub   sub,
-                                                                     BattleAttackDirection         direction) const
+BattlePositionExtended BattleFieldGeometry::suggestPositionForAttack(BattlePositionExtended attacker,
+    const BattlePositionExtended& target, BattlePositionExtended::Sub sub, BattleAttackDirection direction) const
 {
     const BattlePosition c = target.getPos(sub);
     if (c.isUnset())

@@ -16,10 +16,7 @@ struct ZRCORELOGIC_EXPORT BattleFieldGeometry {
     int32_t w = INT_MIN;
     int32_t h = INT_MIN;
 
-    bool isValid(BattlePosition cell) const
-    {
-        return !cell.isUnset() && cell.x >= 0 && cell.y >= 0 && cell.x < w && cell.y < h;
-    }
+    bool isValid(BattlePosition cell) const { return !cell.isUnset() && cell.x >= 0 && cell.y >= 0 && cell.x < w && cell.y < h; }
 
     // The neighbour in a direction, not tested against the field. Unset for an unknown direction
     // or an unset cell.
@@ -52,10 +49,8 @@ struct ZRCORELOGIC_EXPORT BattleFieldGeometry {
     BattlePositionSet closestTo(BattlePosition cell, const BattlePositionSet& candidates) const;
     // Where the attacker must stand to strike the chosen cell of the target in the direction.
     // Not tested for validity or obstacles.
-    BattlePositionExtended suggestPositionForAttack(BattlePositionExtended          attacker,
-                                                    const BattlePositionExtended&   target,
-                                                    BattlePositionExtended::Sub     sub,
-                                                    BattleAttackDirection           direction) const;
+    BattlePositionExtended suggestPositionForAttack(BattlePositionExtended attacker, const BattlePositionExtended& target,
+        BattlePositionExtended::Sub sub, BattleAttackDirection direction) const;
 
     friend bool operator==(const BattleFieldGeometry& a, const BattleFieldGeometry& b) = default;
 };

@@ -6,8 +6,8 @@ namespace Zarovia::Core {
 
 namespace {
 
-constexpr BattleDirection s_floodOrder[] = {BattleDirection::TR, BattleDirection::R, BattleDirection::BR,
-                                            BattleDirection::TL, BattleDirection::L, BattleDirection::BL};
+constexpr BattleDirection s_floodOrder[] = {
+    BattleDirection::TR, BattleDirection::R, BattleDirection::BR, BattleDirection::TL, BattleDirection::L, BattleDirection::BL};
 
 // Rank of the direction from the current cell when walking back between equal distances
 // (smaller wins): BR, R, TR, TL, L, BL; indexed by direction value.

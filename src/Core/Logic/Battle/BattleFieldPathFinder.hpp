@@ -37,12 +37,12 @@ private:
     int  index(BattlePosition cell) const { return cell.x + cell.y * m_width; }
     bool isStopCell(int distance, int limit, BattlePosition cell) const;
 
-    BattleFieldGeometry m_geometry;
+    BattleFieldGeometry  m_geometry;
     std::vector<int32_t> m_distances;
-    int32_t             m_width  = 0;
-    int32_t             m_height = 0;
-    bool                m_goThroughObstacles = false;
-    BattlePositionSet   m_obstacles;
+    int32_t              m_width              = 0;
+    int32_t              m_height             = 0;
+    bool                 m_goThroughObstacles = false;
+    BattlePositionSet    m_obstacles;
 };
 
 }

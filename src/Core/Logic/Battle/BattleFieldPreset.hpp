@@ -24,7 +24,7 @@ struct ZRCORELOGIC_EXPORT BattleFieldPreset {
     BattleFieldGeometry         field;
     Layout                      layout = Layout::Standard;
 
-    BattleFieldPreset() = default;
+    BattleFieldPreset()                                    = default;
     BattleFieldPreset(const BattleFieldPreset&)            = default;
     BattleFieldPreset& operator=(const BattleFieldPreset&) = default;
     BattleFieldPreset(BattleFieldPreset&& other) noexcept;

@@ -15,11 +15,11 @@ struct BattleHero {
     LibraryHeroConstPtr  library   = nullptr;
     const AdventureHero* adventure = nullptr;
 
-    HeroPrimaryParams                       primary;
-    PrimaryRngParams                        rng;
+    HeroPrimaryParams                        primary;
+    PrimaryRngParams                         rng;
     std::vector<AdventureHero::SpellDetails> castableSpells;
-    int32_t                                 mana             = 0;
-    bool                                    hasCastThisRound = false;
+    int32_t                                  mana             = 0;
+    bool                                     hasCastThisRound = false;
 
     bool isPresent() const { return adventure != nullptr; }
 };

@@ -137,11 +137,11 @@ template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::BattlePlanAttackParams::Alteration> {
     using E                       = Zarovia::Core::BattlePlanAttackParams::Alteration;
     static constexpr auto s_table = makeEnumTable<E>(E::none,
-                                                     {
-                                                         {"none", E::none},
-                                                         {"forceMelee", E::forceMelee},
-                                                         {"freeAttack", E::freeAttack},
-                                                     });
+        {
+            {"none", E::none},
+            {"forceMelee", E::forceMelee},
+            {"freeAttack", E::freeAttack},
+        });
 };
 
 template<>

@@ -25,7 +25,7 @@ struct BattlePosition {
     constexpr BattlePosition(int32_t x, int32_t y)
         : x(x)
         , y(y)
-    {}
+    { }
 
     constexpr bool isUnset() const { return x == INT_MIN || y == INT_MIN; }
 
@@ -178,18 +178,18 @@ struct std::hash<Zarovia::Core::BattlePosition> {
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::BattleAttackDirection> {
-    using E = Zarovia::Core::BattleAttackDirection;
+    using E                       = Zarovia::Core::BattleAttackDirection;
     static constexpr auto s_table = makeEnumTable<E>(E::None,
-                                                     {
-                                                         {"TR", E::TR},
-                                                         {"R", E::R},
-                                                         {"BR", E::BR},
-                                                         {"BL", E::BL},
-                                                         {"L", E::L},
-                                                         {"TL", E::TL},
-                                                         {"T", E::T},
-                                                         {"B", E::B},
-                                                     });
+        {
+            {"TR", E::TR},
+            {"R", E::R},
+            {"BR", E::BR},
+            {"BL", E::BL},
+            {"L", E::L},
+            {"TL", E::TL},
+            {"T", E::T},
+            {"B", E::B},
+        });
 };
 
 template<>

@@ -10,7 +10,7 @@ IReplayHandle::~IReplayHandle() = default;
 BattleReplayRecorder::BattleReplayRecorder(IBattleControl& control, BattleReplayData& data)
     : m_control(&control)
     , m_data(&data)
-{}
+{ }
 
 BattleReplayRecorder::~BattleReplayRecorder() = default;
 
@@ -66,7 +66,7 @@ bool BattleReplayRecorder::doCast(BattlePlanCastParams castParams)
 BattleReplayPlayer::BattleReplayPlayer(IBattleControl& control, BattleReplayData& data)
     : m_control(&control)
     , m_data(&data)
-{}
+{ }
 
 BattleReplayPlayer::~BattleReplayPlayer() = default;
 
@@ -90,7 +90,7 @@ bool BattleReplayPlayer::executeCurrent()
     if (m_pos >= m_data->records.size())
         return false;
     // A copy: the control may append to the same data while it runs the command.
-    const BattleReplayData::EventRecord record = m_data->records[m_pos];
+    const BattleReplayData::EventRecord record   = m_data->records[m_pos];
     bool                                accepted = false;
     switch (record.type) {
         case BattleReplayData::EventType::guard: accepted = m_control->doGuard(); break;

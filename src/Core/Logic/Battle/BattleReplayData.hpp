@@ -38,9 +38,8 @@ struct BattleReplayData {
 // A record's "type" must be one of the four command names: any other name, the empty one included,
 // and a node that is not a string raise a runtime error naming the value, so that a damaged replay
 // never runs a different command.
-ZRCORELOGIC_EXPORT void readReplayEventType(const Kestrum::Reflection::PropertyTreeReader& reader,
-                                            const Kestrum::PropertyTree&                   node,
-                                            BattleReplayData::EventType&                   value);
+ZRCORELOGIC_EXPORT void readReplayEventType(
+    const Kestrum::Reflection::PropertyTreeReader& reader, const Kestrum::PropertyTree& node, BattleReplayData::EventType& value);
 
 }
 
@@ -48,12 +47,12 @@ template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::BattleReplayData::EventType> {
     using E                       = Zarovia::Core::BattleReplayData::EventType;
     static constexpr auto s_table = makeEnumTable<E>(E::guard,
-                                                     {
-                                                         {"guard", E::guard},
-                                                         {"wait", E::wait},
-                                                         {"move", E::move},
-                                                         {"cast", E::cast},
-                                                     });
+        {
+            {"guard", E::guard},
+            {"wait", E::wait},
+            {"move", E::move},
+            {"cast", E::cast},
+        });
 };
 
 // The three parameter blocks are always written, as maps that may be empty.

@@ -29,10 +29,10 @@ public:
 
     virtual ~IAI();
 
-    virtual int32_t     runSteps(int32_t limit)     = 0;
-    virtual void        step()                      = 0;
-    virtual std::string getProfilingReport() const  = 0;
-    virtual void        clearProfiling()            = 0;
+    virtual int32_t     runSteps(int32_t limit)    = 0;
+    virtual void        step()                     = 0;
+    virtual std::string getProfilingReport() const = 0;
+    virtual void        clearProfiling()           = 0;
 };
 
 class ZRCORELOGIC_EXPORT IAIFactory {

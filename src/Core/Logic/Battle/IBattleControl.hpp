@@ -11,10 +11,10 @@ class ZRCORELOGIC_EXPORT IBattleControl {
 public:
     virtual ~IBattleControl();
 
-    virtual bool doGuard()                                                                   = 0;
-    virtual bool doWait()                                                                    = 0;
+    virtual bool doGuard()                                                                          = 0;
+    virtual bool doWait()                                                                           = 0;
     virtual bool doMoveAttack(BattlePlanMoveParams moveParams, BattlePlanAttackParams attackParams) = 0;
-    virtual bool doCast(BattlePlanCastParams castParams)                                     = 0;
+    virtual bool doCast(BattlePlanCastParams castParams)                                            = 0;
 };
 
 }

@@ -57,10 +57,10 @@ public:
 
     virtual ~IBattleNotify();
 
-    virtual void beforeMove(const BattleStack* stack, const BattlePositionPath& path)                               = 0;
+    virtual void beforeMove(const BattleStack* stack, const BattlePositionPath& path)                              = 0;
     virtual void beforeAttackMelee(const BattleStack* stack, const AffectedPhysical& affected, bool isRetaliation) = 0;
-    virtual void beforeAttackRanged(const BattleStack* stack, const AffectedPhysical& affected)                     = 0;
-    virtual void beforeWait(const BattleStack* stack)                                                               = 0;
+    virtual void beforeAttackRanged(const BattleStack* stack, const AffectedPhysical& affected)                    = 0;
+    virtual void beforeWait(const BattleStack* stack)                                                              = 0;
     virtual void beforeGuard(const BattleStack* stack, int32_t defenceBonus)                                       = 0;
     virtual void onStackUnderEffect(const BattleStack* stack, Effect effect)                                       = 0;
     virtual void onCast(const Caster& caster, const AffectedMagic& affected, LibrarySpellConstPtr spell)           = 0;
@@ -77,19 +77,19 @@ class ZRCORELOGIC_EXPORT BattleNotifyEmpty : public IBattleNotify {
 public:
     ~BattleNotifyEmpty() override;
 
-    void beforeMove(const BattleStack*, const BattlePositionPath&) override {}
-    void beforeAttackMelee(const BattleStack*, const AffectedPhysical&, bool) override {}
-    void beforeAttackRanged(const BattleStack*, const AffectedPhysical&) override {}
-    void beforeWait(const BattleStack*) override {}
-    void beforeGuard(const BattleStack*, int32_t) override {}
-    void onStackUnderEffect(const BattleStack*, Effect) override {}
-    void onCast(const Caster&, const AffectedMagic&, LibrarySpellConstPtr) override {}
-    void onSummon(const Caster&, LibrarySpellConstPtr, const BattleStack*) override {}
-    void onPositionReset(const BattleStack*) override {}
-    void onStartRound(int32_t) override {}
-    void onBattleFinished(BattleResult) override {}
-    void onStateChanged() override {}
-    void onControlAvailableChanged(bool) override {}
+    void beforeMove(const BattleStack*, const BattlePositionPath&) override { }
+    void beforeAttackMelee(const BattleStack*, const AffectedPhysical&, bool) override { }
+    void beforeAttackRanged(const BattleStack*, const AffectedPhysical&) override { }
+    void beforeWait(const BattleStack*) override { }
+    void beforeGuard(const BattleStack*, int32_t) override { }
+    void onStackUnderEffect(const BattleStack*, Effect) override { }
+    void onCast(const Caster&, const AffectedMagic&, LibrarySpellConstPtr) override { }
+    void onSummon(const Caster&, LibrarySpellConstPtr, const BattleStack*) override { }
+    void onPositionReset(const BattleStack*) override { }
+    void onStartRound(int32_t) override { }
+    void onBattleFinished(BattleResult) override { }
+    void onStateChanged() override { }
+    void onControlAvailableChanged(bool) override { }
 };
 
 }

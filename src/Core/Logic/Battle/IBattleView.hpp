@@ -35,18 +35,19 @@ public:
 
     virtual ~IBattleView();
 
-    virtual AvailableActions          getAvailableActions() const                                  = 0;
-    virtual std::vector<BattleStack*> getAllStacks(bool onlyAlive) const                           = 0;
-    virtual std::vector<BattlePosition> getObstacles() const                                       = 0;
-    virtual BattleHero*               getHero(BattleStack::Side side) const                        = 0;
-    virtual BattleStack::Side         getCurrentSide() const                                       = 0;
-    virtual BattleStack*              getActiveStack() const                                       = 0;
-    virtual BattleStack*              findStack(BattlePosition pos, bool onlyAlive) const          = 0;
-    virtual BattlePositionSet         findAvailable(const BattleStack* stack) const                = 0;
+    virtual AvailableActions                        getAvailableActions() const                              = 0;
+    virtual std::vector<BattleStack*>               getAllStacks(bool onlyAlive) const                       = 0;
+    virtual std::vector<BattlePosition>             getObstacles() const                                     = 0;
+    virtual BattleHero*                             getHero(BattleStack::Side side) const                    = 0;
+    virtual BattleStack::Side                       getCurrentSide() const                                   = 0;
+    virtual BattleStack*                            getActiveStack() const                                   = 0;
+    virtual BattleStack*                            findStack(BattlePosition pos, bool onlyAlive) const      = 0;
+    virtual BattlePositionSet                       findAvailable(const BattleStack* stack) const            = 0;
     virtual std::unordered_map<BattlePosition, int> findDistances(const BattleStack* stack, int limit) const = 0;
-    virtual BattlePlanMove findPlanMove(const BattlePlanMoveParams& moveParams, const BattlePlanAttackParams& attackParams) const = 0;
-    virtual BattlePlanCast findPlanCast(const BattlePlanCastParams& castParams) const                                        = 0;
-    virtual DamageResult   estimateAvgDamageFromOpponentAfterMove(const BattleStack* stack, BattlePosition pos) const       = 0;
+    virtual BattlePlanMove                          findPlanMove(
+                                 const BattlePlanMoveParams& moveParams, const BattlePlanAttackParams& attackParams) const = 0;
+    virtual BattlePlanCast findPlanCast(const BattlePlanCastParams& castParams) const                                      = 0;
+    virtual DamageResult   estimateAvgDamageFromOpponentAfterMove(const BattleStack* stack, BattlePosition pos) const      = 0;
 
     virtual void addNotify(IBattleNotify* notify)    = 0;
     virtual void removeNotify(IBattleNotify* notify) = 0;

@@ -37,11 +37,8 @@ struct StoredPlace {
     BattlePositionExtended::Sight sight = BattlePositionExtended::Sight::tr;
     bool                          large = false;
 
-    static StoredPlace of(const BattlePositionExtended& place)
-    {
-        return {place.getMainPos(), place.getSight(), place.isLarge()};
-    }
-    void applyTo(BattlePositionExtended& place) const
+    static StoredPlace of(const BattlePositionExtended& place) { return {place.getMainPos(), place.getSight(), place.isLarge()}; }
+    void               applyTo(BattlePositionExtended& place) const
     {
         place.setMainPos(main);
         place.setSight(sight);
@@ -55,11 +52,11 @@ template<>
 struct Kestrum::Reflection::MetaInfo<StoredPlace> {
     using T = StoredPlace;
     static constexpr std::tuple s_fields{Field{"main", &T::main}, Field{"sight", &T::sight}, Field{"large", &T::large}};
-    static T makeDefault() { return T::of(defaultValue<BattlePositionExtended>()); }
+    static T                    makeDefault() { return T::of(defaultValue<BattlePositionExtended>()); }
 };
 
-void Kestrum::Reflection::MetaInfo<BattlePositionExtended>::readValue(const PropertyTreeReader& reader,
-                                                                       const PropertyTree& node, T& value)
+void Kestrum::Reflection::MetaInfo<BattlePositionExtended>::readValue(
+    const PropertyTreeReader& reader, const PropertyTree& node, T& value)
 {
     StoredPlace stored = StoredPlace::of(value);
     try {
@@ -71,16 +68,16 @@ void Kestrum::Reflection::MetaInfo<BattlePositionExtended>::readValue(const Prop
     stored.applyTo(value);
 }
 
-void Kestrum::Reflection::MetaInfo<BattlePositionExtended>::writeValue(const PropertyTreeWriter& writer, const T& value,
-                                                                        PropertyTree& node)
+void Kestrum::Reflection::MetaInfo<BattlePositionExtended>::writeValue(
+    const PropertyTreeWriter& writer, const T& value, PropertyTree& node)
 {
     writer.writeStruct(StoredPlace::of(value), node);
 }
 
 namespace Zarovia::Core {
 
-void readReplayEventType(const Kestrum::Reflection::PropertyTreeReader&, const Kestrum::PropertyTree& node,
-                         BattleReplayData::EventType& value)
+void readReplayEventType(
+    const Kestrum::Reflection::PropertyTreeReader&, const Kestrum::PropertyTree& node, BattleReplayData::EventType& value)
 {
     using Kestrum::Reflection::enumFromName;
     using Kestrum::Reflection::enumToName;
@@ -97,8 +94,9 @@ void readReplayEventType(const Kestrum::Reflection::PropertyTreeReader&, const K
         node.getScalar().print(shown, true, true);
     else
         shown << (node.isList() ? "a list" : node.isMap() ? "a map" : "null");
-    throw std::runtime_error("Invalid event type " + shown.str() + " in the replay record, expected one of "
-                             "\"guard\", \"wait\", \"move\", \"cast\"");
+    throw std::runtime_error("Invalid event type " + shown.str()
+        + " in the replay record, expected one of "
+          "\"guard\", \"wait\", \"move\", \"cast\"");
 }
 
 }

@@ -122,12 +122,12 @@ std::string joinIds(const std::vector<std::string>& ids)
 }
 
 struct GameDatabaseContainer::Impl {
-    const IResourceLibrary*                          m_resourceLibrary = nullptr;
-    Builder                                          m_builder;
-    std::map<std::string, LoadedTree>                m_segments;
-    std::map<std::string, LoadedTree>                m_indexes;
+    const IResourceLibrary*                            m_resourceLibrary = nullptr;
+    Builder                                            m_builder;
+    std::map<std::string, LoadedTree>                  m_segments;
+    std::map<std::string, LoadedTree>                  m_indexes;
     std::map<std::vector<std::string>, CachedDatabase> m_databases;
-    std::list<std::shared_ptr<const IGameDatabase>> m_extraDatabases;
+    std::list<std::shared_ptr<const IGameDatabase>>    m_extraDatabases;
 
     bool loadSegment(const std::string& id, bool optional)
     {
@@ -153,7 +153,8 @@ struct GameDatabaseContainer::Impl {
     void applySegment(PropertyTree& database, const std::string& segmentId)
     {
         const size_t count = parseSegment(database, m_segments[segmentId].m_tree);
-        Kestrum::Logger(Kestrum::LogLevel::Debug) << "Database segment JSON parsing finished '" << segmentId << "', total records:" << count;
+        Kestrum::Logger(Kestrum::LogLevel::Debug)
+            << "Database segment JSON parsing finished '" << segmentId << "', total records:" << count;
     }
 
     bool loadIndex(const std::string& id)
@@ -201,7 +202,7 @@ struct GameDatabaseContainer::Impl {
 
 GameDatabaseContainer::GameDatabaseContainer(const IResourceLibrary* resourceLibrary)
     : GameDatabaseContainer(resourceLibrary, [](const PropertyTree& tree) { return std::make_unique<const GameDatabase>(tree); })
-{}
+{ }
 
 GameDatabaseContainer::GameDatabaseContainer(const IResourceLibrary* resourceLibrary, Builder builder)
     : m_impl(std::make_unique<Impl>())
@@ -232,7 +233,8 @@ const IGameDatabase* GameDatabaseContainer::getDatabase(const std::vector<std::s
         entry.m_loaded   = true;
         return entry.m_database.get();
     } catch (const std::exception& error) {
-        Kestrum::Logger(Kestrum::LogLevel::Error) << "error while loading database seqence '" << joinIds(dbIds) << "': " << error.what();
+        Kestrum::Logger(Kestrum::LogLevel::Error)
+            << "error while loading database seqence '" << joinIds(dbIds) << "': " << error.what();
         return nullptr;
     }
 }
@@ -253,7 +255,8 @@ const IGameDatabase* GameDatabaseContainer::getDatabase(const std::vector<std::s
         impl.m_extraDatabases.push_back(impl.build(tree));
         return impl.m_extraDatabases.back().get();
     } catch (const std::exception& error) {
-        Kestrum::Logger(Kestrum::LogLevel::Error) << "error while loading database seqence '" << joinIds(dbIds) << "': " << error.what();
+        Kestrum::Logger(Kestrum::LogLevel::Error)
+            << "error while loading database seqence '" << joinIds(dbIds) << "': " << error.what();
         return nullptr;
     }
 }

@@ -64,9 +64,8 @@ struct GameDatabase::Impl {
     {
         forEachKind([&root](auto& container, const char* key) { container.prepareObjects(root, key); });
         forEachKind([&root, database](auto& container, const char* key) {
-            container.loadObjects(database, root, key, [](const IGameDatabase* db, auto& record, const PropertyTree& data) {
-                readRecord(db, record, data);
-            });
+            container.loadObjects(database, root, key,
+                [](const IGameDatabase* db, auto& record, const PropertyTree& data) { readRecord(db, record, data); });
         });
         forEachKind([](auto& container, const char* key) { container.checkLegacyIds(key); });
 

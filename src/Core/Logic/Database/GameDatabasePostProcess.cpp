@@ -22,8 +22,8 @@ template<class R, class P>
 void checkLink(const R* record, const P* link)
 {
     if (!link)
-        throw std::runtime_error(std::string("Link check violated, id == nullptr, scope '") + RecordKind<R>::key
-                                 + "', context=" + record->id);
+        throw std::runtime_error(
+            std::string("Link check violated, id == nullptr, scope '") + RecordKind<R>::key + "', context=" + record->id);
 }
 
 template<class T, class Less>
@@ -54,7 +54,7 @@ bool isUnitSpeciality(LibraryHeroSpec::Type type)
 {
     using Type = LibraryHeroSpec::Type;
     return type == Type::Unit || type == Type::UnitNonStd || type == Type::UnitUpgrade || type == Type::SpecialBallista
-           || type == Type::SpecialCannon;
+        || type == Type::SpecialCannon;
 }
 
 // Factions by alignment, then by the depth of their goesAfterId chain, then by id. A chain that
@@ -64,8 +64,8 @@ void sortFactions(std::vector<LibraryFaction*>& factions)
     std::map<std::string, const LibraryFaction*> byId;
     std::map<const LibraryFaction*, int>         depth;
     for (const LibraryFaction* faction : factions) {
-        byId[faction->id]    = faction;
-        depth[faction] = faction->pres.goesAfterId.empty() ? 1 : 0;
+        byId[faction->id] = faction;
+        depth[faction]    = faction->pres.goesAfterId.empty() ? 1 : 0;
     }
     for (bool changed = true; changed;) {
         changed = false;
@@ -112,8 +112,8 @@ void GameDatabase::Impl::postProcess()
     }
 
     // 2. Factions, their class skill weights and hero object defs.
-    auto& factions  = container<LibraryFaction>();
-    auto& secSkills = container<LibrarySecondarySkill>();
+    auto&                        factions        = container<LibraryFaction>();
+    auto&                        secSkills       = container<LibrarySecondarySkill>();
     std::vector<LibraryFaction*> orderedFactions = factions.m_created;
     sortFactions(orderedFactions);
     for (size_t position = 0; position < orderedFactions.size(); ++position) {
@@ -189,11 +189,11 @@ void GameDatabase::Impl::postProcess()
             artifact->slotsUsed[artifact->slot] = 1;
 
         const std::vector<const LibrarySpell*> provided = artifact->provideSpells.filterPossible(spells.m_records);
-        artifact->providedSpells                         = std::set<const LibrarySpell*>(provided.begin(), provided.end());
+        artifact->providedSpells                        = std::set<const LibrarySpell*>(provided.begin(), provided.end());
 
         mapObjectDefs(artifact->objectDefs, static_cast<const LibraryArtifact*>(artifact), &LibraryObjectDef::mappedArtifact);
 
-        const auto& stats = artifact->statBonus;
+        const auto&   stats   = artifact->statBonus;
         const int64_t statSum = int64_t(stats.ad.attack) + stats.ad.defense + stats.magic.sp + stats.magic.intelligence;
         if (artifact->value == -1)
             artifact->value = int32_t(1000 * statSum);
@@ -265,7 +265,7 @@ void GameDatabase::Impl::postProcess()
     appendAll(buildings);
 
     // 17. Object defs, completed against the terrains.
-    auto& objectDefs = container<LibraryObjectDef>();
+    auto&                         objectDefs   = container<LibraryObjectDef>();
     const size_t                  terrainCount = terrains.legacyOrderedRecords().size();
     std::vector<ObjectDefTerrain> terrainList;
     for (const LibraryTerrain* terrain : terrains.m_records)
@@ -286,18 +286,21 @@ void GameDatabase::Impl::generateHeroObjectDefs(const LibraryFaction& faction)
         const char* templateId;
         int32_t     flag;
     };
-    const auto&     mage    = faction.mageClass.pres;
-    const auto&     warrior = faction.warriorClass.pres;
+    const auto&     mage        = faction.mageClass.pres;
+    const auto&     warrior     = faction.warriorClass.pres;
     const Generated generated[] = {
-        {mage.adventureSpriteMale + "e", "hero", 1},     {mage.adventureSpriteFemale + "e", "hero", 1},
-        {warrior.adventureSpriteMale + "e", "hero", 0},  {warrior.adventureSpriteFemale + "e", "hero", 0},
-        {mage.adventureSpriteMale + "b", "heroboat", 1}, {warrior.adventureSpriteMale + "b", "heroboat", 0},
+        {mage.adventureSpriteMale + "e", "hero", 1},
+        {mage.adventureSpriteFemale + "e", "hero", 1},
+        {warrior.adventureSpriteMale + "e", "hero", 0},
+        {warrior.adventureSpriteFemale + "e", "hero", 0},
+        {mage.adventureSpriteMale + "b", "heroboat", 1},
+        {warrior.adventureSpriteMale + "b", "heroboat", 0},
     };
     for (const Generated& g : generated) {
         const LibraryObjectDef* source = objectDefs.find(g.templateId);
         if (!source)
             throw std::runtime_error(std::string("Object def '") + g.templateId + "' is missing; faction '" + faction.id
-                                     + "' needs it for its hero object defs");
+                + "' needs it for its hero object defs");
         if (objectDefs.find(g.id))
             throw std::runtime_error("Generated object def '" + g.id + "' of faction '" + faction.id + "' already exists");
         LibraryObjectDef* def = objectDefs.insertObject(g.id, LibraryObjectDef{});
@@ -311,8 +314,8 @@ void GameDatabase::Impl::generateHeroObjectDefs(const LibraryFaction& faction)
 
 void GameDatabase::Impl::generateScroll(const LibrarySpell& spell)
 {
-    auto& artifacts  = container<LibraryArtifact>();
-    auto& objectDefs = container<LibraryObjectDef>();
+    auto&           artifacts  = container<LibraryArtifact>();
+    auto&           objectDefs = container<LibraryObjectDef>();
     LibraryArtifact scroll;
     scroll.scrollSpell        = &spell;
     scroll.slot               = ArtifactSlotType::Misc;
@@ -326,7 +329,7 @@ void GameDatabase::Impl::generateScroll(const LibrarySpell& spell)
     scroll.objectDefs.m[""]   = objectDefs.find("ava0001");
     scroll.cost               = 2000;
     scroll.value              = 0;
-    const std::string id = "sod.artifact." + spell.id;
+    const std::string id      = "sod.artifact." + spell.id;
     if (artifacts.find(id))
         throw std::runtime_error("Generated scroll artifact '" + id + "' of spell '" + spell.id + "' already exists");
     artifacts.insertObject(id, std::move(scroll));

@@ -91,7 +91,8 @@ public:
 
     // Second load pass: fills each record with its reader, resolving links through the database.
     template<class Reader>
-    void loadObjects(const IGameDatabase* database, const Kestrum::PropertyTree& root, const std::string& tableKey, Reader&& reader)
+    void loadObjects(
+        const IGameDatabase* database, const Kestrum::PropertyTree& root, const std::string& tableKey, Reader&& reader)
     {
         if (!root.contains(tableKey))
             return;
@@ -110,18 +111,18 @@ public:
                 continue;
             if (legacyId > maxLegacyId)
                 throw std::runtime_error("Legacy id " + std::to_string(legacyId) + " of '" + record->id + "' in '" + tableKey
-                                         + "' is above " + std::to_string(maxLegacyId));
+                    + "' is above " + std::to_string(maxLegacyId));
             auto [it, inserted] = byLegacyId.emplace(legacyId, record);
             if (!inserted)
                 throw std::runtime_error("all legacyIds must be unique: '" + it->second->id + "' and '" + record->id + "' in '"
-                                         + tableKey + "' share " + std::to_string(legacyId));
+                    + tableKey + "' share " + std::to_string(legacyId));
         }
     }
 
     std::unordered_map<std::string, size_t, Kestrum::IdHash, std::equal_to<>> m_index;
-    std::deque<T>                                                            m_storage;
-    std::vector<T*>                                                          m_created; // insertion order
-    std::vector<const T*>                                                    m_records; // final order
+    std::deque<T>                                                             m_storage;
+    std::vector<T*>                                                           m_created; // insertion order
+    std::vector<const T*>                                                     m_records; // final order
 };
 
 }

@@ -45,7 +45,7 @@ bool unitOrderLess(const LibraryUnit* a, const LibraryUnit* b)
 bool artifactOrderLess(const LibraryArtifact* a, const LibraryArtifact* b)
 {
     return std::tie(a->pres.orderCategory, a->pres.orderGroup, a->pres.order, a->value, a->id)
-           < std::tie(b->pres.orderCategory, b->pres.orderGroup, b->pres.order, b->value, b->id);
+        < std::tie(b->pres.orderCategory, b->pres.orderGroup, b->pres.order, b->value, b->id);
 }
 
 bool heroOrderLess(const LibraryHero* a, const LibraryHero* b)

@@ -58,7 +58,9 @@ public:
 /// A field or a method of a bound type.
 class ZRCORELOGIC_EXPORT Member {
 public:
-    explicit Member(std::string name) : m_name(std::move(name)) {}
+    explicit Member(std::string name)
+        : m_name(std::move(name))
+    { }
     virtual ~Member();
     Member(const Member&)            = delete;
     Member& operator=(const Member&) = delete;
@@ -103,15 +105,18 @@ public:
 private:
     template<class T>
     friend class UserType;
-    TypeInfo(std::string name, const std::type_info& type) : m_name(std::move(name)), m_type(&type) {}
+    TypeInfo(std::string name, const std::type_info& type)
+        : m_name(std::move(name))
+        , m_type(&type)
+    { }
 
-    std::string                                                m_name;
-    const std::type_info*                                      m_type;
+    std::string                                                 m_name;
+    const std::type_info*                                       m_type;
     std::map<std::string, std::unique_ptr<Member>, std::less<>> m_members;
-    Compare                                                    m_equal     = nullptr;
-    Compare                                                    m_less      = nullptr;
-    Compare                                                    m_lessEqual = nullptr;
-    Destroy                                                    m_destroy   = nullptr;
+    Compare                                                     m_equal     = nullptr;
+    Compare                                                     m_less      = nullptr;
+    Compare                                                     m_lessEqual = nullptr;
+    Destroy                                                     m_destroy   = nullptr;
 };
 
 /// A read-only table of names and integer values, bound as a global.
@@ -134,15 +139,15 @@ inline constexpr std::size_t kBoxSize = sizeof(Box);
 template<class V>
 inline constexpr bool isInteger = (std::is_integral_v<V> && !std::is_same_v<V, bool>) || std::is_enum_v<V>;
 template<class V>
-inline constexpr bool isPlain = isInteger<V> || std::is_same_v<V, bool> || std::is_same_v<V, std::string>
-                                || std::is_same_v<V, std::string_view>;
+inline constexpr bool isPlain =
+    isInteger<V> || std::is_same_v<V, bool> || std::is_same_v<V, std::string> || std::is_same_v<V, std::string_view>;
 
 /// Runs body as the body of a Lua C function: a C++ exception becomes a Lua error.
 ZRCORELOGIC_EXPORT int guarded(lua_State* L, int (*body)(lua_State*, void*), void* context);
 /// The binder's header of the userdata at index, or null for any other value.
 ZRCORELOGIC_EXPORT Box* boxAt(lua_State* L, int index) noexcept;
 /// The name of the value's type as scripts know it.
-ZRCORELOGIC_EXPORT std::string typeNameAt(lua_State* L, int index);
+ZRCORELOGIC_EXPORT std::string       typeNameAt(lua_State* L, int index);
 [[noreturn]] ZRCORELOGIC_EXPORT void throwExpected(lua_State* L, int index, const char* expected);
 [[noreturn]] ZRCORELOGIC_EXPORT void throwExpectedType(lua_State* L, int index, const std::type_info& expected);
 [[noreturn]] ZRCORELOGIC_EXPORT void throwArgument(int number, const std::string& method, const char* detail);
@@ -219,10 +224,10 @@ decltype(auto) read(lua_State* L, int index)
 }
 
 template<class... A>
-struct TypeList {};
+struct TypeList { };
 
 template<class F>
-struct CallableTraits : CallableTraits<decltype(&F::operator())> {};
+struct CallableTraits : CallableTraits<decltype(&F::operator())> { };
 template<class R, class C, class S, class... A>
 struct CallableTraits<R (C::*)(S, A...) const> {
     using Result = R;
@@ -236,9 +241,9 @@ struct CallableTraits<R (*)(S, A...)> {
     using Args   = TypeList<A...>;
 };
 template<class R, class C, class S, class... A>
-struct CallableTraits<R (C::*)(S, A...) const noexcept> : CallableTraits<R (C::*)(S, A...) const> {};
+struct CallableTraits<R (C::*)(S, A...) const noexcept> : CallableTraits<R (C::*)(S, A...) const> { };
 template<class R, class S, class... A>
-struct CallableTraits<R (*)(S, A...) noexcept> : CallableTraits<R (*)(S, A...)> {};
+struct CallableTraits<R (*)(S, A...) noexcept> : CallableTraits<R (*)(S, A...)> { };
 
 template<class F>
 struct MemberFunctionTraits;
@@ -255,21 +260,18 @@ struct MemberFunctionTraits<R (C::*)(A...) const> {
     using Args   = TypeList<A...>;
 };
 template<class R, class C, class... A>
-struct MemberFunctionTraits<R (C::*)(A...) noexcept> : MemberFunctionTraits<R (C::*)(A...)> {};
+struct MemberFunctionTraits<R (C::*)(A...) noexcept> : MemberFunctionTraits<R (C::*)(A...)> { };
 template<class R, class C, class... A>
-struct MemberFunctionTraits<R (C::*)(A...) const noexcept> : MemberFunctionTraits<R (C::*)(A...) const> {};
+struct MemberFunctionTraits<R (C::*)(A...) const noexcept> : MemberFunctionTraits<R (C::*)(A...) const> { };
 
 template<class F>
 using FunctionTraits = typename std::conditional_t<std::is_member_function_pointer_v<F>,
-                                                   std::type_identity<MemberFunctionTraits<F>>,
-                                                   std::type_identity<CallableTraits<F>>>::type;
+    std::type_identity<MemberFunctionTraits<F>>, std::type_identity<CallableTraits<F>>>::type;
 
 /// How an argument is held during the call: plain values by value, objects of
 /// bound types by reference unless the parameter takes a copy.
 template<class A>
-using Stored = std::conditional_t<isPlain<std::remove_cvref_t<A>> || !std::is_reference_v<A>,
-                                  std::remove_cvref_t<A>,
-                                  A>;
+using Stored = std::conditional_t<isPlain<std::remove_cvref_t<A>> || !std::is_reference_v<A>, std::remove_cvref_t<A>, A>;
 
 template<class A>
 decltype(auto) readArgument(lua_State* L, int index, const std::string& method)
@@ -284,7 +286,10 @@ decltype(auto) readArgument(lua_State* L, int index, const std::string& method)
 template<class T, class C, class M>
 class Field final : public Member {
 public:
-    Field(std::string name, M C::*member) : Member(std::move(name)), m_member(member) {}
+    Field(std::string name, M C::*member)
+        : Member(std::move(name))
+        , m_member(member)
+    { }
 
     void get(lua_State* L, void* object, int selfIndex) const override
     {
@@ -312,14 +317,16 @@ template<class T, class F>
 class Method final : public Member {
     using Traits = FunctionTraits<F>;
     using Result = typename Traits::Result;
-    static_assert(std::is_base_of_v<std::remove_cvref_t<typename Traits::Self>, T>,
-                  "the first parameter of a method is the bound object");
-    static_assert(!std::is_same_v<std::remove_cvref_t<Result>, std::string>
-                      && !std::is_same_v<std::remove_cvref_t<Result>, std::string_view>,
-                  "methods return no strings");
+    static_assert(
+        std::is_base_of_v<std::remove_cvref_t<typename Traits::Self>, T>, "the first parameter of a method is the bound object");
+    static_assert(!std::is_same_v<std::remove_cvref_t<Result>,
+                      std::string> && !std::is_same_v<std::remove_cvref_t<Result>, std::string_view>,
+        "methods return no strings");
 
 public:
-    Method(std::string name, F function) : Member(std::move(name)), m_callable(std::move(function))
+    Method(std::string name, F function)
+        : Member(std::move(name))
+        , m_callable(std::move(function))
     {
         m_function = &entry;
     }
@@ -344,9 +351,8 @@ private:
     {
         Box* selfBox = boxAt(L, 1);
         if (!selfBox || selfBox->type == nullptr || selfBox->type->cppType() != typeid(T))
-            throw std::runtime_error("bad self for '" + name() + "' (" + requireBound(L, typeid(T)).name()
-                                     + " expected, got " + typeNameAt(L, 1) + "; call it as object:" + name()
-                                     + "(...))");
+            throw std::runtime_error("bad self for '" + name() + "' (" + requireBound(L, typeid(T)).name() + " expected, got "
+                + typeNameAt(L, 1) + "; call it as object:" + name() + "(...))");
         T& object = *static_cast<T*>(selfBox->object);
 
         // Arguments are read before and released after the call, so nothing that
@@ -383,7 +389,8 @@ private:
 template<class T>
 class UserType {
 public:
-    explicit UserType(std::string name) : m_info(std::move(name), typeid(T))
+    explicit UserType(std::string name)
+        : m_info(std::move(name), typeid(T))
     {
         if constexpr (!std::is_trivially_destructible_v<T>)
             m_info.m_destroy = [](void* object) { static_cast<T*>(object)->~T(); };
@@ -416,9 +423,7 @@ public:
     }
     UserType& lt()
     {
-        m_info.m_less = [](const void* a, const void* b) {
-            return bool(*static_cast<const T*>(a) < *static_cast<const T*>(b));
-        };
+        m_info.m_less = [](const void* a, const void* b) { return bool(*static_cast<const T*>(a) < *static_cast<const T*>(b)); };
         return *this;
     }
     UserType& le()

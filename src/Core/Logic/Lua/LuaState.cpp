@@ -58,11 +58,9 @@ int userNewIndex(lua_State* L)
             }
             if (!member)
                 throw std::runtime_error("'" + box->type->name() + "' has no field '"
-                                         + (key.empty() ? "(" + Detail::typeNameAt(L, 2) + ")" : std::string(key))
-                                         + "'");
+                    + (key.empty() ? "(" + Detail::typeNameAt(L, 2) + ")" : std::string(key)) + "'");
             if (member->function())
-                throw std::runtime_error("method '" + std::string(key) + "' of '" + box->type->name()
-                                         + "' can not be assigned");
+                throw std::runtime_error("method '" + std::string(key) + "' of '" + box->type->name() + "' can not be assigned");
             member->set(L, box->object, 3);
             return 0;
         },
@@ -71,12 +69,12 @@ int userNewIndex(lua_State* L)
 
 int userEqual(lua_State* L)
 {
-    Box* a = Detail::boxAt(L, 1);
-    Box* b = Detail::boxAt(L, 2);
+    Box* a     = Detail::boxAt(L, 1);
+    Box* b     = Detail::boxAt(L, 2);
     bool equal = false;
     if (a && b && a->type && a->type == b->type) {
         const TypeInfo::Compare compare = a->type->equal();
-        equal = compare ? compare(a->object, b->object) : a->object == b->object;
+        equal                           = compare ? compare(a->object, b->object) : a->object == b->object;
     }
     lua_pushboolean(L, equal ? 1 : 0);
     return 1;
@@ -92,23 +90,28 @@ int compareWith(lua_State* L, TypeInfo::Compare (TypeInfo::*which)() const noexc
     return Detail::guarded(
         L,
         [](lua_State* L, void* p) {
-            const auto& ordering = *static_cast<Ordering*>(p);
-            Box*        a        = Detail::boxAt(L, 1);
-            Box*        b        = Detail::boxAt(L, 2);
-            TypeInfo::Compare compare = nullptr;
+            const auto&       ordering = *static_cast<Ordering*>(p);
+            Box*              a        = Detail::boxAt(L, 1);
+            Box*              b        = Detail::boxAt(L, 2);
+            TypeInfo::Compare compare  = nullptr;
             if (a && b && a->type && a->type == b->type)
                 compare = (a->type->*ordering.compare)();
             if (!compare)
-                throw std::runtime_error("attempt to compare " + Detail::typeNameAt(L, 1) + " with "
-                                         + Detail::typeNameAt(L, 2));
+                throw std::runtime_error("attempt to compare " + Detail::typeNameAt(L, 1) + " with " + Detail::typeNameAt(L, 2));
             lua_pushboolean(L, compare(a->object, b->object) ? 1 : 0);
             return 1;
         },
         &ordering);
 }
 
-int userLess(lua_State* L) { return compareWith(L, &TypeInfo::less); }
-int userLessEqual(lua_State* L) { return compareWith(L, &TypeInfo::lessEqual); }
+int userLess(lua_State* L)
+{
+    return compareWith(L, &TypeInfo::less);
+}
+int userLessEqual(lua_State* L)
+{
+    return compareWith(L, &TypeInfo::lessEqual);
+}
 
 int userCollect(lua_State* L)
 {
@@ -122,8 +125,8 @@ int userCollect(lua_State* L)
 
 int enumerationIndex(lua_State* L)
 {
-    const auto* enumeration = static_cast<const Enumeration*>(static_cast<Box*>(lua_touserdata(L, 1))->object);
-    const std::int64_t* value = nullptr;
+    const auto*         enumeration = static_cast<const Enumeration*>(static_cast<Box*>(lua_touserdata(L, 1))->object);
+    const std::int64_t* value       = nullptr;
     if (lua_type(L, 2) == LUA_TSTRING) {
         std::size_t length = 0;
         const char* key    = lua_tolstring(L, 2, &length);
@@ -141,8 +144,7 @@ int enumerationNewIndex(lua_State* L)
     return Detail::guarded(
         L,
         [](lua_State* L, void*) -> int {
-            const auto* enumeration =
-                static_cast<const Enumeration*>(static_cast<Box*>(lua_touserdata(L, 1))->object);
+            const auto* enumeration = static_cast<const Enumeration*>(static_cast<Box*>(lua_touserdata(L, 1))->object);
             throw std::runtime_error("enumeration '" + enumeration->name() + "' is read-only");
         },
         nullptr);

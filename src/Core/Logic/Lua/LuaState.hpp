@@ -20,9 +20,9 @@ class Enumeration;
 /// A number read from Lua: integers are kept exact; other values are converted
 /// the way Lua converts numbers and numeric strings (0 when that fails).
 struct Number {
-    bool          isInteger = false;
-    std::int64_t  integer   = 0;
-    double        number    = 0.0;
+    bool         isInteger = false;
+    std::int64_t integer   = 0;
+    double       number    = 0.0;
 };
 
 /// One fresh Lua state. Only the math library is open. Every failure (compile
@@ -32,7 +32,7 @@ struct Number {
 class ZRCORELOGIC_EXPORT State {
 public:
     /// VM instructions one state may execute over all its runs.
-    static constexpr int         kInstructionBudget = 10'000'000;
+    static constexpr int kInstructionBudget = 10'000'000;
     /// Bytes the state may allocate.
     static constexpr std::size_t kMemoryLimit = std::size_t(64) << 20;
 
@@ -66,10 +66,10 @@ public:
     void call(Body body, void* context);
 
 private:
-    static void* allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize) noexcept;
+    static void*      allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize) noexcept;
     [[noreturn]] void raiseTop();
 
-    lua_State*                   m_L = nullptr;
+    lua_State*                   m_L      = nullptr;
     std::size_t                  m_memory = 0;
     std::vector<const TypeInfo*> m_bound;
 };

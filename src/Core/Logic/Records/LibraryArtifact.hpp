@@ -54,13 +54,13 @@ struct LibraryArtifact {
     };
 
     struct Presentation {
-        OrderCategory   orderCategory = OrderCategory::Special;
-        int32_t         orderGroup    = 0;
-        int32_t         order         = 0;
-        std::string     iconStash;
-        std::string     iconBonus;
-        TranslationMap  name;
-        TranslationMap  descr;
+        OrderCategory  orderCategory = OrderCategory::Special;
+        int32_t        orderGroup    = 0;
+        int32_t        order         = 0;
+        std::string    iconStash;
+        std::string    iconBonus;
+        TranslationMap name;
+        TranslationMap descr;
 
         bool operator==(const Presentation&) const = default;
     };
@@ -68,15 +68,15 @@ struct LibraryArtifact {
     std::string                         id;
     HeroPrimaryParams                   statBonus;
     std::vector<std::string>            calc;
-    ArtifactSlotType                    slot = ArtifactSlotType::Sword;
+    ArtifactSlotType                    slot          = ArtifactSlotType::Sword;
     ArtifactClass                       artifactClass = ArtifactClass::Special;
-    Special                             special = Special::None;
+    Special                             special       = Special::None;
     std::string                         untranslatedName;
     int32_t                             legacyId = -1;
     std::vector<ArtifactTag>            tags;
-    int32_t                             cost = -1;
-    int32_t                             value = -1;
-    int32_t                             guard = -1;
+    int32_t                             cost        = -1;
+    int32_t                             value       = -1;
+    int32_t                             guard       = -1;
     const LibrarySpell*                 scrollSpell = nullptr; // set for generated scrolls only
     SpellFilter                         provideSpells;
     SpellFilter                         protectSpells;
@@ -86,9 +86,9 @@ struct LibraryArtifact {
     std::set<const LibrarySpell*>       providedSpells; // derived at the build
     std::vector<const LibraryArtifact*> parts;
     const LibraryUnit*                  bmUnit = nullptr;
-    std::map<ArtifactSlotType, int32_t> slotsUsed; // derived at the build
-    const LibraryArtifact*              partOf = nullptr; // derived at the build
-    bool                                isWaterContent = false;
+    std::map<ArtifactSlotType, int32_t> slotsUsed;                    // derived at the build
+    const LibraryArtifact*              partOf             = nullptr; // derived at the build
+    bool                                isWaterContent     = false;
     bool                                isEnabledByDefault = true;
     ObjectDefMappings                   objectDefs;
     Presentation                        pres;
@@ -98,39 +98,39 @@ struct LibraryArtifact {
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryArtifact::Special> {
-    using E = Zarovia::Core::LibraryArtifact::Special;
+    using E                       = Zarovia::Core::LibraryArtifact::Special;
     static constexpr auto s_table = makeEnumTable<E>(E::None,
-                                                     {
-                                                         {"none", E::None},
-                                                         {"neutralDiplomacy", E::NeutralDiplomacy},
-                                                         {"factionsAlliance", E::FactionsAlliance},
-                                                         {"alwaysFly", E::AlwaysFly},
-                                                         {"alwaysWaterWalk", E::AlwaysWaterWalk},
-                                                         {"resurrectFangarms", E::ResurrectFangarms},
-                                                         {"extendedNecromancy", E::ExtendedNecromancy},
-                                                         {"dragonsBuffs", E::DragonsBuffs},
-                                                         {"disableSurrender", E::DisableSurrender},
-                                                         {"noDamageWhirl", E::NoDamageWhirl},
-                                                         {"noTerrainPenalty", E::NoTerrainPenalty},
-                                                         {"breakImmunities", E::BreakImmunities},
-                                                         {"permanentDeath", E::PermanentDeath},
-                                                     });
+        {
+            {"none", E::None},
+            {"neutralDiplomacy", E::NeutralDiplomacy},
+            {"factionsAlliance", E::FactionsAlliance},
+            {"alwaysFly", E::AlwaysFly},
+            {"alwaysWaterWalk", E::AlwaysWaterWalk},
+            {"resurrectFangarms", E::ResurrectFangarms},
+            {"extendedNecromancy", E::ExtendedNecromancy},
+            {"dragonsBuffs", E::DragonsBuffs},
+            {"disableSurrender", E::DisableSurrender},
+            {"noDamageWhirl", E::NoDamageWhirl},
+            {"noTerrainPenalty", E::NoTerrainPenalty},
+            {"breakImmunities", E::BreakImmunities},
+            {"permanentDeath", E::PermanentDeath},
+        });
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryArtifact::OrderCategory> {
-    using E = Zarovia::Core::LibraryArtifact::OrderCategory;
+    using E                       = Zarovia::Core::LibraryArtifact::OrderCategory;
     static constexpr auto s_table = makeEnumTable<E>(E::Special,
-                                                     {
-                                                         {"special", E::Special},
-                                                         {"stats", E::Stats},
-                                                         {"skills", E::Skills},
-                                                         {"magic", E::Magic},
-                                                         {"income", E::Income},
-                                                         {"misc", E::Misc},
-                                                         {"complex", E::Complex},
-                                                         {"scrolls", E::Scrolls},
-                                                     });
+        {
+            {"special", E::Special},
+            {"stats", E::Stats},
+            {"skills", E::Skills},
+            {"magic", E::Magic},
+            {"income", E::Income},
+            {"misc", E::Misc},
+            {"complex", E::Complex},
+            {"scrolls", E::Scrolls},
+        });
 };
 
 template<>

@@ -40,13 +40,13 @@ struct LibraryFactionHeroClass {
         bool operator==(const Presentation&) const = default;
     };
 
-    std::string                                   id; // read from the data, unlike record ids
-    std::string                                   untranslatedName;
-    HeroPrimaryParams                             startParams;
+    std::string                                  id; // read from the data, unlike record ids
+    std::string                                  untranslatedName;
+    HeroPrimaryParams                            startParams;
     std::map<LibrarySecondarySkillConstPtr, int> skills;
     std::map<HeroPrimaryParamType, int>          lowLevelIncrease;
     std::map<HeroPrimaryParamType, int>          highLevelIncrease;
-    Presentation                                  pres;
+    Presentation                                 pres;
 
     bool operator==(const LibraryFactionHeroClass&) const = default;
 };
@@ -91,27 +91,27 @@ template<>
 struct EnumNames<Zarovia::Core::HeroPrimaryParamType> {
     using E                       = Zarovia::Core::HeroPrimaryParamType;
     static constexpr auto s_table = makeEnumTable<E>(E::Attack,
-                                                     {
-                                                         {"attack", E::Attack},
-                                                         {"defense", E::Defense},
-                                                         {"sp", E::SpellPower},
-                                                         {"int", E::Intelligence},
-                                                         {"mana", E::Mana},
-                                                         {"exp", E::Experience},
-                                                     });
+        {
+            {"attack", E::Attack},
+            {"defense", E::Defense},
+            {"sp", E::SpellPower},
+            {"int", E::Intelligence},
+            {"mana", E::Mana},
+            {"exp", E::Experience},
+        });
 };
 
 template<>
 struct EnumNames<Zarovia::Core::LibraryFaction::Alignment> {
     using E                       = Zarovia::Core::LibraryFaction::Alignment;
     static constexpr auto s_table = makeEnumTable<E>(E::Special,
-                                                     {
-                                                         {"good", E::Good},
-                                                         {"evil", E::Evil},
-                                                         {"neutral", E::Neutral},
-                                                         {"independent", E::Independent},
-                                                         {"special", E::Special},
-                                                     });
+        {
+            {"good", E::Good},
+            {"evil", E::Evil},
+            {"neutral", E::Neutral},
+            {"independent", E::Independent},
+            {"special", E::Special},
+        });
 };
 
 template<>

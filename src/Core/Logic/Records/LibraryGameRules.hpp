@@ -28,18 +28,18 @@ struct LibraryGameRules {
     struct PhysicalConst {
         int32_t    maxEffectiveAttack  = 60;
         int32_t    maxEffectiveDefense = 28;
-        BonusRatio attackValue{ 1, 20 };
-        BonusRatio defenseValue{ 1, 40 };
+        BonusRatio attackValue{1, 20};
+        BonusRatio defenseValue{1, 40};
 
         bool operator==(const PhysicalConst&) const = default;
     };
 
     struct Limits {
-        int32_t              stacks       = 7;
-        int32_t              maxHeroLevel = 75;
-        PrimaryAttackParams  maxHeroAd;
-        PrimaryMagicParams   maxHeroMagic;
-        PrimaryAttackParams  maxUnitAd;
+        int32_t             stacks       = 7;
+        int32_t             maxHeroLevel = 75;
+        PrimaryAttackParams maxHeroAd;
+        PrimaryMagicParams  maxHeroMagic;
+        PrimaryAttackParams maxUnitAd;
 
         bool operator==(const Limits&) const = default;
     };

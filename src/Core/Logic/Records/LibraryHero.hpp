@@ -105,25 +105,25 @@ template<>
 struct EnumNames<Zarovia::Core::LibraryHeroSpec::Type> {
     using E                       = Zarovia::Core::LibraryHeroSpec::Type;
     static constexpr auto s_table = makeEnumTable<E>(E::None,
-                                                     {
-                                                         {"income", E::Income},
-                                                         {"unit", E::Unit},
-                                                         {"unitUpgrade", E::UnitUpgrade},
-                                                         {"unitNonStd", E::UnitNonStd},
-                                                         {"spell", E::Spell},
-                                                         {"skill", E::Skill},
-                                                         {"specialBallista", E::SpecialBallista},
-                                                         {"specialCannon", E::SpecialCannon},
-                                                         {"specialDragons", E::SpecialDragons},
-                                                         {"specialSpeed", E::SpecialSpeed},
-                                                     });
+        {
+            {"income", E::Income},
+            {"unit", E::Unit},
+            {"unitUpgrade", E::UnitUpgrade},
+            {"unitNonStd", E::UnitNonStd},
+            {"spell", E::Spell},
+            {"skill", E::Skill},
+            {"specialBallista", E::SpecialBallista},
+            {"specialCannon", E::SpecialCannon},
+            {"specialDragons", E::SpecialDragons},
+            {"specialSpeed", E::SpecialSpeed},
+        });
 };
 
 // Map form {"id", "stackSize"} or the compact text "unit.id" or "unit.id=min-max" with both above 0.
 template<>
 struct MetaInfo<Zarovia::Core::LibraryHero::StartStack> {
     using T = Zarovia::Core::LibraryHero::StartStack;
-    static constexpr std::tuple s_fields{Field{"id", &T::id}, Field{"stackSize", &T::stackSize}};
+    static constexpr std::tuple    s_fields{Field{"id", &T::id}, Field{"stackSize", &T::stackSize}};
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
 

@@ -9,7 +9,8 @@ template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readSt
 template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryHeroSpec>(
     const Kestrum::PropertyTree&, Zarovia::Core::LibraryHeroSpec&) const;
 
-bool Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryHero::StartStack>::transformTreeRead(const PropertyTree& in, PropertyTree& out)
+bool Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryHero::StartStack>::transformTreeRead(
+    const PropertyTree& in, PropertyTree& out)
 {
     return Zarovia::Core::compactStartStack(in, out);
 }

@@ -39,14 +39,14 @@ struct LibraryMapVisitable {
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryMapVisitable::VisitKind> {
-    using E = Zarovia::Core::LibraryMapVisitable::VisitKind;
+    using E                       = Zarovia::Core::LibraryMapVisitable::VisitKind;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"Invalid", E::Invalid},
-                                                         {"Normal", E::Normal},
-                                                         {"Pick", E::Pick},
-                                                         {"Remove", E::Remove},
-                                                     });
+        {
+            {"Invalid", E::Invalid},
+            {"Normal", E::Normal},
+            {"Pick", E::Pick},
+            {"Remove", E::Remove},
+        });
 };
 
 template<>

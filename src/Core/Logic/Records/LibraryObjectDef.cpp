@@ -23,7 +23,7 @@ void alignTerrainFlags(std::vector<uint8_t>& flags, size_t count)
 ObjectDefMask makeObjectDefMask(const std::vector<uint8_t>& legacyMap, uint8_t emptyValue)
 {
     // Only the entries that are present are cells of the map; missing ones count as empty.
-    const size_t cells   = std::min(legacyMap.size(), s_legacyColumns * s_legacyRows);
+    const size_t cells    = std::min(legacyMap.size(), s_legacyColumns * s_legacyRows);
     auto         isMarked = [&](size_t index) { return index < cells && legacyMap[index] != emptyValue; };
 
     ObjectDefMask mask;
@@ -52,10 +52,11 @@ ObjectDefCombinedMask combineObjectDefMasks(const ObjectDefMask& blockMask, cons
     result.height = std::max(blockMask.height, visitMask.height);
     result.rows.assign(result.height, std::vector<ObjectDefCombinedMask::Cell>(result.width));
 
-    auto place = [&result](const ObjectDefMask& mask, uint8_t ObjectDefCombinedMask::Cell::*flag, std::set<ObjectDefCombinedMask::Position>& positions) {
+    auto place = [&result](const ObjectDefMask& mask, uint8_t ObjectDefCombinedMask::Cell::*flag,
+                     std::set<ObjectDefCombinedMask::Position>& positions) {
         for (size_t j = 0; j < mask.height; ++j) {
             for (size_t k = 0; k < mask.width; ++k) {
-                const bool set = mask.rows[j][k] != 0;
+                const bool set                                                                    = mask.rows[j][k] != 0;
                 result.rows[j + result.height - mask.height][k + result.width - mask.width].*flag = set ? 1 : 0;
                 if (set)
                     positions.insert({int32_t(k) - int32_t(mask.width) + 1, int32_t(j) - int32_t(mask.height) + 1});
@@ -71,7 +72,7 @@ void prepareObjectDef(LibraryObjectDef& def, size_t terrainCount, const std::vec
 {
     if (!def.substituteKey.empty() && def.substituteFor) {
         // Records are immutable once handed out; the build completes them in place before that.
-        auto* target                                = const_cast<LibraryObjectDef*>(def.substituteFor);
+        auto* target                             = const_cast<LibraryObjectDef*>(def.substituteFor);
         target->substitutions[def.substituteKey] = &def;
     }
 

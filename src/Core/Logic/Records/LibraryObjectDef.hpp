@@ -51,17 +51,17 @@ struct ObjectDefCombinedMask {
 };
 
 struct LibraryObjectDef {
-    int32_t              legacyId = -1;
-    std::string          id;
-    std::string          defFile;
-    std::vector<uint8_t> blockMap;
-    std::vector<uint8_t> visitMap;
-    std::vector<uint8_t> terrainsHard;
-    std::vector<uint8_t> terrainsSoft;
-    int32_t              objId    = -1;
-    int32_t              subId    = -1;
-    int32_t              type     = -1;
-    int32_t              priority = -1;
+    int32_t                  legacyId = -1;
+    std::string              id;
+    std::string              defFile;
+    std::vector<uint8_t>     blockMap;
+    std::vector<uint8_t>     visitMap;
+    std::vector<uint8_t>     terrainsHard;
+    std::vector<uint8_t>     terrainsSoft;
+    int32_t                  objId         = -1;
+    int32_t                  subId         = -1;
+    int32_t                  type          = -1;
+    int32_t                  priority      = -1;
     LibraryObjectDefConstPtr substituteFor = nullptr;
     std::string              substituteKey;
 
@@ -119,7 +119,8 @@ struct ObjectDefTerrain {
     int32_t                legacyId = -1;
     LibraryTerrainConstPtr terrain  = nullptr;
 };
-ZRCORELOGIC_EXPORT void prepareObjectDef(LibraryObjectDef& def, size_t terrainCount, const std::vector<ObjectDefTerrain>& terrains);
+ZRCORELOGIC_EXPORT void prepareObjectDef(
+    LibraryObjectDef& def, size_t terrainCount, const std::vector<ObjectDefTerrain>& terrains);
 
 }
 
@@ -146,7 +147,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryObjectDef> {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::ObjectDefMappings> {
     using T = Zarovia::Core::ObjectDefMappings;
-    static constexpr std::tuple s_fields{Field{"m", &T::m}};
+    static constexpr std::tuple    s_fields{Field{"m", &T::m}};
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
 

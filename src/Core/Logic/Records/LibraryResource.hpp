@@ -50,14 +50,14 @@ struct LibraryResource {
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryResource::Rarity> {
-    using E = Zarovia::Core::LibraryResource::Rarity;
+    using E                       = Zarovia::Core::LibraryResource::Rarity;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"Invalid", E::Invalid},
-                                                         {"Gold", E::Gold},
-                                                         {"Common", E::Common},
-                                                         {"Rare", E::Rare},
-                                                     });
+        {
+            {"Invalid", E::Invalid},
+            {"Gold", E::Gold},
+            {"Common", E::Common},
+            {"Rare", E::Rare},
+        });
 };
 
 template<>

@@ -66,12 +66,12 @@ template<>
 struct EnumNames<Zarovia::Core::LibrarySecondarySkill::HandlerType> {
     using E                       = Zarovia::Core::LibrarySecondarySkill::HandlerType;
     static constexpr auto s_table = makeEnumTable<E>(E::Stat,
-                                                     {
-                                                         {"special", E::Special},
-                                                         {"stat", E::Stat},
-                                                         {"school", E::School},
-                                                         {"wisdom", E::Wisdom},
-                                                     });
+        {
+            {"special", E::Special},
+            {"stat", E::Stat},
+            {"school", E::School},
+            {"wisdom", E::Wisdom},
+        });
 };
 
 template<>

@@ -103,60 +103,60 @@ struct LibrarySpell {
         bool operator==(const Presentation&) const = default;
     };
 
-    std::string                       id;
-    std::string                       untranslatedName;
-    int32_t                           legacyId    = -1;
-    bool                              isTeachable = true;
-    Type                              type        = Type::Special;
-    Qualify                           qualify     = Qualify::None;
-    TargetClass                       targetClass = TargetClass::None;
-    MagicSchool                       school      = MagicSchool::Any;
-    std::vector<SpellTag>             tags;
-    int32_t                           level              = 0;
-    int32_t                           manaCost           = 0;
-    int32_t                           value              = 0;
-    bool                              indistinctive      = false;
-    bool                              isWaterContent     = false;
-    bool                              isEnabledByDefault = true;
-    std::vector<std::string>          calc;   // Lua lines of the damage formula
-    std::vector<std::string>          filter; // Lua lines of the target check
-    std::vector<Range>                rangeByLevel;
-    std::vector<EndCondition>         endConditions;
-    std::vector<const LibrarySpell*>  counterSpells;
-    std::vector<BonusRatio>           retaliationWhenCancel;
-    const LibraryUnit*                summonUnit = nullptr;
-    Presentation                      pres;
+    std::string                      id;
+    std::string                      untranslatedName;
+    int32_t                          legacyId    = -1;
+    bool                             isTeachable = true;
+    Type                             type        = Type::Special;
+    Qualify                          qualify     = Qualify::None;
+    TargetClass                      targetClass = TargetClass::None;
+    MagicSchool                      school      = MagicSchool::Any;
+    std::vector<SpellTag>            tags;
+    int32_t                          level              = 0;
+    int32_t                          manaCost           = 0;
+    int32_t                          value              = 0;
+    bool                             indistinctive      = false;
+    bool                             isWaterContent     = false;
+    bool                             isEnabledByDefault = true;
+    std::vector<std::string>         calc;   // Lua lines of the damage formula
+    std::vector<std::string>         filter; // Lua lines of the target check
+    std::vector<Range>               rangeByLevel;
+    std::vector<EndCondition>        endConditions;
+    std::vector<const LibrarySpell*> counterSpells;
+    std::vector<BonusRatio>          retaliationWhenCancel;
+    const LibraryUnit*               summonUnit = nullptr;
+    Presentation                     pres;
 };
 
 }
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::MagicSchool> {
-    using E = Zarovia::Core::MagicSchool;
+    using E                       = Zarovia::Core::MagicSchool;
     static constexpr auto s_table = makeEnumTable<E>(E::Any,
-                                                     {
-                                                         {"any", E::Any},
-                                                         {"earth", E::Earth},
-                                                         {"air", E::Air},
-                                                         {"water", E::Water},
-                                                         {"fire", E::Fire},
-                                                     });
+        {
+            {"any", E::Any},
+            {"earth", E::Earth},
+            {"air", E::Air},
+            {"water", E::Water},
+            {"fire", E::Fire},
+        });
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::SpellTag> {
-    using E = Zarovia::Core::SpellTag;
+    using E                       = Zarovia::Core::SpellTag;
     static constexpr auto s_table = makeEnumTable<E>(E::Mind,
-                                                     {
-                                                         {"mind", E::Mind},
-                                                         {"vision", E::Vision},
-                                                         {"ice", E::Ice},
-                                                         {"lightning", E::Lightning},
-                                                         {"airElem", E::AirElem},
-                                                         {"fireElem", E::FireElem},
-                                                         {"control", E::Control},
-                                                         {"offensive", E::Offensive},
-                                                     });
+        {
+            {"mind", E::Mind},
+            {"vision", E::Vision},
+            {"ice", E::Ice},
+            {"lightning", E::Lightning},
+            {"airElem", E::AirElem},
+            {"fireElem", E::FireElem},
+            {"control", E::Control},
+            {"offensive", E::Offensive},
+        });
 };
 
 namespace Kestrum::Reflection {
@@ -165,14 +165,14 @@ template<>
 struct EnumNames<Zarovia::Core::LibrarySpell::Type> {
     using E                       = Zarovia::Core::LibrarySpell::Type;
     static constexpr auto s_table = makeEnumTable<E>(E::Temp,
-                                                     {
-                                                         {"temp", E::Temp},
-                                                         {"offensive", E::Offensive},
-                                                         {"special", E::Special},
-                                                         {"summon", E::Summon},
-                                                         {"rising", E::Rising},
-                                                         {"adventure", E::Adventure},
-                                                     });
+        {
+            {"temp", E::Temp},
+            {"offensive", E::Offensive},
+            {"special", E::Special},
+            {"summon", E::Summon},
+            {"rising", E::Rising},
+            {"adventure", E::Adventure},
+        });
 };
 
 template<>
@@ -183,33 +183,34 @@ struct EnumNames<Zarovia::Core::LibrarySpell::Qualify> {
 
 template<>
 struct EnumNames<Zarovia::Core::LibrarySpell::TargetClass> {
-    using E                       = Zarovia::Core::LibrarySpell::TargetClass;
-    static constexpr auto s_table = makeEnumTable<E>(E::None, {{"units", E::Units}, {"land", E::Land}, {"immediate", E::Immediate}});
+    using E = Zarovia::Core::LibrarySpell::TargetClass;
+    static constexpr auto s_table =
+        makeEnumTable<E>(E::None, {{"units", E::Units}, {"land", E::Land}, {"immediate", E::Immediate}});
 };
 
 template<>
 struct EnumNames<Zarovia::Core::LibrarySpell::Range> {
     using E                       = Zarovia::Core::LibrarySpell::Range;
     static constexpr auto s_table = makeEnumTable<E>(E::Single,
-                                                     {
-                                                         {"single", E::Single},
-                                                         {"r1", E::R1},
-                                                         {"r1NoCenter", E::R1NoCenter},
-                                                         {"r2", E::R2},
-                                                         {"r3", E::R3},
-                                                         {"obstacle2", E::Obstacle2},
-                                                         {"obstacle3", E::Obstacle3},
-                                                         {"chain4", E::Chain4},
-                                                         {"chain5", E::Chain5},
-                                                         {"all", E::All},
-                                                     });
+        {
+            {"single", E::Single},
+            {"r1", E::R1},
+            {"r1NoCenter", E::R1NoCenter},
+            {"r2", E::R2},
+            {"r3", E::R3},
+            {"obstacle2", E::Obstacle2},
+            {"obstacle3", E::Obstacle3},
+            {"chain4", E::Chain4},
+            {"chain5", E::Chain5},
+            {"all", E::All},
+        });
 };
 
 template<>
 struct EnumNames<Zarovia::Core::LibrarySpell::EndCondition> {
-    using E                       = Zarovia::Core::LibrarySpell::EndCondition;
-    static constexpr auto s_table = makeEnumTable<E>(E::Time,
-                                                     {{"time", E::Time}, {"getHit", E::GetHit}, {"makingAttack", E::MakingAttack}});
+    using E = Zarovia::Core::LibrarySpell::EndCondition;
+    static constexpr auto s_table =
+        makeEnumTable<E>(E::Time, {{"time", E::Time}, {"getHit", E::GetHit}, {"makingAttack", E::MakingAttack}});
 };
 
 template<>

@@ -82,33 +82,33 @@ struct LibraryTerrain {
         int32_t                  centerTilesOffset        = -1;
         int32_t                  centerTilesCount         = -1;
         int32_t                  centerTilesClearCount    = -1;
-        BorderCounts             borderCounts{ .counts = {
-                                     { BorderType::TL, 4 },
-                                     { BorderType::L, 4 },
-                                     { BorderType::T, 4 },
-                                     { BorderType::BR, 4 },
-                                     { BorderType::TLS, 2 },
-                                     { BorderType::BRS, 2 },
-                                 } };
-        BorderCounts             borderMixedCounts{ .counts = {
-                                     { BorderType::Mixed_DNND, 1 },
-                                     { BorderType::Mixed_DNNS, 1 },
-                                     { BorderType::Mixed_SNNS, 1 },
-                                     { BorderType::Mixed_NDSD, 1 },
-                                     { BorderType::Mixed_NSDD, 1 },
-                                     { BorderType::Mixed_NDNS, 1 },
-                                     { BorderType::Mixed_NNDS, 1 },
-                                     { BorderType::Mixed_NSDS, 1 },
-                                     { BorderType::Mixed_NDSS, 1 },
-                                 } };
-        BorderCounts             borderSpecialCounts{ .counts = {
-                                     { BorderType::Special_DDDD, 1 },
-                                     { BorderType::Special_SSSS, 1 },
-                                     { BorderType::Special_DDDS, 1 },
-                                     { BorderType::Special_SSSD, 1 },
-                                     { BorderType::Special_NSSD, 1 },
-                                     { BorderType::Special_NDDS, 1 },
-                                 } };
+        BorderCounts             borderCounts{.counts = {
+                                                  {BorderType::TL, 4},
+                                                  {BorderType::L, 4},
+                                                  {BorderType::T, 4},
+                                                  {BorderType::BR, 4},
+                                                  {BorderType::TLS, 2},
+                                                  {BorderType::BRS, 2},
+                                  }};
+        BorderCounts             borderMixedCounts{.counts = {
+                                                       {BorderType::Mixed_DNND, 1},
+                                                       {BorderType::Mixed_DNNS, 1},
+                                                       {BorderType::Mixed_SNNS, 1},
+                                                       {BorderType::Mixed_NDSD, 1},
+                                                       {BorderType::Mixed_NSDD, 1},
+                                                       {BorderType::Mixed_NDNS, 1},
+                                                       {BorderType::Mixed_NNDS, 1},
+                                                       {BorderType::Mixed_NSDS, 1},
+                                                       {BorderType::Mixed_NDSS, 1},
+                                       }};
+        BorderCounts             borderSpecialCounts{.counts = {
+                                                         {BorderType::Special_DDDD, 1},
+                                                         {BorderType::Special_SSSS, 1},
+                                                         {BorderType::Special_DDDS, 1},
+                                                         {BorderType::Special_SSSD, 1},
+                                                         {BorderType::Special_NSSD, 1},
+                                                         {BorderType::Special_NDDS, 1},
+                                         }};
         bool                     hasRotations = false;
         std::vector<int32_t>     minimapBlocked;
         std::vector<int32_t>     minimapUnblocked;
@@ -118,10 +118,10 @@ struct LibraryTerrain {
 
     std::string           id;
     std::string           untranslatedName;
-    int32_t               legacyId    = -1;
-    int32_t               moveCost    = 100;
-    bool                  isObstacle  = false;
-    bool                  extraLayer  = false;
+    int32_t               legacyId   = -1;
+    int32_t               moveCost   = 100;
+    bool                  isObstacle = false;
+    bool                  extraLayer = false;
     Bonus                 bonusAll;
     const LibraryTerrain* nonUnderground = nullptr;
     TileBase              tileBase       = TileBase::Dirt;
@@ -133,46 +133,46 @@ struct LibraryTerrain {
 
 // A border count map is stored as the counts object alone; the offsets are never stored.
 ZRCORELOGIC_EXPORT void readBorderCounts(const Kestrum::Reflection::PropertyTreeReader& reader, const Kestrum::PropertyTree& node,
-                                         LibraryTerrain::BorderCounts& value);
+    LibraryTerrain::BorderCounts& value);
 ZRCORELOGIC_EXPORT void writeBorderCounts(const Kestrum::Reflection::PropertyTreeWriter& writer,
-                                          const LibraryTerrain::BorderCounts& value, Kestrum::PropertyTree& node);
+    const LibraryTerrain::BorderCounts& value, Kestrum::PropertyTree& node);
 
 }
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryTerrain::TileBase> {
-    using E = Zarovia::Core::LibraryTerrain::TileBase;
+    using E                       = Zarovia::Core::LibraryTerrain::TileBase;
     static constexpr auto s_table = makeEnumTable<E>(E::None, {{"None", E::None}, {"Sand", E::Sand}, {"Dirt", E::Dirt}});
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryTerrain::BorderType> {
-    using E = Zarovia::Core::LibraryTerrain::BorderType;
+    using E                       = Zarovia::Core::LibraryTerrain::BorderType;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"TL", E::TL},
-                                                         {"L", E::L},
-                                                         {"T", E::T},
-                                                         {"BR", E::BR},
-                                                         {"TLS", E::TLS},
-                                                         {"BRS", E::BRS},
-                                                         {"Mixed_DNND", E::Mixed_DNND},
-                                                         {"Mixed_DNNS", E::Mixed_DNNS},
-                                                         {"Mixed_SNNS", E::Mixed_SNNS},
-                                                         {"Mixed_NDSD", E::Mixed_NDSD},
-                                                         {"Mixed_NSDD", E::Mixed_NSDD},
-                                                         {"Mixed_NDNS", E::Mixed_NDNS},
-                                                         {"Mixed_NNDS", E::Mixed_NNDS},
-                                                         {"Mixed_NSDS", E::Mixed_NSDS},
-                                                         {"Mixed_NDSS", E::Mixed_NDSS},
-                                                         {"Center", E::Center},
-                                                         {"Special_DDDD", E::Special_DDDD},
-                                                         {"Special_SSSS", E::Special_SSSS},
-                                                         {"Special_DDDS", E::Special_DDDS},
-                                                         {"Special_SSSD", E::Special_SSSD},
-                                                         {"Special_NSSD", E::Special_NSSD},
-                                                         {"Special_NDDS", E::Special_NDDS},
-                                                     });
+        {
+            {"TL", E::TL},
+            {"L", E::L},
+            {"T", E::T},
+            {"BR", E::BR},
+            {"TLS", E::TLS},
+            {"BRS", E::BRS},
+            {"Mixed_DNND", E::Mixed_DNND},
+            {"Mixed_DNNS", E::Mixed_DNNS},
+            {"Mixed_SNNS", E::Mixed_SNNS},
+            {"Mixed_NDSD", E::Mixed_NDSD},
+            {"Mixed_NSDD", E::Mixed_NSDD},
+            {"Mixed_NDNS", E::Mixed_NDNS},
+            {"Mixed_NNDS", E::Mixed_NNDS},
+            {"Mixed_NSDS", E::Mixed_NSDS},
+            {"Mixed_NDSS", E::Mixed_NDSS},
+            {"Center", E::Center},
+            {"Special_DDDD", E::Special_DDDD},
+            {"Special_SSSS", E::Special_SSSS},
+            {"Special_DDDS", E::Special_DDDS},
+            {"Special_SSSD", E::Special_SSSD},
+            {"Special_NSSD", E::Special_NSSD},
+            {"Special_NDDS", E::Special_NDDS},
+        });
 };
 
 // Terrain fields read and write it through readBorderCounts and writeBorderCounts, so that a
@@ -205,8 +205,10 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryTerrain::Presentation
         Field{"centerTilesCount", &T::centerTilesCount},
         Field{"centerTilesClearCount", &T::centerTilesClearCount},
         Field{"borderCounts", &T::borderCounts}.withCodec(&Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
-        Field{"borderMixedCounts", &T::borderMixedCounts}.withCodec(&Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
-        Field{"borderSpecialCounts", &T::borderSpecialCounts}.withCodec(&Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
+        Field{"borderMixedCounts", &T::borderMixedCounts}.withCodec(
+            &Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
+        Field{"borderSpecialCounts", &T::borderSpecialCounts}.withCodec(
+            &Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
         Field{"hasRotations", &T::hasRotations},
         Field{"minimapBlocked", &T::minimapBlocked},
         Field{"minimapUnblocked", &T::minimapUnblocked},

@@ -6,14 +6,14 @@ KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryTerrain
 
 namespace Zarovia::Core {
 
-void readBorderCounts(const Kestrum::Reflection::PropertyTreeReader& reader, const Kestrum::PropertyTree& node,
-                      LibraryTerrain::BorderCounts& value)
+void readBorderCounts(
+    const Kestrum::Reflection::PropertyTreeReader& reader, const Kestrum::PropertyTree& node, LibraryTerrain::BorderCounts& value)
 {
     reader.readMap(node, value.counts);
 }
 
-void writeBorderCounts(const Kestrum::Reflection::PropertyTreeWriter& writer, const LibraryTerrain::BorderCounts& value,
-                       Kestrum::PropertyTree& node)
+void writeBorderCounts(
+    const Kestrum::Reflection::PropertyTreeWriter& writer, const LibraryTerrain::BorderCounts& value, Kestrum::PropertyTree& node)
 {
     writer.writeMap(value.counts, node);
 }

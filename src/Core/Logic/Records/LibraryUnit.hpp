@@ -198,65 +198,65 @@ template<>
 struct EnumNames<Zarovia::Core::RangeAttackPenalty> {
     using E                       = Zarovia::Core::RangeAttackPenalty;
     static constexpr auto s_table = makeEnumTable<E>(E::Melee,
-                                                     {
-                                                         {"melee", E::Melee},
-                                                         {"distance", E::Distance},
-                                                         {"obstacle", E::Obstacle},
-                                                         {"blocked", E::Blocked},
-                                                     });
+        {
+            {"melee", E::Melee},
+            {"distance", E::Distance},
+            {"obstacle", E::Obstacle},
+            {"blocked", E::Blocked},
+        });
 };
 
 template<>
 struct EnumNames<Zarovia::Core::LibraryUnit::Abilities::Type> {
     using E                       = Zarovia::Core::LibraryUnit::Abilities::Type;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"living", E::Living},
-                                                         {"nonLiving", E::NonLiving},
-                                                         {"siege", E::Siege},
-                                                         {"arrowTower", E::ArrowTower},
-                                                         {"wall", E::Wall},
-                                                     });
+        {
+            {"living", E::Living},
+            {"nonLiving", E::NonLiving},
+            {"siege", E::Siege},
+            {"arrowTower", E::ArrowTower},
+            {"wall", E::Wall},
+        });
 };
 
 template<>
 struct EnumNames<Zarovia::Core::LibraryUnit::Abilities::NonLivingType> {
     using E                       = Zarovia::Core::LibraryUnit::Abilities::NonLivingType;
     static constexpr auto s_table = makeEnumTable<E>(E::None,
-                                                     {
-                                                         {"undead", E::Undead},
-                                                         {"golem", E::Golem},
-                                                         {"gargoyle", E::Gargoyle},
-                                                         {"elemental", E::Elemental},
-                                                         {"bm", E::BM},
-                                                     });
+        {
+            {"undead", E::Undead},
+            {"golem", E::Golem},
+            {"gargoyle", E::Gargoyle},
+            {"elemental", E::Elemental},
+            {"bm", E::BM},
+        });
 };
 
 template<>
 struct EnumNames<Zarovia::Core::LibraryUnit::Abilities::SplashAttack> {
     using E                       = Zarovia::Core::LibraryUnit::Abilities::SplashAttack;
     static constexpr auto s_table = makeEnumTable<E>(E::None,
-                                                     {
-                                                         {"dragon", E::Dragon},
-                                                         {"neighbours", E::Neighbours},
-                                                         {"sides", E::Sides},
-                                                         {"ranged", E::Ranged},
-                                                     });
+        {
+            {"dragon", E::Dragon},
+            {"neighbours", E::Neighbours},
+            {"sides", E::Sides},
+            {"ranged", E::Ranged},
+        });
 };
 
 template<>
 struct EnumNames<Zarovia::Core::LibraryUnit::Abilities::AttackWithElement> {
     using E                       = Zarovia::Core::LibraryUnit::Abilities::AttackWithElement;
     static constexpr auto s_table = makeEnumTable<E>(E::None,
-                                                     {
-                                                         {"fire", E::Fire},
-                                                         {"earth", E::Earth},
-                                                         {"air", E::Air},
-                                                         {"ice", E::Ice},
-                                                         {"mind", E::Mind},
-                                                         {"magic", E::Magic},
-                                                         {"undead", E::Undead},
-                                                     });
+        {
+            {"fire", E::Fire},
+            {"earth", E::Earth},
+            {"air", E::Air},
+            {"ice", E::Ice},
+            {"mind", E::Mind},
+            {"magic", E::Magic},
+            {"undead", E::Undead},
+        });
 };
 
 // Map form of eight bools, or the compact list of the names of the traits that are set.

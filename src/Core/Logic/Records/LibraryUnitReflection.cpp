@@ -7,7 +7,8 @@
 template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryUnit>(
     const Kestrum::PropertyTree&, Zarovia::Core::LibraryUnit&) const;
 
-bool Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryUnit::Traits>::transformTreeRead(const PropertyTree& in, PropertyTree& out)
+bool Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryUnit::Traits>::transformTreeRead(
+    const PropertyTree& in, PropertyTree& out)
 {
     return Zarovia::Core::compactUnitTraits(in, out);
 }

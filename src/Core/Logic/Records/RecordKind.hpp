@@ -37,16 +37,16 @@ template<> struct RecordKind<LibrarySpell>          { static constexpr const cha
 // Border offsets are derived from the read border counts.
 template<>
 struct RecordKind<LibraryTerrain> {
-    static constexpr const char* key = "terrains";
-    static auto                  of(const auto& db) { return db.terrains(); }
+    static constexpr const char*   key = "terrains";
+    static auto                    of(const auto& db) { return db.terrains(); }
     ZRCORELOGIC_EXPORT static void afterRead(LibraryTerrain& record);
 };
 
 // An armySpeed of 0 takes the speed.
 template<>
 struct RecordKind<LibraryUnit> {
-    static constexpr const char* key = "units";
-    static auto                  of(const auto& db) { return db.units(); }
+    static constexpr const char*   key = "units";
+    static auto                    of(const auto& db) { return db.units(); }
     ZRCORELOGIC_EXPORT static void afterRead(LibraryUnit& record);
 };
 
@@ -58,13 +58,12 @@ struct RecordKind<LibraryGameRules> {
 };
 
 template<class... Kinds>
-struct RecordKindList {};
+struct RecordKindList { };
 
 // Every kind kept in a container, in load pass order (the game rules are a single record).
 using LibraryRecordKinds = RecordKindList<LibraryArtifact, LibraryBuilding, LibraryDwelling, LibraryFaction, LibraryHeroSpec,
-                                          LibraryHero, LibraryMapBank, LibraryMapObstacle, LibraryMapVisitable, LibraryObjectDef,
-                                          LibraryPlayer, LibraryResource, LibrarySecondarySkill, LibrarySpell, LibraryTerrain,
-                                          LibraryUnit>;
+    LibraryHero, LibraryMapBank, LibraryMapObstacle, LibraryMapVisitable, LibraryObjectDef, LibraryPlayer, LibraryResource,
+    LibrarySecondarySkill, LibrarySpell, LibraryTerrain, LibraryUnit>;
 
 namespace Detail {
 template<class T, class List>

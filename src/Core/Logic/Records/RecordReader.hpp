@@ -8,7 +8,10 @@
 namespace Zarovia::Core {
 
 template<class T>
-requires requires { RecordKind<T>::key; }
+requires requires
+{
+    RecordKind<T>::key;
+}
 void readRecord(const IGameDatabase* database, T& record, const Kestrum::PropertyTree& tree)
 {
     const Kestrum::Reflection::PropertyTreeReader reader{.fillDefaults = true, .database = database};

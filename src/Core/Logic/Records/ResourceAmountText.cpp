@@ -34,8 +34,8 @@ std::string ResourceAmount::toCompactString() const
 
 }
 
-void Kestrum::Reflection::MetaInfo<Zarovia::Core::ResourceAmount>::writeValue(const PropertyTreeWriter&, const T& value,
-                                                                               PropertyTree& node)
+void Kestrum::Reflection::MetaInfo<Zarovia::Core::ResourceAmount>::writeValue(
+    const PropertyTreeWriter&, const T& value, PropertyTree& node)
 {
     node = PropertyTree(PropertyTreeScalar(value.toCompactString()));
 }

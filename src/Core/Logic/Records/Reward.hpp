@@ -69,16 +69,16 @@ struct Reward {
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::Reward::MovePointsMode> {
-    using E = Zarovia::Core::Reward::MovePointsMode;
+    using E                       = Zarovia::Core::Reward::MovePointsMode;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"Invalid", E::Invalid},
-                                                         {"Give", E::Give},
-                                                         {"Take", E::Take},
-                                                         {"Nullify", E::Nullify},
-                                                         {"Set", E::Set},
-                                                         {"Replenish", E::Replenish},
-                                                     });
+        {
+            {"Invalid", E::Invalid},
+            {"Give", E::Give},
+            {"Take", E::Take},
+            {"Nullify", E::Nullify},
+            {"Set", E::Set},
+            {"Replenish", E::Replenish},
+        });
 };
 
 template<>

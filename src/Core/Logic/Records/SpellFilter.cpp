@@ -37,7 +37,7 @@ void appendMissing(std::vector<V>& to, const std::vector<V>& from)
 bool SpellFilter::isDefault() const
 {
     return onlySpells.empty() && notSpells.empty() && levels.empty() && schools.empty() && tags.empty() && notTags.empty()
-           && !teachableOnly && !all;
+        && !teachableOnly && !all;
 }
 
 bool SpellFilter::isAll() const

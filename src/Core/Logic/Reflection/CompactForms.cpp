@@ -51,7 +51,7 @@ bool compactResourceAmount(const PropertyTree& in, PropertyTree& out)
 {
     if (!in.isScalar())
         return false;
-    out = PropertyTree();
+    out                = PropertyTree();
     PropertyTree& data = out["data"];
     data.convertToMap();
     const std::string& text = in.getScalar().toString();
@@ -86,7 +86,7 @@ bool compactStartStack(const PropertyTree& in, PropertyTree& out)
     const std::vector<std::string> parts = pieces(in.getScalar().toString(), '=');
     if (parts.size() != 1 && parts.size() != 2)
         return false;
-    out = PropertyTree();
+    out       = PropertyTree();
     out["id"] = scalar(parts[0]);
     if (parts.size() == 1)
         return true;

@@ -84,9 +84,9 @@ private:
         b              = t;
     }
 
-    E                              m_fallback;
-    std::array<EnumEntry<E>, N>    m_byName{};
-    std::array<EnumEntry<E>, N>    m_byValue{};
+    E                           m_fallback;
+    std::array<EnumEntry<E>, N> m_byName{};
+    std::array<EnumEntry<E>, N> m_byValue{};
 };
 
 template<class E, std::size_t N>
@@ -101,7 +101,10 @@ template<class E>
 struct EnumNames;
 
 template<class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::s_table.fromName(std::string_view()); };
+concept NamedEnum = std::is_enum_v<E> && requires
+{
+    EnumNames<E>::s_table.fromName(std::string_view());
+};
 
 template<NamedEnum E>
 constexpr E enumFromName(std::string_view name)

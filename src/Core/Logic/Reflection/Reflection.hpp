@@ -26,9 +26,9 @@
 //   static void writeValue(const PropertyTreeWriter&, const T& value, PropertyTree& node);
 //
 // Map members are stored as objects unless their Field carries FieldKeyValueList; FieldAlwaysWrite
-// exempts a member from omitDefaults; FieldRequired makes a missing key an error; Field::withCodec replaces the conversion of one member.
-// A library instantiates the reader and writer of its types once (KESTRUM_REFLECTION_INSTANTIATE in
-// a .cpp) and declares that next to the type (KESTRUM_REFLECTION_EXTERN).
+// exempts a member from omitDefaults; FieldRequired makes a missing key an error; Field::withCodec replaces the conversion of one
+// member. A library instantiates the reader and writer of its types once (KESTRUM_REFLECTION_INSTANTIATE in a .cpp) and declares
+// that next to the type (KESTRUM_REFLECTION_EXTERN).
 
 #include "PropertyTree.hpp"
 
@@ -46,7 +46,10 @@ template<class T>
 struct MetaInfo;
 
 template<class T>
-concept Described = requires { std::tuple_size<std::remove_cvref_t<decltype(MetaInfo<T>::s_fields)>>::value; };
+concept Described = requires
+{
+    std::tuple_size<std::remove_cvref_t<decltype(MetaInfo<T>::s_fields)>>::value;
+};
 
 // The static default instance of a described type: made on first use, destroyed at exit.
 // (GCC reports the unwinding path of the value-initialisation as a read of unset members.)
@@ -73,7 +76,7 @@ template<class Owner, class Member>
 struct Field;
 
 struct PropertyTreeReader {
-    bool                                 fillDefaults = false;
+    bool                                fillDefaults = false;
     const Zarovia::Core::IGameDatabase* database     = nullptr;
 
     template<class T>
@@ -153,7 +156,7 @@ struct Field {
         : key(key)
         , member(member)
         , flags(flags)
-    {}
+    { }
 
     constexpr Field withCodec(ReadFn readFn, WriteFn writeFn) const
     {
@@ -168,10 +171,10 @@ struct Field {
 
 // Declares that the reader and writer of a described type are instantiated once, in its library
 // (with KESTRUM_REFLECTION_INSTANTIATE), so that includers of ReflectionImpl.hpp do not redo it.
-#define KESTRUM_REFLECTION_EXTERN_READ(EXPORT, ...)                                                                        \
-    extern template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                          \
+#define KESTRUM_REFLECTION_EXTERN_READ(EXPORT, ...)                                                                              \
+    extern template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                                \
         const Kestrum::PropertyTree&, __VA_ARGS__&) const;
-#define KESTRUM_REFLECTION_EXTERN(EXPORT, ...)                                                                             \
-    KESTRUM_REFLECTION_EXTERN_READ(EXPORT, __VA_ARGS__)                                                                    \
-    extern template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(const __VA_ARGS__&,     \
-                                                                                                 Kestrum::PropertyTree&) const;
+#define KESTRUM_REFLECTION_EXTERN(EXPORT, ...)                                                                                   \
+    KESTRUM_REFLECTION_EXTERN_READ(EXPORT, __VA_ARGS__)                                                                          \
+    extern template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(                               \
+        const __VA_ARGS__&, Kestrum::PropertyTree&) const;

@@ -33,26 +33,26 @@ template<class>
 inline constexpr bool dependentFalse = false;
 
 template<class T>
-struct IsVector : std::false_type {};
+struct IsVector : std::false_type { };
 template<class E, class A>
-struct IsVector<std::vector<E, A>> : std::true_type {};
+struct IsVector<std::vector<E, A>> : std::true_type { };
 
 // Fixed arrays: a list replaces the entries it has elements for (each read afresh), the further
 // entries keep their values, and elements past the array's length are ignored.
 template<class T>
-struct IsArray : std::false_type {};
+struct IsArray : std::false_type { };
 template<class E, std::size_t N>
-struct IsArray<std::array<E, N>> : std::true_type {};
+struct IsArray<std::array<E, N>> : std::true_type { };
 
 template<class T>
-struct IsSet : std::false_type {};
+struct IsSet : std::false_type { };
 template<class E, class C, class A>
-struct IsSet<std::set<E, C, A>> : std::true_type {};
+struct IsSet<std::set<E, C, A>> : std::true_type { };
 
 template<class T>
-struct IsMap : std::false_type {};
+struct IsMap : std::false_type { };
 template<class K, class V, class C, class A>
-struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+struct IsMap<std::map<K, V, C, A>> : std::true_type { };
 
 template<class T>
 struct LinkTarget {
@@ -69,25 +69,33 @@ template<class T>
 concept Link = LinkTarget<T>::value;
 
 template<class T>
-concept HasTransformRead = requires(const PropertyTree& in, PropertyTree& out) {
-    { MetaInfo<T>::transformTreeRead(in, out) } -> std::same_as<bool>;
+concept HasTransformRead = requires(const PropertyTree& in, PropertyTree& out)
+{
+    {
+        MetaInfo<T>::transformTreeRead(in, out)
+        } -> std::same_as<bool>;
 };
 template<class T>
-concept HasTransformWrite = requires(const PropertyTree& in, PropertyTree& out) {
-    { MetaInfo<T>::transformTreeWrite(in, out) } -> std::same_as<bool>;
+concept HasTransformWrite = requires(const PropertyTree& in, PropertyTree& out)
+{
+    {
+        MetaInfo<T>::transformTreeWrite(in, out)
+        } -> std::same_as<bool>;
 };
 
 // A type stored through its accessors rather than a field table converts itself.
 template<class T>
-concept HasValueCodec = requires(const PropertyTreeReader& reader, const PropertyTreeWriter& writer,
-                                 const PropertyTree& in, PropertyTree& out, T& value) {
+concept HasValueCodec = requires(
+    const PropertyTreeReader& reader, const PropertyTreeWriter& writer, const PropertyTree& in, PropertyTree& out, T& value)
+{
     MetaInfo<T>::readValue(reader, in, value);
     MetaInfo<T>::writeValue(writer, std::as_const(value), out);
 };
 
 // A type that writes itself in place of its field table's object (its table still reads it).
 template<class T>
-concept HasValueWriter = requires(const PropertyTreeWriter& writer, PropertyTree& out, const T& value) {
+concept HasValueWriter = requires(const PropertyTreeWriter& writer, PropertyTree& out, const T& value)
+{
     MetaInfo<T>::writeValue(writer, value, out);
 };
 
@@ -98,14 +106,14 @@ template<class M>
 bool writtenEqual(const M& a, const M& b)
 {
     if constexpr (IsVector<M>::value || IsArray<M>::value) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                          [](const auto& x, const auto& y) { return writtenEqual(x, y); });
+        return std::equal(
+            a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return writtenEqual(x, y); });
     } else if constexpr (IsMap<M>::value) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                          [](const auto& x, const auto& y) { return x.first == y.first && writtenEqual(x.second, y.second); });
+            [](const auto& x, const auto& y) { return x.first == y.first && writtenEqual(x.second, y.second); });
     } else if constexpr (Described<M> && !HasValueWriter<M>) {
-        return std::apply([&](const auto&... field) { return (writtenEqual(a.*field.member, b.*field.member) && ...); },
-                          MetaInfo<M>::s_fields);
+        return std::apply(
+            [&](const auto&... field) { return (writtenEqual(a.*field.member, b.*field.member) && ...); }, MetaInfo<M>::s_fields);
     } else if constexpr (std::equality_comparable<M>) {
         return a == b;
     } else {
@@ -207,8 +215,7 @@ void PropertyTreeReader::readValue(const PropertyTree& node, M& value) const
             readValue(list[i], element);
             value[i] = std::move(element);
         }
-    }
-    else if constexpr (Detail::IsSet<M>::value)
+    } else if constexpr (Detail::IsSet<M>::value)
         readSet(node, value);
     else if constexpr (Detail::IsMap<M>::value)
         readMap(node, value);
@@ -452,8 +459,7 @@ void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) c
     entries.reserve(value.size());
     for (const auto& entry : value)
         entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(),
-              [](Entry a, Entry b) { return Detail::writeOrderLess(a->first, b->first); });
+    std::sort(entries.begin(), entries.end(), [](Entry a, Entry b) { return Detail::writeOrderLess(a->first, b->first); });
 
     node = PropertyTree();
     node.convertToList();
@@ -475,17 +481,20 @@ void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) c
 
 // Explicit instantiation of the reader and writer of a described type, with the library's
 // export macro (empty for a local instantiation).
-#define KESTRUM_REFLECTION_INSTANTIATE(EXPORT, ...)                                                                     \
-    template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(const Kestrum::PropertyTree&, \
-                                                                                         __VA_ARGS__&) const;         \
-    template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(const __VA_ARGS__&,         \
-                                                                                          Kestrum::PropertyTree&) const;
+#define KESTRUM_REFLECTION_INSTANTIATE(EXPORT, ...)                                                                              \
+    template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                                       \
+        const Kestrum::PropertyTree&, __VA_ARGS__&) const;                                                                       \
+    template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(                                      \
+        const __VA_ARGS__&, Kestrum::PropertyTree&) const;
 
 // Link readers that the core library exports; other translation units use those instances.
 namespace Kestrum::Reflection {
-extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibrarySpell>(const PropertyTree&, const Zarovia::Core::LibrarySpell*&) const;
-extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryUnit>(const PropertyTree&, const Zarovia::Core::LibraryUnit*&) const;
-extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryArtifact>(const PropertyTree&, const Zarovia::Core::LibraryArtifact*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibrarySpell>(
+    const PropertyTree&, const Zarovia::Core::LibrarySpell*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryUnit>(
+    const PropertyTree&, const Zarovia::Core::LibraryUnit*&) const;
+extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryArtifact>(
+    const PropertyTree&, const Zarovia::Core::LibraryArtifact*&) const;
 extern template ZRCORELOGIC_EXPORT void PropertyTreeReader::readList<std::vector<const Zarovia::Core::LibraryArtifact*>>(
     const PropertyTree&, std::vector<const Zarovia::Core::LibraryArtifact*>&) const;
 }

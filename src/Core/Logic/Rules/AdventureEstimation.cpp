@@ -30,23 +30,30 @@ namespace Zarovia::Core {
 
 namespace {
 
-using Slot          = ArtifactSlotType;
-using Handler       = LibrarySecondarySkill::HandlerType;
+using Slot           = ArtifactSlotType;
+using Handler        = LibrarySecondarySkill::HandlerType;
 using SkillWeightMap = std::map<LibrarySecondarySkillConstPtr, int32_t>;
 
 const SlotCountMap& slotCapacity()
 {
     static const SlotCountMap s_table{
-        {Slot::Sword, 1}, {Slot::Shield, 1}, {Slot::Helm, 1}, {Slot::Torso, 1}, {Slot::Ring, 2},
-        {Slot::Neck, 1},  {Slot::Boots, 1},  {Slot::Cape, 1}, {Slot::Misc, 5},
+        {Slot::Sword, 1},
+        {Slot::Shield, 1},
+        {Slot::Helm, 1},
+        {Slot::Torso, 1},
+        {Slot::Ring, 2},
+        {Slot::Neck, 1},
+        {Slot::Boots, 1},
+        {Slot::Cape, 1},
+        {Slot::Misc, 5},
     };
     return s_table;
 }
 
 const SlotSet& wearableSlots()
 {
-    static const SlotSet s_table{Slot::Sword, Slot::Shield, Slot::Helm,  Slot::Torso, Slot::Ring,  Slot::Neck,  Slot::Boots,
-                                 Slot::Cape,  Slot::Misc,   Slot::Ring1, Slot::Misc1, Slot::Misc2, Slot::Misc3, Slot::Misc4};
+    static const SlotSet s_table{Slot::Sword, Slot::Shield, Slot::Helm, Slot::Torso, Slot::Ring, Slot::Neck, Slot::Boots,
+        Slot::Cape, Slot::Misc, Slot::Ring1, Slot::Misc1, Slot::Misc2, Slot::Misc3, Slot::Misc4};
     return s_table;
 }
 
@@ -62,7 +69,7 @@ int32_t movePointsBySpeed(int32_t armySpeed)
 
 const Lua::TypeInfo& heroEstimatedType()
 {
-    using E = AdventureHero::EstimatedParams;
+    using E                         = AdventureHero::EstimatedParams;
     static const Lua::TypeInfo info = Lua::UserType<E>("AdventureHeroEstimatedParams")
                                           .field("meleeAttack", &E::meleeAttack)
                                           .field("rangedAttack", &E::rangedAttack)
@@ -214,8 +221,8 @@ std::optional<K> weightedDraw(const std::vector<std::pair<K, int32_t>>& entries,
     if (sum == 0)
         return std::nullopt;
     if (sum < 0 || sum > 256)
-        throw std::runtime_error("weighted draw: the weights sum to " + std::to_string(sum)
-                                 + ", an 8-bit draw takes a sum from 0 to 256");
+        throw std::runtime_error(
+            "weighted draw: the weights sum to " + std::to_string(sum) + ", an 8-bit draw takes a sum from 0 to 256");
     const int64_t r       = rng.genSmall(uint8_t(sum - 1));
     int64_t       running = 0;
     for (const auto& [key, weight] : entries) {
@@ -252,15 +259,12 @@ const char* flag(bool value)
 
 std::string stateText(const AdventureHero::LevelupSkillState& state)
 {
-    return std::string("SuggestUpg: ") + flag(state.suggestUpg) + ", SuggestNew:" + flag(state.suggestNew) + ", ForceUpg: "
-           + flag(state.forceUpg) + ", ForceNew:" + flag(state.forceNew);
+    return std::string("SuggestUpg: ") + flag(state.suggestUpg) + ", SuggestNew:" + flag(state.suggestNew)
+        + ", ForceUpg: " + flag(state.forceUpg) + ", ForceNew:" + flag(state.forceNew);
 }
 
-void applyGuarantee(AdventureHero::LevelupSkillState& state,
-                    int32_t                           period,
-                    int32_t                           counter,
-                    const SkillWeightMap&             upgrades,
-                    const SkillWeightMap&             news)
+void applyGuarantee(AdventureHero::LevelupSkillState& state, int32_t period, int32_t counter, const SkillWeightMap& upgrades,
+    const SkillWeightMap& news)
 {
     state.period     = period;
     state.suggestUpg = !upgrades.empty();
@@ -286,7 +290,7 @@ SkillWeightMap withHandler(const SkillWeightMap& weights, Handler handler)
 AdventureEstimation::AdventureEstimation(const IGameDatabase* database)
     : m_database(database)
     , m_rules(database->gameRules())
-{}
+{ }
 
 void AdventureEstimation::bindTypes(Lua::State& state) const
 {
@@ -427,7 +431,8 @@ void AdventureEstimation::calculateArmy(AdventureArmy& army, LibraryTerrainConst
     army.dayIncome  = hasHero ? hero.estimated.dayIncome : ResourceAmount{};
 }
 
-void AdventureEstimation::calculateArmySummon(const AdventureArmy& army, LibraryTerrainConstPtr terrain, AdventureStack* stack) const
+void AdventureEstimation::calculateArmySummon(
+    const AdventureArmy& army, LibraryTerrainConstPtr terrain, AdventureStack* stack) const
 {
     if (!stack)
         return;
@@ -568,15 +573,12 @@ void AdventureEstimation::calculateHeroStatsAfterSquad(AdventureHero& hero, cons
     hero.armyLuckDetails   = squad.estimated.luckDetails;
 }
 
-void AdventureEstimation::calculateStack(const LibraryGameRules& rules,
-                                         AdventureStack&         stack,
-                                         const AdventureArmy&    army,
-                                         LibraryTerrainConstPtr  terrain,
-                                         const AdventureHero&    hero) const
+void AdventureEstimation::calculateStack(const LibraryGameRules& rules, AdventureStack& stack, const AdventureArmy& army,
+    LibraryTerrainConstPtr terrain, const AdventureHero& hero) const
 {
     if (!stack.isValid())
         return;
-    using Abilities                       = LibraryUnit::Abilities;
+    using Abilities                             = LibraryUnit::Abilities;
     const LibraryUnit&                     unit = *stack.library;
     const Abilities&                       ab   = unit.abilities;
     AdventureStack::EstimatedParams&       e    = stack.estimated;
@@ -618,9 +620,9 @@ void AdventureEstimation::calculateStack(const LibraryGameRules& rules,
     e.unbreakableImmunities = ab.immuneBreakable ? SpellFilter{} : ab.immunes;
     e.immunitiesBrokenBad = e.immunitiesBrokenGood = false;
     e.regenerate                                   = ab.regenerate;
-    e.noPenalty  = std::set<RangeAttackPenalty>(ab.noPenalty.begin(), ab.noPenalty.end());
-    e.castsOnHit = ab.castsOnHit;
-    e.fixedCast  = ab.fixedCast;
+    e.noPenalty                                    = std::set<RangeAttackPenalty>(ab.noPenalty.begin(), ab.noPenalty.end());
+    e.castsOnHit                                   = ab.castsOnHit;
+    e.fixedCast                                    = ab.fixedCast;
 
     if (!hero.library)
         return;
@@ -661,7 +663,7 @@ void AdventureEstimation::calculateStack(const LibraryGameRules& rules,
         const int32_t tier = unit.level / 10;
         if (tier == 0)
             throw std::runtime_error("unit '" + unit.id + "' has level " + std::to_string(unit.level)
-                                     + ": the speciality bonus needs a level of at least 10");
+                + ": the speciality bonus needs a level of at least 10");
         const int32_t m = hero.level / tier;
         e.primary.ad.attack += (m * unit.primary.ad.attack + 19) / 20;
         e.primary.ad.defense += (m * unit.primary.ad.defense + 19) / 20;
@@ -677,9 +679,9 @@ void AdventureEstimation::calculateHeroLevelUp(AdventureHero& hero) const
     const LibraryHero& record = *hero.library;
     if (!record.factionId)
         throw std::runtime_error("hero '" + record.id + "' has no faction, so no hero class for its level-ups");
-    const bool                     warrior = record.isWarrior;
-    const LibraryFactionHeroClass& heroClass = warrior ? record.factionId->warriorClass : record.factionId->mageClass;
-    AdventureHero::EstimatedParams& h        = hero.estimated;
+    const bool                      warrior   = record.isWarrior;
+    const LibraryFactionHeroClass&  heroClass = warrior ? record.factionId->warriorClass : record.factionId->mageClass;
+    AdventureHero::EstimatedParams& h         = hero.estimated;
 
     h.levelupPrimaryWeights.clear();
     for (const auto& [type, weight] : hero.level < 10 ? heroClass.lowLevelIncrease : heroClass.highLevelIncrease)
@@ -696,8 +698,8 @@ void AdventureEstimation::calculateHeroLevelUp(AdventureHero& hero) const
         if (!entry.skill || entry.level >= 2)
             continue;
         // A skill the class does not list has weight 0 here.
-        auto          it     = weights.find(entry.skill);
-        const int32_t weight = it == weights.end() ? 0 : it->second;
+        auto          it      = weights.find(entry.skill);
+        const int32_t weight  = it == weights.end() ? 0 : it->second;
         upgrades[entry.skill] = std::max(weight, 1);
     }
     const SkillWeightMap schoolUpgrades = withHandler(upgrades, Handler::School);
@@ -715,7 +717,7 @@ void AdventureEstimation::calculateHeroLevelUp(AdventureHero& hero) const
     const SkillWeightMap schoolNews = withHandler(news, Handler::School);
 
     applyGuarantee(h.levelupWisdom, warrior ? 6 : 3, hero.levelupsWithoutWisdom, withHandler(upgrades, Handler::Wisdom),
-                   withHandler(news, Handler::Wisdom));
+        withHandler(news, Handler::Wisdom));
     applyGuarantee(h.levelupSchool, warrior ? 4 : 3, hero.levelupsWithoutSchool, schoolUpgrades, schoolNews);
 
     h.levelupNewSkills.regular     = news;
@@ -767,8 +769,8 @@ AdventureEstimation::LevelUpResult AdventureEstimation::calculateHeroLevelUp(Adv
         drawTwo(h.levelupNewSkills, false);
     }
 
-    const std::vector<std::pair<HeroPrimaryParamType, int32_t>> primaryWeights(h.levelupPrimaryWeights.begin(),
-                                                                               h.levelupPrimaryWeights.end());
+    const std::vector<std::pair<HeroPrimaryParamType, int32_t>> primaryWeights(
+        h.levelupPrimaryWeights.begin(), h.levelupPrimaryWeights.end());
     const HeroPrimaryParamType type = weightedDraw(primaryWeights, rng).value_or(HeroPrimaryParamType::Attack);
     switch (type) {
         case HeroPrimaryParamType::Attack: hero.primary.ad.attack += 1; break;
@@ -780,7 +782,8 @@ AdventureEstimation::LevelUpResult AdventureEstimation::calculateHeroLevelUp(Adv
     hero.level += 1;
 
     auto hasHandler = [&](Handler handler) {
-        return std::any_of(result.choices.begin(), result.choices.end(), [handler](auto skill) { return skill->handler == handler; });
+        return std::any_of(
+            result.choices.begin(), result.choices.end(), [handler](auto skill) { return skill->handler == handler; });
     };
     if (hasHandler(Handler::Wisdom))
         hero.levelupsWithoutWisdom = 0;
@@ -795,7 +798,7 @@ AdventureEstimation::LevelUpResult AdventureEstimation::calculateHeroLevelUp(Adv
     for (LibrarySecondarySkillConstPtr skill : result.choices)
         message += skill->id + ", ";
     message += std::string("possibleNew: ") + flag(possibleNew) + ", possibleUpgrade:" + flag(possibleUpgrade)
-               + ", total non-upgraded skills:" + std::to_string(h.levelupUnupgradedSkills);
+        + ", total non-upgraded skills:" + std::to_string(h.levelupUnupgradedSkills);
     if (possibleNew || possibleUpgrade)
         message += "\nwisdom:" + stateText(h.levelupWisdom) + ", school:" + stateText(h.levelupSchool);
     Kestrum::Logger(Kestrum::LogLevel::Info) << message;

@@ -56,11 +56,8 @@ private:
     void calculateSquadHeroRng(AdventureSquad& squad, const AdventureHero& hero) const;
     void calculateSquadSpeed(AdventureSquad& squad) const;
     void calculateHeroStatsAfterSquad(AdventureHero& hero, const AdventureSquad& squad) const;
-    void calculateStack(const LibraryGameRules& rules,
-                        AdventureStack&         stack,
-                        const AdventureArmy&    army,
-                        LibraryTerrainConstPtr  terrain,
-                        const AdventureHero&    hero) const;
+    void calculateStack(const LibraryGameRules& rules, AdventureStack& stack, const AdventureArmy& army,
+        LibraryTerrainConstPtr terrain, const AdventureHero& hero) const;
 
     const IGameDatabase*     m_database = nullptr;
     LibraryGameRulesConstPtr m_rules    = nullptr;

@@ -30,7 +30,7 @@ struct AdventureSquad {
         bool operator==(const EstimatedParams&) const = default;
     };
 
-    EstimatedParams            estimated;
+    EstimatedParams             estimated;
     std::vector<AdventureStack> stacks;
     std::deque<AdventureStack>  summonedStacks;
     bool                        useCompactFormation = false;

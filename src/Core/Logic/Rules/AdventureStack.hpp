@@ -22,22 +22,22 @@ namespace Zarovia::Core {
 // and a positive count.
 struct ZRCORELOGIC_EXPORT AdventureStack {
     struct EstimatedParams {
-        UnitPrimaryParams                         primary;
-        PrimaryRngParams                          rngParams;
-        RngChanceMultiplier                       rngMult;
-        bool                                      hasMorale = false;
-        MoraleDetails                             moraleDetails;
-        LuckDetails                               luckDetails;
-        MagicReduce                               magicReduce;
-        BonusRatio                                magicOppSuccessChance{1, 1};
-        SpellFilter                               immunities;
-        SpellFilter                               unbreakableImmunities;
-        bool                                      immunitiesBrokenBad  = false;
-        bool                                      immunitiesBrokenGood = false;
-        std::set<RangeAttackPenalty>              noPenalty;
-        bool                                      regenerate = false;
+        UnitPrimaryParams                              primary;
+        PrimaryRngParams                               rngParams;
+        RngChanceMultiplier                            rngMult;
+        bool                                           hasMorale = false;
+        MoraleDetails                                  moraleDetails;
+        LuckDetails                                    luckDetails;
+        MagicReduce                                    magicReduce;
+        BonusRatio                                     magicOppSuccessChance{1, 1};
+        SpellFilter                                    immunities;
+        SpellFilter                                    unbreakableImmunities;
+        bool                                           immunitiesBrokenBad  = false;
+        bool                                           immunitiesBrokenGood = false;
+        std::set<RangeAttackPenalty>                   noPenalty;
+        bool                                           regenerate = false;
         std::vector<LibraryUnit::Abilities::CastOnHit> castsOnHit;
-        LibraryUnit::Abilities::FixedCast         fixedCast;
+        LibraryUnit::Abilities::FixedCast              fixedCast;
 
         bool operator==(const EstimatedParams&) const = default;
     };

@@ -26,7 +26,7 @@ struct ExperienceTables {
     ExperienceTables()
     {
         static constexpr int64_t s_literal[] = {0, 1000, 2000, 3200, 4600, 6200, 8000, 10000, 12200, 14700, 17500, 20600, 24320};
-        int level = 1;
+        int                      level       = 1;
         for (int64_t exp : s_literal)
             levelToExp[level++] = exp;
         for (; level <= 99; ++level)
@@ -66,16 +66,17 @@ const Lua::TypeInfo& magicSchoolLevelsType()
 
 const Lua::TypeInfo& bonusRatioType()
 {
-    static const Lua::TypeInfo info = Lua::UserType<BonusRatio>("BonusRatio")
-                                          .method("num", [](const BonusRatio& r) { return r.num(); })
-                                          .method("denom", [](const BonusRatio& r) { return r.denom(); })
-                                          .method("set", [](BonusRatio& r, int64_t num, int64_t denom) { r.set(num, denom); })
-                                          .method("add", [](BonusRatio& r, int64_t num, int64_t denom) { r += BonusRatio(num, denom); })
-                                          .method("mult", [](BonusRatio& r, int64_t num, int64_t denom) { r *= BonusRatio(num, denom); })
-                                          .eq()
-                                          .lt()
-                                          .le()
-                                          .build();
+    static const Lua::TypeInfo info =
+        Lua::UserType<BonusRatio>("BonusRatio")
+            .method("num", [](const BonusRatio& r) { return r.num(); })
+            .method("denom", [](const BonusRatio& r) { return r.denom(); })
+            .method("set", [](BonusRatio& r, int64_t num, int64_t denom) { r.set(num, denom); })
+            .method("add", [](BonusRatio& r, int64_t num, int64_t denom) { r += BonusRatio(num, denom); })
+            .method("mult", [](BonusRatio& r, int64_t num, int64_t denom) { r *= BonusRatio(num, denom); })
+            .eq()
+            .lt()
+            .le()
+            .build();
     return info;
 }
 
@@ -87,10 +88,10 @@ const Lua::TypeInfo& rngParamsType()
                                           .method("incLuck", [](PrimaryRngParams& p, int32_t v) { p.luck += v; })
                                           .method("incMorale", [](PrimaryRngParams& p, int32_t v) { p.morale += v; })
                                           .method("incAll",
-                                                  [](PrimaryRngParams& p, int32_t v) {
-                                                      p.luck += v;
-                                                      p.morale += v;
-                                                  })
+                                              [](PrimaryRngParams& p, int32_t v) {
+                                                  p.luck += v;
+                                                  p.morale += v;
+                                              })
                                           .eq()
                                           .build();
     return info;
@@ -129,10 +130,10 @@ const Lua::TypeInfo& magicParamsType()
                                           .method("incSP", [](PrimaryMagicParams& p, int32_t v) { p.sp += v; })
                                           .method("incInt", [](PrimaryMagicParams& p, int32_t v) { p.intelligence += v; })
                                           .method("incAll",
-                                                  [](PrimaryMagicParams& p, int32_t v) {
-                                                      p.sp += v;
-                                                      p.intelligence += v;
-                                                  })
+                                              [](PrimaryMagicParams& p, int32_t v) {
+                                                  p.sp += v;
+                                                  p.intelligence += v;
+                                              })
                                           .eq()
                                           .build();
     return info;
@@ -140,11 +141,8 @@ const Lua::TypeInfo& magicParamsType()
 
 const Lua::TypeInfo& damageDescType()
 {
-    static const Lua::TypeInfo info = Lua::UserType<DamageDesc>("DamageDesc")
-                                          .field("min", &DamageDesc::min)
-                                          .field("max", &DamageDesc::max)
-                                          .eq()
-                                          .build();
+    static const Lua::TypeInfo info =
+        Lua::UserType<DamageDesc>("DamageDesc").field("min", &DamageDesc::min).field("max", &DamageDesc::max).eq().build();
     return info;
 }
 
@@ -154,11 +152,11 @@ const Lua::TypeInfo& heroPrimaryType()
                                           .field("ad", &HeroPrimaryParams::ad)
                                           .field("magic", &HeroPrimaryParams::magic)
                                           .method("incAll",
-                                                  [](HeroPrimaryParams& p, int32_t v) {
-                                                      incAttDef(p.ad, v);
-                                                      p.magic.sp += v;
-                                                      p.magic.intelligence += v;
-                                                  })
+                                              [](HeroPrimaryParams& p, int32_t v) {
+                                                  incAttDef(p.ad, v);
+                                                  p.magic.sp += v;
+                                                  p.magic.intelligence += v;
+                                              })
                                           .eq()
                                           .build();
     return info;
@@ -199,22 +197,22 @@ const Lua::TypeInfo& resourceAmountType()
 {
     static const Lua::TypeInfo info = Lua::UserType<ResourceAmount>("ResourceAmount")
                                           .method("incById",
-                                                  [](ResourceAmount& amount, const std::string& id, int32_t value) {
-                                                      for (auto& [resource, count] : amount.data) {
-                                                          if (resource && resource->id == id) {
-                                                              count += value;
-                                                              return;
-                                                          }
+                                              [](ResourceAmount& amount, const std::string& id, int32_t value) {
+                                                  for (auto& [resource, count] : amount.data) {
+                                                      if (resource && resource->id == id) {
+                                                          count += value;
+                                                          return;
                                                       }
-                                                  })
+                                                  }
+                                              })
                                           .build();
     return info;
 }
 
 const Lua::Enumeration& unitTypeEnumeration()
 {
-    static const Lua::Enumeration info("CType",
-                                       {{"Living", 0}, {"NonLiving", 1}, {"SiegeMachine", 2}, {"ArrowTower", 3}, {"Wall", 4}, {"Unknown", 5}});
+    static const Lua::Enumeration info(
+        "CType", {{"Living", 0}, {"NonLiving", 1}, {"SiegeMachine", 2}, {"ArrowTower", 3}, {"Wall", 4}, {"Unknown", 5}});
     return info;
 }
 
@@ -225,14 +223,16 @@ const Lua::Enumeration& nonLivingTypeEnumeration()
     return info;
 }
 
-BonusRatio estimateRoll(const LibraryGameRules::RngRules& rules, int value, const BonusRatio& positive, const BonusRatio& negative)
+BonusRatio estimateRoll(
+    const LibraryGameRules::RngRules& rules, int value, const BonusRatio& positive, const BonusRatio& negative)
 {
     if (rules.positiveChances.empty())
         return BonusRatio(1, 10);
     value = std::clamp(value, rules.minEffectiveValue, std::max(rules.minEffectiveValue, rules.maxEffectiveValue));
     // A list shorter than the clamped range is a broken database: at() reports it instead of reading past the end.
-    const BonusRatio& chance = value >= 0 ? rules.positiveChances.at(size_t(value)) : rules.negativeChances.at(size_t(-int64_t(value)));
-    const BonusRatio& mult   = value >= 0 ? positive : negative;
+    const BonusRatio& chance =
+        value >= 0 ? rules.positiveChances.at(size_t(value)) : rules.negativeChances.at(size_t(-int64_t(value)));
+    const BonusRatio& mult = value >= 0 ? positive : negative;
     return BonusRatio(chance.num() * mult.num(), chance.denom() * mult.denom());
 }
 
@@ -240,8 +240,8 @@ int32_t roundedDamage(const Lua::Number& damage)
 {
     if (damage.isInteger)
         return static_cast<int32_t>(damage.integer);
-    const double rounded = std::round(damage.number); // halves away from zero
-    constexpr double s_limit = 9223372036854775808.0;  // 2^63
+    const double     rounded = std::round(damage.number); // halves away from zero
+    constexpr double s_limit = 9223372036854775808.0;     // 2^63
     if (!(rounded > -s_limit && rounded < s_limit))
         return 0;
     return static_cast<int32_t>(static_cast<int64_t>(rounded));
@@ -298,7 +298,8 @@ BonusRatio GeneralEstimation::estimateMoraleRoll(int morale, const RngChanceMult
     return estimateRoll(m_rules->morale, morale, mult.moralePositive, mult.moraleNegative);
 }
 
-BonusRatio GeneralEstimation::calculatePhysicalBase(const DamageDesc& damage, int count, DamageRollMode mode, IRandomGenerator& rng)
+BonusRatio GeneralEstimation::calculatePhysicalBase(
+    const DamageDesc& damage, int count, DamageRollMode mode, IRandomGenerator& rng)
 {
     // 64-bit so that large stacks cannot overflow; every result that fits 32 bits is unchanged.
     const int32_t spread = damage.max - damage.min;

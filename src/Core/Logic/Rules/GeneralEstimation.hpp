@@ -36,7 +36,7 @@ public:
 
     explicit GeneralEstimation(LibraryGameRulesConstPtr rules)
         : m_rules(rules)
-    {}
+    { }
 
     // Registers the value types and the CType and NLType enumerations in a formula state.
     static void bindTypes(Lua::State& state);

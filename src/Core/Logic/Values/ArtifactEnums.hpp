@@ -53,53 +53,53 @@ enum class ArtifactTag : int32_t
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::ArtifactSlotType> {
-    using E = Zarovia::Core::ArtifactSlotType;
+    using E                       = Zarovia::Core::ArtifactSlotType;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"sword", E::Sword},
-                                                         {"shield", E::Shield},
-                                                         {"helm", E::Helm},
-                                                         {"torso", E::Torso},
-                                                         {"ring", E::Ring},
-                                                         {"neck", E::Neck},
-                                                         {"boots", E::Boots},
-                                                         {"cape", E::Cape},
-                                                         {"misc", E::Misc},
-                                                         {"bmShoot", E::BmShoot},
-                                                         {"bmAmmo", E::BmAmmo},
-                                                         {"bmTent", E::BmTent},
-                                                         {"ring1", E::Ring1},
-                                                         {"misc1", E::Misc1},
-                                                         {"misc2", E::Misc2},
-                                                         {"misc3", E::Misc3},
-                                                         {"misc4", E::Misc4},
-                                                         {"bagOnly", E::BagOnly},
-                                                     });
+        {
+            {"sword", E::Sword},
+            {"shield", E::Shield},
+            {"helm", E::Helm},
+            {"torso", E::Torso},
+            {"ring", E::Ring},
+            {"neck", E::Neck},
+            {"boots", E::Boots},
+            {"cape", E::Cape},
+            {"misc", E::Misc},
+            {"bmShoot", E::BmShoot},
+            {"bmAmmo", E::BmAmmo},
+            {"bmTent", E::BmTent},
+            {"ring1", E::Ring1},
+            {"misc1", E::Misc1},
+            {"misc2", E::Misc2},
+            {"misc3", E::Misc3},
+            {"misc4", E::Misc4},
+            {"bagOnly", E::BagOnly},
+        });
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::ArtifactClass> {
-    using E = Zarovia::Core::ArtifactClass;
+    using E                       = Zarovia::Core::ArtifactClass;
     static constexpr auto s_table = makeEnumTable<E>(E::Special,
-                                                     {
-                                                         {"treasure", E::Treasure},
-                                                         {"minor", E::Minor},
-                                                         {"major", E::Major},
-                                                         {"relic", E::Relic},
-                                                         {"unique", E::Unique},
-                                                         {"complex", E::Complex},
-                                                         {"bm", E::BM},
-                                                         {"scroll", E::Scroll},
-                                                         {"special", E::Special},
-                                                     });
+        {
+            {"treasure", E::Treasure},
+            {"minor", E::Minor},
+            {"major", E::Major},
+            {"relic", E::Relic},
+            {"unique", E::Unique},
+            {"complex", E::Complex},
+            {"bm", E::BM},
+            {"scroll", E::Scroll},
+            {"special", E::Special},
+        });
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::ArtifactTag> {
-    using E = Zarovia::Core::ArtifactTag;
+    using E                       = Zarovia::Core::ArtifactTag;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"stats", E::Stats},
-                                                         {"control", E::Control},
-                                                     });
+        {
+            {"stats", E::Stats},
+            {"control", E::Control},
+        });
 };

@@ -186,7 +186,7 @@ bool Kestrum::Reflection::MetaInfo<BonusRatio>::transformTreeRead(const Property
             denom = ratio.denom();
         }
     }
-    out = PropertyTree();
+    out          = PropertyTree();
     out["num"]   = PropertyTree(PropertyTreeScalar(num));
     out["denom"] = PropertyTree(PropertyTreeScalar(denom));
     return true;

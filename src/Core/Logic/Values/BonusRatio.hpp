@@ -16,7 +16,7 @@ public:
     constexpr BonusRatio() = default;
     constexpr explicit BonusRatio(int64_t value)
         : m_num(value)
-    {}
+    { }
     BonusRatio(int64_t num, int64_t denom);
 
     constexpr int64_t num() const { return m_num; }

@@ -21,14 +21,14 @@ enum class FieldLayout : int32_t
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::FieldLayout> {
-    using E = Zarovia::Core::FieldLayout;
+    using E                       = Zarovia::Core::FieldLayout;
     static constexpr auto s_table = makeEnumTable<E>(E::Standard,
-                                                     {
-                                                         {"std", E::Standard},
-                                                         {"obj", E::Object},
-                                                         {"churchyard1", E::Churchyard1},
-                                                         {"churchyard2", E::Churchyard2},
-                                                         {"ruins", E::Ruins},
-                                                         {"spit", E::Spit},
-                                                     });
+        {
+            {"std", E::Standard},
+            {"obj", E::Object},
+            {"churchyard1", E::Churchyard1},
+            {"churchyard2", E::Churchyard2},
+            {"ruins", E::Ruins},
+            {"spit", E::Spit},
+        });
 };

@@ -34,7 +34,11 @@ template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::MagicIncrease> {
     using T = Zarovia::Core::MagicIncrease;
     static constexpr std::tuple s_fields{
-        Field{"all", &T::all}, Field{"air", &T::air}, Field{"earth", &T::earth}, Field{"fire", &T::fire}, Field{"water", &T::water},
+        Field{"all", &T::all},
+        Field{"air", &T::air},
+        Field{"earth", &T::earth},
+        Field{"fire", &T::fire},
+        Field{"water", &T::water},
     };
 };
 
@@ -42,7 +46,11 @@ template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::MagicReduce> {
     using T = Zarovia::Core::MagicReduce;
     static constexpr std::tuple s_fields{
-        Field{"all", &T::all}, Field{"air", &T::air}, Field{"earth", &T::earth}, Field{"fire", &T::fire}, Field{"water", &T::water},
+        Field{"all", &T::all},
+        Field{"air", &T::air},
+        Field{"earth", &T::earth},
+        Field{"fire", &T::fire},
+        Field{"water", &T::water},
     };
 };
 

@@ -23,7 +23,7 @@ ZRCORELOGIC_EXPORT void dropZeroValues(ResourceMap& a);
 // a[k] = max(a[k], b[k]) (a missing key counts as 0), then zero values are dropped.
 ZRCORELOGIC_EXPORT void mergeMax(ResourceMap& a, const ResourceMap& b);
 // a[k] -= b[k] for every key of b; missing keys start at 0.
-ZRCORELOGIC_EXPORT void subtractCounts(SlotCountMap& a, const SlotCountMap& b);
+ZRCORELOGIC_EXPORT void    subtractCounts(SlotCountMap& a, const SlotCountMap& b);
 ZRCORELOGIC_EXPORT SlotSet uniteSlots(const SlotSet& a, const SlotSet& b);
 
 }

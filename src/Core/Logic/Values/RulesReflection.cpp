@@ -30,10 +30,12 @@ template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readLi
 
 // Link readers used by records and rewards before their own tables exist.
 namespace Kestrum::Reflection {
-template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibrarySpell>(const PropertyTree&, const Zarovia::Core::LibrarySpell*&) const;
-template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryUnit>(const PropertyTree&, const Zarovia::Core::LibraryUnit*&) const;
-template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryArtifact>(const PropertyTree&, const Zarovia::Core::LibraryArtifact*&) const;
+template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibrarySpell>(
+    const PropertyTree&, const Zarovia::Core::LibrarySpell*&) const;
+template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryUnit>(
+    const PropertyTree&, const Zarovia::Core::LibraryUnit*&) const;
+template ZRCORELOGIC_EXPORT void PropertyTreeReader::readLink<Zarovia::Core::LibraryArtifact>(
+    const PropertyTree&, const Zarovia::Core::LibraryArtifact*&) const;
 template ZRCORELOGIC_EXPORT void PropertyTreeReader::readList<std::vector<const Zarovia::Core::LibraryArtifact*>>(
     const PropertyTree&, std::vector<const Zarovia::Core::LibraryArtifact*>&) const;
 }
-

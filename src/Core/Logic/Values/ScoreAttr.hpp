@@ -31,24 +31,24 @@ enum class ScoreAttr : int32_t
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::Core::ScoreAttr> {
-    using E = Zarovia::Core::ScoreAttr;
+    using E                       = Zarovia::Core::ScoreAttr;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"Invalid", E::Invalid},
-                                                         {"Army", E::Army},
-                                                         {"ArmyDwelling", E::ArmyDwelling},
-                                                         {"ArmyAux", E::ArmyAux},
-                                                         {"ArtStat", E::ArtStat},
-                                                         {"ArtSupport", E::ArtSupport},
-                                                         {"Gold", E::Gold},
-                                                         {"Resource", E::Resource},
-                                                         {"ResourceGen", E::ResourceGen},
-                                                         {"Experience", E::Experience},
-                                                         {"Control", E::Control},
-                                                         {"Upgrade", E::Upgrade},
-                                                         {"SpellOffensive", E::SpellOffensive},
-                                                         {"SpellCommon", E::SpellCommon},
-                                                         {"SpellAny", E::SpellAny},
-                                                         {"Support", E::Support},
-                                                     });
+        {
+            {"Invalid", E::Invalid},
+            {"Army", E::Army},
+            {"ArmyDwelling", E::ArmyDwelling},
+            {"ArmyAux", E::ArmyAux},
+            {"ArtStat", E::ArtStat},
+            {"ArtSupport", E::ArtSupport},
+            {"Gold", E::Gold},
+            {"Resource", E::Resource},
+            {"ResourceGen", E::ResourceGen},
+            {"Experience", E::Experience},
+            {"Control", E::Control},
+            {"Upgrade", E::Upgrade},
+            {"SpellOffensive", E::SpellOffensive},
+            {"SpellCommon", E::SpellCommon},
+            {"SpellAny", E::SpellAny},
+            {"Support", E::Support},
+        });
 };

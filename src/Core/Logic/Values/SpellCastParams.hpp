@@ -12,13 +12,13 @@ namespace Zarovia::Core {
 
 // A spell cast that a record grants.
 struct SpellCastParams {
-    LibrarySpellConstPtr spell = nullptr;
-    int32_t              sp    = 1;
-    int32_t              level = 0;
-    int32_t              extraRounds    = 0;  // rounds added to the effect's duration; not read from records
-    int32_t              heroSpecLevel  = -1; // level of the casting hero when the spell is its speciality; -1: none
-    bool                 spPerUnit      = false;
-    LibraryArtifactConstPtr artifact    = nullptr; // worn artifact that casts at battle start; not read from records
+    LibrarySpellConstPtr    spell         = nullptr;
+    int32_t                 sp            = 1;
+    int32_t                 level         = 0;
+    int32_t                 extraRounds   = 0;  // rounds added to the effect's duration; not read from records
+    int32_t                 heroSpecLevel = -1; // level of the casting hero when the spell is its speciality; -1: none
+    bool                    spPerUnit     = false;
+    LibraryArtifactConstPtr artifact      = nullptr; // worn artifact that casts at battle start; not read from records
 
     bool operator==(const SpellCastParams&) const = default;
 };

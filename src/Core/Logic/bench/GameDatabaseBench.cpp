@@ -30,7 +30,7 @@ namespace {
 class DiscardBackend : public Kestrum::ILoggerBackend {
 public:
     bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override {}
+    void FlushMessage(const std::string&, int) const override { }
 };
 
 PropertyTree scalar(PropertyTreeScalar value)
@@ -57,10 +57,10 @@ PropertyTree syntheticDatabase(int factionCount)
             record[cls]["pres"]["adventureSpriteFemale"] = scalar(faction + cls + "f");
         }
         for (int u = 0; u < 14; ++u) {
-            PropertyTree& unit = root["units"][faction + ".unit" + std::to_string(u)];
-            unit["legacyId"]   = scalar(f * 14 + u);
-            unit["factionId"]  = scalar(faction);
-            unit["level"]      = scalar(u / 2 + 1);
+            PropertyTree& unit           = root["units"][faction + ".unit" + std::to_string(u)];
+            unit["legacyId"]             = scalar(f * 14 + u);
+            unit["factionId"]            = scalar(faction);
+            unit["level"]                = scalar(u / 2 + 1);
             unit["primary"]["maxHealth"] = scalar(10 * u + 1);
         }
         root["specialities"][faction + ".spec"]["type"] = scalar("income");
@@ -78,9 +78,9 @@ PropertyTree syntheticDatabase(int factionCount)
         spell["level"]      = scalar(s % 5 + 1);
     }
     for (int a = 0; a < 140; ++a) {
-        PropertyTree& artifact                  = root["artifacts"]["sod.artifact.a" + std::to_string(a)];
-        artifact["legacyId"]                    = scalar(a);
-        artifact["statBonus"]["ad"]["attack"]   = scalar(a % 4);
+        PropertyTree& artifact                = root["artifacts"]["sod.artifact.a" + std::to_string(a)];
+        artifact["legacyId"]                  = scalar(a);
+        artifact["statBonus"]["ad"]["attack"] = scalar(a % 4);
         artifact["provideSpells"]["levels"].append(scalar(a % 5 + 1));
     }
     return root;
@@ -177,8 +177,8 @@ private:
 
     static PropertyTree coreSegment()
     {
-        PropertyTree blocks;
-        PropertyTree rules = block("gameRules");
+        PropertyTree  blocks;
+        PropertyTree  rules  = block("gameRules");
         PropertyTree& limits = rules["records"][""]["limits"];
         for (const char* stat : {"attack", "defense"}) {
             limits["maxHeroAd"][stat] = scalar(99);
@@ -276,19 +276,19 @@ private:
             spec["untranslatedName"] = scalar("Spec " + std::to_string(h));
             spec["unitId"]           = scalar(unitId(h % 150));
 
-            PropertyTree& hero         = heroes["records"][heroId(h)];
-            hero["legacyId"]           = scalar(h);
-            hero["untranslatedName"]   = scalar("Hero " + std::to_string(h));
-            hero["factionId"]          = scalar(factionId(h / 16));
-            hero["isWarrior"]          = scalar(h % 2 == 0);
-            hero["specId"]             = scalar(specId);
-            hero["pres"]["order"]      = scalar(h);
-            hero["pres"]["gender"]     = scalar(h % 3 == 0 ? "f" : "m");
+            PropertyTree& hero       = heroes["records"][heroId(h)];
+            hero["legacyId"]         = scalar(h);
+            hero["untranslatedName"] = scalar("Hero " + std::to_string(h));
+            hero["factionId"]        = scalar(factionId(h / 16));
+            hero["isWarrior"]        = scalar(h % 2 == 0);
+            hero["specId"]           = scalar(specId);
+            hero["pres"]["order"]    = scalar(h);
+            hero["pres"]["gender"]   = scalar(h % 3 == 0 ? "f" : "m");
             for (int s = 0; s < 3; ++s) {
                 PropertyTree stack;
-                stack["id"]                  = scalar(unitId((h / 16) * 15 + s));
-                stack["stackSize"]["min"]    = scalar(10 - 3 * s);
-                stack["stackSize"]["max"]    = scalar(20 - 6 * s);
+                stack["id"]               = scalar(unitId((h / 16) * 15 + s));
+                stack["stackSize"]["min"] = scalar(10 - 3 * s);
+                stack["stackSize"]["max"] = scalar(20 - 6 * s);
                 hero["startStacks"].append(std::move(stack));
             }
         }
@@ -334,7 +334,7 @@ private:
         PropertyTree defs = block("objectDefs");
         for (int d = 0; d < 3000; ++d) {
             // The hero defs and the scroll def first, as the generated records need them.
-            const std::string id = d == 0 ? "hero" : d == 1 ? "heroboat" : d == 2 ? "ava0001" : "avx" + std::to_string(d);
+            const std::string id     = d == 0 ? "hero" : d == 1 ? "heroboat" : d == 2 ? "ava0001" : "avx" + std::to_string(d);
             PropertyTree&     record = defs["records"][id];
             record["legacyId"]       = scalar(d);
             record["defFile"]        = scalar(id);
@@ -370,10 +370,11 @@ void generatedContainerWithoutBuild(benchmark::State& state)
 {
     const GeneratedPack& pack = GeneratedPack::get();
     for (auto _ : state) {
-        GameDatabaseContainer container(pack.m_library.get(), [](const PropertyTree& tree) -> std::unique_ptr<const IGameDatabase> {
-            benchmark::DoNotOptimize(tree.getMap().size());
-            throw std::runtime_error("stopped before the build");
-        });
+        GameDatabaseContainer container(
+            pack.m_library.get(), [](const PropertyTree& tree) -> std::unique_ptr<const IGameDatabase> {
+                benchmark::DoNotOptimize(tree.getMap().size());
+                throw std::runtime_error("stopped before the build");
+            });
         benchmark::DoNotOptimize(container.getDatabase({"bench"}));
     }
 }
@@ -382,8 +383,8 @@ BENCHMARK(generatedContainerWithoutBuild)->Unit(benchmark::kMillisecond);
 // Building from the merged tree, split into the load passes and post-processing.
 void generatedBuild(benchmark::State& state)
 {
-    const GeneratedPack& pack = GeneratedPack::get();
-    PropertyTree         merged;
+    const GeneratedPack&  pack = GeneratedPack::get();
+    PropertyTree          merged;
     GameDatabaseContainer container(pack.m_library.get(), [&merged](const PropertyTree& tree) {
         merged = tree;
         return std::make_unique<const GameDatabase>(tree);
@@ -401,8 +402,8 @@ void generatedBuild(benchmark::State& state)
     // Lines of "name=total ms #count".
     std::istringstream report(context.printToStr());
     for (std::string line; std::getline(report, line);) {
-        const size_t equals = line.find('=');
-        const double total  = std::stod(line.substr(equals + 1));
+        const size_t      equals = line.find('=');
+        const double      total  = std::stod(line.substr(equals + 1));
         const std::string name   = line.substr(0, equals);
         if (name == "GameDatabase passes")
             state.counters["passes_ms"] = total / double(state.iterations());

@@ -43,7 +43,8 @@ void spellBaseDamage(benchmark::State& bench)
     const LibraryGameRules  rules;
     const GeneralEstimation estimation(&rules);
     LibrarySpell            spell;
-    spell.calc = {"damage = spellPower * 10 + (level + 1) * 10", "if isSpec then damage = damage * (100 + heroLevel * 3) / 100 end"};
+    spell.calc = {
+        "damage = spellPower * 10 + (level + 1) * 10", "if isSpec then damage = damage * (100 + heroLevel * 3) / 100 end"};
     SpellCastParams cast;
     cast.spell         = &spell;
     cast.sp            = 7;

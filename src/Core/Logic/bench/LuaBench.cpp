@@ -11,9 +11,9 @@ namespace Lua = Zarovia::Core::Lua;
 namespace {
 
 struct AttackDefense {
-    std::int32_t attack  = 0;
-    std::int32_t defense = 0;
-    bool operator==(const AttackDefense&) const = default;
+    std::int32_t attack                                 = 0;
+    std::int32_t defense                                = 0;
+    bool         operator==(const AttackDefense&) const = default;
 };
 
 struct Params {
@@ -29,10 +29,10 @@ const Lua::TypeInfo& attackDefenseType()
                                           .field("def", &AttackDefense::defense)
                                           .method("incAtt", [](AttackDefense& p, std::int32_t v) { p.attack += v; })
                                           .method("incAll",
-                                                  [](AttackDefense& p, std::int32_t v) {
-                                                      p.attack += v;
-                                                      p.defense += v;
-                                                  })
+                                              [](AttackDefense& p, std::int32_t v) {
+                                                  p.attack += v;
+                                                  p.defense += v;
+                                              })
                                           .eq()
                                           .build();
     return info;

@@ -26,15 +26,15 @@ public:
     LibraryGameRules rules;
     LibraryResource  gold;
     LibraryResource  wood;
-    LibraryFaction   castle;   // good
-    LibraryFaction   tower;    // neutral
-    LibraryFaction   dungeon;  // evil
-    LibraryFaction   necro;    // evil
+    LibraryFaction   castle;  // good
+    LibraryFaction   tower;   // neutral
+    LibraryFaction   dungeon; // evil
+    LibraryFaction   necro;   // evil
     LibraryTerrain   grass;
     LibraryTerrain   snow;
     LibraryHeroSpec  noSpec;
-    LibraryHero      knight;   // warrior of castle
-    LibraryHero      wizard;   // mage of castle
+    LibraryHero      knight; // warrior of castle
+    LibraryHero      wizard; // mage of castle
 
     std::deque<LibrarySecondarySkill> skills;
     std::deque<LibraryArtifact>       artifacts;
@@ -82,7 +82,8 @@ public:
         wizard.specId    = &noSpec;
     }
 
-    LibrarySecondarySkill* skill(const std::string& id, LibrarySecondarySkill::HandlerType handler, std::vector<std::string> calc = {})
+    LibrarySecondarySkill* skill(
+        const std::string& id, LibrarySecondarySkill::HandlerType handler, std::vector<std::string> calc = {})
     {
         LibrarySecondarySkill& s = skills.emplace_back();
         s.id                     = id;
@@ -117,15 +118,15 @@ public:
 
     LibraryUnit* unit(const std::string& id, LibraryFaction* faction, int level = 10, int attack = 5, int speed = 5)
     {
-        LibraryUnit& u        = units.emplace_back();
-        u.id                  = id;
-        u.factionId           = faction;
-        u.level               = level;
-        u.primary.ad          = {attack, attack};
-        u.primary.speed       = speed;
-        u.primary.armySpeed   = speed;
-        u.primary.maxHealth   = 10;
-        u.primary.dmg         = {1, 2};
+        LibraryUnit& u      = units.emplace_back();
+        u.id                = id;
+        u.factionId         = faction;
+        u.level             = level;
+        u.primary.ad        = {attack, attack};
+        u.primary.speed     = speed;
+        u.primary.armySpeed = speed;
+        u.primary.maxHealth = 10;
+        u.primary.dmg       = {1, 2};
         db.container<LibraryUnit>().add(id, &u);
         return &u;
     }

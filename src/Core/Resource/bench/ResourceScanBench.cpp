@@ -42,7 +42,7 @@ const fs::path& generatedRoot()
 class DiscardBackend : public Kestrum::ILoggerBackend {
 public:
     bool IsLogLevelEnabled(int level) const override { return level <= 5; }
-    void FlushMessage(const std::string&, int) const override {}
+    void FlushMessage(const std::string&, int) const override { }
 };
 
 void BM_ScanAndCreate(benchmark::State& state)
@@ -56,7 +56,7 @@ void BM_ScanAndCreate(benchmark::State& state)
         benchmark::DoNotOptimize(library);
     }
     state.counters["files"]   = fileCount;
-    state.counters["files/s"]   = benchmark::Counter(double(fileCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["files/s"] = benchmark::Counter(double(fileCount) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }

@@ -146,8 +146,8 @@ TEST(ResourceLibraryFactory, PackFoldersBelowRoots)
 TEST(ResourceLibraryFactory, PackFolderNames)
 {
     Zarovia::Testing::TempDir root;
-    for (const char* name : {"Extra Music.zrmod", ".zrmod", " pad . zrmod ", "tail.zrmod.", "a.b.zrmod", "x.ZRMOD",
-                             "x.zrmod..", "zrmod", "y.zrmodx", "z..zrmod"})
+    for (const char* name : {"Extra Music.zrmod", ".zrmod", " pad . zrmod ", "tail.zrmod.", "a.b.zrmod", "x.ZRMOD", "x.zrmod..",
+             "zrmod", "y.zrmodx", "z..zrmod"})
         fs::create_directories(root / name);
 
     LogCapture log;
@@ -155,7 +155,7 @@ TEST(ResourceLibraryFactory, PackFolderNames)
     EXPECT_TRUE(log.contains(6, registered("Extra Music", root / "Extra Music.zrmod")));
     EXPECT_TRUE(log.contains(6, registered("pad", root / " pad . zrmod ")));
     EXPECT_EQ(log.lines().back(),
-              (LogLine{5, "Resource index is created, requested order: <>, resulting order: < Extra Music pad tail >"}));
+        (LogLine{5, "Resource index is created, requested order: <>, resulting order: < Extra Music pad tail >"}));
 }
 
 TEST(ResourceLibraryFactory, MergeOrder)
@@ -206,10 +206,10 @@ TEST(ResourceLibraryFactory, LaterPackOfSameIdWins)
     touch(tmp / "bin" / "b" / "dup.zrmod" / "dup.wav");
     touch(tmp / "bin" / "a" / "dup.zrmod" / "dup.wav");
 
-    LogCapture     log;
-    const auto     library = scan({tmp / "user", tmp / "bin"});
-    const fs::path userPack = tmp / "user" / "music.zrmod", binPack = tmp / "bin" / "music.zrmod";
-    const fs::path dupA = tmp / "bin" / "a" / "dup.zrmod", dupB = tmp / "bin" / "b" / "dup.zrmod";
+    LogCapture                 log;
+    const auto                 library  = scan({tmp / "user", tmp / "bin"});
+    const fs::path             userPack = tmp / "user" / "music.zrmod", binPack = tmp / "bin" / "music.zrmod";
+    const fs::path             dupA = tmp / "bin" / "a" / "dup.zrmod", dupB = tmp / "bin" / "b" / "dup.zrmod";
     const std::vector<LogLine> expected = {
         {6, registered("music", userPack)},
         {6, registered("dup", dupA)},
@@ -250,11 +250,11 @@ TEST(ResourceLibraryFactory, LinksAndLoops)
     touch(tmp / "elsewhere" / "linked.zrmod" / "linked.wav");
     touch(tmp / "elsewhere" / "plain" / "notInPack.wav");
     touch(tmp / "target.wav");
-    fs::create_directory_symlink(root, root / "a" / "back");           // loop to the root
-    fs::create_directory_symlink(root / "a", root / "a" / "self");     // loop to its own folder
-    fs::create_symlink(root / "loop", root / "loop");                   // link to itself
+    fs::create_directory_symlink(root, root / "a" / "back");       // loop to the root
+    fs::create_directory_symlink(root / "a", root / "a" / "self"); // loop to its own folder
+    fs::create_symlink(root / "loop", root / "loop");              // link to itself
     fs::create_symlink(tmp / "gone", root / "dangling");
-    fs::create_directory_symlink(tmp / "elsewhere", root / "ext");     // followed by the pack search
+    fs::create_directory_symlink(tmp / "elsewhere", root / "ext"); // followed by the pack search
     fs::create_directory_symlink(tmp / "elsewhere" / "plain", root / "a" / "p.zrmod" / "plainLink"); // not entered in a pack
     fs::create_symlink(tmp / "target.wav", root / "a" / "p.zrmod" / "fileLink.wav");
 
@@ -293,7 +293,8 @@ TEST(ResourceLibraryFactory, UnreadableFolderIsSkipped)
         std::shared_ptr<const IResourceLibrary> library;
         EXPECT_NO_THROW(library = scan({root.path()}));
         EXPECT_TRUE(log.contains(4, "Skipped folder '" + (root / "locked").string() + "', it can not be listed: "));
-        EXPECT_TRUE(log.contains(4, "Skipped folder '" + (root / "open.zrmod" / "locked").string() + "', it can not be listed: "));
+        EXPECT_TRUE(
+            log.contains(4, "Skipped folder '" + (root / "open.zrmod" / "locked").string() + "', it can not be listed: "));
         ASSERT_TRUE(library);
         EXPECT_TRUE(library->hasResource(ResourceType::Sound, "open"));
         EXPECT_FALSE(library->hasResource(ResourceType::Sound, "hidden"));

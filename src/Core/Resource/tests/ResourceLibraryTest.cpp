@@ -43,8 +43,8 @@ TEST(ResourceLibrary, LooksUpByKindAndExactId)
         const char*  id;
     };
     for (const Missing& m : {Missing{ResourceType::Sprite, "knight"}, Missing{ResourceType::Sprite, "KNIGHT"},
-                             Missing{ResourceType::Sprite, "Knight "}, Missing{ResourceType::Music, "Knight"},
-                             Missing{ResourceType::DatabaseIndex, ""}, Missing{ResourceType(0), "Knight"}}) {
+             Missing{ResourceType::Sprite, "Knight "}, Missing{ResourceType::Music, "Knight"},
+             Missing{ResourceType::DatabaseIndex, ""}, Missing{ResourceType(0), "Knight"}}) {
         SCOPED_TRACE(m.id);
         EXPECT_FALSE(library.hasResource(m.type, m.id));
         EXPECT_FALSE(library.fileExists(m.type, m.id));

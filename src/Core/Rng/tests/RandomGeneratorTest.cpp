@@ -47,7 +47,7 @@ TEST(RandomGenerator, BoundedDrawsMaskAndReject)
     RandomGenerator g;
     g.setSeed(77);
     std::mt19937_64 reference(77);
-    auto next = [&](uint64_t mask, uint64_t max) {
+    auto            next = [&](uint64_t mask, uint64_t max) {
         uint64_t x;
         do {
             x = reference() & mask;
@@ -65,8 +65,26 @@ TEST(RandomGenerator, GoldenSequences)
 {
     const uint64_t maxes[] = {1, 5, 6, 7, 100, 1000000, uint64_t(1) << 32, (uint64_t(1) << 63) + 1, fullRange - 1, fullRange};
     const uint64_t expectedGen[] = {
-        1ULL, 0ULL, 1ULL, 7ULL, 4ULL, 490725ULL, 787948352ULL, 5794988662116461242ULL, 2323206567115561569ULL, 9841624324029939057ULL,
-        0ULL, 2ULL, 0ULL, 0ULL, 40ULL, 435818ULL, 754687637ULL, 6390373170342054668ULL, 3769337116365742868ULL, 6021634465780350505ULL,
+        1ULL,
+        0ULL,
+        1ULL,
+        7ULL,
+        4ULL,
+        490725ULL,
+        787948352ULL,
+        5794988662116461242ULL,
+        2323206567115561569ULL,
+        9841624324029939057ULL,
+        0ULL,
+        2ULL,
+        0ULL,
+        0ULL,
+        40ULL,
+        435818ULL,
+        754687637ULL,
+        6390373170342054668ULL,
+        3769337116365742868ULL,
+        6021634465780350505ULL,
     };
     const uint8_t smallMaxes[]    = {1, 2, 5, 6, 7, 100, 128, 200, 254, 255};
     const uint8_t expectedSmall[] = {1, 0, 3, 5, 0, 45, 88, 23, 23, 178, 0, 0, 5, 5, 3, 89, 114, 118, 40, 168};

@@ -36,7 +36,7 @@ struct Library {
         : resources(pack.library())
         , graphics(resources.get())
         , cursors(&graphics)
-    {}
+    { }
 
     std::shared_ptr<Testing::CountingResourceLibrary> resources;
     GraphicsLibrary                                   graphics;
@@ -64,8 +64,8 @@ TEST(CursorLibrary, CursorsOfTheCombatAndSpellSprites)
         QPoint hotSpot;
     };
     for (const auto& c : {Other{Type::NoAction, 0, {13, 13}}, Other{Type::Walk, 1, {12, 25}}, Other{Type::Fly, 2, {12, 25}},
-                          Other{Type::Shoot, 3, {22, 3}}, Other{Type::ShootAlt, 15, {27, 15}}, Other{Type::Hero, 4, {14, 12}},
-                          Other{Type::Info, 5, {9, 12}}, Other{Type::Pointer, 6, {0, 0}}}) {
+             Other{Type::Shoot, 3, {22, 3}}, Other{Type::ShootAlt, 15, {27, 15}}, Other{Type::Hero, 4, {14, 12}},
+             Other{Type::Info, 5, {9, 12}}, Other{Type::Pointer, 6, {0, 0}}}) {
         const QCursor cursor = cursors.getOther(c.type);
         EXPECT_EQ(cursor.pixmap().width(), 10 + c.frame) << int(c.type);
         EXPECT_EQ(cursor.hotSpot(), c.hotSpot) << int(c.type);
@@ -84,10 +84,14 @@ TEST(CursorLibrary, CursorsOfTheCombatAndSpellSprites)
         QPoint    marked; // where the marked pixel lands; -1, -1: not checked
     };
     const Attack attacks[] = {
-        {Direction::T, {6, 0}, {23, 20}, {0, 0}},     {Direction::R, {31, 6}, {20, 23}, {19, 0}},
-        {Direction::B, {6, 31}, {23, 20}, {22, 19}},  {Direction::L, {0, 6}, {20, 23}, {0, 22}},
-        {Direction::TR, {22, 4}, {-1, -1}, {-1, -1}}, {Direction::BR, {22, 28}, {-1, -1}, {-1, -1}},
-        {Direction::BL, {6, 31}, {-1, -1}, {-1, -1}}, {Direction::TL, {6, 4}, {-1, -1}, {-1, -1}},
+        {Direction::T, {6, 0}, {23, 20}, {0, 0}},
+        {Direction::R, {31, 6}, {20, 23}, {19, 0}},
+        {Direction::B, {6, 31}, {23, 20}, {22, 19}},
+        {Direction::L, {0, 6}, {20, 23}, {0, 22}},
+        {Direction::TR, {22, 4}, {-1, -1}, {-1, -1}},
+        {Direction::BR, {22, 28}, {-1, -1}, {-1, -1}},
+        {Direction::BL, {6, 31}, {-1, -1}, {-1, -1}},
+        {Direction::TL, {6, 4}, {-1, -1}, {-1, -1}},
     };
     for (const auto& c : attacks) {
         const QCursor cursor = cursors.getAttackCursor(c.direction);

@@ -35,14 +35,17 @@ protected:
     void SetUp() override
     {
         m_pack.addSprite("unit", QSize(8, 6),
-                         {{0,
-                           {FrameSpec{QSize(3, 2), red, QPoint(2, 1)}, FrameSpec{QSize(8, 6), blue},
-                            FrameSpec{QSize(8, 6), blue, QPoint(1, 1), false}, FrameSpec{QSize(8, 6), green}}}});
+            {{0,
+                {FrameSpec{QSize(3, 2), red, QPoint(2, 1)}, FrameSpec{QSize(8, 6), blue},
+                    FrameSpec{QSize(8, 6), blue, QPoint(1, 1), false}, FrameSpec{QSize(8, 6), green}}}});
         m_resources = m_pack.library();
         m_library   = std::make_unique<GraphicsLibrary>(m_resources.get());
     }
 
-    QPixmap pixmap(const std::string& name, int group, int frame) const { return m_library->getPixmapByKey({name, group, frame})->get(); }
+    QPixmap pixmap(const std::string& name, int group, int frame) const
+    {
+        return m_library->getPixmapByKey({name, group, frame})->get();
+    }
 
     SpritePack                                        m_pack;
     std::shared_ptr<Testing::CountingResourceLibrary> m_resources;
@@ -156,8 +159,8 @@ TEST_F(GraphicsLibraryTest, FramesAreComposedOnTheCanvas)
 
     // Without a canvas size the frames are null pixmaps, which still counts as loaded.
     m_pack.addSprite("nocanvas", QSize(-1, -1), {{0, {FrameSpec{QSize(3, 2), red}}}});
-    m_resources = m_pack.library();
-    m_library   = std::make_unique<GraphicsLibrary>(m_resources.get());
+    m_resources       = m_pack.library();
+    m_library         = std::make_unique<GraphicsLibrary>(m_resources.get());
     const auto handle = m_library->getPixmapByKey({"nocanvas", 0, 0});
     EXPECT_TRUE(handle->get().isNull());
     EXPECT_TRUE(handle->isPreloaded());
@@ -165,8 +168,10 @@ TEST_F(GraphicsLibraryTest, FramesAreComposedOnTheCanvas)
 
 TEST_F(GraphicsLibraryTest, IconModesFromTheKeys)
 {
-    const auto hasPixmapFor = [](const QIcon& icon, QIcon::Mode mode, QIcon::State state) { return !icon.availableSizes(mode, state).isEmpty(); };
-    const auto colourOf     = [](const QIcon& icon, QIcon::Mode mode, QIcon::State state) {
+    const auto hasPixmapFor = [](const QIcon& icon, QIcon::Mode mode, QIcon::State state) {
+        return !icon.availableSizes(mode, state).isEmpty();
+    };
+    const auto colourOf = [](const QIcon& icon, QIcon::Mode mode, QIcon::State state) {
         return pixel(icon.pixmap(QSize(8, 6), mode, state), 4, 2);
     };
 
@@ -227,9 +232,16 @@ TEST(GraphicsLibrary, SplitKeyFromString)
         PixmapKey   expected;
     };
     const Case cases[] = {
-        {"a:2:5", {"a", 2, 5}},   {"a:5", {"a", 0, 5}},         {"a", {"a", 0, 0}},         {"a:1:2:3", {"a", 0, 0}},
-        {"", {"", 0, 0}},         {"x::7", {"x", 0, 7}},        {"x:y:3", {"x", 0, 3}},     {"x:-2:1", {"x", -2, 1}},
-        {"\xC3\xBC:1", {"\xC3\xBC", 0, 1}}, {":4", {"", 0, 4}},
+        {"a:2:5", {"a", 2, 5}},
+        {"a:5", {"a", 0, 5}},
+        {"a", {"a", 0, 0}},
+        {"a:1:2:3", {"a", 0, 0}},
+        {"", {"", 0, 0}},
+        {"x::7", {"x", 0, 7}},
+        {"x:y:3", {"x", 0, 3}},
+        {"x:-2:1", {"x", -2, 1}},
+        {"\xC3\xBC:1", {"\xC3\xBC", 0, 1}},
+        {":4", {"", 0, 4}},
     };
     GraphicsLibrary library(nullptr);
     for (const auto& c : cases) {

@@ -37,7 +37,7 @@ class CountingResourceLibrary : public Core::IResourceLibrary {
 public:
     explicit CountingResourceLibrary(std::shared_ptr<const Core::IResourceLibrary> inner)
         : m_inner(std::move(inner))
-    {}
+    { }
 
     bool hasResource(Core::ResourceType type, const std::string& id) const override { return m_inner->hasResource(type, id); }
     bool fileExists(Core::ResourceType type, const std::string& id) const override
@@ -79,12 +79,14 @@ public:
 
         std::string json = "{";
         if (canvas.isValid())
-            json += "\"boundarySize\":{\"w\":" + std::to_string(canvas.width()) + ",\"h\":" + std::to_string(canvas.height()) + "},";
+            json +=
+                "\"boundarySize\":{\"w\":" + std::to_string(canvas.width()) + ",\"h\":" + std::to_string(canvas.height()) + "},";
         json += "\"mask\":{},\"groups\":[";
         int  x          = 0;
         bool firstGroup = true;
         for (const auto& [key, frames] : groups) {
-            json += std::string(firstGroup ? "" : ",") + "{\"key\":" + std::to_string(key) + ",\"value\":{\"params\":{},\"frames\":[";
+            json +=
+                std::string(firstGroup ? "" : ",") + "{\"key\":" + std::to_string(key) + ",\"value\":{\"params\":{},\"frames\":[";
             firstGroup = false;
             for (size_t i = 0; i < frames.size(); ++i) {
                 const FrameSpec& frame = frames[i];
@@ -95,9 +97,9 @@ public:
                         painter.fillRect(x, 0, 1, 1, frame.corner);
                 }
                 json += std::string(i ? "," : "") + "{\"padding\":{\"x\":" + std::to_string(frame.padding.x())
-                        + ",\"y\":" + std::to_string(frame.padding.y()) + "},\"bitmapOffset\":{\"x\":" + std::to_string(x)
-                        + "},\"bitmapSize\":{\"w\":" + std::to_string(frame.size.width()) + ",\"h\":"
-                        + std::to_string(frame.size.height()) + "}" + (frame.hasBitmap ? "" : ",\"hasBitmap\":false") + "}";
+                    + ",\"y\":" + std::to_string(frame.padding.y()) + "},\"bitmapOffset\":{\"x\":" + std::to_string(x)
+                    + "},\"bitmapSize\":{\"w\":" + std::to_string(frame.size.width()) + ",\"h\":"
+                    + std::to_string(frame.size.height()) + "}" + (frame.hasBitmap ? "" : ",\"hasBitmap\":false") + "}";
                 x += frame.size.width();
             }
             json += "]}}";
@@ -108,7 +110,10 @@ public:
             sheet.save(QString::fromStdString((folder() / (id + ".png")).string()), "PNG");
     }
 
-    void writeFile(const std::string& name, const std::string& content) const { std::ofstream(folder() / name, std::ios::binary) << content; }
+    void writeFile(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(folder() / name, std::ios::binary) << content;
+    }
 
     // The library over the pack as it is now.
     std::shared_ptr<CountingResourceLibrary> library() const

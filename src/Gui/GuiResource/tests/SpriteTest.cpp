@@ -38,20 +38,20 @@ Sprite sampleSprite()
     sprite.m_bitmap       = QPixmap::fromImage(makeSheet(12, 6), Qt::NoFormatConversion);
     sprite.m_boundarySize = QSize(20, 30);
     sprite.m_mask.m_width = 3;
-    sprite.m_mask.m_draw1 = { 0, 1, 1 };
+    sprite.m_mask.m_draw1 = {0, 1, 1};
     Sprite::Group walk;
     walk.m_groupId                         = 7;
     walk.m_params.m_animationCycleDuration = 600;
     walk.m_params.m_actionPoint            = QPoint(0, -4);
     Sprite::Frame first;
-    first.m_padding      = QPoint(2, 3);
-    first.m_bitmapSize   = QSize(4, 6);
-    first.m_boundarySize = QSize(20, 30);
-    Sprite::Frame second = first;
+    first.m_padding       = QPoint(2, 3);
+    first.m_bitmapSize    = QSize(4, 6);
+    first.m_boundarySize  = QSize(20, 30);
+    Sprite::Frame second  = first;
     second.m_bitmapOffset = QPoint(4, 0);
     Sprite::Frame empty;
-    empty.m_hasBitmap = false;
-    walk.m_frames     = { first, second, empty };
+    empty.m_hasBitmap  = false;
+    walk.m_frames      = {first, second, empty};
     sprite.m_groups[2] = walk;
     sprite.m_groups[5] = Sprite::Group{};
     return sprite;
@@ -84,7 +84,7 @@ TEST(Sprite, FreshSpriteHasNoGroups)
 TEST(Sprite, SequencesAreCutFromTheSheetOnceAndShared)
 {
     Sprite sprite = sampleSprite();
-    EXPECT_EQ(sprite.getGroupsIds(), (QList<int>{ 2, 5 }));
+    EXPECT_EQ(sprite.getGroupsIds(), (QList<int>{2, 5}));
     EXPECT_EQ(sprite.getFramesForGroup(7), nullptr); // the stored group id is not a key
 
     auto sequence = sprite.getFramesForGroup(2);
@@ -107,12 +107,12 @@ TEST(Sprite, FrameRulesOfTheDescription)
 {
     TempDir dir;
     makeSheet(12, 6).save(QString::fromStdString((dir / "s.png").string()));
-    Sprite sprite = loadText(dir, R"({"boundarySize": {"w": 40, "h": 50}, "groups": [{"key": 1, "value": {"frames": [
+    Sprite sprite   = loadText(dir, R"({"boundarySize": {"w": 40, "h": 50}, "groups": [{"key": 1, "value": {"frames": [
         {},
         {"hasBitmap": false, "padding": {"x": 5, "y": 5}},
         {"bitmapSize": {"w": 3, "h": 2}, "bitmapOffset": {"x": 10, "y": 5}, "boundarySize": {"w": 1, "h": 1}}
     ]}}]})");
-    auto sequence = sprite.getFramesForGroup(1);
+    auto   sequence = sprite.getFramesForGroup(1);
     ASSERT_NE(sequence, nullptr);
     ASSERT_EQ(sequence->m_frames.size(), 3);
     EXPECT_EQ(sequence->m_frames[0].m_pixmap.size(), QSize(12, 6)); // no size: the whole sheet
@@ -138,7 +138,7 @@ TEST(Sprite, ScalarsListsAndEntriesOfTheDescription)
             {"key": 3, "value": {"groupId": 9, "params": {"scaleFactorPercent": 2.9, "specialFrameIndex": "x"}}},
             {"key": 4, "value": {"groupId": 9, "frames": {"a": 1}}},
             {"key": 3, "value": {"groupId": 1, "frames": [{"hasBitmap": 0.5}, {"hasBitmap": "yes"}]}}]})");
-        EXPECT_EQ(sprite.getGroupsIds(), (QList<int>{ 3, 4 }));
+        EXPECT_EQ(sprite.getGroupsIds(), (QList<int>{3, 4}));
         const Sprite::Group& replaced = sprite.m_groups.at(3);
         EXPECT_EQ(replaced.m_groupId, 1);
         EXPECT_EQ(replaced.m_params.m_scaleFactorPercent, 100);
@@ -148,7 +148,8 @@ TEST(Sprite, ScalarsListsAndEntriesOfTheDescription)
         EXPECT_TRUE(sprite.m_groups.at(4).m_frames.empty());
     }
     {
-        Sprite sprite = loadText(dir, R"({"groups": [{"key": 3, "value": {"params": {"scaleFactorPercent": 2.9, "specialFrameIndex": "x"}}}]})");
+        Sprite sprite = loadText(
+            dir, R"({"groups": [{"key": 3, "value": {"params": {"scaleFactorPercent": 2.9, "specialFrameIndex": "x"}}}]})");
         EXPECT_EQ(sprite.m_groups.at(3).m_params.m_scaleFactorPercent, 2);
         EXPECT_EQ(sprite.m_groups.at(3).m_params.m_specialFrameIndex, 0);
     }
@@ -162,21 +163,20 @@ TEST(Sprite, BadDescriptionsFail)
         const char* message;
     };
     const Case cases[] = {
-        { R"([1, 2])", "Invalid variant access, map expected" },
-        { R"({"boundarySize": 5})", "Invalid variant access, map expected" },
-        { R"({"groups": [{"key": 1, "value": 5}]})", "Invalid variant access, map expected" },
-        { R"({"groups": [{"key": 1, "value": {"frames": [3]}}]})", "Invalid variant access, map expected" },
-        { R"({"groups": [{"key": [1], "value": {}}]})", "Invalid variant access, scalar expected" },
-        { R"({"mask": {"width": {}}})", "Invalid variant access, scalar expected" },
-        { R"({"groups": [)", "Failed to read JSON" },
+        {R"([1, 2])", "Invalid variant access, map expected"},
+        {R"({"boundarySize": 5})", "Invalid variant access, map expected"},
+        {R"({"groups": [{"key": 1, "value": 5}]})", "Invalid variant access, map expected"},
+        {R"({"groups": [{"key": 1, "value": {"frames": [3]}}]})", "Invalid variant access, map expected"},
+        {R"({"groups": [{"key": [1], "value": {}}]})", "Invalid variant access, scalar expected"},
+        {R"({"mask": {"width": {}}})", "Invalid variant access, scalar expected"},
+        {R"({"groups": [)", "Failed to read JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         try {
             loadText(dir, c.json);
             ADD_FAILURE() << "no error";
-        }
-        catch (const std::runtime_error& e) {
+        } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }

@@ -109,7 +109,7 @@ TEST(AnimationTree, RunAsyncLeavesAnEmptyTreeAndTheStartedGroupDeletesItself)
 
 TEST(AnimationTree, DestroyingAnUnrunTreeDeletesStepsWithoutCallbacks)
 {
-    int                           calls = 0;
+    int                          calls = 0;
     QPointer<QAbstractAnimation> step;
     {
         AnimationTree tree;

@@ -32,7 +32,7 @@ struct MusicBoxTestAccess {
         const auto it = box.m_effectPools.find(id);
         return it == box.m_effectPools.end() ? QList<QSoundEffect*>() : it->second.m_players;
     }
-    static size_t poolCount(const MusicBox& box) { return box.m_effectPools.size(); }
+    static size_t           poolCount(const MusicBox& box) { return box.m_effectPools.size(); }
     static std::vector<int> schedule(const IMusicBox::EffectSettings& settings)
     {
         const auto s = MusicBox::effectSchedule(settings);
@@ -67,11 +67,11 @@ public:
         return value;
     }
 
-    void                  setSeed(uint64_t) override {}
+    void                  setSeed(uint64_t) override { }
     uint64_t              getSeed() const override { return 0; }
-    void                  makeNewSeed() override {}
+    void                  makeNewSeed() override { }
     std::vector<uint64_t> reservedList() override { return {}; }
-    void                  reservedHook() override {}
+    void                  reservedHook() override { }
     uint64_t              gen(uint64_t) override { throw std::runtime_error("unexpected draw"); }
     uint64_t              genSum(uint64_t) override { throw std::runtime_error("unexpected draw"); }
     std::vector<uint64_t> genSequence(uint64_t, uint64_t) override { throw std::runtime_error("unexpected draw"); }
@@ -104,7 +104,8 @@ protected:
     {
         const auto pack = m_dir / "sounds.zrmod";
         std::filesystem::create_directories(pack);
-        for (const char* name : {"mainmenu.mp3", "combat01.mp3", "combat04.mp3", "win battle.mp3", "button.wav", "battle00.wav", "battle07.wav"})
+        for (const char* name :
+            {"mainmenu.mp3", "combat01.mp3", "combat04.mp3", "win battle.mp3", "button.wav", "battle00.wav", "battle07.wav"})
             std::ofstream(pack / name) << "not really audio";
         Core::ResourceLibraryFactory factory;
         factory.scanForMods(m_dir.path());
@@ -223,7 +224,7 @@ TEST(MusicBoxSchedule, StartFadeOutAndMuteTimes)
 TEST_F(MusicBoxTest, TimedPlaysMuteAndAReusedPlayerStartsUnmuted)
 {
     IMusicBox::EffectSettings button;
-    button.resourceId = "button";
+    button.resourceId   = "button";
     const auto resource = m_box->effectPrepare(button);
     for (int i = 0; i < 3; ++i)
         resource->playFor(5);

@@ -16,9 +16,9 @@ using namespace Zarovia;
 
 namespace {
 
-constexpr size_t g_entries      = 10000;
-constexpr size_t g_templates    = 64;
-constexpr size_t g_entryPlain   = 34300; // about 20 kB deflated: 4 bits of entropy per byte
+constexpr size_t g_entries    = 10000;
+constexpr size_t g_templates  = 64;
+constexpr size_t g_entryPlain = 34300; // about 20 kB deflated: 4 bits of entropy per byte
 
 class Lcg {
 public:

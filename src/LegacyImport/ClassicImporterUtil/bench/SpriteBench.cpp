@@ -30,7 +30,7 @@ Bitmap makeFrame(int index, Bitmap::Compression compression)
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const int dx = x - kSide / 2 - index % 5, dy = y - kSide / 2;
-            uint8_t   v  = 0;
+            uint8_t   v = 0;
             if (dx * dx + dy * dy < 900)
                 v = static_cast<uint8_t>(10 + (x * 7 + y * 3 + index) % 200);
             else if (y > kSide * 3 / 4 && dx * dx < 1200)
@@ -49,7 +49,7 @@ std::string makeDef(Bitmap::Compression compression)
     sprite.m_boundaryWidth  = kSide;
     sprite.m_boundaryHeight = kSide;
     for (int i = 0; i < 256; ++i)
-        sprite.m_palette.m_table.push_back(Pixel{ static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), 40, 255 });
+        sprite.m_palette.m_table.push_back(Pixel{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), 40, 255});
     uint64_t index = 0;
     for (int g = 0; g < kGroups; ++g) {
         LegacySprite::Group group;
@@ -96,10 +96,9 @@ Bitmap::Compression codec(int64_t arg)
 
 void setLabel(benchmark::State& state, const std::string& bytes)
 {
-    static const char* names[] = { "", "None", "RLE1", "RLE2", "RLE3" };
+    static const char* names[] = {"", "None", "RLE1", "RLE2", "RLE3"};
     state.SetLabel(std::string(names[state.range(0)]) + ", " + std::to_string(bytes.size() / 1024) + " KiB");
-    state.counters["frames/s"] =
-        benchmark::Counter(kGroups * kFramesPerGroup, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames/s"] = benchmark::Counter(kGroups * kFramesPerGroup, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DefDecode(benchmark::State& state)
@@ -135,7 +134,7 @@ void BM_DefEncode(benchmark::State& state)
 
 void BM_DefToNativeSprite(benchmark::State& state)
 {
-    const std::string          bytes = makeDef(codec(state.range(0)));
+    const std::string         bytes = makeDef(codec(state.range(0)));
     Zarovia::Testing::TempDir dir;
     for (auto _ : state) {
         LegacySprite sprite = readDef(bytes);

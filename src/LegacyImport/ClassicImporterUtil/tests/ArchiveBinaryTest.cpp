@@ -58,10 +58,10 @@ struct Fixture {
 std::vector<Fixture> allFixtures()
 {
     return {
-        { "LOD", Format::LOD, buildArchive(standardLod()) },
-        { "SND", Format::SND, buildArchive(standardSnd()) },
-        { "VID", Format::VID, buildArchive(standardVid()) },
-        { "HDAT", Format::HDAT, buildHdat(standardHdatRecords()) },
+        {"LOD", Format::LOD, buildArchive(standardLod())},
+        {"SND", Format::SND, buildArchive(standardSnd())},
+        {"VID", Format::VID, buildArchive(standardVid())},
+        {"HDAT", Format::HDAT, buildHdat(standardHdatRecords())},
     };
 }
 
@@ -128,8 +128,8 @@ TEST(ArchiveBinary, LodRecordsGapsAndNames)
     EXPECT_EQ(archive.m_orderedRecords.front()->m_binaryOrder, 0);
     const std::string logText = log.str();
     EXPECT_NE(logText.find("detected GAP in binary data at [" + std::to_string(tableEnd) + ".." + std::to_string(tableEnd + 32)
-                           + "], creating padding blob '__PAD' of size=32\n"),
-              std::string::npos)
+                  + "], creating padding blob '__PAD' of size=32\n"),
+        std::string::npos)
         << logText;
     EXPECT_NE(logText.find("creating padding blob '__PAD_0' of size=5\n"), std::string::npos) << logText;
     EXPECT_NE(logText.find("creating padding blob '__PAD_1' of size=3\n"), std::string::npos) << logText;
@@ -147,7 +147,7 @@ TEST(ArchiveBinary, LodRecordsGapsAndNames)
 
     const Archive::Record* garbage = findRecord(archive, "abc");
     ASSERT_NE(garbage, nullptr);
-    EXPECT_EQ(garbage->m_filenameGarbage, (std::vector<uint8_t>{ 7, 0, 9 }));
+    EXPECT_EQ(garbage->m_filenameGarbage, (std::vector<uint8_t>{7, 0, 9}));
     EXPECT_EQ(garbage->fullName(), "abc");
     EXPECT_EQ(findRecord(archive, "sixteen_chars")->m_unknown1, 0x12345678u);
     EXPECT_EQ(findRecord(archive, "sixteen_chars")->m_filenameGarbage, std::vector<uint8_t>{});
@@ -206,7 +206,7 @@ TEST(ArchiveBinary, SndAndVidSpecifics)
     Archive vid(&log);
     readInto(vid, buildArchive(standardVid()), Format::VID);
     ASSERT_EQ(vid.m_binaryRecords.size(), 2u);
-    EXPECT_EQ(vid.m_binaryRecords[0].m_storedSize, 9u); // to the next offset
+    EXPECT_EQ(vid.m_binaryRecords[0].m_storedSize, 9u);  // to the next offset
     EXPECT_EQ(vid.m_binaryRecords[1].m_storedSize, 16u); // to the end of the file
     EXPECT_EQ(vid.m_binaryRecords[1].m_name, "Outro");
     EXPECT_EQ(vid.m_binaryRecords[1].m_ext, "SMK");
@@ -249,13 +249,13 @@ TEST(ArchiveBinary, DetectFormat)
         std::string expected; // format name or error
     };
     const std::vector<Case> cases = {
-        { "x.bin", "HDAT", "HDAT" },
-        { "x.snd", std::string("LOD\0", 4), "LOD" },
-        { "DATA.LOD", "abcd", "LOD" },
-        { "dir.lod/h3.Snd", "abcd", "SND" },
-        { "v.VID", "abcd", "VID" },
-        { "x.bin", "abcd", "Failed to detect binary format for:x.bin" },
-        { "x.lod", "abc", "EOF read buffer reached on offset: 0" },
+        {"x.bin", "HDAT", "HDAT"},
+        {"x.snd", std::string("LOD\0", 4), "LOD"},
+        {"DATA.LOD", "abcd", "LOD"},
+        {"dir.lod/h3.Snd", "abcd", "SND"},
+        {"v.VID", "abcd", "VID"},
+        {"x.bin", "abcd", "Failed to detect binary format for:x.bin"},
+        {"x.lod", "abc", "EOF read buffer reached on offset: 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -264,9 +264,9 @@ TEST(ArchiveBinary, DetectFormat)
         Kestrum::ByteOrderBuffer     buffer(holder, false);
         Kestrum::ByteOrderDataStream stream(buffer);
         Archive                      archive;
-        const std::string            error = errorOf([&] { archive.detectFormat(c.path, stream); });
-        const char* names[] = { "Invalid", "LOD", "HDAT", "SND", "VID" };
-        const std::string got = error == "<no exception>" ? names[static_cast<int>(archive.m_format)] : error;
+        const std::string            error   = errorOf([&] { archive.detectFormat(c.path, stream); });
+        const char*                  names[] = {"Invalid", "LOD", "HDAT", "SND", "VID"};
+        const std::string            got     = error == "<no exception>" ? names[static_cast<int>(archive.m_format)] : error;
         EXPECT_EQ(got.substr(0, c.expected.size()), c.expected);
         if (error == "<no exception>")
             EXPECT_EQ(buffer.readOffset(), 4);
@@ -309,22 +309,22 @@ TEST(ArchiveBinary, ReadErrors)
     tableTooLong.fill(60, 0);
 
     std::vector<Case> cases = {
-        { "invalid format", lod, Format::Invalid, "Invalid binary format is set" },
-        { "zero records", zeroCount.bytes(), Format::SND, "Archive contains 0 records, probably it's corrupted" },
-        { "count over bytes", hugeCount.bytes(), Format::VID, "Got size that exceedes remaining buffer!" },
-        { "table over bytes", tableTooLong.bytes(), Format::SND, "Got size that exceedes remaining buffer!" },
-        { "LOD table over bytes", std::vector<uint8_t>(lod.begin(), lod.begin() + 92 + 40), Format::LOD,
-          "Got size that exceedes remaining buffer!" },
-        { "table overlaps data", patched(lod, firstOffsetAt, 100), Format::LOD,
-          "First record offset [100] is less than current offset [156]" },
-        { "entry past the end", patched(lod, 92 + 32 + 20, 600), Format::LOD,
-          "Record 'two.txt' at offset " + std::to_string(second) + " of size 600 reaches past the end of the file of size "
-              + std::to_string(lod.size()) },
-        { "offset past the end", patched(lod, 92 + 32 + 16, 5000), Format::LOD,
-          "Record 'two.txt' at offset 5000 starts past the end of the file of size " + std::to_string(lod.size()) },
-        { "overlapping entries", patched(lod, 92 + 20, 9), Format::LOD,
-          "Record 'one.txt' at offset 156 of size 9 overlaps the next record at offset " + std::to_string(second) },
-        { "HDAT signature", bytesOf(std::string("HDAX\0\0\0\0\0\0\0\0", 12)), Format::HDAT, "HDAT signature is not found" },
+        {"invalid format", lod, Format::Invalid, "Invalid binary format is set"},
+        {"zero records", zeroCount.bytes(), Format::SND, "Archive contains 0 records, probably it's corrupted"},
+        {"count over bytes", hugeCount.bytes(), Format::VID, "Got size that exceedes remaining buffer!"},
+        {"table over bytes", tableTooLong.bytes(), Format::SND, "Got size that exceedes remaining buffer!"},
+        {"LOD table over bytes", std::vector<uint8_t>(lod.begin(), lod.begin() + 92 + 40), Format::LOD,
+            "Got size that exceedes remaining buffer!"},
+        {"table overlaps data", patched(lod, firstOffsetAt, 100), Format::LOD,
+            "First record offset [100] is less than current offset [156]"},
+        {"entry past the end", patched(lod, 92 + 32 + 20, 600), Format::LOD,
+            "Record 'two.txt' at offset " + std::to_string(second) + " of size 600 reaches past the end of the file of size "
+                + std::to_string(lod.size())},
+        {"offset past the end", patched(lod, 92 + 32 + 16, 5000), Format::LOD,
+            "Record 'two.txt' at offset 5000 starts past the end of the file of size " + std::to_string(lod.size())},
+        {"overlapping entries", patched(lod, 92 + 20, 9), Format::LOD,
+            "Record 'one.txt' at offset 156 of size 9 overlaps the next record at offset " + std::to_string(second)},
+        {"HDAT signature", bytesOf(std::string("HDAX\0\0\0\0\0\0\0\0", 12)), Format::HDAT, "HDAT signature is not found"},
     };
 
     // HDAT counts and sizes, each too large for the bytes left.
@@ -335,20 +335,51 @@ TEST(ArchiveBinary, ReadErrors)
         body(out);
         return out.bytes();
     };
-    cases.push_back({ "HDAT record count", hdatWith([](ByteWriter& w) { w.u32(0x7fffffff); w.fill(40, 0); }), Format::HDAT,
-                      "Got size that exceedes remaining buffer!" });
-    cases.push_back({ "HDAT name length", hdatWith([](ByteWriter& w) { w.u32(1); w.u32(1000); w.fill(20, 0); }), Format::HDAT,
-                      "Got size that exceedes remaining buffer!" });
-    cases.push_back({ "HDAT text count", hdatWith([](ByteWriter& w) { w.u32(1); w.string("a"); w.string("b"); w.u32(10); w.fill(30, 0); }),
-                      Format::HDAT, "Got size that exceedes remaining buffer!" });
-    cases.push_back({ "HDAT blob size",
-                      hdatWith([](ByteWriter& w) { w.u32(1); w.string("a"); w.string("b"); w.u32(0); w.u8(1); w.u32(100); w.fill(8, 0); }),
-                      Format::HDAT, "Got size that exceedes remaining buffer!" });
-    cases.push_back({ "HDAT param count",
-                      hdatWith([](ByteWriter& w) { w.u32(1); w.string("a"); w.string("b"); w.u32(0); w.u8(0); w.u32(3); w.fill(8, 0); }),
-                      Format::HDAT, "Got size that exceedes remaining buffer!" });
-    cases.push_back({ "HDAT cut short", hdatWith([](ByteWriter& w) { w.u32(2); w.string(std::string(20, 'n')); w.fill(13, 0); }), Format::HDAT,
-                      "EOF read buffer reached on offset: " });
+    cases.push_back({"HDAT record count", hdatWith([](ByteWriter& w) {
+                         w.u32(0x7fffffff);
+                         w.fill(40, 0);
+                     }),
+        Format::HDAT, "Got size that exceedes remaining buffer!"});
+    cases.push_back({"HDAT name length", hdatWith([](ByteWriter& w) {
+                         w.u32(1);
+                         w.u32(1000);
+                         w.fill(20, 0);
+                     }),
+        Format::HDAT, "Got size that exceedes remaining buffer!"});
+    cases.push_back({"HDAT text count", hdatWith([](ByteWriter& w) {
+                         w.u32(1);
+                         w.string("a");
+                         w.string("b");
+                         w.u32(10);
+                         w.fill(30, 0);
+                     }),
+        Format::HDAT, "Got size that exceedes remaining buffer!"});
+    cases.push_back({"HDAT blob size", hdatWith([](ByteWriter& w) {
+                         w.u32(1);
+                         w.string("a");
+                         w.string("b");
+                         w.u32(0);
+                         w.u8(1);
+                         w.u32(100);
+                         w.fill(8, 0);
+                     }),
+        Format::HDAT, "Got size that exceedes remaining buffer!"});
+    cases.push_back({"HDAT param count", hdatWith([](ByteWriter& w) {
+                         w.u32(1);
+                         w.string("a");
+                         w.string("b");
+                         w.u32(0);
+                         w.u8(0);
+                         w.u32(3);
+                         w.fill(8, 0);
+                     }),
+        Format::HDAT, "Got size that exceedes remaining buffer!"});
+    cases.push_back({"HDAT cut short", hdatWith([](ByteWriter& w) {
+                         w.u32(2);
+                         w.string(std::string(20, 'n'));
+                         w.fill(13, 0);
+                     }),
+        Format::HDAT, "EOF read buffer reached on offset: "});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,7 +394,7 @@ TEST(ArchiveBinary, FormChecks)
     archive.m_format = Format::SND;
     EXPECT_EQ(errorOf([&] { writeOut(archive); }), "Need to convertToBinary() first!");
     EXPECT_EQ(errorOf([&] { archive.convertFromBinary(false); }),
-              "Archive is already in non-binary format, no need for convertToBinary()");
+        "Archive is already in non-binary format, no need for convertToBinary()");
     archive.convertToBinary();
     EXPECT_EQ(errorOf([&] { archive.convertToBinary(); }), "Archive is already in binary format, no need for convertToBinary()");
     archive.m_format = Format::Invalid;
@@ -380,9 +411,12 @@ TEST(ArchiveBinary, DISABLED_WriteFuzzSeeds)
     const std::filesystem::path indexDir  = std::filesystem::path(root) / "ArchiveIndexFuzz";
     std::filesystem::create_directories(binaryDir);
     std::filesystem::create_directories(indexDir);
-    const char kindByte[] = { 0, 1, 2, 3 }; // LOD, HDAT, SND, VID
+    const char kindByte[] = {0, 1, 2, 3}; // LOD, HDAT, SND, VID
     for (const Fixture& fixture : allFixtures()) {
-        const int   kind = fixture.format == Format::LOD ? 0 : fixture.format == Format::HDAT ? 1 : fixture.format == Format::SND ? 2 : 3;
+        const int   kind = fixture.format == Format::LOD ? 0
+              : fixture.format == Format::HDAT           ? 1
+              : fixture.format == Format::SND            ? 2
+                                                         : 3;
         std::string seed(1, kindByte[kind]);
         seed.append(fixture.bytes.begin(), fixture.bytes.end());
         Kestrum::writeFileFromBuffer(binaryDir / ("seed_" + fixture.name), seed);
@@ -392,7 +426,7 @@ TEST(ArchiveBinary, DISABLED_WriteFuzzSeeds)
         readInto(archive, fixture.bytes, fixture.format);
         archive.convertFromBinary(false);
         archive.writeToFolder(dir.path(), false);
-        Kestrum::writeFileFromBuffer(indexDir / ("seed_" + fixture.name + ".json"),
-                                     Kestrum::readFileIntoBuffer(dir / Archive::s_indexFileName));
+        Kestrum::writeFileFromBuffer(
+            indexDir / ("seed_" + fixture.name + ".json"), Kestrum::readFileIntoBuffer(dir / Archive::s_indexFileName));
     }
 }

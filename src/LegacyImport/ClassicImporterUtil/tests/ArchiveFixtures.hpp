@@ -52,7 +52,7 @@ inline std::vector<uint8_t> deflated(const std::string& text, int level = 5)
 {
     Kestrum::ByteArrayHolder in, out;
     in.ref().assign(text.begin(), text.end());
-    Kestrum::compressDataBuffer(in, out, { Kestrum::CompressionInfo::Type::Zlib, level, false });
+    Kestrum::compressDataBuffer(in, out, {Kestrum::CompressionInfo::Type::Zlib, level, false});
     return out.ref();
 }
 
@@ -75,10 +75,10 @@ struct FixtureEntry {
 
 struct FixtureLayout {
     FixtureKind               kind = FixtureKind::LOD;
-    std::vector<FixtureEntry> entries;         // in table order
-    std::vector<size_t>       dataOrder;       // entry indices in file order; empty for table order
-    uint32_t                  tableSlack = 0;  // unused bytes between the table and the first entry
-    uint32_t                  trailing   = 0;  // bytes after the last entry
+    std::vector<FixtureEntry> entries;        // in table order
+    std::vector<size_t>       dataOrder;      // entry indices in file order; empty for table order
+    uint32_t                  tableSlack = 0; // unused bytes between the table and the first entry
+    uint32_t                  trailing   = 0; // bytes after the last entry
     uint32_t                  lodFormat  = 200;
 };
 
@@ -89,9 +89,9 @@ inline size_t fixtureEntrySize(FixtureKind kind)
 
 inline std::vector<uint8_t> buildArchive(const FixtureLayout& layout)
 {
-    const bool lod   = layout.kind == FixtureKind::LOD;
+    const bool   lod   = layout.kind == FixtureKind::LOD;
     const size_t width = lod ? 16 : 40;
-    ByteWriter out;
+    ByteWriter   out;
     if (lod) {
         out.raw(std::string("LOD\0", 4));
         out.u32(layout.lodFormat);
@@ -167,7 +167,7 @@ inline FixtureLayout standardLod()
     layout.entries.back().unknown1 = 0x12345678;
     layout.entries.push_back(plainEntry("empty.txt", ""));
     layout.entries[2].gapBefore = 5;
-    layout.dataOrder            = { 3, 0, 2, 4, 1 };
+    layout.dataOrder            = {3, 0, 2, 4, 1};
     layout.tableSlack           = 32;
     layout.trailing             = 3;
     return layout;
@@ -181,7 +181,7 @@ inline FixtureLayout standardSnd()
     layout.entries.push_back(plainEntry(std::string("dot.ted name\0junk", 17), "RIFF-two"));
     layout.entries.push_back(plainEntry("Last", "RIFF-three"));
     layout.entries[1].gapBefore = 2;
-    layout.dataOrder            = { 2, 0, 1 };
+    layout.dataOrder            = {2, 0, 1};
     return layout;
 }
 
@@ -229,9 +229,9 @@ inline std::vector<uint8_t> buildHdat(const std::vector<FixtureHdatRecord>& reco
 inline std::vector<FixtureHdatRecord> standardHdatRecords()
 {
     return {
-        { "hero", "hero_alt", { "first text", "second\r\ntext" }, true, std::string("\0\1\2blob", 7), { 1, 2, 0xffffffffu } },
-        { "plain", "", { "only text" }, false, "", {} },
-        { "Upper", "x", { "" }, false, "", { 42 } },
+        {"hero", "hero_alt", {"first text", "second\r\ntext"}, true, std::string("\0\1\2blob", 7), {1, 2, 0xffffffffu}},
+        {"plain", "", {"only text"}, false, "", {}},
+        {"Upper", "x", {""}, false, "", {42}},
     };
 }
 

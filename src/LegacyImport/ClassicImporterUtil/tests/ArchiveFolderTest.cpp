@@ -25,10 +25,10 @@ Archive makeLodArchive()
     archive.m_format    = Archive::BinaryFormat::LOD;
     archive.m_lodFormat = 500;
     archive.m_records.push_back(makeRecord("alpha", ".txt", "first"));
-    Archive::Record packed       = makeRecord("beta", ".def.gz", "zz");
-    packed.m_compressOnDisk      = true;
-    packed.m_compressInArchive   = true;
-    packed.m_originalExtWithDot  = ".DEF";
+    Archive::Record packed      = makeRecord("beta", ".def.gz", "zz");
+    packed.m_compressOnDisk     = true;
+    packed.m_compressInArchive  = true;
+    packed.m_originalExtWithDot = ".DEF";
     archive.m_records.push_back(packed);
     Archive::Record padding = makeRecord("__PAD", "", std::string(3, '\0'));
     padding.m_isPadding     = true;
@@ -52,7 +52,7 @@ TEST(ArchiveFolder, WritesOneFilePerRecordAndReadsBackLazily)
     TempDir dir;
     Archive archive = makeLodArchive();
     archive.writeToFolder(dir / "out", false);
-    EXPECT_EQ(filesIn(dir / "out"), (std::vector<std::string>{ "__PAD", "alpha.txt", "archive_index.zr.json", "beta.def.gz" }));
+    EXPECT_EQ(filesIn(dir / "out"), (std::vector<std::string>{"__PAD", "alpha.txt", "archive_index.zr.json", "beta.def.gz"}));
     EXPECT_EQ(Kestrum::readFileIntoBuffer(dir / "out" / "beta.def.gz"), "zz");
     EXPECT_EQ(archive.m_records[0].m_blob.m_path, dir / "out" / "alpha.txt");
 
@@ -87,8 +87,8 @@ TEST(ArchiveFolder, SkipExistingKeepsFilesButRewritesIndex)
     Kestrum::writeFileFromBuffer(dir / "out" / "alpha.txt", "old");
     Kestrum::writeFileFromBuffer(dir / "out" / Archive::s_indexFileName, "stale");
 
-    Archive archive = makeLodArchive();
-    archive.m_records[0].m_blob = {};
+    Archive archive                    = makeLodArchive();
+    archive.m_records[0].m_blob        = {};
     archive.m_records[0].m_blob.m_path = dir / "missing.txt"; // never read: the target is present
     archive.writeToFolder(dir / "out", true);
     EXPECT_EQ(Kestrum::readFileIntoBuffer(dir / "out" / "alpha.txt"), "old");
@@ -98,8 +98,8 @@ TEST(ArchiveFolder, SkipExistingKeepsFilesButRewritesIndex)
     EXPECT_EQ(Kestrum::readFileIntoBuffer(dir / "out" / "beta.def.gz"), "zz");
 
     // Without skipping, the unreadable source is reported with its path.
-    EXPECT_EQ(errorOf([&] { archive.writeToFolder(dir / "out", false); }),
-              "Failed to read file: " + pathToUtf8(dir / "missing.txt"));
+    EXPECT_EQ(
+        errorOf([&] { archive.writeToFolder(dir / "out", false); }), "Failed to read file: " + pathToUtf8(dir / "missing.txt"));
 }
 
 TEST(ArchiveFolder, HdatTextsBlobsAndSeparator)
@@ -107,12 +107,12 @@ TEST(ArchiveFolder, HdatTextsBlobsAndSeparator)
     TempDir dir;
     Archive archive;
     archive.m_format = Archive::BinaryFormat::HDAT;
-    archive.m_hdatRecords.push_back(makeHdatRecord("two", { "one", "two" }));
+    archive.m_hdatRecords.push_back(makeHdatRecord("two", {"one", "two"}));
     archive.m_hdatRecords.push_back(makeHdatRecord("none", {}));
-    archive.m_hdatRecords.push_back(makeHdatRecord("split", { "a" + g_separator + "b" }));
-    archive.m_hdatRecords[0].m_hasBlob              = true;
-    archive.m_hdatRecords[0].m_blob.m_data.ref()    = bytesOf("BLOB");
-    archive.m_hdatRecords[0].m_blob.m_loaded        = true;
+    archive.m_hdatRecords.push_back(makeHdatRecord("split", {"a" + g_separator + "b"}));
+    archive.m_hdatRecords[0].m_hasBlob           = true;
+    archive.m_hdatRecords[0].m_blob.m_data.ref() = bytesOf("BLOB");
+    archive.m_hdatRecords[0].m_blob.m_loaded     = true;
     archive.writeToFolder(dir.path(), false);
 
     EXPECT_EQ(Kestrum::readFileIntoBuffer(dir / "two.txt"), "one" + g_separator + "two");
@@ -123,11 +123,11 @@ TEST(ArchiveFolder, HdatTextsBlobsAndSeparator)
     Archive back;
     back.readFromFolder(dir.path());
     ASSERT_EQ(back.m_hdatRecords.size(), 3u);
-    EXPECT_EQ(back.m_hdatRecords[0].m_texts, (std::vector<std::string>{ "one", "two" }));
+    EXPECT_EQ(back.m_hdatRecords[0].m_texts, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(back.m_hdatRecords[0].m_blob.m_path, dir / "two.bin");
     EXPECT_FALSE(back.m_hdatRecords[0].m_blob.m_loaded);
-    EXPECT_EQ(back.m_hdatRecords[1].m_texts, std::vector<std::string>{ "" });
-    EXPECT_EQ(back.m_hdatRecords[2].m_texts, (std::vector<std::string>{ "a", "b" }));
+    EXPECT_EQ(back.m_hdatRecords[1].m_texts, std::vector<std::string>{""});
+    EXPECT_EQ(back.m_hdatRecords[2].m_texts, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(ArchiveFolder, FailuresOfFormAndFiles)
@@ -139,7 +139,7 @@ TEST(ArchiveFolder, FailuresOfFormAndFiles)
 
     Archive reader;
     EXPECT_EQ(errorOf([&] { reader.readFromFolder(dir / "empty"); }),
-              "Failed to read file: " + pathToUtf8(dir / "empty" / "archive_index.zr.json"));
+        "Failed to read file: " + pathToUtf8(dir / "empty" / "archive_index.zr.json"));
 
     Kestrum::writeFileFromBuffer(dir / Archive::s_indexFileName, "{ not json");
     Zarovia::Testing::LogCapture quiet; // the parser logs the syntax error
@@ -158,11 +158,23 @@ TEST(ArchiveFolder, FailuresOfFormAndFiles)
 TEST(ArchiveFolder, HostileNamesAreRefused)
 {
     const std::vector<std::string> names = {
-        "../evil", "..", ".", "a/b", "a\\b", "/abs", "\\abs", "C:evil", "c:", std::string("a\0b", 3), "", "a//b", "sub/../../x",
+        "../evil",
+        "..",
+        ".",
+        "a/b",
+        "a\\b",
+        "/abs",
+        "\\abs",
+        "C:evil",
+        "c:",
+        std::string("a\0b", 3),
+        "",
+        "a//b",
+        "sub/../../x",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        TempDir dir;
+        TempDir    dir;
         const auto folder = dir / "out";
 
         Archive archive;
@@ -188,7 +200,7 @@ TEST(ArchiveFolder, HostileNamesAreRefused)
         edited.m_records.push_back(makeRecord(name, "", ""));
         edited.writeIndex(index);
         Kestrum::writeFileFromBuffer(folder / Archive::s_indexFileName, Kestrum::writeJsonToBuffer(index, false));
-        Archive back;
+        Archive           back;
         const std::string readError = errorOf([&] { back.readFromFolder(folder); });
         EXPECT_EQ(readError.rfind("Unsafe file name '", 0), 0u) << readError;
         EXPECT_NE(readError.find("record #0"), std::string::npos) << readError;
@@ -203,9 +215,9 @@ TEST(ArchiveFolder, CollidingNamesAreReported)
         std::string              expected;
     };
     const std::vector<Case> cases = {
-        { { "abc.def", "ABC.def" }, "record #0 'abc.def' and record #1 'ABC.def' both go to 'ABC.def'" },
-        { { "x.wav", "y.wav", "x.wav" }, "record #0 'x.wav' and record #2 'x.wav' both go to 'x.wav'" },
-        { { "archive_index.zr.json" }, "the archive index and record #0 'archive_index.zr.json'" },
+        {{"abc.def", "ABC.def"}, "record #0 'abc.def' and record #1 'ABC.def' both go to 'ABC.def'"},
+        {{"x.wav", "y.wav", "x.wav"}, "record #0 'x.wav' and record #2 'x.wav' both go to 'x.wav'"},
+        {{"archive_index.zr.json"}, "the archive index and record #0 'archive_index.zr.json'"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -223,17 +235,17 @@ TEST(ArchiveFolder, CollidingNamesAreReported)
     hdat.m_hdatRecords.push_back(makeHdatRecord("Text", {}));
     hdat.m_hdatRecords.push_back(makeHdatRecord("text", {}));
     EXPECT_NE(errorOf([&] { hdat.writeToFolder(dir.path(), false); }).find("HDAT record #0 'Text' and HDAT record #1 'text'"),
-              std::string::npos);
+        std::string::npos);
 }
 
 TEST(PathUtils, SplitAndJoinAtSeparator)
 {
     const std::vector<std::string> parts = splitByString("one" + g_separator + "two" + g_separator, g_separator);
-    EXPECT_EQ(parts, (std::vector<std::string>{ "one", "two", "" }));
+    EXPECT_EQ(parts, (std::vector<std::string>{"one", "two", ""}));
     EXPECT_EQ(joinStrings(parts, g_separator), "one" + g_separator + "two" + g_separator);
-    EXPECT_EQ(splitByString("", ","), std::vector<std::string>{ "" });
-    EXPECT_EQ(splitByString("a", ","), std::vector<std::string>{ "a" });
-    EXPECT_EQ(splitByString(",,", ","), (std::vector<std::string>{ "", "", "" }));
+    EXPECT_EQ(splitByString("", ","), std::vector<std::string>{""});
+    EXPECT_EQ(splitByString("a", ","), std::vector<std::string>{"a"});
+    EXPECT_EQ(splitByString(",,", ","), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(joinStrings({}, ","), "");
     EXPECT_EQ(pathToLowerUtf8("Dir/ÄB.LOD"), "dir/Äb.lod");
     EXPECT_EQ(pathToUtf8({}), "");

@@ -8,8 +8,8 @@
 #include <sstream>
 
 using namespace Zarovia;
-using Zarovia::Testing::errorOf;
 using Kestrum::PropertyTree;
+using Zarovia::Testing::errorOf;
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(ArchiveIndex, EveryMemberRoundTripsThroughJson)
     Archive archive;
     archive.m_format    = Archive::BinaryFormat::SND;
     archive.m_lodFormat = 0xfffffffeu;
-    archive.m_lodHeader = { 0, 1, 255 };
+    archive.m_lodHeader = {0, 1, 255};
 
     Archive::Record record;
     record.m_basename              = "a";
@@ -55,7 +55,7 @@ TEST(ArchiveIndex, EveryMemberRoundTripsThroughJson)
     record.m_compressInArchive     = true;
     record.m_uncompressedSizeCache = 4000000000u;
     record.m_unknown1              = 7;
-    record.m_filenameGarbage       = { 1, 200 };
+    record.m_filenameGarbage       = {1, 200};
     record.m_binaryOrder           = -5;
     record.m_isPadding             = true;
     archive.m_records.push_back(record);
@@ -63,7 +63,7 @@ TEST(ArchiveIndex, EveryMemberRoundTripsThroughJson)
     Archive::HdatRecord hdat;
     hdat.m_basename    = "h";
     hdat.m_filenameAlt = "alt";
-    hdat.m_params      = { 0, 4294967295u };
+    hdat.m_params      = {0, 4294967295u};
     hdat.m_hasBlob     = true;
     archive.m_hdatRecords.push_back(hdat);
 
@@ -101,7 +101,7 @@ TEST(ArchiveIndex, LenientReadingOfOddValues)
     EXPECT_EQ(readIndexText(R"({"format": "HDAT"})").m_format, Archive::BinaryFormat::HDAT);
     EXPECT_EQ(readIndexText(R"({"format": 2})").m_format, Archive::BinaryFormat::Invalid);
     EXPECT_EQ(readIndexText(R"({"format": [1]})").m_format, Archive::BinaryFormat::Invalid);
-    EXPECT_EQ(readIndexText(R"({"lodHeader": [300]})").m_lodHeader, std::vector<uint8_t>{ 44 });
+    EXPECT_EQ(readIndexText(R"({"lodHeader": [300]})").m_lodHeader, std::vector<uint8_t>{44});
     EXPECT_EQ(readIndexText(R"({"lodFormat": 4294967297})").m_lodFormat, 1u);
     EXPECT_TRUE(readIndexText(R"({"lodHeader": 5})").m_lodHeader.empty());
 
@@ -117,16 +117,15 @@ TEST(ArchiveIndex, LenientReadingOfOddValues)
     kept.readIndex(Kestrum::readJsonFromBuffer(R"({"records": {"a": 1}})"));
     EXPECT_EQ(kept.m_records.size(), 1u);
 
-    EXPECT_EQ(errorOf([] { readIndexText(R"({"records": [{"basename": [1]}]})"); }),
-              "Invalid variant access, scalar expected");
+    EXPECT_EQ(errorOf([] { readIndexText(R"({"records": [{"basename": [1]}]})"); }), "Invalid variant access, scalar expected");
     EXPECT_EQ(errorOf([] { readIndexText(R"({"records": [1]})"); }), "Invalid variant access, map expected");
     EXPECT_EQ(errorOf([] { readIndexText(R"({"lodHeader": [[1]]})"); }), "Invalid variant access, scalar expected");
 }
 
 TEST(ArchiveModel, CopiesShareBytesAndMovesKeepLogAndForm)
 {
-    Archive::Record record = Zarovia::Testing::makeRecord("a", ".txt", "abc");
-    Archive::Record copy   = record;
+    Archive::Record record        = Zarovia::Testing::makeRecord("a", ".txt", "abc");
+    Archive::Record copy          = record;
     record.m_blob.m_data.ref()[0] = 'x';
     EXPECT_EQ(copy.m_blob.m_data.ref()[0], 'x');
     EXPECT_EQ(copy.fullName(), "a.txt");
@@ -135,7 +134,7 @@ TEST(ArchiveModel, CopiesShareBytesAndMovesKeepLogAndForm)
     Archive            source(&log);
     source.m_isBinary = true;
     Archive target;
-    target            = std::move(source);
+    target = std::move(source);
     EXPECT_EQ(target.m_log, &log);
     EXPECT_TRUE(target.m_isBinary);
 

@@ -14,8 +14,7 @@ inline std::string errorOf(const std::function<void()>& call)
 {
     try {
         call();
-    }
-    catch (const std::exception& e) {
+    } catch (const std::exception& e) {
         return e.what();
     }
     return "<no exception>";

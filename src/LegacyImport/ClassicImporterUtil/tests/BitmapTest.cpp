@@ -26,7 +26,7 @@ Bitmap grayRows(const std::vector<std::vector<uint8_t>>& values, Bitmap::Compres
     for (const auto& row : values) {
         PixelRow pixels;
         for (uint8_t v : row)
-            pixels.push_back(Pixel{ 0, 0, 0, v });
+            pixels.push_back(Pixel{0, 0, 0, v});
         bitmap.m_rows.push_back(pixels);
     }
     return bitmap;
@@ -60,21 +60,21 @@ PropertyTree json(const char* text)
 TEST(BitmapJson, RoundTripAndStoredForm)
 {
     Bitmap bitmap;
-    bitmap.m_compression         = Bitmap::Compression::RLE1;
-    bitmap.m_compressionOriginal = Bitmap::Compression::RLE1;
-    bitmap.m_pixFormat           = Bitmap::PixFormat::Gray;
-    bitmap.m_width               = 9;
-    bitmap.m_height              = 1;
-    bitmap.m_inverseRowOrder     = true;
-    bitmap.m_rleData.m_rle1offsets  = { 4 };
-    bitmap.m_rleData.m_rle3offsets  = { 2, 70000 & 0xffff };
+    bitmap.m_compression            = Bitmap::Compression::RLE1;
+    bitmap.m_compressionOriginal    = Bitmap::Compression::RLE1;
+    bitmap.m_pixFormat              = Bitmap::PixFormat::Gray;
+    bitmap.m_width                  = 9;
+    bitmap.m_height                 = 1;
+    bitmap.m_inverseRowOrder        = true;
+    bitmap.m_rleData.m_rle1offsets  = {4};
+    bitmap.m_rleData.m_rle3offsets  = {2, 70000 & 0xffff};
     bitmap.m_rleData.m_originalSize = 12;
     RleRow row;
-    row.m_width   = 9;
-    row.m_compact = false;
-    row.m_items   = { raw({ 9, 9, 12 }, false), run(0, 6, false) };
-    bitmap.m_rleData.m_rleRows = { row };
-    bitmap.m_rows              = { { Pixel{ 255, 0, 16, 1 } } };
+    row.m_width                = 9;
+    row.m_compact              = false;
+    row.m_items                = {raw({9, 9, 12}, false), run(0, 6, false)};
+    bitmap.m_rleData.m_rleRows = {row};
+    bitmap.m_rows              = {{Pixel{255, 0, 16, 1}}};
 
     PropertyTree node;
     bitmap.toJson(node);
@@ -112,24 +112,22 @@ TEST(BitmapJson, LenientReading)
     oneRow.fromJson(json(R"({"rows": [5, ["ff", "000000ff", {"r": 1}]]})"));
     ASSERT_EQ(oneRow.m_rows.size(), 2u);
     EXPECT_TRUE(oneRow.m_rows[0].empty());
-    EXPECT_EQ(oneRow.m_rows[1], (PixelRow{ { 0, 0, 0, 255 }, { 0, 0, 0, 255 }, { 1, 0, 0, 0 } }));
+    EXPECT_EQ(oneRow.m_rows[1], (PixelRow{{0, 0, 0, 255}, {0, 0, 0, 255}, {1, 0, 0, 0}}));
 
-    std::vector<Pixel> pixels{ Pixel{} };
+    std::vector<Pixel> pixels{Pixel{}};
     readPixelList(json(R"({"a": 1})"), pixels);
     EXPECT_EQ(pixels.size(), 1u);
 
     try {
         readPixelList(json(R"(["zz"])"), pixels);
         ADD_FAILURE();
-    }
-    catch (const std::invalid_argument& e) {
+    } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "invalid stoul argument");
     }
     try {
         readPixelList(json(R"(["1ffffffff"])"), pixels);
         ADD_FAILURE();
-    }
-    catch (const std::out_of_range& e) {
+    } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "stoul argument out of range");
     }
     EXPECT_THROW(Bitmap().fromJson(json(R"({"rleData": []})")), std::runtime_error);
@@ -144,14 +142,14 @@ TEST(BitmapRle, Rle3CompressionExamples)
         std::vector<uint16_t> offsets;
     };
     const Case cases[] = {
-        { { 9 }, { raw({ 9 }) }, { 2 } },
-        { std::vector<uint8_t>(40, 0), { run(0, 32), run(0, 8) }, { 4, 5 } },
-        { { 0, 0, 7, 7, 7, 1 }, { run(0, 2), raw({ 7, 7, 7 }), run(1, 1) }, { 2 } },
-        { std::vector<uint8_t>(32, 7), { raw(std::vector<uint8_t>(32, 7)) }, { 2 } },
-        { { 6, 6, 200, 6 }, { run(6, 2), raw({ 200 }), run(6, 1) }, { 2 } },
+        {{9}, {raw({9})}, {2}},
+        {std::vector<uint8_t>(40, 0), {run(0, 32), run(0, 8)}, {4, 5}},
+        {{0, 0, 7, 7, 7, 1}, {run(0, 2), raw({7, 7, 7}), run(1, 1)}, {2}},
+        {std::vector<uint8_t>(32, 7), {raw(std::vector<uint8_t>(32, 7))}, {2}},
+        {{6, 6, 200, 6}, {run(6, 2), raw({200}), run(6, 1)}, {2}},
     };
     for (const Case& c : cases) {
-        Bitmap bitmap = grayRows({ c.values }, Bitmap::Compression::RLE3);
+        Bitmap bitmap = grayRows({c.values}, Bitmap::Compression::RLE3);
         bitmap.compressRle();
         EXPECT_EQ(bitmap.m_compression, Bitmap::Compression::RLE3);
         EXPECT_TRUE(bitmap.m_rows.empty());
@@ -168,8 +166,8 @@ TEST(BitmapRle, EveryVariantExpandsBackToItsRows)
         for (size_t x = 0; x < values[y].size(); ++x)
             values[y][x] = static_cast<uint8_t>(x < 40 ? (x / 9 + y) % 8 : (x * 37 + y * 11) % 256);
     values[2].assign(70, 255);
-    for (auto variant : { Bitmap::Compression::RLE1, Bitmap::Compression::RLE2, Bitmap::Compression::RLE3 }) {
-        for (bool inverse : { false, true }) {
+    for (auto variant : {Bitmap::Compression::RLE1, Bitmap::Compression::RLE2, Bitmap::Compression::RLE3}) {
+        for (bool inverse : {false, true}) {
             SCOPED_TRACE(static_cast<int>(variant) * 10 + inverse);
             Bitmap bitmap            = grayRows(values, variant);
             bitmap.m_inverseRowOrder = inverse;
@@ -202,7 +200,7 @@ TEST(BitmapRle, OffsetsThatDoNotFitSixteenBitsFail)
     for (auto& row : values)
         for (size_t x = 0; x < row.size(); ++x)
             row[x] = static_cast<uint8_t>(7 + x % 2);
-    for (auto variant : { Bitmap::Compression::RLE2, Bitmap::Compression::RLE3 }) {
+    for (auto variant : {Bitmap::Compression::RLE2, Bitmap::Compression::RLE3}) {
         Bitmap bitmap = grayRows(values, variant);
         EXPECT_THROW(bitmap.compressRle(), std::runtime_error);
         EXPECT_EQ(bitmap.m_compression, Bitmap::Compression::None);
@@ -217,39 +215,39 @@ TEST(BitmapRle, ExpansionClipsOverlongItems)
     bitmap.m_width       = 3;
     bitmap.m_height      = 2;
     RleRow first, second;
-    first.m_items  = { run(2, 2), raw({ 9, 9, 9, 9 }) };
-    second.m_items = { run(5, 32) };
-    bitmap.m_rleData.m_rleRows = { first, second };
+    first.m_items              = {run(2, 2), raw({9, 9, 9, 9})};
+    second.m_items             = {run(5, 32)};
+    bitmap.m_rleData.m_rleRows = {first, second};
     bitmap.uncompressRle();
     ASSERT_EQ(bitmap.m_rows.size(), 2u);
-    EXPECT_EQ(bitmap.m_rows[0], (PixelRow{ { 0, 0, 0, 2 }, { 0, 0, 0, 2 }, { 0, 0, 0, 9 } }));
-    EXPECT_EQ(bitmap.m_rows[1], PixelRow(3, Pixel{ 0, 0, 0, 5 }));
+    EXPECT_EQ(bitmap.m_rows[0], (PixelRow{{0, 0, 0, 2}, {0, 0, 0, 2}, {0, 0, 0, 9}}));
+    EXPECT_EQ(bitmap.m_rows[1], PixelRow(3, Pixel{0, 0, 0, 5}));
     EXPECT_TRUE(bitmap.m_rleData.m_rleRows.empty());
 }
 
 TEST(BitmapPalette, IndicesBecomeColours)
 {
-    Bitmap  bitmap = grayRows({ { 0, 1, 2 } }, Bitmap::Compression::None);
-    Palette palette{ { { 1, 1, 1, 255 }, { 2, 2, 2, 255 }, { 3, 3, 3, 255 } } };
-    bitmap.applyPalette(palette, { Pixel{ 0, 0, 0, 0 } });
+    Bitmap  bitmap = grayRows({{0, 1, 2}}, Bitmap::Compression::None);
+    Palette palette{{{1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255}}};
+    bitmap.applyPalette(palette, {Pixel{0, 0, 0, 0}});
     EXPECT_EQ(bitmap.m_pixFormat, Bitmap::PixFormat::RGBA);
-    EXPECT_EQ(bitmap.m_rows[0], (PixelRow{ { 0, 0, 0, 0 }, { 2, 2, 2, 255 }, { 3, 3, 3, 255 } }));
+    EXPECT_EQ(bitmap.m_rows[0], (PixelRow{{0, 0, 0, 0}, {2, 2, 2, 255}, {3, 3, 3, 255}}));
 
     ColorHistogram histogram;
     bitmap.countColors(histogram);
-    EXPECT_EQ(histogram, (ColorHistogram{ { { 0, 0, 0, 0 }, 1 }, { { 2, 2, 2, 255 }, 1 }, { { 3, 3, 3, 255 }, 1 } }));
-    bitmap.convertToIndexed({ { { 0, 0, 0, 0 }, 0 }, { { 2, 2, 2, 255 }, 7 }, { { 3, 3, 3, 255 }, 8 } });
+    EXPECT_EQ(histogram, (ColorHistogram{{{0, 0, 0, 0}, 1}, {{2, 2, 2, 255}, 1}, {{3, 3, 3, 255}, 1}}));
+    bitmap.convertToIndexed({{{0, 0, 0, 0}, 0}, {{2, 2, 2, 255}, 7}, {{3, 3, 3, 255}, 8}});
     EXPECT_EQ(bitmap.m_pixFormat, Bitmap::PixFormat::Gray);
-    EXPECT_EQ(bitmap.m_rows[0][1], (Pixel{ 2, 2, 2, 7 }));
+    EXPECT_EQ(bitmap.m_rows[0][1], (Pixel{2, 2, 2, 7}));
     EXPECT_THROW(bitmap.convertToIndexed({}), std::out_of_range);
 
-    Bitmap outside = grayRows({ { 3 } }, Bitmap::Compression::None);
+    Bitmap outside = grayRows({{3}}, Bitmap::Compression::None);
     EXPECT_THROW(outside.applyPalette(palette, {}), std::runtime_error);
 }
 
 TEST(BitmapPixmap, RowsAndImages)
 {
-    Bitmap gray = grayRows({ { 0, 9 }, { 200, 255 } }, Bitmap::Compression::None);
+    Bitmap gray = grayRows({{0, 9}, {200, 255}}, Bitmap::Compression::None);
     gray.convertToPixmap();
     ASSERT_TRUE(gray.m_pixmap);
     EXPECT_TRUE(gray.m_rows.empty());
@@ -264,17 +262,17 @@ TEST(BitmapPixmap, RowsAndImages)
     colour.m_pixFormat   = Bitmap::PixFormat::BGRA;
     colour.m_width       = 3;
     colour.m_height      = 1;
-    colour.m_rows        = { { { 10, 20, 30, 40 }, { 255, 0, 255, 1 }, { 0, 0, 0, 128 } } };
+    colour.m_rows        = {{{10, 20, 30, 40}, {255, 0, 255, 1}, {0, 0, 0, 128}}};
     const auto rows      = colour.m_rows;
     colour.convertToPixmap();
     colour.convertFromPixmap();
     EXPECT_EQ(colour.m_rows, rows);
 
-    Bitmap compressed = gray;
+    Bitmap compressed        = gray;
     compressed.m_compression = Bitmap::Compression::RLE2;
     EXPECT_THROW(compressed.convertToPixmap(), std::runtime_error);
     EXPECT_THROW(compressed.convertFromPixmap(), std::runtime_error);
-    Bitmap missing = grayRows({ { 1 } }, Bitmap::Compression::None);
+    Bitmap missing = grayRows({{1}}, Bitmap::Compression::None);
     EXPECT_THROW(missing.convertFromPixmap(), std::runtime_error);
     missing.m_pixmap = std::make_shared<QPixmap>(QPixmap::fromImage(QImage(2, 2, QImage::Format_RGBA8888)));
     EXPECT_THROW(missing.convertFromPixmap(), std::runtime_error);

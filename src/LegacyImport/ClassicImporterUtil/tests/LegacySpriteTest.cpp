@@ -22,12 +22,12 @@ Palette keyPalette()
 {
     Palette palette;
     for (int i = 0; i < 256; ++i)
-        palette.m_table.push_back(Pixel{ static_cast<uint8_t>(i), 100, 0, 255 });
-    palette.m_table[0] = { 0, 255, 255, 255 };
-    palette.m_table[1] = { 255, 150, 255, 255 };
-    palette.m_table[2] = { 255, 100, 255, 255 };
-    palette.m_table[4] = { 255, 0, 255, 255 };
-    palette.m_table[7] = { 0, 255, 0, 255 };
+        palette.m_table.push_back(Pixel{static_cast<uint8_t>(i), 100, 0, 255});
+    palette.m_table[0] = {0, 255, 255, 255};
+    palette.m_table[1] = {255, 150, 255, 255};
+    palette.m_table[2] = {255, 100, 255, 255};
+    palette.m_table[4] = {255, 0, 255, 255};
+    palette.m_table[7] = {0, 255, 0, 255};
     return palette;
 }
 
@@ -41,17 +41,17 @@ TEST(LegacySpriteJson, DefaultsAndStoredForm)
     sprite.m_format             = LegacySprite::BinaryFormat::DEF;
     sprite.m_defType            = static_cast<DefType>(0x4a);
     sprite.m_embeddedBitmapData = false;
-    sprite.m_palette.m_table    = { { 0, 255, 255, 255 } };
-    sprite.m_tralilingData      = { "A", "" };
+    sprite.m_palette.m_table    = {{0, 255, 255, 255}};
+    sprite.m_tralilingData      = {"A", ""};
     sprite.m_mask.m_width       = 2;
-    sprite.m_mask.m_draw2       = { 1, 0 };
+    sprite.m_mask.m_draw2       = {1, 0};
     LegacySprite::Frame frame;
     frame.m_bitmapFilename    = "ABC";
-    frame.m_bitmapFilenamePad = { 0, 0, 120 };
+    frame.m_bitmapFilenamePad = {0, 0, 120};
     frame.m_hasBitmap         = true;
     frame.m_headerIndex       = 3;
-    sprite.m_groups           = { { 5, 0, 7, { frame } } };
-    sprite.m_bitmaps.push_back(indexedBitmap({ { 1 } }, Bitmap::Compression::RLE2));
+    sprite.m_groups           = {{5, 0, 7, {frame}}};
+    sprite.m_bitmaps.push_back(indexedBitmap({{1}}, Bitmap::Compression::RLE2));
 
     const PropertyTree tree = spriteJson(sprite);
     EXPECT_EQ(tree, json(R"({"format": "DEF", "defType": "", "embeddedBitmapData": false, "tralilingData": ["A", ""],
@@ -81,33 +81,33 @@ TEST(LegacySpriteColors, OverridesFollowTheTypeAndThePalette)
     const Palette palette = keyPalette();
     const auto    cursor  = specialColorOverrides(palette, DefType::Cursor);
     ASSERT_EQ(cursor.size(), 8u);
-    EXPECT_EQ(cursor[0], (Pixel{ 0, 0, 0, 0 }));
+    EXPECT_EQ(cursor[0], (Pixel{0, 0, 0, 0}));
     for (size_t i = 1; i < 8; ++i)
         EXPECT_EQ(cursor[i], palette.m_table[i]);
 
     const auto sprite = specialColorOverrides(palette, DefType::Sprite);
-    EXPECT_EQ(sprite[2], (Pixel{ 0, 0, 0, 80 }));
+    EXPECT_EQ(sprite[2], (Pixel{0, 0, 0, 80}));
     EXPECT_EQ(sprite[3], palette.m_table[3]); // key colour not in the palette
-    EXPECT_EQ(sprite[4], (Pixel{ 0, 0, 0, 128 }));
-    EXPECT_EQ(sprite[7], (Pixel{ 0, 0, 0, 65 }));
+    EXPECT_EQ(sprite[4], (Pixel{0, 0, 0, 128}));
+    EXPECT_EQ(sprite[7], (Pixel{0, 0, 0, 65}));
 
-    Palette other = palette;
-    other.m_table[2] = { 1, 2, 3, 255 };
-    EXPECT_EQ(specialColorOverrides(other, DefType::Sprite)[2], (Pixel{ 1, 2, 3, 255 }));
+    Palette other    = palette;
+    other.m_table[2] = {1, 2, 3, 255};
+    EXPECT_EQ(specialColorOverrides(other, DefType::Sprite)[2], (Pixel{1, 2, 3, 255}));
 
-    Palette shortPalette{ { { 9, 9, 9, 255 } } };
+    Palette    shortPalette{{{9, 9, 9, 255}}};
     const auto padded = specialColorOverrides(shortPalette, DefType::Cursor);
-    EXPECT_EQ(padded, (PaletteOverride{ { 0, 0, 0, 0 }, {}, {}, {}, {}, {}, {}, {} }));
+    EXPECT_EQ(padded, (PaletteOverride{{0, 0, 0, 0}, {}, {}, {}, {}, {}, {}, {}}));
 }
 
 TEST(LegacySpriteTransform, SpecialIndicesSurviveTheImageForm)
 {
     LegacySprite sprite;
-    sprite.m_format  = LegacySprite::BinaryFormat::DEF;
-    sprite.m_defType = DefType::Sprite;
-    sprite.m_palette = keyPalette();
+    sprite.m_format              = LegacySprite::BinaryFormat::DEF;
+    sprite.m_defType             = DefType::Sprite;
+    sprite.m_palette             = keyPalette();
     sprite.m_palette.m_table[20] = sprite.m_palette.m_table[7];
-    sprite.m_bitmaps.push_back(indexedBitmap({ { 0, 1, 4, 7, 20, 20, 30, 2 } }, Bitmap::Compression::RLE3));
+    sprite.m_bitmaps.push_back(indexedBitmap({{0, 1, 4, 7, 20, 20, 30, 2}}, Bitmap::Compression::RLE3));
     sprite.m_bitmaps[0].compressRle();
 
     sprite.setEmbeddedBitmapData(false, true);
@@ -125,9 +125,9 @@ TEST(LegacySpriteTransform, SpecialIndicesSurviveTheImageForm)
     std::vector<int> indices;
     for (const Pixel& p : rows.m_rows[0])
         indices.push_back(p.m_alphaOrGray);
-    EXPECT_EQ(indices, (std::vector<int>{ 0, 1, 4, 7, 8, 8, 9, 2 }));
-    EXPECT_EQ(sprite.m_palette.m_table[8], (Pixel{ 0, 255, 0, 255 }));
-    EXPECT_EQ(sprite.m_palette.m_table[9], (Pixel{ 30, 100, 0, 255 }));
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 4, 7, 8, 8, 9, 2}));
+    EXPECT_EQ(sprite.m_palette.m_table[8], (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(sprite.m_palette.m_table[9], (Pixel{30, 100, 0, 255}));
 
     LegacySprite same = sprite;
     same.setEmbeddedBitmapData(true, true); // already there: nothing happens
@@ -140,7 +140,7 @@ TEST(LegacySpriteTransform, PaletteOverflowIsLoggedAndMappedToTransparent)
     sprite.m_format  = LegacySprite::BinaryFormat::DEF;
     sprite.m_defType = DefType::Cursor;
     for (int i = 0; i < 256; ++i)
-        sprite.m_palette.m_table.push_back(Pixel{ static_cast<uint8_t>(i), 0, 0, 255 });
+        sprite.m_palette.m_table.push_back(Pixel{static_cast<uint8_t>(i), 0, 0, 255});
     // 246 colours used twice, 54 once
     std::vector<QColor> colors;
     for (int k = 0; k < 300; ++k) {
@@ -154,7 +154,8 @@ TEST(LegacySpriteTransform, PaletteOverflowIsLoggedAndMappedToTransparent)
 
     LogCapture log;
     sprite.setEmbeddedBitmapData(true, true);
-    EXPECT_TRUE(log.contains(4, "Warning: palette size (300) exceeds limit of (246), less popular colors will be set to 0 (transparent):"));
+    EXPECT_TRUE(log.contains(
+        4, "Warning: palette size (300) exceeds limit of (246), less popular colors will be set to 0 (transparent):"));
     int colourLines = 0;
     for (const LogLine& line : log.lines())
         colourLines += line.text.rfind("RGBA ", 0) == 0 && line.text.find("(1 total count)") != std::string::npos;
@@ -164,6 +165,6 @@ TEST(LegacySpriteTransform, PaletteOverflowIsLoggedAndMappedToTransparent)
     const auto& row = sprite.m_bitmaps[0].m_rows.at(0);
     EXPECT_EQ(row.front().m_alphaOrGray, 8);
     EXPECT_EQ(row.back().m_alphaOrGray, 0);
-    EXPECT_EQ(sprite.m_palette.m_table[253], (Pixel{ 245, 1, 7, 255 }));
-    EXPECT_EQ(sprite.m_palette.m_table[254], (Pixel{ 254, 0, 0, 255 }));
+    EXPECT_EQ(sprite.m_palette.m_table[253], (Pixel{245, 1, 7, 255}));
+    EXPECT_EQ(sprite.m_palette.m_table[254], (Pixel{254, 0, 0, 255}));
 }

@@ -84,8 +84,7 @@ std::string errorOf(const std::function<void()>& action)
 {
     try {
         action();
-    }
-    catch (const std::exception& e) {
+    } catch (const std::exception& e) {
         return e.what();
     }
     return "no error";
@@ -95,7 +94,7 @@ Palette grayPalette()
 {
     Palette palette;
     for (int i = 0; i < 256; ++i)
-        palette.m_table.push_back(Pixel{ static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 9, 255 });
+        palette.m_table.push_back(Pixel{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 9, 255});
     return palette;
 }
 
@@ -181,7 +180,7 @@ std::string handMadeDef()
     const size_t rle1At = rle2At + 32 + rle2.size();
 
     head.u32(0).u32(2).u32(0).u32(0);
-    head.name("ABC", { 0, 0, 120 }).name("twelve_chars");
+    head.name("ABC", {0, 0, 120}).name("twelve_chars");
     head.u32(static_cast<uint32_t>(rle1At)).u32(static_cast<uint32_t>(rle2At));
     head.u32(4).u32(2).u32(0).u32(5);
     head.name("exactly13char").name("dup");
@@ -198,8 +197,8 @@ std::string handMadeDef()
 
 TEST(SpriteBinary, GeneratedDefRoundTripsForEveryCodec)
 {
-    for (auto compression : { Bitmap::Compression::None, Bitmap::Compression::RLE1, Bitmap::Compression::RLE2,
-                              Bitmap::Compression::RLE3 }) {
+    for (auto compression :
+        {Bitmap::Compression::None, Bitmap::Compression::RLE1, Bitmap::Compression::RLE2, Bitmap::Compression::RLE3}) {
         SCOPED_TRACE(static_cast<int>(compression));
         const LegacySprite sprite = generatedDef(compression);
         const std::string  bytes  = writeSprite(sprite);
@@ -234,7 +233,7 @@ TEST(SpriteBinary, HandMadeDefReadsAndWritesBackByteForByte)
     const auto& first  = sprite.m_groups[0].m_frames;
     const auto& second = sprite.m_groups[1].m_frames;
     EXPECT_EQ(first[0].m_bitmapFilename, "ABC");
-    EXPECT_EQ(first[0].m_bitmapFilenamePad, (std::vector<uint8_t>{ 0, 0, 120 }));
+    EXPECT_EQ(first[0].m_bitmapFilenamePad, (std::vector<uint8_t>{0, 0, 120}));
     EXPECT_TRUE(first[1].m_bitmapFilenamePad.empty());
     EXPECT_EQ(second[0].m_bitmapFilename, "exactly13char");
     EXPECT_EQ(sprite.m_groups[1].m_groupId, 4);
@@ -250,12 +249,12 @@ TEST(SpriteBinary, HandMadeDefReadsAndWritesBackByteForByte)
     EXPECT_TRUE(first[0].m_shortHeaderFormat);
     EXPECT_EQ(first[0].m_bitmapWidth, 2);
     EXPECT_EQ(first[1].m_paddingLeft, 4);
-    EXPECT_EQ(sprite.m_tralilingData, (std::vector<std::string>{ "A", "", "B" }));
+    EXPECT_EQ(sprite.m_tralilingData, (std::vector<std::string>{"A", "", "B"}));
 
     const Bitmap& rle2 = sprite.m_bitmaps[0];
-    EXPECT_EQ(rle2.m_rleData.m_rle2offsets, (std::vector<uint16_t>{ 6, 6, 6 }));
-    EXPECT_EQ(expanded(rle2)[1], PixelRow(3, Pixel{ 0, 0, 0, 8 }));
-    EXPECT_EQ(expanded(sprite.m_bitmaps[1])[0], PixelRow(2, Pixel{ 0, 0, 0, 5 }));
+    EXPECT_EQ(rle2.m_rleData.m_rle2offsets, (std::vector<uint16_t>{6, 6, 6}));
+    EXPECT_EQ(expanded(rle2)[1], PixelRow(3, Pixel{0, 0, 0, 8}));
+    EXPECT_EQ(expanded(sprite.m_bitmaps[1])[0], PixelRow(2, Pixel{0, 0, 0, 5}));
 
     EXPECT_EQ(writeSprite(sprite), bytes);
 
@@ -281,12 +280,12 @@ TEST(SpriteBinary, TrailingBytesAndNameFields)
     const std::string bytes = handMadeDef();
     const std::string base  = bytes.substr(0, bytes.size() - 8);
     EXPECT_TRUE(readSprite("a.def", base + "xy\r\nA").m_tralilingData.empty());
-    EXPECT_EQ(readSprite("a.def", base + "\r\n").m_tralilingData, (std::vector<std::string>{ "" }));
+    EXPECT_EQ(readSprite("a.def", base + "\r\n").m_tralilingData, (std::vector<std::string>{""}));
     EXPECT_EQ(writeSprite(readSprite("a.def", base + "\r\n")), base + "\r\n");
     EXPECT_TRUE(readSprite("a.def", base + "x").m_tralilingData.empty());
 
-    LegacySprite sprite = readSprite("a.def", bytes);
-    sprite.m_groups[0].m_frames[1].m_bitmapFilenamePad = { 1 }; // a 12-byte name leaves no room for a pad
+    LegacySprite sprite                                = readSprite("a.def", bytes);
+    sprite.m_groups[0].m_frames[1].m_bitmapFilenamePad = {1}; // a 12-byte name leaves no room for a pad
     EXPECT_EQ(errorOf([&] { writeSprite(sprite); }), "String must be at most 13 symbols: twelve_chars");
     sprite.m_groups[0].m_frames[1].m_bitmapFilenamePad.clear();
     sprite.m_groups[0].m_frames[1].m_bitmapFilename = "fourteen_chars";
@@ -302,9 +301,9 @@ TEST(SpriteBinary, ShortHeaderOnlyWhereTheReaderTellsIt)
     EXPECT_EQ(writeSprite(sprite), bytes);
 
     // an RLE1 frame whose first data words no longer exceed the full size loses its short header
-    LegacySprite gap = readSprite("odd.def", bytes);
+    LegacySprite gap                             = readSprite("odd.def", bytes);
     gap.m_groups[0].m_frames[0].m_boundaryHeight = 20; // the row table's second word is 10
-    const LegacySprite back = readSprite("odd.def", writeSprite(gap));
+    const LegacySprite back                      = readSprite("odd.def", writeSprite(gap));
     EXPECT_FALSE(back.m_groups[0].m_frames[0].m_shortHeaderFormat);
     EXPECT_EQ(back.m_groups[0].m_frames[0].m_boundaryHeight, 20);
     EXPECT_EQ(expanded(back.m_bitmaps[1]), expanded(gap.m_bitmaps[1]));
@@ -322,12 +321,12 @@ TEST(SpriteBinary, Def32RoundTrip)
     for (uint64_t k = 0; k < 3; ++k) {
         Bitmap bitmap;
         bitmap.m_compression = bitmap.m_compressionOriginal = Bitmap::Compression::None;
-        bitmap.m_pixFormat                                 = Bitmap::PixFormat::BGRA;
-        bitmap.m_inverseRowOrder                           = true;
-        bitmap.m_width                                     = 3;
-        bitmap.m_height                                    = 2;
-        bitmap.m_rows = { { { 1, 2, 3, 4 }, { 5, 6, 7, 8 }, { 9, 10, 11, 12 } },
-                          { { 13, 14, 15, 16 }, { 17, 18, 19, static_cast<uint8_t>(k) }, { 0, 0, 0, 0 } } };
+        bitmap.m_pixFormat                                  = Bitmap::PixFormat::BGRA;
+        bitmap.m_inverseRowOrder                            = true;
+        bitmap.m_width                                      = 3;
+        bitmap.m_height                                     = 2;
+        bitmap.m_rows                                       = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}},
+                                                  {{13, 14, 15, 16}, {17, 18, 19, static_cast<uint8_t>(k)}, {0, 0, 0, 0}}};
         sprite.m_bitmaps.push_back(bitmap);
         LegacySprite::Frame frame;
         frame.m_hasBitmap      = true;
@@ -374,12 +373,12 @@ TEST(SpriteBinary, FormatDetection)
         LegacySprite::BinaryFormat format;
     };
     const Case cases[] = {
-        { "a.def", d32f, LegacySprite::BinaryFormat::DEF32 },
-        { "a.d32", "ABCD", LegacySprite::BinaryFormat::DEF },
-        { "dir/A.DEF", "ABCD", LegacySprite::BinaryFormat::DEF },
-        { "a.pcx", "ABCD", LegacySprite::BinaryFormat::PCX },
-        { "a.P32", "ABCD", LegacySprite::BinaryFormat::PCX },
-        { "a.bmp", "ABCD", LegacySprite::BinaryFormat::BMP },
+        {"a.def", d32f, LegacySprite::BinaryFormat::DEF32},
+        {"a.d32", "ABCD", LegacySprite::BinaryFormat::DEF},
+        {"dir/A.DEF", "ABCD", LegacySprite::BinaryFormat::DEF},
+        {"a.pcx", "ABCD", LegacySprite::BinaryFormat::PCX},
+        {"a.P32", "ABCD", LegacySprite::BinaryFormat::PCX},
+        {"a.bmp", "ABCD", LegacySprite::BinaryFormat::BMP},
     };
     for (const Case& c : cases) {
         ByteOrderBuffer     buffer(holderOf(c.bytes), false);
@@ -414,7 +413,7 @@ TEST(SpriteBinary, PcxPictures)
     const LegacySprite b = readSprite("b.pcx", full.data);
     EXPECT_EQ(rgba(*b.m_bitmaps[0].m_pixmap).pixelColor(0, 0), QColor(3, 2, 1, 255));
 
-    const LegacySprite c = readSprite("c.p32", p32.data);
+    const LegacySprite c     = readSprite("c.p32", p32.data);
     const QImage       image = rgba(*c.m_bitmaps[0].m_pixmap);
     EXPECT_EQ(image.size(), QSize(1, 2));
     EXPECT_EQ(image.pixelColor(0, 1), QColor(3, 2, 1, 4)); // bottom row first
@@ -431,8 +430,7 @@ TEST(SpriteBinary, PcxPictures)
     EXPECT_EQ(errorOf([&] { readSprite("a.pcx", badP32.data); }), "Invalid PCX.");
     EXPECT_EQ(errorOf([&] { readSprite("a.pcx", zero.data); }), "Invalid PCX.");
     EXPECT_EQ(errorOf([&] { readSprite("a.pcx", huge.data); }), "Picture size 65536x65536 exceeds the limit");
-    EXPECT_EQ(errorOf([&] { readSprite("a.pcx", shortPalette.data); }),
-              "Picture data of 770 bytes exceeds the 702 bytes left");
+    EXPECT_EQ(errorOf([&] { readSprite("a.pcx", shortPalette.data); }), "Picture data of 770 bytes exceeds the 702 bytes left");
 }
 
 TEST(SpriteBinary, MaskFile)
@@ -454,8 +452,8 @@ TEST(SpriteBinary, MaskFile)
         if (sprite.m_mask.m_draw2[size_t(i)])
             set2.push_back(i);
     }
-    EXPECT_EQ(set1, (std::vector<int>{ 0, 7, 47 }));
-    EXPECT_EQ(set2, (std::vector<int>{ 1 }));
+    EXPECT_EQ(set1, (std::vector<int>{0, 7, 47}));
+    EXPECT_EQ(set2, (std::vector<int>{1}));
 
     ByteOrderBuffer     shortBuffer(holderOf(mask.data.substr(0, 10)), false);
     ByteOrderDataStream shortStream(shortBuffer);
@@ -464,8 +462,8 @@ TEST(SpriteBinary, MaskFile)
 
 TEST(SpriteBinary, SizesFromTheFileAreCheckedFirst)
 {
-    const std::string good = handMadeDef();
-    auto patched = [&good](size_t at, uint32_t value) {
+    const std::string good    = handMadeDef();
+    auto              patched = [&good](size_t at, uint32_t value) {
         std::string bytes = good;
         for (int k = 0; k < 4; ++k)
             bytes[at + size_t(k)] = static_cast<char>((value >> (8 * k)) & 0xff);
@@ -477,13 +475,13 @@ TEST(SpriteBinary, SizesFromTheFileAreCheckedFirst)
         std::string message;
     };
     const Case cases[] = {
-        { patched(groupCount, 0xffffffff), "Got size that exceedes remaining buffer!" },
-        { patched(frameCount, 0x10000000), "Got size that exceedes remaining buffer!" },
-        { patched(firstBlock, 0x7fffffff), "Frame data of 2147483647 bytes exceeds the" },
-        { patched(firstBlock + 4, 9), "Unknown RLE variant:9" },
-        { patched(firstBlock + 16, 0x40000), "Bitmap size 262144x2 exceeds the limit" },
-        { patched(firstBlock + 20, 50), "Bitmap row table of 100 bytes exceeds the data block of 11 bytes" },
-        { good.substr(0, 700), "EOF read buffer reached" },
+        {patched(groupCount, 0xffffffff), "Got size that exceedes remaining buffer!"},
+        {patched(frameCount, 0x10000000), "Got size that exceedes remaining buffer!"},
+        {patched(firstBlock, 0x7fffffff), "Frame data of 2147483647 bytes exceeds the"},
+        {patched(firstBlock + 4, 9), "Unknown RLE variant:9"},
+        {patched(firstBlock + 16, 0x40000), "Bitmap size 262144x2 exceeds the limit"},
+        {patched(firstBlock + 20, 50), "Bitmap row table of 100 bytes exceeds the data block of 11 bytes"},
+        {good.substr(0, 700), "EOF read buffer reached"},
     };
     for (const Case& c : cases)
         EXPECT_NE(errorOf([&] { readSprite("a.def", c.bytes); }).find(c.message), std::string::npos) << c.message;
@@ -500,11 +498,11 @@ TEST(SpriteBinary, SizesFromTheFileAreCheckedFirst)
 
 TEST(SpriteBinary, BitmapsWithoutWidth)
 {
-    for (auto compression : { Bitmap::Compression::RLE1, Bitmap::Compression::RLE2, Bitmap::Compression::RLE3 }) {
+    for (auto compression : {Bitmap::Compression::RLE1, Bitmap::Compression::RLE2, Bitmap::Compression::RLE3}) {
         Bitmap bitmap;
         bitmap.m_compression = bitmap.m_compressionOriginal = compression;
-        bitmap.m_pixFormat                                 = Bitmap::PixFormat::Gray;
-        bitmap.m_height                                    = 2;
+        bitmap.m_pixFormat                                  = Bitmap::PixFormat::Gray;
+        bitmap.m_height                                     = 2;
         bitmap.readBinary(holderOf(std::string(8, '\0')));
         ASSERT_EQ(bitmap.m_rleData.m_rleRows.size(), 2u);
         EXPECT_TRUE(bitmap.m_rleData.m_rleRows[1].m_items.empty());
@@ -516,15 +514,15 @@ TEST(SpriteBinary, BitmapsWithoutWidth)
 
 TEST(SpriteBinary, WriterRefusesWhatCannotBeReadBack)
 {
-    LegacySprite sprite = generatedDef(Bitmap::Compression::RLE3);
+    LegacySprite sprite                       = generatedDef(Bitmap::Compression::RLE3);
     sprite.m_palette.m_table[3].m_alphaOrGray = 0;
     EXPECT_EQ(errorOf([&] { writeSprite(sprite); }), "While writing palette to binary, alpha must be trivial (255)");
 
-    LegacySprite items = generatedDef(Bitmap::Compression::RLE2);
-    items.m_bitmaps[0].m_rleData.m_rleRows[0].m_items[0] = RleItem{ false, true, {}, { 7, 3 } };
+    LegacySprite items                                   = generatedDef(Bitmap::Compression::RLE2);
+    items.m_bitmaps[0].m_rleData.m_rleRows[0].m_items[0] = RleItem{false, true, {}, {7, 3}};
     EXPECT_NE(errorOf([&] { writeSprite(items); }).find("RLE item does not fit its header"), std::string::npos);
 
-    LegacySprite invalid = generatedDef(Bitmap::Compression::RLE1);
+    LegacySprite invalid               = generatedDef(Bitmap::Compression::RLE1);
     invalid.m_bitmaps[1].m_compression = Bitmap::Compression::Invalid;
     EXPECT_EQ(errorOf([&] { writeSprite(invalid); }), "Need to specify bitmap Compression and PixFormat");
 }
@@ -555,7 +553,7 @@ TEST(SpriteBinary, DISABLED_WriteFuzzSeeds)
         bitmap.m_inverseRowOrder = true;
         for (PixelRow& row : bitmap.m_rows)
             for (Pixel& pixel : row)
-                pixel = Pixel{ pixel.m_alphaOrGray, 3, 200, 128 };
+                pixel = Pixel{pixel.m_alphaOrGray, 3, 200, 128};
     }
     seed("def32", 1, writeSprite(def32));
 
@@ -571,10 +569,10 @@ TEST(SpriteBinary, DISABLED_WriteFuzzSeeds)
     LegacySprite images = readSprite("odd.def", handMadeDef());
     images.setEmbeddedBitmapData(false, true);
     images.saveGuiSprite(dir / "odd.zrsprite.json",
-                         Kestrum::readJsonFromBuffer(R"({"battle_unit": {"speed": [100, 50, 200]}, "pad": {"right": 2}})"));
+        Kestrum::readJsonFromBuffer(R"({"battle_unit": {"speed": [100, 50, 200]}, "pad": {"right": 2}})"));
     Kestrum::writeFileFromBuffer(descriptionDir / "seed_saved.json", Kestrum::readFileIntoBuffer(dir / "odd.zrsprite.json"));
     Kestrum::writeFileFromBuffer(descriptionDir / "seed_lenient.json",
-                                 R"({"boundarySize": {"w": 4}, "mask": {"width": 300, "draw1": [1, 0, 257]},
+        R"({"boundarySize": {"w": 4}, "mask": {"width": 300, "draw1": [1, 0, 257]},
                                      "groups": [{"key": 2, "value": {"groupId": true, "params": {"actionPoint": {"x": 2.5}},
                                      "frames": [{"hasBitmap": 0}, {"bitmapSize": {"w": 1, "h": 1}}]}},
                                      {"key": 2, "value": {}}, {"key": -1, "value": {"frames": 5}}]})");

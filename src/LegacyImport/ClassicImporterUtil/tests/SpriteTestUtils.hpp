@@ -47,7 +47,7 @@ inline Bitmap indexedBitmap(const std::vector<std::vector<uint8_t>>& values, Bit
     for (const auto& row : values) {
         PixelRow pixels;
         for (uint8_t v : row)
-            pixels.push_back(Pixel{ 0, 0, 0, v });
+            pixels.push_back(Pixel{0, 0, 0, v});
         bitmap.m_rows.push_back(pixels);
     }
     return bitmap;

@@ -77,7 +77,7 @@ TEST(SpriteTransform, SingleAndListOfBitmaps)
     EXPECT_EQ(frame.m_bitmapHeight, 3);
     EXPECT_EQ(frame.m_boundaryWidth, 7);
 
-    std::vector<Bitmap> bitmaps{ solidBitmap(4, 5, Qt::red), solidBitmap(2, 2, Qt::blue), solidBitmap(4, 5, Qt::green) };
+    std::vector<Bitmap> bitmaps{solidBitmap(4, 5, Qt::red), solidBitmap(2, 2, Qt::blue), solidBitmap(4, 5, Qt::green)};
     LegacySprite        one;
     one.setBitmaps(bitmaps, true);
     ASSERT_EQ(one.m_groups.size(), 1u);
@@ -99,7 +99,7 @@ TEST(SpriteTransform, SingleAndListOfBitmaps)
 
 TEST(SpriteTransform, MergeLaysOutOneRowPerGroup)
 {
-    LegacySprite sprite = framesSprite({ 2, 3 }, 10, 20);
+    LegacySprite sprite = framesSprite({2, 3}, 10, 20);
     sprite.mergeBitmaps();
     ASSERT_EQ(sprite.m_bitmaps.size(), 1u);
     EXPECT_EQ(sprite.m_bitmaps[0].m_pixmap->size(), QSize(30, 40));
@@ -110,7 +110,7 @@ TEST(SpriteTransform, MergeLaysOutOneRowPerGroup)
             offsets.emplace_back(frame.m_bitmapOffsetX, frame.m_bitmapOffsetY);
             EXPECT_EQ(frame.m_bitmapIndex, 0u);
         }
-    EXPECT_EQ(offsets, (std::vector<std::pair<int, int>>{ { 0, 0 }, { 10, 0 }, { 0, 20 }, { 10, 20 }, { 20, 20 } }));
+    EXPECT_EQ(offsets, (std::vector<std::pair<int, int>>{{0, 0}, {10, 0}, {0, 20}, {10, 20}, {20, 20}}));
     const QImage sheet = rgba(*sprite.m_bitmaps[0].m_pixmap);
     EXPECT_EQ(sheet.pixelColor(15, 5), tone(1));
     EXPECT_EQ(sheet.pixelColor(25, 39), tone(4));
@@ -123,16 +123,16 @@ TEST(SpriteTransform, MergeLaysOutOneRowPerGroup)
 TEST(SpriteTransform, PngFilesBesideTheDescription)
 {
     TempDir      dir;
-    LegacySprite three = framesSprite({ 3 }, 2, 2);
+    LegacySprite three = framesSprite({3}, 2, 2);
     three.savePngFiles(dir / "a" / "b" / "s.json");
-    for (const char* name : { "s_000.png", "s_001.png", "s_002.png" })
+    for (const char* name : {"s_000.png", "s_001.png", "s_002.png"})
         EXPECT_TRUE(std::filesystem::exists(dir / "a" / "b" / "s" / name)) << name;
 
-    LegacySprite one = framesSprite({ 1 }, 2, 2);
+    LegacySprite one = framesSprite({1}, 2, 2);
     one.savePngFiles(dir / "a" / "b" / "s.sprite.json");
     EXPECT_TRUE(std::filesystem::exists(dir / "a" / "b" / "s.png"));
 
-    LegacySprite back = framesSprite({ 3 }, 2, 2);
+    LegacySprite back = framesSprite({3}, 2, 2);
     for (Bitmap& bitmap : back.m_bitmaps)
         bitmap.m_pixmap.reset();
     back.loadPngFiles(dir / "a" / "b" / "s.json");
@@ -147,20 +147,20 @@ TEST(SpriteTransform, PngFilesBesideTheDescription)
 
 TEST(SpriteTransform, GuiSpriteWithDuplicatesPadAndMask)
 {
-    TempDir      dir;
-    LegacySprite sprite = framesSprite({ 2, 1 }, 10, 20);
+    TempDir             dir;
+    LegacySprite        sprite = framesSprite({2, 1}, 10, 20);
     LegacySprite::Frame duplicate;
     duplicate.m_isDuplicate    = true;
     duplicate.m_dupHeaderIndex = 1;
     duplicate.m_headerIndex    = 3;
     sprite.m_groups[1].m_frames.push_back(duplicate);
     sprite.m_mask.m_width = 3;
-    sprite.m_mask.m_draw1 = { 1, 0, 1 };
+    sprite.m_mask.m_draw1 = {1, 0, 1};
 
     Gui::Sprite loaded = saveAndLoad(sprite, dir, R"({"pad": {"right": 4}, "skip": 1})");
     EXPECT_EQ(loaded.m_boundarySize, QSize(54, 60));
     EXPECT_EQ(loaded.m_bitmap.size(), QSize(20, 40)); // the duplicate is not drawn again
-    EXPECT_EQ(loaded.m_mask.m_draw1, (std::vector<uint8_t>{ 1, 0, 1 }));
+    EXPECT_EQ(loaded.m_mask.m_draw1, (std::vector<uint8_t>{1, 0, 1}));
     const auto& frames = loaded.m_groups.at(1).m_frames;
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1].m_bitmapOffset, loaded.m_groups.at(0).m_frames[1].m_bitmapOffset);
@@ -178,7 +178,7 @@ TEST(SpriteTransform, GuiSpriteWithDuplicatesPadAndMask)
 TEST(SpriteTransform, BattleUnitTiming)
 {
     TempDir      dir;
-    LegacySprite sprite = framesSprite({ 1, 8, 8, 1, 1, 1, 1, 8, 1, 1, 1, 1, 1, 1, 1, 1 }, 2, 2);
+    LegacySprite sprite = framesSprite({1, 8, 8, 1, 1, 1, 1, 8, 1, 1, 1, 1, 1, 1, 1, 1}, 2, 2);
     Gui::Sprite  loaded = saveAndLoad(sprite, dir, R"({"battle_unit": {"speed": [100, 50, 200],
         "actionPoints": [1, 2, 3, 4, 0, 0], "wide": true}})");
     EXPECT_EQ(loaded.m_groups.at(0).m_params.m_animationCycleDuration, 500);
@@ -204,12 +204,11 @@ TEST(SpriteTransform, FixColorsAndFlip)
 {
     TempDir      dir;
     LegacySprite sprite;
-    sprite.setSingleBitmap(imageBitmap(2, 2, [](int x, int y) {
-        return y == 0 ? QColor(0, 255, 255, x ? 254 : 255) : QColor(255, 0, 255, 255);
-    }));
-    Gui::Sprite loaded = saveAndLoad(sprite, dir, R"({"fix_colors": {"tr": "#00ffff", "shadow": "#ff00ff"},
+    sprite.setSingleBitmap(
+        imageBitmap(2, 2, [](int x, int y) { return y == 0 ? QColor(0, 255, 255, x ? 254 : 255) : QColor(255, 0, 255, 255); }));
+    Gui::Sprite  loaded = saveAndLoad(sprite, dir, R"({"fix_colors": {"tr": "#00ffff", "shadow": "#ff00ff"},
         "flip_vertical": true})");
-    const QImage sheet = rgba(loaded.m_bitmap);
+    const QImage sheet  = rgba(loaded.m_bitmap);
     EXPECT_EQ(sheet.pixelColor(0, 0), QColor(0, 0, 0, 128)); // flipped: the magenta row is on top
     EXPECT_EQ(sheet.pixelColor(0, 1), QColor(0, 0, 0, 0));
     EXPECT_EQ(sheet.pixelColor(1, 1), QColor(0, 255, 255, 254));
@@ -217,14 +216,13 @@ TEST(SpriteTransform, FixColorsAndFlip)
 
     LegacySprite bad;
     bad.setSingleBitmap(solidBitmap(1, 1, Qt::red));
-    EXPECT_THROW(bad.saveGuiSprite(dir / "b.zrsprite.json", json(R"({"fix_colors": {"tr": "nocolour"}})")),
-                 std::runtime_error);
+    EXPECT_THROW(bad.saveGuiSprite(dir / "b.zrsprite.json", json(R"({"fix_colors": {"tr": "nocolour"}})")), std::runtime_error);
 }
 
 TEST(SpriteTransform, UnpackWritesSingleFrames)
 {
     TempDir      dir;
-    LegacySprite sprite = framesSprite({ 4 }, 3, 3);
+    LegacySprite sprite                        = framesSprite({4}, 3, 3);
     sprite.m_groups[0].m_frames[3].m_hasBitmap = false;
     saveAndLoad(sprite, dir, R"({"unpack": [{"template": "adag%1", "subdir": "single", "idOffset": 5,
         "startFrame": 2, "endFrame": 3}]})");
@@ -236,10 +234,10 @@ TEST(SpriteTransform, UnpackWritesSingleFrames)
     EXPECT_EQ(single.m_groups.at(0).m_frames.at(0).m_padding, QPoint(1, 2));
     EXPECT_EQ(rgba(single.m_bitmap).pixelColor(0, 0), tone(2));
 
-    for (const char* unsafe : { R"({"unpack": [{"template": "x%1", "subdir": "../up", "endFrame": 0}]})",
-                                R"({"unpack": [{"template": "../x%1", "endFrame": 0}]})",
-                                R"({"unpack": [{"template": "x", "subdir": "/abs", "endFrame": 0}]})" }) {
-        LegacySprite again = framesSprite({ 1 }, 3, 3);
+    for (const char* unsafe : {R"({"unpack": [{"template": "x%1", "subdir": "../up", "endFrame": 0}]})",
+             R"({"unpack": [{"template": "../x%1", "endFrame": 0}]})",
+             R"({"unpack": [{"template": "x", "subdir": "/abs", "endFrame": 0}]})"}) {
+        LegacySprite again = framesSprite({1}, 3, 3);
         EXPECT_THROW(again.saveGuiSprite(dir / "out" / "u.zrsprite.json", json(unsafe)), std::runtime_error) << unsafe;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "up"));
@@ -248,32 +246,32 @@ TEST(SpriteTransform, UnpackWritesSingleFrames)
 TEST(SpriteTransform, TransposeAndAnimatedPalette)
 {
     TempDir      dir;
-    LegacySprite plain = framesSprite({ 3, 1 }, 2, 2);
+    LegacySprite plain  = framesSprite({3, 1}, 2, 2);
     Gui::Sprite  loaded = saveAndLoad(plain, dir, R"({"transpose": null})");
-    EXPECT_EQ(loaded.getGroupsIds(), (QList<int>{ 0, 1, 2 }));
+    EXPECT_EQ(loaded.getGroupsIds(), (QList<int>{0, 1, 2}));
 
     LegacySprite sprite;
     sprite.m_format  = LegacySprite::BinaryFormat::DEF;
     sprite.m_defType = LegacySprite::DefType::Cursor;
     for (int i = 0; i < 256; ++i)
-        sprite.m_palette.m_table.push_back(Pixel{ static_cast<uint8_t>(i), 0, 0, 255 });
-    sprite.m_bitmaps.push_back(indexedBitmap({ { 10, 11, 12 } }, Bitmap::Compression::RLE3));
+        sprite.m_palette.m_table.push_back(Pixel{static_cast<uint8_t>(i), 0, 0, 255});
+    sprite.m_bitmaps.push_back(indexedBitmap({{10, 11, 12}}, Bitmap::Compression::RLE3));
     sprite.m_bitmaps[0].compressRle();
     LegacySprite::Frame frame;
     frame.m_hasBitmap    = true;
     frame.m_bitmapWidth  = 3;
     frame.m_bitmapHeight = 1;
-    sprite.m_groups      = { { 0, 0, 0, { frame } } };
-    loaded = saveAndLoad(sprite, dir, R"({"transpose": 1, "animatePalette": {"count": 3,
+    sprite.m_groups      = {{0, 0, 0, {frame}}};
+    loaded               = saveAndLoad(sprite, dir, R"({"transpose": 1, "animatePalette": {"count": 3,
         "shifts": [{"from": 10, "len": 3}]}})");
     ASSERT_EQ(loaded.m_groups.at(0).m_frames.size(), 3u);
-    auto sequence = loaded.getFramesForGroup(0);
-    const QImage third = rgba(sequence->m_frames[2].m_pixmap);
+    auto         sequence = loaded.getFramesForGroup(0);
+    const QImage third    = rgba(sequence->m_frames[2].m_pixmap);
     // two shifts up: index 10 now shows the colour of 11
     EXPECT_EQ(third.pixelColor(0, 0), QColor(11, 0, 0, 255));
     EXPECT_EQ(third.pixelColor(1, 0), QColor(12, 0, 0, 255));
     EXPECT_EQ(rgba(sequence->m_frames[0].m_pixmap).pixelColor(0, 0), QColor(10, 0, 0, 255));
 
-    Palette small{ { {}, {} } };
-    EXPECT_THROW(shiftPalette({ { 1, 2 } }, small), std::runtime_error);
+    Palette small{{{}, {}}};
+    EXPECT_THROW(shiftPalette({{1, 2}}, small), std::runtime_error);
 }

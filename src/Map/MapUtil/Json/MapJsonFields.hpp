@@ -114,7 +114,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRDisabledMap<R>> {
 
     static bool transformTreeRead(const PropertyTree& in, PropertyTree& out)
     {
-        out = PropertyTree();
+        out         = PropertyTree();
         out["data"] = in;
         return true;
     }
@@ -149,85 +149,82 @@ template<class T>
 constexpr auto commonVisitableFields()
 {
     return std::tuple_cat(commonObjectFields<T>(),
-                          std::tuple{Field<T, Core::LibraryMapVisitableConstPtr>{"visitableId", &T::m_visitableId},
-                                     Field<T, Core::LibraryObjectDefConstPtr>{"fixedDef", &T::m_fixedDef}});
+        std::tuple{Field<T, Core::LibraryMapVisitableConstPtr>{"visitableId", &T::m_visitableId},
+            Field<T, Core::LibraryObjectDefConstPtr>{"fixedDef", &T::m_fixedDef}});
 }
 }
 
-#define MAPJSON_OBJECT(TYPE, COMMON, ...)                                                              \
-    template<>                                                                                         \
-    struct Kestrum::Reflection::MetaInfo<Zarovia::TYPE> {                                              \
-        using T = Zarovia::TYPE;                                                                       \
-        static constexpr auto s_fields = std::tuple_cat(Zarovia::MapJson::Detail::COMMON<T>(), std::tuple{__VA_ARGS__}); \
+#define MAPJSON_OBJECT(TYPE, COMMON, ...)                                                                                        \
+    template<>                                                                                                                   \
+    struct Kestrum::Reflection::MetaInfo<Zarovia::TYPE> {                                                                        \
+        using T                        = Zarovia::TYPE;                                                                          \
+        static constexpr auto s_fields = std::tuple_cat(Zarovia::MapJson::Detail::COMMON<T>(), std::tuple{__VA_ARGS__});         \
     };
 
 MAPJSON_OBJECT(ZRResource, commonObjectFields, Field{"amount", &T::m_amount}, Field{"id", &T::m_id},
-               Field{"messageWithBattle", &T::m_messageWithBattle})
-MAPJSON_OBJECT(ZRRandomResource, commonObjectFields, Field{"amount", &T::m_amount},
-               Field{"messageWithBattle", &T::m_messageWithBattle})
+    Field{"messageWithBattle", &T::m_messageWithBattle})
+MAPJSON_OBJECT(
+    ZRRandomResource, commonObjectFields, Field{"amount", &T::m_amount}, Field{"messageWithBattle", &T::m_messageWithBattle})
 MAPJSON_OBJECT(ZRArtifact, commonObjectFields, Field{"id", &T::m_id}, Field{"messageWithBattle", &T::m_messageWithBattle},
-               Field{"pickupCondition1", &T::m_pickupCondition1}, Field{"pickupCondition2", &T::m_pickupCondition2})
+    Field{"pickupCondition1", &T::m_pickupCondition1}, Field{"pickupCondition2", &T::m_pickupCondition2})
 MAPJSON_OBJECT(ZRRandomArtifact, commonObjectFields, Field{"type", &T::m_type},
-               Field{"messageWithBattle", &T::m_messageWithBattle}, Field{"pickupCondition1", &T::m_pickupCondition1},
-               Field{"pickupCondition2", &T::m_pickupCondition2})
+    Field{"messageWithBattle", &T::m_messageWithBattle}, Field{"pickupCondition1", &T::m_pickupCondition1},
+    Field{"pickupCondition2", &T::m_pickupCondition2})
 MAPJSON_OBJECT(ZRPandora, commonObjectFields, Field{"reward", &T::m_reward}, Field{"key", &T::m_key},
-               Field{"openPandora", &T::m_openPandora}, Field{"messageWithBattle", &T::m_messageWithBattle})
+    Field{"openPandora", &T::m_openPandora}, Field{"messageWithBattle", &T::m_messageWithBattle})
 MAPJSON_OBJECT(ZRMonster, commonObjectFields, Field{"id", &T::m_id}, Field{"count", &T::m_count},
-               Field{"randomLevel", &T::m_randomLevel}, Field{"aggressionMin", &T::m_aggressionMin},
-               Field{"aggressionMax", &T::m_aggressionMax}, Field{"joinOnlyForMoney", &T::m_joinOnlyForMoney},
-               Field{"joinPercent", &T::m_joinPercent}, Field{"neverFlees", &T::m_neverFlees},
-               Field{"notGrowingTeam", &T::m_notGrowingTeam}, Field{"questIdentifier", &T::m_questIdentifier},
-               Field{"guardValue", &T::m_guardValue}, Field{"quantityMode", &T::m_quantityMode},
-               Field{"quantityByAiValue", &T::m_quantityByAiValue}, Field{"hasMessage", &T::m_hasMessage},
-               Field{"reward", &T::m_reward}, Field{"message", &T::m_message}, Field{"upgradedStack", &T::m_upgradedStack},
-               Field{"splitStackExact", &T::m_splitStackExact}, Field{"splitStackType", &T::m_splitStackType})
+    Field{"randomLevel", &T::m_randomLevel}, Field{"aggressionMin", &T::m_aggressionMin},
+    Field{"aggressionMax", &T::m_aggressionMax}, Field{"joinOnlyForMoney", &T::m_joinOnlyForMoney},
+    Field{"joinPercent", &T::m_joinPercent}, Field{"neverFlees", &T::m_neverFlees}, Field{"notGrowingTeam", &T::m_notGrowingTeam},
+    Field{"questIdentifier", &T::m_questIdentifier}, Field{"guardValue", &T::m_guardValue},
+    Field{"quantityMode", &T::m_quantityMode}, Field{"quantityByAiValue", &T::m_quantityByAiValue},
+    Field{"hasMessage", &T::m_hasMessage}, Field{"reward", &T::m_reward}, Field{"message", &T::m_message},
+    Field{"upgradedStack", &T::m_upgradedStack}, Field{"splitStackExact", &T::m_splitStackExact},
+    Field{"splitStackType", &T::m_splitStackType})
 MAPJSON_OBJECT(ZRBank, commonObjectFields, Field{"id", &T::m_id}, Field{"upgradedStack", &T::m_upgradedStack},
-               Field{"guardsVariant", &T::m_guardsVariant}, Field{"artifacts", &T::m_artifacts})
+    Field{"guardsVariant", &T::m_guardsVariant}, Field{"artifacts", &T::m_artifacts})
 MAPJSON_OBJECT(ZRDwelling, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id})
 MAPJSON_OBJECT(ZRRandomDwelling, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id},
-               Field{"hasFaction", &T::m_hasFaction}, Field{"hasLevel", &T::m_hasLevel}, Field{"factionId", &T::m_factionId},
-               Field{"factionMask", &T::m_factionMask}, Field{"minLevel", &T::m_minLevel}, Field{"maxLevel", &T::m_maxLevel})
+    Field{"hasFaction", &T::m_hasFaction}, Field{"hasLevel", &T::m_hasLevel}, Field{"factionId", &T::m_factionId},
+    Field{"factionMask", &T::m_factionMask}, Field{"minLevel", &T::m_minLevel}, Field{"maxLevel", &T::m_maxLevel})
 MAPJSON_OBJECT(ZRMine, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id})
 MAPJSON_OBJECT(ZRAbandonedMine, commonVisitableFields, Field{"resources", &T::m_resources},
-               Field{"customGuards", &T::m_customGuards}, Field{"creatureId", &T::m_creatureId},
-               Field{"countMin", &T::m_countMin}, Field{"countMax", &T::m_countMax})
+    Field{"customGuards", &T::m_customGuards}, Field{"creatureId", &T::m_creatureId}, Field{"countMin", &T::m_countMin},
+    Field{"countMax", &T::m_countMax})
 MAPJSON_OBJECT(ZRGarison, commonVisitableFields, Field{"player", &T::m_player}, Field{"garison", &T::m_garison},
-               Field{"removableUnits", &T::m_removableUnits})
+    Field{"removableUnits", &T::m_removableUnits})
 MAPJSON_OBJECT(ZRHeroPlaceholder, commonObjectFields, Field{"player", &T::m_player}, Field{"hero", &T::m_hero},
-               Field{"powerRank", &T::m_powerRank}, Field{"hasArmy", &T::m_hasArmy}, Field{"garison", &T::m_garison},
-               Field{"bagSlots", &T::m_bagSlots})
+    Field{"powerRank", &T::m_powerRank}, Field{"hasArmy", &T::m_hasArmy}, Field{"garison", &T::m_garison},
+    Field{"bagSlots", &T::m_bagSlots})
 MAPJSON_OBJECT(ZRObstacle, commonObjectFields, Field{"id", &T::m_id})
 MAPJSON_OBJECT(ZRUnknownObject, commonObjectFields, Field{"defId", &T::m_defId})
 MAPJSON_OBJECT(ZRGrail, commonObjectFields, Field{"radius", &T::m_radius})
 MAPJSON_OBJECT(ZRSign, commonVisitableFields, Field{"text", &T::m_text})
 MAPJSON_OBJECT(ZRVisitable, commonVisitableFields, Field{"customChoice", &T::m_customChoice},
-               Field{"creatureCount", &T::m_creatureCount}, Field{"reward", &T::m_reward},
-               Field{"artifactsForSale", &T::m_artifactsForSale}, Field{"skillsToLearn", &T::m_skillsToLearn},
-               Field{"unknown0", &T::m_unknown0}, Field{"unknown1", &T::m_unknown1}, Field{"unknown2", &T::m_unknown2},
-               Field{"unknown3", &T::m_unknown3}, Field{"unknown4", &T::m_unknown4})
+    Field{"creatureCount", &T::m_creatureCount}, Field{"reward", &T::m_reward}, Field{"artifactsForSale", &T::m_artifactsForSale},
+    Field{"skillsToLearn", &T::m_skillsToLearn}, Field{"unknown0", &T::m_unknown0}, Field{"unknown1", &T::m_unknown1},
+    Field{"unknown2", &T::m_unknown2}, Field{"unknown3", &T::m_unknown3}, Field{"unknown4", &T::m_unknown4})
 MAPJSON_OBJECT(ZRControlledVisitable, commonVisitableFields, Field{"player", &T::m_player})
 MAPJSON_OBJECT(ZRShrine, commonVisitableFields, Field{"spellId", &T::m_spellId}, Field{"randomLevel", &T::m_randomLevel})
 MAPJSON_OBJECT(ZRScholar, commonVisitableFields, Field{"type", &T::m_type}, Field{"primaryType", &T::m_primaryType},
-               Field{"skillId", &T::m_skillId}, Field{"spellId", &T::m_spellId})
+    Field{"skillId", &T::m_skillId}, Field{"spellId", &T::m_spellId})
 MAPJSON_OBJECT(ZRSkillHut, commonVisitableFields, Field{"skillIds", &T::m_skillIds})
 MAPJSON_OBJECT(ZRQuestGuard, commonVisitableFields, Field{"quest", &T::m_quest})
 MAPJSON_OBJECT(ZRQuestHut, commonVisitableFields, Field{"questsOneTime", &T::m_questsOneTime},
-               Field{"questsRecurring", &T::m_questsRecurring})
+    Field{"questsRecurring", &T::m_questsRecurring})
 MAPJSON_OBJECT(ZRLocalEvent, commonVisitableFields, Field{"message", &T::m_message}, Field{"reward", &T::m_reward},
-               Field{"players", &T::m_players}, Field{"computerActivate", &T::m_computerActivate},
-               Field{"removeAfterVisit", &T::m_removeAfterVisit}, Field{"humanActivate", &T::m_humanActivate})
+    Field{"players", &T::m_players}, Field{"computerActivate", &T::m_computerActivate},
+    Field{"removeAfterVisit", &T::m_removeAfterVisit}, Field{"humanActivate", &T::m_humanActivate})
 // Keys in their stored order, which is not the member order.
 MAPJSON_OBJECT(ZRTown, commonObjectFields, Field{"player", &T::m_player}, Field{"isMain", &T::m_isMain},
-               Field{"factionId", &T::m_factionId}, Field{"hasFort", &T::m_hasFort},
-               Field{"questIdentifier", &T::m_questIdentifier}, Field{"spellResearch", &T::m_spellResearch},
-               Field{"hasCustomBuildings", &T::m_hasCustomBuildings}, Field{"buildings", &T::m_buildings},
-               Field{"forbiddenBuildings", &T::m_forbiddenBuildings}, Field{"events", &T::m_events},
-               Field{"somethingBuildingRelated", &T::m_somethingBuildingRelated},
-               Field{"obligatorySpells", &T::m_obligatorySpells}, Field{"possibleSpells", &T::m_possibleSpells},
-               Field{"hasGarison", &T::m_hasGarison}, Field{"hasName", &T::m_hasName}, Field{"randomTown", &T::m_randomTown},
-               Field{"randomId", &T::m_randomId}, Field{"alignment", &T::m_alignment},
-               Field{"groupedFormation", &T::m_groupedFormation}, Field{"name", &T::m_name}, Field{"garison", &T::m_garison},
-               Field{"garisonRmg", &T::m_garisonRmg})
+    Field{"factionId", &T::m_factionId}, Field{"hasFort", &T::m_hasFort}, Field{"questIdentifier", &T::m_questIdentifier},
+    Field{"spellResearch", &T::m_spellResearch}, Field{"hasCustomBuildings", &T::m_hasCustomBuildings},
+    Field{"buildings", &T::m_buildings}, Field{"forbiddenBuildings", &T::m_forbiddenBuildings}, Field{"events", &T::m_events},
+    Field{"somethingBuildingRelated", &T::m_somethingBuildingRelated}, Field{"obligatorySpells", &T::m_obligatorySpells},
+    Field{"possibleSpells", &T::m_possibleSpells}, Field{"hasGarison", &T::m_hasGarison}, Field{"hasName", &T::m_hasName},
+    Field{"randomTown", &T::m_randomTown}, Field{"randomId", &T::m_randomId}, Field{"alignment", &T::m_alignment},
+    Field{"groupedFormation", &T::m_groupedFormation}, Field{"name", &T::m_name}, Field{"garison", &T::m_garison},
+    Field{"garisonRmg", &T::m_garisonRmg})
 
 #undef MAPJSON_OBJECT
 
@@ -393,10 +390,10 @@ KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPlayer)
 KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMap::Objects)
 
 // The list instances are exported from one file; other users must not make hidden copies.
-#define MAPJSON_EXTERN_LIST(...)                                                                                 \
-    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::readList<std::vector<__VA_ARGS__>>( \
-        const Kestrum::PropertyTree&, std::vector<__VA_ARGS__>&) const;                                         \
-    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeList<std::vector<__VA_ARGS__>>( \
+#define MAPJSON_EXTERN_LIST(...)                                                                                                 \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::readList<std::vector<__VA_ARGS__>>(           \
+        const Kestrum::PropertyTree&, std::vector<__VA_ARGS__>&) const;                                                          \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeList<std::vector<__VA_ARGS__>>(          \
         const std::vector<__VA_ARGS__>&, Kestrum::PropertyTree&) const;
 MAPJSON_EXTERN_LIST(Zarovia::ZRResource)
 MAPJSON_EXTERN_LIST(Zarovia::ZRRandomResource)

@@ -38,9 +38,9 @@ using Kestrum::Reflection::PropertyTreeWriter;
 using namespace Zarovia;
 using namespace Zarovia::Core;
 
-#define MAPJSON_READ(KIND, ...) \
+#define MAPJSON_READ(KIND, ...)                                                                                                  \
     template ZRMAPUTIL_EXPORT void PropertyTreeReader::read##KIND<__VA_ARGS__>(const PropertyTree&, __VA_ARGS__&) const;
-#define MAPJSON_WRITE(KIND, ...) \
+#define MAPJSON_WRITE(KIND, ...)                                                                                                 \
     template ZRMAPUTIL_EXPORT void PropertyTreeWriter::write##KIND<__VA_ARGS__>(const __VA_ARGS__&, PropertyTree&) const;
 #define MAPJSON_BOTH(KIND, ...) MAPJSON_READ(KIND, __VA_ARGS__) MAPJSON_WRITE(KIND, __VA_ARGS__)
 #define MAPJSON_READ_LINK(R) template ZRMAPUTIL_EXPORT void PropertyTreeReader::readLink<R>(const PropertyTree&, const R*&) const;

@@ -17,9 +17,9 @@ struct IMapObject;
 
 // Version block and settings of the HotA formats.
 struct H3MHotaVersion {
-    uint32_t             m_ver1    = 3;
-    uint16_t             m_ver2    = 0;
-    uint32_t             m_ver3    = 12;
+    uint32_t             m_ver1     = 3;
+    uint16_t             m_ver2     = 0;
+    uint32_t             m_ver3     = 12;
     uint32_t             m_unknown1 = 0;
     std::vector<uint8_t> m_allowedDifficulties; // flags; a constructed map holds five
     uint32_t             m_allowSpecialWeeks = 1;
@@ -56,9 +56,9 @@ struct H3MPlayerInfo {
     bool                  m_hasRandomHero          = false;
     uint8_t               m_mainCustomHeroPortrait = 255;
     std::string           m_mainCustomHeroName;
-    uint8_t               m_mainCustomHeroId         = 255; // 255: none
-    bool                  m_hasMainTown              = false;
-    bool                  m_generateHeroAtMainTown   = false;
+    uint8_t               m_mainCustomHeroId       = 255; // 255: none
+    bool                  m_hasMainTown            = false;
+    bool                  m_generateHeroAtMainTown = false;
     H3MPos                m_posOfMainTown;
     uint8_t               m_team                     = 255;
     uint8_t               m_generatedHeroTownFaction = 0;

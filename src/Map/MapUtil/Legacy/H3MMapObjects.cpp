@@ -17,11 +17,11 @@ using namespace Detail;
 
 namespace {
 
-constexpr uint32_t s_none        = 0xFFFFFFFFu;
-constexpr size_t   s_buildings   = 48;
-constexpr size_t   s_townSpells  = 9;
-constexpr size_t   s_forSale     = 7;
-constexpr size_t   s_mineFlags   = 32;
+constexpr uint32_t s_none       = 0xFFFFFFFFu;
+constexpr size_t   s_buildings  = 48;
+constexpr size_t   s_townSpells = 9;
+constexpr size_t   s_forSale    = 7;
+constexpr size_t   s_mineFlags  = 32;
 
 size_t count(int32_t featureCount)
 {
@@ -143,7 +143,7 @@ bool hasField(const std::vector<uint32_t>& fields, uint32_t field)
 
 std::unique_ptr<IMapObject> createMapObject(int objectClass, int objectSubclass)
 {
-    using Fields = std::vector<uint32_t>;
+    using Fields   = std::vector<uint32_t>;
     auto visitable = [](Fields fields) { return std::make_unique<MapVisitableWithReward>(std::move(fields)); };
     switch (objectClass) {
         case 5:
@@ -152,34 +152,26 @@ std::unique_ptr<IMapObject> createMapObject(int objectClass, int objectSubclass)
         case 67:
         case 68:
         case 69:
-        case 93:
-            return std::make_unique<MapArtifact>(objectClass == 93);
-        case 6:
-            return std::make_unique<MapPandora>();
+        case 93: return std::make_unique<MapArtifact>(objectClass == 93);
+        case 6: return std::make_unique<MapPandora>();
         case 16:
         case 24:
         case 25:
         case 84:
-        case 85:
-            return std::make_unique<MapObjectCreatureBank>();
+        case 85: return std::make_unique<MapObjectCreatureBank>();
         case 17:
         case 18:
         case 19:
         case 20:
         case 42:
-        case 87:
-            return std::make_unique<MapObjectWithOwner>();
-        case 26:
-            return std::make_unique<MapEvent>();
+        case 87: return std::make_unique<MapObjectWithOwner>();
+        case 26: return std::make_unique<MapEvent>();
         case 33:
-        case 219:
-            return std::make_unique<MapGarison>();
+        case 219: return std::make_unique<MapGarison>();
         case 34:
         case 62:
-        case 70:
-            return std::make_unique<MapHero>();
-        case 36:
-            return std::make_unique<MapGrail>();
+        case 70: return std::make_unique<MapHero>();
+        case 36: return std::make_unique<MapGrail>();
         case 53:
         case 220:
             if (objectSubclass >= 7)
@@ -193,78 +185,56 @@ std::unique_ptr<IMapObject> createMapObject(int objectClass, int objectSubclass)
         case 75:
         case 162:
         case 163:
-        case 164:
-            return std::make_unique<MapMonster>();
+        case 164: return std::make_unique<MapMonster>();
         case 59:
-        case 91:
-            return std::make_unique<MapSignBottle>();
+        case 91: return std::make_unique<MapSignBottle>();
         case 76:
-        case 79:
-            return std::make_unique<MapResource>();
+        case 79: return std::make_unique<MapResource>();
         case 77:
-        case 98:
-            return std::make_unique<MapTown>();
-        case 81:
-            return std::make_unique<MapScholar>();
-        case 83:
-            return std::make_unique<MapSeerHut>();
+        case 98: return std::make_unique<MapTown>();
+        case 81: return std::make_unique<MapScholar>();
+        case 83: return std::make_unique<MapSeerHut>();
         case 88:
         case 89:
-        case 90:
-            return std::make_unique<MapShrine>();
-        case 113:
-            return std::make_unique<MapWitchHut>();
+        case 90: return std::make_unique<MapShrine>();
+        case 113: return std::make_unique<MapWitchHut>();
         case 212:
             if (objectSubclass == 1000)
                 return std::make_unique<MapQuestGuard>();
             if (objectSubclass == 1001)
-                return visitable({ 0, 1, 5 });
+                return visitable({0, 1, 5});
             break;
-        case 214:
-            return std::make_unique<MapHeroPlaceholder>();
-        case 215:
-            return std::make_unique<MapQuestGuard>();
-        case 216:
-            return std::make_unique<MapDwelling>(true, true);
-        case 217:
-            return std::make_unique<MapDwelling>(true, false);
-        case 218:
-            return std::make_unique<MapDwelling>(false, true);
-        case 7:
-            return visitable({ 7 });
-        case 12:
-            return visitable({ 0, 2, 5, 6 });
+        case 214: return std::make_unique<MapHeroPlaceholder>();
+        case 215: return std::make_unique<MapQuestGuard>();
+        case 216: return std::make_unique<MapDwelling>(true, true);
+        case 217: return std::make_unique<MapDwelling>(true, false);
+        case 218: return std::make_unique<MapDwelling>(false, true);
+        case 7: return visitable({7});
+        case 12: return visitable({0, 2, 5, 6});
         case 22:
         case 29:
         case 82:
         case 86:
         case 101:
-        case 108:
-            return visitable({ 0, 1 });
-        case 39:
-            return visitable({ 0, 2, 5 });
-        case 63:
-            return visitable({ 0, 3 });
-        case 102:
-            return visitable({ 0, 2 });
-        case 104:
-            return visitable({ 0, 8 });
-        case 105:
-            return visitable({ 0, 1, 5 });
+        case 108: return visitable({0, 1});
+        case 39: return visitable({0, 2, 5});
+        case 63: return visitable({0, 3});
+        case 102: return visitable({0, 2});
+        case 104: return visitable({0, 8});
+        case 105: return visitable({0, 1, 5});
         case 145:
             if (objectSubclass == 0)
-                return visitable({ 0, 1, 4 });
+                return visitable({0, 1, 4});
             if (objectSubclass == 1)
-                return visitable({ 0, 1, 5 });
+                return visitable({0, 1, 5});
             if (objectSubclass == 2 || objectSubclass == 3)
-                return visitable({ 0, 1 });
+                return visitable({0, 1});
             break;
         case 146:
             if (objectSubclass == 0)
-                return visitable({ 0, 8 });
+                return visitable({0, 8});
             break;
-        default:
-            break;
+        default: break;
     }
     return std::make_unique<MapObjectSimple>();
 }
@@ -324,16 +294,11 @@ void MapQuest::readBinary(ByteOrderDataStream& stream)
     m_missionType = static_cast<Mission>(mission);
     prepareArrays(features);
     switch (m_missionType) {
-        case Mission::NONE:
-            return;
+        case Mission::NONE: return;
         case Mission::LEVEL:
         case Mission::KILL_HERO:
-        case Mission::KILL_CREATURE:
-            stream >> m_134val;
-            break;
-        case Mission::PRIMARY_STAT:
-            readBytes(stream, m_2stats, m_2stats.size());
-            break;
+        case Mission::KILL_CREATURE: stream >> m_134val; break;
+        case Mission::PRIMARY_STAT: readBytes(stream, m_2stats, m_2stats.size()); break;
         case Mission::ART: {
             const uint64_t artW = artWidth(features);
             const uint8_t  n    = stream.readUInt8();
@@ -343,23 +308,17 @@ void MapQuest::readBinary(ByteOrderDataStream& stream)
                 readSizedId(stream, artW, art);
             break;
         }
-        case Mission::ARMY:
-            readStackList(stream, m_6creatures);
-            break;
-        case Mission::RESOURCES:
-            readU32Elements(stream, m_7resources, m_7resources.size());
-            break;
+        case Mission::ARMY: readStackList(stream, m_6creatures); break;
+        case Mission::RESOURCES: readU32Elements(stream, m_7resources, m_7resources.size()); break;
         case Mission::HERO:
-        case Mission::PLAYER:
-            stream >> m_89val;
-            break;
+        case Mission::PLAYER: stream >> m_89val; break;
         case Mission::WAIT_FOR_DAY_OR_BE_CLASS:
             stream >> m_dayClassDetermine;
             if (m_dayClassDetermine == 0) {
                 const uint32_t n = stream.readUInt32();
                 if (n != m_expectClasses.size())
-                    throw std::runtime_error("Inconsistent bit array size, expected:"
-                                             + std::to_string(m_expectClasses.size()) + ", found:" + std::to_string(n));
+                    throw std::runtime_error("Inconsistent bit array size, expected:" + std::to_string(m_expectClasses.size())
+                        + ", found:" + std::to_string(n));
                 stream.readBitVector(m_expectClasses);
             } else if (m_dayClassDetermine == 1) {
                 stream >> m_minimumDay;
@@ -382,16 +341,11 @@ void MapQuest::writeBinary(ByteOrderDataStream& stream) const
         throw std::runtime_error("unknown Mission value:" + std::to_string(static_cast<int32_t>(m_missionType)));
     stream << static_cast<uint8_t>(mission);
     switch (m_missionType) {
-        case Mission::NONE:
-            return;
+        case Mission::NONE: return;
         case Mission::LEVEL:
         case Mission::KILL_HERO:
-        case Mission::KILL_CREATURE:
-            stream << m_134val;
-            break;
-        case Mission::PRIMARY_STAT:
-            writeBytes(stream, m_2stats);
-            break;
+        case Mission::KILL_CREATURE: stream << m_134val; break;
+        case Mission::PRIMARY_STAT: writeBytes(stream, m_2stats); break;
         case Mission::ART: {
             const uint64_t artW = artWidth(features);
             {
@@ -402,16 +356,10 @@ void MapQuest::writeBinary(ByteOrderDataStream& stream) const
                 writeSizedId(stream, artW, art);
             break;
         }
-        case Mission::ARMY:
-            writeStackList(stream, m_6creatures);
-            break;
-        case Mission::RESOURCES:
-            stream.writeUInt32Elements(m_7resources);
-            break;
+        case Mission::ARMY: writeStackList(stream, m_6creatures); break;
+        case Mission::RESOURCES: stream.writeUInt32Elements(m_7resources); break;
         case Mission::HERO:
-        case Mission::PLAYER:
-            stream << m_89val;
-            break;
+        case Mission::PLAYER: stream << m_89val; break;
         case Mission::WAIT_FOR_DAY_OR_BE_CLASS:
             if (m_dayClassDetermine > 1)
                 throw std::runtime_error("unknown 10-Mission value:" + std::to_string(m_dayClassDetermine));
@@ -430,9 +378,9 @@ void MapQuest::writeBinary(ByteOrderDataStream& stream) const
     stream.writeString(m_completedText);
 }
 
-void MapQuest::toJson(Kestrum::PropertyTree&) const {}
+void MapQuest::toJson(Kestrum::PropertyTree&) const { }
 
-void MapQuest::fromJson(const Kestrum::PropertyTree&) {}
+void MapQuest::fromJson(const Kestrum::PropertyTree&) { }
 
 // ---------------------------------------------------------------- seer hut entry, town event
 
@@ -454,18 +402,13 @@ void H3MSeerHutEntry::readBinary(ByteOrderDataStream& stream)
         throw std::runtime_error("Unknown seer hut reward");
     m_reward = static_cast<RewardType>(reward);
     switch (m_reward) {
-        case RewardType::NOTHING:
-            break;
+        case RewardType::NOTHING: break;
         case RewardType::EXPERIENCE:
-        case RewardType::MANA_POINTS:
-            stream >> m_rVal;
-            break;
+        case RewardType::MANA_POINTS: stream >> m_rVal; break;
         case RewardType::MORALE_BONUS:
-        case RewardType::LUCK_BONUS:
-            m_rVal = stream.readUInt8();
-            break;
+        case RewardType::LUCK_BONUS: m_rVal = stream.readUInt8(); break;
         case RewardType::RESOURCES:
-            m_rID = stream.readUInt8();
+            m_rID  = stream.readUInt8();
             m_rVal = stream.readUInt32() & 0x00FFFFFFu;
             break;
         case RewardType::PRIMARY_SKILL:
@@ -473,12 +416,8 @@ void H3MSeerHutEntry::readBinary(ByteOrderDataStream& stream)
             m_rID  = stream.readUInt8();
             m_rVal = stream.readUInt8();
             break;
-        case RewardType::ARTIFACT:
-            readSizedId(stream, artWidth(features), m_rID);
-            break;
-        case RewardType::SPELL:
-            m_rID = stream.readUInt8();
-            break;
+        case RewardType::ARTIFACT: readSizedId(stream, artWidth(features), m_rID); break;
+        case RewardType::SPELL: m_rID = stream.readUInt8(); break;
         case RewardType::CREATURE:
             readSizedId(stream, cre2Width(features), m_rID);
             m_rVal = stream.readUInt16();
@@ -495,35 +434,21 @@ void H3MSeerHutEntry::writeBinary(ByteOrderDataStream& stream) const
         stream << static_cast<uint8_t>(m_quest.m_5arts.empty() ? 255 : m_quest.m_5arts.front());
     stream << static_cast<uint8_t>(m_reward);
     switch (m_reward) {
-        case RewardType::NOTHING:
-            break;
+        case RewardType::NOTHING: break;
         case RewardType::EXPERIENCE:
-        case RewardType::MANA_POINTS:
-            stream << m_rVal;
-            break;
+        case RewardType::MANA_POINTS: stream << m_rVal; break;
         case RewardType::MORALE_BONUS:
-        case RewardType::LUCK_BONUS:
-            stream << static_cast<uint8_t>(m_rVal);
-            break;
-        case RewardType::RESOURCES:
-            stream << static_cast<uint8_t>(m_rID) << m_rVal;
-            break;
+        case RewardType::LUCK_BONUS: stream << static_cast<uint8_t>(m_rVal); break;
+        case RewardType::RESOURCES: stream << static_cast<uint8_t>(m_rID) << m_rVal; break;
         case RewardType::PRIMARY_SKILL:
-        case RewardType::SECONDARY_SKILL:
-            stream << static_cast<uint8_t>(m_rID) << static_cast<uint8_t>(m_rVal);
-            break;
-        case RewardType::ARTIFACT:
-            writeSizedId(stream, artWidth(features), m_rID);
-            break;
-        case RewardType::SPELL:
-            stream << static_cast<uint8_t>(m_rID);
-            break;
+        case RewardType::SECONDARY_SKILL: stream << static_cast<uint8_t>(m_rID) << static_cast<uint8_t>(m_rVal); break;
+        case RewardType::ARTIFACT: writeSizedId(stream, artWidth(features), m_rID); break;
+        case RewardType::SPELL: stream << static_cast<uint8_t>(m_rID); break;
         case RewardType::CREATURE:
             writeSizedId(stream, cre2Width(features), m_rID);
             stream << static_cast<uint16_t>(m_rVal);
             break;
-        default:
-            break; // an unknown type is written alone
+        default: break; // an unknown type is written alone
     }
 }
 
@@ -570,13 +495,13 @@ void H3MTownEvent::writeBinary(ByteOrderDataStream& stream) const
 
 // ---------------------------------------------------------------- object bodies
 
-void MapObjectSimple::readBinary(ByteOrderDataStream&) {}
+void MapObjectSimple::readBinary(ByteOrderDataStream&) { }
 
-void MapObjectSimple::writeBinary(ByteOrderDataStream&) const {}
+void MapObjectSimple::writeBinary(ByteOrderDataStream&) const { }
 
-void MapObjectSimple::toJson(Kestrum::PropertyTree&) const {}
+void MapObjectSimple::toJson(Kestrum::PropertyTree&) const { }
 
-void MapObjectSimple::fromJson(const Kestrum::PropertyTree&) {}
+void MapObjectSimple::fromJson(const Kestrum::PropertyTree&) { }
 
 void MapObjectWithOwner::readBinary(ByteOrderDataStream& stream)
 {
@@ -990,8 +915,8 @@ namespace {
 // The shortest town event of a format: empty texts, every fixed part present.
 uint64_t minTownEventSize(const MapFormatFeatures& features)
 {
-    return 4 + 4 + 4 * count(features.m_resourcesCount) + 1 + (features.m_townEventHumanAffected ? 1 : 0) + 1 + 2 + 1
-           + 17 + s_buildings / 8 + 2 * count(features.m_armySlotsCount) + (features.m_townEventExtra ? 14 : 0) + 4;
+    return 4 + 4 + 4 * count(features.m_resourcesCount) + 1 + (features.m_townEventHumanAffected ? 1 : 0) + 1 + 2 + 1 + 17
+        + s_buildings / 8 + 2 * count(features.m_armySlotsCount) + (features.m_townEventExtra ? 14 : 0) + 4;
 }
 
 }

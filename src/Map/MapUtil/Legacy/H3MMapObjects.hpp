@@ -36,10 +36,10 @@ protected:
     IMapObject& operator=(const IMapObject&) = default;
 };
 
-#define ZR_MAP_OBJECT_OPERATIONS                                                                                       \
-    void readBinary(Kestrum::ByteOrderDataStream& stream) override;                                                    \
-    void writeBinary(Kestrum::ByteOrderDataStream& stream) const override;                                             \
-    void toJson(Kestrum::PropertyTree& data) const override;                                                           \
+#define ZR_MAP_OBJECT_OPERATIONS                                                                                                 \
+    void readBinary(Kestrum::ByteOrderDataStream& stream) override;                                                              \
+    void writeBinary(Kestrum::ByteOrderDataStream& stream) const override;                                                       \
+    void toJson(Kestrum::PropertyTree& data) const override;                                                                     \
     void fromJson(const Kestrum::PropertyTree& data) override;
 
 struct ZRMAPUTIL_EXPORT MapObjectAbstract : IMapObject {
@@ -143,14 +143,14 @@ struct ZRMAPUTIL_EXPORT MapQuest : MapObjectAbstract {
     Mission               m_missionType = Mission::NONE;
     Progress              m_progress    = Progress::NOT_ACTIVE;
     int32_t               m_lastDay     = -1;
-    int32_t               m_minimumDay  = -1; // day condition of WAIT_FOR_DAY_OR_BE_CLASS
-    uint32_t              m_134val      = 0;  // LEVEL, KILL_HERO, KILL_CREATURE
-    std::vector<uint8_t>  m_2stats;           // PRIMARY_STAT
-    std::vector<uint32_t> m_5arts;            // ART
-    H3MStackList          m_6creatures;       // ARMY
-    std::vector<uint32_t> m_7resources;       // RESOURCES
-    uint8_t               m_89val = 0;        // HERO, PLAYER
-    std::vector<uint8_t>  m_expectClasses;    // class flags of WAIT_FOR_DAY_OR_BE_CLASS
+    int32_t               m_minimumDay  = -1;      // day condition of WAIT_FOR_DAY_OR_BE_CLASS
+    uint32_t              m_134val      = 0;       // LEVEL, KILL_HERO, KILL_CREATURE
+    std::vector<uint8_t>  m_2stats;                // PRIMARY_STAT
+    std::vector<uint32_t> m_5arts;                 // ART
+    H3MStackList          m_6creatures;            // ARMY
+    std::vector<uint32_t> m_7resources;            // RESOURCES
+    uint8_t               m_89val = 0;             // HERO, PLAYER
+    std::vector<uint8_t>  m_expectClasses;         // class flags of WAIT_FOR_DAY_OR_BE_CLASS
     uint32_t              m_dayClassDetermine = 0; // 0: classes, 1: day
     std::string           m_firstVisitText;
     std::string           m_nextVisitText;
@@ -235,7 +235,7 @@ struct ZRMAPUTIL_EXPORT MapHeroPlaceholder : MapObjectWithOwner {
     uint8_t               m_hero      = 0;
     uint8_t               m_powerRank = 0;
     bool                  m_hasArmy   = false;
-    H3MStackSet           m_garison{ {}, 4, 4, 4, 4, true };
+    H3MStackSet           m_garison{{}, 4, 4, 4, 4, true};
     std::vector<uint32_t> m_bagSlots;
 
     ZR_MAP_OBJECT_OPERATIONS
@@ -260,10 +260,10 @@ struct ZRMAPUTIL_EXPORT MapHero : MapObjectAbstract {
     uint8_t                  m_subID           = 0;
     bool                     m_hasName         = false;
     std::string              m_name;
-    bool                     m_hasExp      = false;
-    int32_t                  m_exp         = -1;
-    bool                     m_hasPortrait = false;
-    uint8_t                  m_portrait    = 0;
+    bool                     m_hasExp       = false;
+    int32_t                  m_exp          = -1;
+    bool                     m_hasPortrait  = false;
+    uint8_t                  m_portrait     = 0;
     bool                     m_hasSecSkills = false;
     std::vector<H3MSecSkill> m_secSkills;
     bool                     m_hasArmy = false;
@@ -319,15 +319,15 @@ struct ZRMAPUTIL_EXPORT MapMonster : MapObjectAbstract {
     bool           m_hasMessage      = false;
     std::string    m_message;
     H3MResourceSet m_resourceSet;
-    uint32_t       m_artID            = 0xFFFFFFFFu;
-    bool           m_neverFlees       = false;
-    bool           m_notGrowingTeam   = false;
-    uint32_t       m_aggressionExact  = 0xFFFFFFFFu;
-    uint32_t       m_joinPercent      = 100;
-    bool           m_joinOnlyForMoney = false;
-    uint32_t       m_upgradedStack    = 0xFFFFFFFFu;
-    uint32_t       m_splitStack       = 0xFFFFFFFFu;
-    uint8_t        m_quantityMode     = 0;
+    uint32_t       m_artID             = 0xFFFFFFFFu;
+    bool           m_neverFlees        = false;
+    bool           m_notGrowingTeam    = false;
+    uint32_t       m_aggressionExact   = 0xFFFFFFFFu;
+    uint32_t       m_joinPercent       = 100;
+    bool           m_joinOnlyForMoney  = false;
+    uint32_t       m_upgradedStack     = 0xFFFFFFFFu;
+    uint32_t       m_splitStack        = 0xFFFFFFFFu;
+    uint8_t        m_quantityMode      = 0;
     uint32_t       m_quantityByAiValue = 0;
 
     ZR_MAP_OBJECT_OPERATIONS
@@ -348,15 +348,15 @@ struct ZRMAPUTIL_EXPORT MapResource : MapObjectAbstract {
 
 struct ZRMAPUTIL_EXPORT MapArtifact : MapObjectAbstract {
     H3MMessage m_message;
-    uint32_t   m_spellId = 0;
-    bool       m_isSpell = false; // set by the factory: a spell scroll
+    uint32_t   m_spellId          = 0;
+    bool       m_isSpell          = false; // set by the factory: a spell scroll
     uint32_t   m_pickupCondition1 = 0;
     uint8_t    m_pickupCondition2 = 0;
 
     MapArtifact() = default;
     explicit MapArtifact(bool isSpell)
         : m_isSpell(isSpell)
-    {}
+    { }
 
     ZR_MAP_OBJECT_OPERATIONS
 
@@ -457,7 +457,7 @@ struct ZRMAPUTIL_EXPORT MapDwelling : MapObjectAbstract {
     MapDwelling(bool hasFaction, bool hasLevel)
         : m_hasFaction(hasFaction)
         , m_hasLevel(hasLevel)
-    {}
+    { }
 
     ZR_MAP_OBJECT_OPERATIONS
 
@@ -514,7 +514,7 @@ struct ZRMAPUTIL_EXPORT MapVisitableWithReward : MapObjectAbstract {
     MapVisitableWithReward() = default;
     explicit MapVisitableWithReward(std::vector<uint32_t> rewardFields)
         : m_rewardFields(std::move(rewardFields))
-    {}
+    { }
 
     ZR_MAP_OBJECT_OPERATIONS
 

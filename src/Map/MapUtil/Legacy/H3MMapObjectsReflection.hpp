@@ -17,19 +17,19 @@ template<>
 struct EnumNames<Zarovia::MapQuest::Mission> {
     using E                       = Zarovia::MapQuest::Mission;
     static constexpr auto s_table = makeEnumTable<E>(E::NONE,
-                                                     {
-                                                         {"NONE", E::NONE},
-                                                         {"LEVEL", E::LEVEL},
-                                                         {"PRIMARY_STAT", E::PRIMARY_STAT},
-                                                         {"KILL_HERO", E::KILL_HERO},
-                                                         {"KILL_CREATURE", E::KILL_CREATURE},
-                                                         {"ART", E::ART},
-                                                         {"ARMY", E::ARMY},
-                                                         {"RESOURCES", E::RESOURCES},
-                                                         {"HERO", E::HERO},
-                                                         {"PLAYER", E::PLAYER},
-                                                         {"WAIT_FOR_DAY_OR_BE_CLASS", E::WAIT_FOR_DAY_OR_BE_CLASS},
-                                                     });
+        {
+            {"NONE", E::NONE},
+            {"LEVEL", E::LEVEL},
+            {"PRIMARY_STAT", E::PRIMARY_STAT},
+            {"KILL_HERO", E::KILL_HERO},
+            {"KILL_CREATURE", E::KILL_CREATURE},
+            {"ART", E::ART},
+            {"ARMY", E::ARMY},
+            {"RESOURCES", E::RESOURCES},
+            {"HERO", E::HERO},
+            {"PLAYER", E::PLAYER},
+            {"WAIT_FOR_DAY_OR_BE_CLASS", E::WAIT_FOR_DAY_OR_BE_CLASS},
+        });
 };
 
 template<>
@@ -43,19 +43,19 @@ template<>
 struct EnumNames<Zarovia::H3MSeerHutEntry::RewardType> {
     using E                       = Zarovia::H3MSeerHutEntry::RewardType;
     static constexpr auto s_table = makeEnumTable<E>(E::NOTHING,
-                                                     {
-                                                         {"NOTHING", E::NOTHING},
-                                                         {"EXPERIENCE", E::EXPERIENCE},
-                                                         {"MANA_POINTS", E::MANA_POINTS},
-                                                         {"MORALE_BONUS", E::MORALE_BONUS},
-                                                         {"LUCK_BONUS", E::LUCK_BONUS},
-                                                         {"RESOURCES", E::RESOURCES},
-                                                         {"PRIMARY_SKILL", E::PRIMARY_SKILL},
-                                                         {"SECONDARY_SKILL", E::SECONDARY_SKILL},
-                                                         {"ARTIFACT", E::ARTIFACT},
-                                                         {"SPELL", E::SPELL},
-                                                         {"CREATURE", E::CREATURE},
-                                                     });
+        {
+            {"NOTHING", E::NOTHING},
+            {"EXPERIENCE", E::EXPERIENCE},
+            {"MANA_POINTS", E::MANA_POINTS},
+            {"MORALE_BONUS", E::MORALE_BONUS},
+            {"LUCK_BONUS", E::LUCK_BONUS},
+            {"RESOURCES", E::RESOURCES},
+            {"PRIMARY_SKILL", E::PRIMARY_SKILL},
+            {"SECONDARY_SKILL", E::SECONDARY_SKILL},
+            {"ARTIFACT", E::ARTIFACT},
+            {"SPELL", E::SPELL},
+            {"CREATURE", E::CREATURE},
+        });
 };
 
 // ---------------------------------------------------------------- shared records
@@ -76,8 +76,12 @@ template<>
 struct MetaInfo<Zarovia::H3MArtSet> {
     using T = Zarovia::H3MArtSet;
     static constexpr std::tuple s_fields{
-        Field{"hasArts", &T::m_hasArts}, Field{"mainSlots", &T::m_mainSlots}, Field{"cata", &T::m_cata},
-        Field{"book", &T::m_book},       Field{"misc5", &T::m_misc5},         Field{"bagSlots", &T::m_bagSlots},
+        Field{"hasArts", &T::m_hasArts},
+        Field{"mainSlots", &T::m_mainSlots},
+        Field{"cata", &T::m_cata},
+        Field{"book", &T::m_book},
+        Field{"misc5", &T::m_misc5},
+        Field{"bagSlots", &T::m_bagSlots},
     };
 };
 
@@ -90,8 +94,8 @@ struct MetaInfo<Zarovia::H3MSpellSet> {
 template<>
 struct MetaInfo<Zarovia::H3MPrimSkillSet> {
     using T = Zarovia::H3MPrimSkillSet;
-    static constexpr std::tuple s_fields{Field{"hasCustomPrimSkills", &T::m_hasCustomPrimSkills},
-                                         Field{"primSkills", &T::m_primSkills}};
+    static constexpr std::tuple s_fields{
+        Field{"hasCustomPrimSkills", &T::m_hasCustomPrimSkills}, Field{"primSkills", &T::m_primSkills}};
 };
 
 template<>
@@ -225,8 +229,8 @@ struct MetaInfo<Zarovia::MapShrine> {
 template<>
 struct MetaInfo<Zarovia::MapScholar> {
     using T = Zarovia::MapScholar;
-    static constexpr std::tuple s_fields{Field{"bonusType", &T::m_bonusType, FieldRequired},
-                                         Field{"bonusId", &T::m_bonusId, FieldRequired}};
+    static constexpr std::tuple s_fields{
+        Field{"bonusType", &T::m_bonusType, FieldRequired}, Field{"bonusId", &T::m_bonusId, FieldRequired}};
 };
 
 template<>
@@ -251,15 +255,17 @@ template<>
 struct MetaInfo<Zarovia::MapSeerHut> {
     using T = Zarovia::MapSeerHut;
     static constexpr std::tuple s_fields{Field{"questsOneTime", &T::m_questsOneTime, FieldAlwaysWrite},
-                                         Field{"questsRecurring", &T::m_questsRecurring, FieldAlwaysWrite}};
+        Field{"questsRecurring", &T::m_questsRecurring, FieldAlwaysWrite}};
 };
 
 template<>
 struct MetaInfo<Zarovia::MapAbandonedMine> {
     using T = Zarovia::MapAbandonedMine;
     static constexpr std::tuple s_fields{
-        Field{"resourceBits", &T::m_resourceBits}, Field{"customGuards", &T::m_customGuards},
-        Field{"creatureId", &T::m_creatureId},     Field{"countMin", &T::m_countMin},
+        Field{"resourceBits", &T::m_resourceBits},
+        Field{"customGuards", &T::m_customGuards},
+        Field{"creatureId", &T::m_creatureId},
+        Field{"countMin", &T::m_countMin},
         Field{"countMax", &T::m_countMax},
     };
 };
@@ -347,8 +353,7 @@ struct MetaInfo<Zarovia::MapPandora> {
 template<>
 struct MetaInfo<Zarovia::MapResource> {
     using T = Zarovia::MapResource;
-    static constexpr std::tuple s_fields{Field{"message", &T::m_message, FieldAlwaysWrite},
-                                         Field{"amount", &T::m_amount}};
+    static constexpr std::tuple s_fields{Field{"message", &T::m_message, FieldAlwaysWrite}, Field{"amount", &T::m_amount}};
 };
 
 template<>
@@ -420,8 +425,8 @@ struct MetaInfo<Zarovia::MapMonster> {
 template<>
 struct MetaInfo<Zarovia::MapObjectCreatureBank> {
     using T = Zarovia::MapObjectCreatureBank;
-    static constexpr std::tuple s_fields{Field{"content", &T::m_content}, Field{"upgraded", &T::m_upgraded},
-                                         Field{"artifacts", &T::m_artifacts}};
+    static constexpr std::tuple s_fields{
+        Field{"content", &T::m_content}, Field{"upgraded", &T::m_upgraded}, Field{"artifacts", &T::m_artifacts}};
 };
 
 template<>

@@ -34,8 +34,8 @@ void requireBytes(Kestrum::ByteOrderDataStream& stream, uint64_t count, uint64_t
     const uint64_t left   = buffer.remainingRead();
     if (elementSize && count > left / elementSize)
         throw std::runtime_error(std::string(what) + " of " + std::to_string(count) + " entries needs "
-                                 + std::to_string(count * elementSize) + " bytes, " + std::to_string(left)
-                                 + " left at offset " + std::to_string(buffer.readOffset()));
+            + std::to_string(count * elementSize) + " bytes, " + std::to_string(left) + " left at offset "
+            + std::to_string(buffer.readOffset()));
 }
 
 void skip(Kestrum::ByteOrderDataStream& stream, uint64_t n)
@@ -163,7 +163,7 @@ void writeStackSet(Kestrum::ByteOrderDataStream& stream, const H3MStackSet& army
     const MapFormatFeatures& features = streamFeatures(stream);
     if (army.m_stacks.size() != static_cast<size_t>(std::max(features.m_armySlotsCount, 0)))
         throw std::runtime_error("Army has " + std::to_string(army.m_stacks.size()) + " slots, the format needs "
-                                 + std::to_string(features.m_armySlotsCount));
+            + std::to_string(features.m_armySlotsCount));
     const uint64_t idW    = idWidth(features, army);
     const uint64_t countW = countWidth(features, army);
     for (const auto& stack : army.m_stacks) {

@@ -46,7 +46,6 @@ ZRMAPUTIL_EXPORT void writeStackList(Kestrum::ByteOrderDataStream& stream, const
 
 // A size prefix, then the entries.
 ZRMAPUTIL_EXPORT void readSeerHutEntries(Kestrum::ByteOrderDataStream& stream, std::vector<H3MSeerHutEntry>& list);
-ZRMAPUTIL_EXPORT void writeSeerHutEntries(Kestrum::ByteOrderDataStream& stream,
-                                          const std::vector<H3MSeerHutEntry>& list);
+ZRMAPUTIL_EXPORT void writeSeerHutEntries(Kestrum::ByteOrderDataStream& stream, const std::vector<H3MSeerHutEntry>& list);
 
 }

@@ -95,7 +95,8 @@ void setViewBytes(Tile& tile)
 {
     TileView& view = tile.m_terrainView;
     view.m_viewMin = static_cast<uint8_t>(tile.m_viewBase);
-    view.m_viewMid = static_cast<uint8_t>(view.m_viewMin + (tile.m_viewClearCount > 0 ? tile.m_viewClearCount : tile.m_viewCount) - 1);
+    view.m_viewMid =
+        static_cast<uint8_t>(view.m_viewMin + (tile.m_viewClearCount > 0 ? tile.m_viewClearCount : tile.m_viewCount) - 1);
     view.m_viewMax = static_cast<uint8_t>(view.m_viewMin + tile.m_viewCount - 1);
 }
 
@@ -109,11 +110,11 @@ void assignBorder(Tile& tile, int32_t base, const Core::LibraryTerrain::BorderCo
     tile.m_viewCount = lookup(counts.counts, id);
     if (rotations) {
         // The terrain has pre-mirrored sprites: the mirroring becomes a choice of block.
-        TileView&     view = tile.m_terrainView;
-        const int32_t rotation
-            = id == 11 ? int32_t(view.m_recommendedFlipHor)
-                       : (id == 12 ? int32_t(view.m_recommendedFlipVert)
-                                   : int32_t(view.m_recommendedFlipHor) + 2 * int32_t(view.m_recommendedFlipVert));
+        TileView&     view     = tile.m_terrainView;
+        const int32_t rotation = id == 11
+            ? int32_t(view.m_recommendedFlipHor)
+            : (id == 12 ? int32_t(view.m_recommendedFlipVert)
+                        : int32_t(view.m_recommendedFlipHor) + 2 * int32_t(view.m_recommendedFlipVert));
         tile.m_viewBase += tile.m_viewCount * rotation;
         view.m_recommendedFlipHor  = false;
         view.m_recommendedFlipVert = false;
@@ -131,8 +132,8 @@ void assignPattern(Tile& tile, const TerrainPattern& pattern, bool sandBlock)
     const auto& pres = terrain->pres;
     switch (pattern.m_group) {
         case PatternGroup::DirtOrSandBorder:
-            assignBorder(tile, sandBlock ? pres.sandBorderTilesOffset : pres.dirtBorderTilesOffset, pres.borderCounts, pattern.m_id,
-                         pres.hasRotations);
+            assignBorder(tile, sandBlock ? pres.sandBorderTilesOffset : pres.dirtBorderTilesOffset, pres.borderCounts,
+                pattern.m_id, pres.hasRotations);
             break;
         case PatternGroup::MixedBorder:
             assignBorder(tile, pres.mixedBorderTilesOffset, pres.borderMixedCounts, pattern.m_id, false);
@@ -140,8 +141,7 @@ void assignPattern(Tile& tile, const TerrainPattern& pattern, bool sandBlock)
         case PatternGroup::SpecialBorder:
             assignBorder(tile, pres.specialBorderTilesOffset, pres.borderSpecialCounts, pattern.m_id, false);
             break;
-        case PatternGroup::Center:
-            break;
+        case PatternGroup::Center: break;
     }
 }
 
@@ -157,8 +157,8 @@ void assignCenter(Tile& tile)
     setViewBytes(tile);
 }
 
-bool correctTerrainTypes(Tile& tile, const ZRPos& pos, const std::array<TileNeightbours, 4>& orientations,
-                         Core::LibraryTerrainConstPtr dirt)
+bool correctTerrainTypes(
+    Tile& tile, const ZRPos& pos, const std::array<TileNeightbours, 4>& orientations, Core::LibraryTerrainConstPtr dirt)
 {
     std::array<int32_t, 4 * 22 * 2> found;
     size_t                          foundCount = 0;
@@ -168,7 +168,7 @@ bool correctTerrainTypes(Tile& tile, const ZRPos& pos, const std::array<TileNeig
             if ((n.m_flipHor && !pattern.m_flipHorAllowed) || (n.m_flipVert && !pattern.m_flipVertAllowed)
                 || (isDirt && !pattern.m_dirtAllowed))
                 continue;
-            for (const bool sand : { false, true }) {
+            for (const bool sand : {false, true}) {
                 if (sand && pattern.m_group != PatternGroup::DirtOrSandBorder)
                     break;
                 if (!pattern.m_predicate(n, sand))
@@ -182,14 +182,15 @@ bool correctTerrainTypes(Tile& tile, const ZRPos& pos, const std::array<TileNeig
     }
     if (foundCount == 0) {
         assignCenter(tile);
-        Kestrum::Logger(Kestrum::LogLevel::Warning) << "failed to detect pattern at (" << pos.m_x << "," << pos.m_y << "," << pos.m_z << ")";
+        Kestrum::Logger(Kestrum::LogLevel::Warning)
+            << "failed to detect pattern at (" << pos.m_x << "," << pos.m_y << "," << pos.m_z << ")";
         return false;
     }
     if (foundCount > 1) {
         Kestrum::Logger log(Kestrum::LogLevel::Warning);
         if (log) {
-            log << "correctTerrainTypes: found [" << foundCount << "] patterns at (" << pos.m_x << "," << pos.m_y << "," << pos.m_z
-                << "): ";
+            log << "correctTerrainTypes: found [" << foundCount << "] patterns at (" << pos.m_x << "," << pos.m_y << ","
+                << pos.m_z << "): ";
             for (size_t i = 0; i < foundCount; ++i)
                 log << found[i] << " ";
         }

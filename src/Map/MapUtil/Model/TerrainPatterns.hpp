@@ -29,7 +29,7 @@ void assignCenter(ZRTileMap::Tile& tile);
 // Matches the four orientations of one tile (plain, vertical, horizontal, both flips) against the
 // pattern table and assigns the view range of every match, the last one winning. No match gives
 // the centre sprites and a warning (false); several matches log them as a warning.
-ZRMAPUTIL_EXPORT bool correctTerrainTypes(ZRTileMap::Tile& tile, const ZRPos& pos, const std::array<TileNeightbours, 4>& orientations,
-                                          Core::LibraryTerrainConstPtr dirt);
+ZRMAPUTIL_EXPORT bool correctTerrainTypes(ZRTileMap::Tile& tile, const ZRPos& pos,
+    const std::array<TileNeightbours, 4>& orientations, Core::LibraryTerrainConstPtr dirt);
 
 }

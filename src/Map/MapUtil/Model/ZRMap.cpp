@@ -63,8 +63,8 @@ const Core::IGameDatabase& requireDatabase(const Core::IGameDatabase* database)
 void ZRRngTemplate::rescaleToSize(int32_t newSize, int32_t oldWidth, int32_t oldHeight)
 {
     if (newSize <= 0 || oldWidth <= 0 || oldHeight <= 0)
-        throw std::runtime_error("Cannot rescale the template from " + std::to_string(oldWidth) + " x " + std::to_string(oldHeight)
-                                 + " to size " + std::to_string(newSize) + ": sizes must be positive");
+        throw std::runtime_error("Cannot rescale the template from " + std::to_string(oldWidth) + " x "
+            + std::to_string(oldHeight) + " to size " + std::to_string(newSize) + ": sizes must be positive");
     for (auto& [name, zone] : m_zones) {
         zone.m_centerAvg.m_x        = newSize * zone.m_centerAvg.m_x / oldWidth;
         zone.m_centerAvg.m_y        = newSize * zone.m_centerAvg.m_y / oldHeight;
@@ -81,22 +81,26 @@ std::string ZRScoreSettings::attrToString(Core::ScoreAttr attr)
 void ZRMap::applyRngUserSettings(const Kestrum::PropertyTree& settings)
 {
     const Kestrum::PropertyTreeMap& map = settings.getMap();
-    ZRRngUserSettings&                us  = m_rngTemplate.m_userSettings;
-    const ZRRngUserSettings           def;
+    ZRRngUserSettings&              us  = m_rngTemplate.m_userSettings;
+    const ZRRngUserSettings         def;
 
     if (auto it = map.find("players"); it == map.end()) {
         us.m_players.clear();
     } else {
         const Core::IGameDatabase& db = requireDatabase(m_database);
         for (const auto& [id, playerNode] : it->second.getMap()) {
-            Core::LibraryPlayerConstPtr player = findLink(db.players(), id);
-            ZRRngUserPlayerSettings     entry;
-            const auto&                 fields = playerNode.getMap();
+            Core::LibraryPlayerConstPtr   player = findLink(db.players(), id);
+            ZRRngUserPlayerSettings       entry;
+            const auto&                   fields = playerNode.getMap();
             const ZRRngUserPlayerSettings pdef;
-            readOrReset(fields, "faction", entry.m_faction, pdef.m_faction, [&](const auto& n) { return readLink(db.factions(), n); });
-            readOrReset(fields, "startingHero", entry.m_startingHero, pdef.m_startingHero, [&](const auto& n) { return readLink(db.heroes(), n); });
-            readOrReset(fields, "extraHero", entry.m_extraHero, pdef.m_extraHero, [&](const auto& n) { return readLink(db.heroes(), n); });
-            readOrReset(fields, "startingHeroGen", entry.m_startingHeroGen, pdef.m_startingHeroGen, readEnum<ZRRngHeroGeneration>);
+            readOrReset(
+                fields, "faction", entry.m_faction, pdef.m_faction, [&](const auto& n) { return readLink(db.factions(), n); });
+            readOrReset(fields, "startingHero", entry.m_startingHero, pdef.m_startingHero,
+                [&](const auto& n) { return readLink(db.heroes(), n); });
+            readOrReset(fields, "extraHero", entry.m_extraHero, pdef.m_extraHero,
+                [&](const auto& n) { return readLink(db.heroes(), n); });
+            readOrReset(
+                fields, "startingHeroGen", entry.m_startingHeroGen, pdef.m_startingHeroGen, readEnum<ZRRngHeroGeneration>);
             readOrReset(fields, "extraHeroGen", entry.m_extraHeroGen, pdef.m_extraHeroGen, readEnum<ZRRngHeroGeneration>);
             readOrReset(fields, "team", entry.m_team, pdef.m_team, readInt);
             readOrReset(fields, "enabled", entry.m_enabled, pdef.m_enabled, [](const auto& n) { return n.getScalar().toBool(); });
@@ -122,14 +126,16 @@ void ZRMap::applyRngUserSettings(const Kestrum::PropertyTree& settings)
     readOrReset(map, "innerRoad", us.m_innerRoad, def.m_innerRoad, readEnum<RoadType>);
     readOrReset(map, "borderRoad", us.m_borderRoad, def.m_borderRoad, readEnum<RoadType>);
     readOrReset(map, "mapSize", us.m_mapSize, def.m_mapSize, readInt);
-    readOrReset(map, "hasUnderground", us.m_hasUnderground, def.m_hasUnderground, [](const auto& n) { return n.getScalar().toBool(); });
+    readOrReset(
+        map, "hasUnderground", us.m_hasUnderground, def.m_hasUnderground, [](const auto& n) { return n.getScalar().toBool(); });
 }
 
 void ZRMap::rescaleToUserSize()
 {
     const int32_t size = m_rngTemplate.m_userSettings.m_mapSize;
     if (size <= 0 || size > ZRTileMap::s_maxSide)
-        throw std::runtime_error("Invalid random map size " + std::to_string(size) + ": expected 1 to " + std::to_string(ZRTileMap::s_maxSide));
+        throw std::runtime_error(
+            "Invalid random map size " + std::to_string(size) + ": expected 1 to " + std::to_string(ZRTileMap::s_maxSide));
     m_rngTemplate.rescaleToSize(size, m_tileMap.m_width, m_tileMap.m_height);
     m_tileMap.m_width  = size;
     m_tileMap.m_height = size;

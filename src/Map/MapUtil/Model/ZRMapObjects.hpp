@@ -24,12 +24,12 @@ namespace Zarovia {
 
 // The first members of every object on the map.
 struct ZRMAPUTIL_EXPORT ZRCommonObject {
-    ZRPos                               m_pos{-1, -1, -1};
-    int32_t                             m_order = 0;
-    Core::ObjectDefIndex                m_defIndex;
-    int64_t                             m_guard = 0;
-    std::map<Core::ScoreAttr, int64_t>  m_score;
-    std::string                         m_generationId;
+    ZRPos                              m_pos{-1, -1, -1};
+    int32_t                            m_order = 0;
+    Core::ObjectDefIndex               m_defIndex;
+    int64_t                            m_guard = 0;
+    std::map<Core::ScoreAttr, int64_t> m_score;
+    std::string                        m_generationId;
 
     bool operator==(const ZRCommonObject& other) const;
 };
@@ -74,19 +74,19 @@ struct ZRQuest {
         WaitUntilDay   = 11,
     };
 
-    Type                                   m_type = Type::Invalid;
+    Type                                       m_type = Type::Invalid;
     std::vector<Core::LibraryArtifactConstPtr> m_artifacts;
-    std::vector<Core::UnitWithCount>       m_units;
-    Core::ResourceAmount                   m_resources;
-    Core::HeroPrimaryParams                m_primary;
-    int32_t                                m_level      = 0;
-    int32_t                                m_lastDay    = -1;
-    int32_t                                m_minimumDay = -1;
-    std::vector<uint8_t>                   m_expectClasses;
-    std::string                            m_firstVisitText;
-    std::string                            m_nextVisitText;
-    std::string                            m_completedText;
-    uint32_t                               m_targetQuestId = 0;
+    std::vector<Core::UnitWithCount>           m_units;
+    Core::ResourceAmount                       m_resources;
+    Core::HeroPrimaryParams                    m_primary;
+    int32_t                                    m_level      = 0;
+    int32_t                                    m_lastDay    = -1;
+    int32_t                                    m_minimumDay = -1;
+    std::vector<uint8_t>                       m_expectClasses;
+    std::string                                m_firstVisitText;
+    std::string                                m_nextVisitText;
+    std::string                                m_completedText;
+    uint32_t                                   m_targetQuestId = 0;
 
     bool operator==(const ZRQuest&) const = default;
 };
@@ -174,9 +174,9 @@ struct ZRMonster : ZRCommonObject {
     bool                      m_hasMessage        = false;
     Core::Reward              m_reward;
     std::string               m_message;
-    UpgradedStack             m_upgradedStack    = UpgradedStack::Random;
-    int32_t                   m_splitStackExact  = -1;
-    SplitStackType            m_splitStackType   = SplitStackType::Invalid;
+    UpgradedStack             m_upgradedStack   = UpgradedStack::Random;
+    int32_t                   m_splitStackExact = -1;
+    SplitStackType            m_splitStackType  = SplitStackType::Invalid;
 
     bool operator==(const ZRMonster&) const = default;
 };
@@ -357,7 +357,7 @@ struct ZRUnknownObject : ZRCommonObject {
 // Names of the enumerations as stored; an unknown name reads as the first argument.
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRRandomArtifact::Type> {
-    using E = Zarovia::ZRRandomArtifact::Type;
+    using E                       = Zarovia::ZRRandomArtifact::Type;
     static constexpr auto s_table = makeEnumTable<E>(
         E{}, {{"Any", E::Any}, {"Treasure", E::Treasure}, {"Minor", E::Minor}, {"Major", E::Major}, {"Relic", E::Relic}});
 };
@@ -365,48 +365,48 @@ struct Kestrum::Reflection::EnumNames<Zarovia::ZRRandomArtifact::Type> {
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRMonster::UpgradedStack> {
     using E = Zarovia::ZRMonster::UpgradedStack;
-    static constexpr auto s_table = makeEnumTable<E>(
-        E::Invalid, {{"Invalid", E::Invalid}, {"Random", E::Random}, {"Yes", E::Yes}, {"No", E::No}});
+    static constexpr auto s_table =
+        makeEnumTable<E>(E::Invalid, {{"Invalid", E::Invalid}, {"Random", E::Random}, {"Yes", E::Yes}, {"No", E::No}});
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRBank::UpgradedStack> {
     using E = Zarovia::ZRBank::UpgradedStack;
-    static constexpr auto s_table = makeEnumTable<E>(
-        E::Invalid, {{"Invalid", E::Invalid}, {"Random", E::Random}, {"Yes", E::Yes}, {"No", E::No}});
+    static constexpr auto s_table =
+        makeEnumTable<E>(E::Invalid, {{"Invalid", E::Invalid}, {"Random", E::Random}, {"Yes", E::Yes}, {"No", E::No}});
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRMonster::SplitStackType> {
-    using E = Zarovia::ZRMonster::SplitStackType;
-    static constexpr auto s_table = makeEnumTable<E>(
-        E::Invalid,
-        {{"Invalid", E::Invalid}, {"Average", E::Average}, {"OneMore", E::OneMore}, {"OneLess", E::OneLess}, {"Exact", E::Exact}});
+    using E                       = Zarovia::ZRMonster::SplitStackType;
+    static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
+        {{"Invalid", E::Invalid}, {"Average", E::Average}, {"OneMore", E::OneMore}, {"OneLess", E::OneLess},
+            {"Exact", E::Exact}});
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRScholar::Type> {
-    using E = Zarovia::ZRScholar::Type;
+    using E                       = Zarovia::ZRScholar::Type;
     static constexpr auto s_table = makeEnumTable<E>(
         E::Random, {{"Primary", E::Primary}, {"Secondary", E::Secondary}, {"Spell", E::Spell}, {"Random", E::Random}});
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRQuest::Type> {
-    using E = Zarovia::ZRQuest::Type;
+    using E                       = Zarovia::ZRQuest::Type;
     static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
-                                                     {
-                                                         {"Invalid", E::Invalid},
-                                                         {"GetHeroLevel", E::GetHeroLevel},
-                                                         {"GetPrimaryStat", E::GetPrimaryStat},
-                                                         {"KillHero", E::KillHero},
-                                                         {"KillCreature", E::KillCreature},
-                                                         {"BringArtifacts", E::BringArtifacts},
-                                                         {"BringCreatures", E::BringCreatures},
-                                                         {"BringResource", E::BringResource},
-                                                         {"BeHero", E::BeHero},
-                                                         {"BePlayer", E::BePlayer},
-                                                         {"BeHeroClass", E::BeHeroClass},
-                                                         {"WaitUntilDay", E::WaitUntilDay},
-                                                     });
+        {
+            {"Invalid", E::Invalid},
+            {"GetHeroLevel", E::GetHeroLevel},
+            {"GetPrimaryStat", E::GetPrimaryStat},
+            {"KillHero", E::KillHero},
+            {"KillCreature", E::KillCreature},
+            {"BringArtifacts", E::BringArtifacts},
+            {"BringCreatures", E::BringCreatures},
+            {"BringResource", E::BringResource},
+            {"BeHero", E::BeHero},
+            {"BePlayer", E::BePlayer},
+            {"BeHeroClass", E::BeHeroClass},
+            {"WaitUntilDay", E::WaitUntilDay},
+        });
 };

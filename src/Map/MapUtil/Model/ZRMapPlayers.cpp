@@ -19,7 +19,8 @@ std::string ZRHero::getDefId(bool onWater) const
 
     const Core::LibraryHeroConstPtr hero = m_data.m_army.hero.library;
     if (!hero || !hero->factionId)
-        throw std::runtime_error("Hero at " + m_pos.toPrintableString() + " has no hero record with a faction to choose its sprite");
+        throw std::runtime_error(
+            "Hero at " + m_pos.toPrintableString() + " has no hero record with a faction to choose its sprite");
 
     const Core::LibraryFactionHeroClass& heroClass = hero->isWarrior ? hero->factionId->warriorClass : hero->factionId->mageClass;
     if (onWater)

@@ -246,37 +246,37 @@ struct ZRLossCondition {
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRPlayer::AiTactic> {
-    using E = Zarovia::ZRPlayer::AiTactic;
-    static constexpr auto s_table = makeEnumTable<E>(
-        E::NONE, {{"NONE", E::NONE}, {"RANDOM", E::RANDOM}, {"WARRIOR", E::WARRIOR}, {"BUILDER", E::BUILDER}, {"EXPLORER", E::EXPLORER}});
+    using E                       = Zarovia::ZRPlayer::AiTactic;
+    static constexpr auto s_table = makeEnumTable<E>(E::NONE,
+        {{"NONE", E::NONE}, {"RANDOM", E::RANDOM}, {"WARRIOR", E::WARRIOR}, {"BUILDER", E::BUILDER}, {"EXPLORER", E::EXPLORER}});
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRVictoryCondition::Type> {
-    using E = Zarovia::ZRVictoryCondition::Type;
+    using E                       = Zarovia::ZRVictoryCondition::Type;
     static constexpr auto s_table = makeEnumTable<E>(E::WINSTANDARD,
-                                                     {
-                                                         {"ARTIFACT", E::ARTIFACT},
-                                                         {"GATHERTROOP", E::GATHERTROOP},
-                                                         {"GATHERRESOURCE", E::GATHERRESOURCE},
-                                                         {"BUILDCITY", E::BUILDCITY},
-                                                         {"BUILDGRAIL", E::BUILDGRAIL},
-                                                         {"BEATHERO", E::BEATHERO},
-                                                         {"CAPTURECITY", E::CAPTURECITY},
-                                                         {"BEATMONSTER", E::BEATMONSTER},
-                                                         {"TAKEDWELLINGS", E::TAKEDWELLINGS},
-                                                         {"TAKEMINES", E::TAKEMINES},
-                                                         {"TRANSPORTITEM", E::TRANSPORTITEM},
-                                                         {"DEFEATALL", E::DEFEATALL},
-                                                         {"SURVIVETIME", E::SURVIVETIME},
-                                                         {"WINSTANDARD", E::WINSTANDARD},
-                                                     });
+        {
+            {"ARTIFACT", E::ARTIFACT},
+            {"GATHERTROOP", E::GATHERTROOP},
+            {"GATHERRESOURCE", E::GATHERRESOURCE},
+            {"BUILDCITY", E::BUILDCITY},
+            {"BUILDGRAIL", E::BUILDGRAIL},
+            {"BEATHERO", E::BEATHERO},
+            {"CAPTURECITY", E::CAPTURECITY},
+            {"BEATMONSTER", E::BEATMONSTER},
+            {"TAKEDWELLINGS", E::TAKEDWELLINGS},
+            {"TAKEMINES", E::TAKEMINES},
+            {"TRANSPORTITEM", E::TRANSPORTITEM},
+            {"DEFEATALL", E::DEFEATALL},
+            {"SURVIVETIME", E::SURVIVETIME},
+            {"WINSTANDARD", E::WINSTANDARD},
+        });
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRLossCondition::Type> {
-    using E = Zarovia::ZRLossCondition::Type;
-    static constexpr auto s_table = makeEnumTable<E>(
-        E::LOSSSTANDARD,
-        {{"LOSSCASTLE", E::LOSSCASTLE}, {"LOSSHERO", E::LOSSHERO}, {"TIMEEXPIRES", E::TIMEEXPIRES}, {"LOSSSTANDARD", E::LOSSSTANDARD}});
+    using E                       = Zarovia::ZRLossCondition::Type;
+    static constexpr auto s_table = makeEnumTable<E>(E::LOSSSTANDARD,
+        {{"LOSSCASTLE", E::LOSSCASTLE}, {"LOSSHERO", E::LOSSHERO}, {"TIMEEXPIRES", E::TIMEEXPIRES},
+            {"LOSSSTANDARD", E::LOSSSTANDARD}});
 };

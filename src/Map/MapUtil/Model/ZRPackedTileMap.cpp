@@ -19,7 +19,7 @@ void checkTileCount(const ZRTileMap& tileMap, const char* prefix)
     tileMap.checkSize();
     if (tileMap.m_tiles.size() != tileMap.totalSize())
         throw std::runtime_error(std::string(prefix) + "the tile map holds " + std::to_string(tileMap.m_tiles.size())
-                                 + " tiles, its sizes " + sizeText(tileMap) + " need " + std::to_string(tileMap.totalSize()));
+            + " tiles, its sizes " + sizeText(tileMap) + " need " + std::to_string(tileMap.totalSize()));
 }
 
 template<class Type>
@@ -35,7 +35,8 @@ constexpr const char* s_packError   = "Cannot pack the tile map: ";
 constexpr const char* s_unpackError = "Invalid packed tile map: ";
 
 template<class Type>
-void checkLayers(const std::vector<ZRPackedTileMap::Layer<Type>>& layers, const char* key, int32_t maxType, const ZRTileMap& tileMap)
+void checkLayers(
+    const std::vector<ZRPackedTileMap::Layer<Type>>& layers, const char* key, int32_t maxType, const ZRTileMap& tileMap)
 {
     for (size_t j = 0; j < layers.size(); ++j) {
         const auto&       layer = layers[j];
@@ -44,16 +45,16 @@ void checkLayers(const std::vector<ZRPackedTileMap::Layer<Type>>& layers, const 
         if (type < 0 || type > maxType)
             throw std::runtime_error(entry + "has the unknown type " + std::to_string(type));
         const size_t count = layer.m_tiles.size();
-        for (const auto& [name, list] : { std::pair{ "views", &layer.m_views }, std::pair{ "flipHor", &layer.m_flipHor },
-                                          std::pair{ "flipVert", &layer.m_flipVert } }) {
+        for (const auto& [name, list] : {std::pair{"views", &layer.m_views}, std::pair{"flipHor", &layer.m_flipHor},
+                 std::pair{"flipVert", &layer.m_flipVert}}) {
             if (list->size() != count)
                 throw std::runtime_error(entry + "lists " + std::to_string(count) + " tiles but " + std::to_string(list->size())
-                                         + " \"" + name + "\"");
+                    + " \"" + name + "\"");
         }
         for (const ZRPos& pos : layer.m_tiles) {
             if (!tileMap.inBounds(pos.m_x, pos.m_y) || pos.m_z < 0 || pos.m_z >= tileMap.m_depth)
-                throw std::runtime_error(entry + "has the position " + pos.toPrintableString() + " outside the "
-                                         + sizeText(tileMap) + " map");
+                throw std::runtime_error(
+                    entry + "has the position " + pos.toPrintableString() + " outside the " + sizeText(tileMap) + " map");
         }
     }
 }
@@ -71,16 +72,15 @@ void ZRPackedTileMap::packFromMap(const ZRTileMap& tileMap)
     Core::LibraryTerrainConstPtr              lastTerrain = nullptr;
     size_t                                    lastIndex   = terrains.size(); // none yet
     for (size_t i = 0; i < count; ++i) {
-        const ZRTileMap::Tile& tile = tileMap.m_tiles[i];
-        const int32_t          road = static_cast<int32_t>(tile.m_roadType);
+        const ZRTileMap::Tile& tile  = tileMap.m_tiles[i];
+        const int32_t          road  = static_cast<int32_t>(tile.m_roadType);
         const int32_t          river = static_cast<int32_t>(tile.m_riverType);
         if (road < 0 || road > s_roadTypeCount || river < 0 || river > s_riverTypeCount) {
             const int32_t x = static_cast<int32_t>(i % size_t(tileMap.m_width));
             const int32_t y = static_cast<int32_t>((i / size_t(tileMap.m_width)) % size_t(tileMap.m_height));
             const int32_t z = static_cast<int32_t>(i / (size_t(tileMap.m_width) * size_t(tileMap.m_height)));
             throw std::runtime_error(std::string(s_packError) + "the tile " + ZRPos(x, y, z).toPrintableString()
-                                     + " has the road type " + std::to_string(road) + " and the river type "
-                                     + std::to_string(river));
+                + " has the road type " + std::to_string(road) + " and the river type " + std::to_string(river));
         }
         if (lastIndex == terrains.size() || tile.m_terrain != lastTerrain) {
             lastIndex = size_t(std::find(terrains.begin(), terrains.end(), tile.m_terrain) - terrains.begin());
@@ -88,7 +88,7 @@ void ZRPackedTileMap::packFromMap(const ZRTileMap& tileMap)
                 terrains.push_back(tile.m_terrain);
             if (lastIndex >= s_maxTerrains)
                 throw std::runtime_error(std::string(s_packError) + "it holds more than " + std::to_string(s_maxTerrains)
-                                         + " terrains, the packed form indexes them by one byte");
+                    + " terrains, the packed form indexes them by one byte");
             lastTerrain = tile.m_terrain;
         }
         indexes[i] = static_cast<uint8_t>(lastIndex);
@@ -133,18 +133,18 @@ void ZRPackedTileMap::unpackToMap(ZRTileMap& tileMap) const
     // Everything is checked before the first tile changes.
     checkTileCount(tileMap, s_unpackError);
     const size_t count = tileMap.m_tiles.size();
-    for (const auto& [name, list] : { std::pair{ "tileTerrianIndexes", &m_tileTerrianIndexes }, std::pair{ "tileViews", &m_tileViews },
-                                      std::pair{ "terrainFlipHor", &m_terrainFlipHor }, std::pair{ "terrainFlipVert", &m_terrainFlipVert },
-                                      std::pair{ "coastal", &m_coastal } }) {
+    for (const auto& [name, list] : {std::pair{"tileTerrianIndexes", &m_tileTerrianIndexes}, std::pair{"tileViews", &m_tileViews},
+             std::pair{"terrainFlipHor", &m_terrainFlipHor}, std::pair{"terrainFlipVert", &m_terrainFlipVert},
+             std::pair{"coastal", &m_coastal}}) {
         if (list->size() != count)
             throw std::runtime_error(std::string(s_unpackError) + "\"" + name + "\" has " + std::to_string(list->size())
-                                     + " entries, the " + sizeText(tileMap) + " map has " + std::to_string(count) + " tiles");
+                + " entries, the " + sizeText(tileMap) + " map has " + std::to_string(count) + " tiles");
     }
     for (size_t i = 0; i < count; ++i) {
         if (m_tileTerrianIndexes[i] >= m_terrains.size())
             throw std::runtime_error(std::string(s_unpackError) + "tile " + std::to_string(i) + " has the terrain index "
-                                     + std::to_string(m_tileTerrianIndexes[i]) + ", \"terrains\" has "
-                                     + std::to_string(m_terrains.size()) + " entries");
+                + std::to_string(m_tileTerrianIndexes[i]) + ", \"terrains\" has " + std::to_string(m_terrains.size())
+                + " entries");
     }
     checkLayers(m_roads, "roads", s_roadTypeCount, tileMap);
     checkLayers(m_rivers, "rivers", s_riverTypeCount, tileMap);

@@ -18,7 +18,7 @@ struct ZRPos {
         : m_x(x)
         , m_y(y)
         , m_z(z)
-    {}
+    { }
 
     constexpr bool operator==(const ZRPos&) const noexcept = default;
 

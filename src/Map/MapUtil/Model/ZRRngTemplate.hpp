@@ -278,43 +278,43 @@ struct ZRMAPUTIL_EXPORT ZRRngTemplate {
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRRngHeroGeneration> {
-    using E = Zarovia::ZRRngHeroGeneration;
+    using E                       = Zarovia::ZRRngHeroGeneration;
     static constexpr auto s_table = makeEnumTable<E>(E::RandomStartingFaction,
-                                                     {
-                                                         {"None", E::None},
-                                                         {"RandomAnyFaction", E::RandomAnyFaction},
-                                                         {"RandomStartingFaction", E::RandomStartingFaction},
-                                                         {"FixedAny", E::FixedAny},
-                                                         {"FixedStarting", E::FixedStarting},
-                                                     });
+        {
+            {"None", E::None},
+            {"RandomAnyFaction", E::RandomAnyFaction},
+            {"RandomStartingFaction", E::RandomStartingFaction},
+            {"FixedAny", E::FixedAny},
+            {"FixedStarting", E::FixedStarting},
+        });
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRScoreSettings::ObjectType> {
-    using E = Zarovia::ZRScoreSettings::ObjectType;
+    using E                       = Zarovia::ZRScoreSettings::ObjectType;
     static constexpr auto s_table = makeEnumTable<E>(E::Segment,
-                                                     {
-                                                         {"Segment", E::Segment},
-                                                         {"SegmentScatter", E::SegmentScatter},
-                                                         {"RoadScatter", E::RoadScatter},
-                                                         {"MainTown", E::MainTown},
-                                                         {"TownMid1", E::TownMid1},
-                                                         {"TownMid2", E::TownMid2},
-                                                         {"TownMid3", E::TownMid3},
-                                                         {"ExitMid1", E::ExitMid1},
-                                                     });
+        {
+            {"Segment", E::Segment},
+            {"SegmentScatter", E::SegmentScatter},
+            {"RoadScatter", E::RoadScatter},
+            {"MainTown", E::MainTown},
+            {"TownMid1", E::TownMid1},
+            {"TownMid2", E::TownMid2},
+            {"TownMid3", E::TownMid3},
+            {"ExitMid1", E::ExitMid1},
+        });
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::ZRRngConnectionPath::Road> {
-    using E = Zarovia::ZRRngConnectionPath::Road;
+    using E                       = Zarovia::ZRRngConnectionPath::Road;
     static constexpr auto s_table = makeEnumTable<E>(E::NoRoad,
-                                                     {
-                                                         {"NoRoad", E::NoRoad},
-                                                         {"Towns", E::Towns},
-                                                         {"Exits", E::Exits},
-                                                         {"InnerPoints", E::InnerPoints},
-                                                         {"BorderPoints", E::BorderPoints},
-                                                         {"Hidden", E::Hidden},
-                                                     });
+        {
+            {"NoRoad", E::NoRoad},
+            {"Towns", E::Towns},
+            {"Exits", E::Exits},
+            {"InnerPoints", E::InnerPoints},
+            {"BorderPoints", E::BorderPoints},
+            {"Hidden", E::Hidden},
+        });
 };

@@ -9,8 +9,8 @@ void ZRTileMap::checkSize() const
 {
     auto check = [](const char* name, int32_t value, int32_t max) {
         if (value < 0 || value > max)
-            throw std::runtime_error("tile map " + std::string(name) + " " + std::to_string(value) + " is outside 0 .. "
-                                     + std::to_string(max));
+            throw std::runtime_error(
+                "tile map " + std::string(name) + " " + std::to_string(value) + " is outside 0 .. " + std::to_string(max));
     };
     check("width", m_width, s_maxSide);
     check("height", m_height, s_maxSide);

@@ -51,12 +51,12 @@ struct ZRTileMap {
     };
 
     struct TileView {
-        uint8_t m_view    = 0; // the sprite index that is drawn
-        uint8_t m_viewMin = 0; // lowest index the pattern allows
-        uint8_t m_viewMid = 0; // highest index of the clear variants (terrain only)
-        uint8_t m_viewMax = 0; // highest index the pattern allows
-        bool    m_flipHor  = false;
-        bool    m_flipVert = false;
+        uint8_t m_view                = 0; // the sprite index that is drawn
+        uint8_t m_viewMin             = 0; // lowest index the pattern allows
+        uint8_t m_viewMid             = 0; // highest index of the clear variants (terrain only)
+        uint8_t m_viewMax             = 0; // highest index the pattern allows
+        bool    m_flipHor             = false;
+        bool    m_flipVert            = false;
         bool    m_recommendedFlipHor  = false;
         bool    m_recommendedFlipVert = false;
 
@@ -119,7 +119,8 @@ struct ZRTileMap {
     // The product wraps like 32-bit signed arithmetic; a negative product gives a huge value.
     uint64_t totalSize() const noexcept
     {
-        const uint32_t product = static_cast<uint32_t>(m_width) * static_cast<uint32_t>(m_height) * static_cast<uint32_t>(m_depth);
+        const uint32_t product =
+            static_cast<uint32_t>(m_width) * static_cast<uint32_t>(m_height) * static_cast<uint32_t>(m_depth);
         return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(product)));
     }
 
@@ -132,8 +133,8 @@ struct ZRTileMap {
     // View passes. determineViewRotation runs the terrain, road and river passes; it throws
     // "some terrain tiles are missing" (changing nothing) when a tile has no terrain.
     ZRMAPUTIL_EXPORT void determineViewRotation(const Core::IGameDatabase* database);
-    ZRMAPUTIL_EXPORT void determineTerrainViewRotation(Core::LibraryTerrainConstPtr dirt, Core::LibraryTerrainConstPtr sand,
-                                                       Core::LibraryTerrainConstPtr water);
+    ZRMAPUTIL_EXPORT void determineTerrainViewRotation(
+        Core::LibraryTerrainConstPtr dirt, Core::LibraryTerrainConstPtr sand, Core::LibraryTerrainConstPtr water);
     ZRMAPUTIL_EXPORT void determineRoadViewRotation();
     ZRMAPUTIL_EXPORT void determineRiverViewRotation();
     // Takes the recommended flips of every layer as the drawn ones.
@@ -146,7 +147,7 @@ private:
     size_t index(int32_t x, int32_t y, int32_t z) const noexcept
     {
         return (static_cast<size_t>(z) * static_cast<size_t>(m_height) + static_cast<size_t>(y)) * static_cast<size_t>(m_width)
-               + static_cast<size_t>(x);
+            + static_cast<size_t>(x);
     }
 };
 
@@ -154,14 +155,14 @@ private:
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::RiverType> {
-    using E = Zarovia::RiverType;
+    using E                       = Zarovia::RiverType;
     static constexpr auto s_table = makeEnumTable<E>(
         E::Invalid, {{"None", E::None}, {"Water", E::Water}, {"Ice", E::Ice}, {"Mud", E::Mud}, {"Lava", E::Lava}});
 };
 
 template<>
 struct Kestrum::Reflection::EnumNames<Zarovia::RoadType> {
-    using E = Zarovia::RoadType;
+    using E                       = Zarovia::RoadType;
     static constexpr auto s_table = makeEnumTable<E>(
         E::Invalid, {{"None", E::None}, {"Dirt", E::Dirt}, {"Gravel", E::Gravel}, {"Cobblestone", E::Cobblestone}});
 };

@@ -89,12 +89,13 @@ constexpr std::array<LayerShape, 10> s_riverShapes{{
 }};
 // clang-format on
 
-constexpr std::array<std::pair<bool, bool>, 4> s_orientations{{ { false, false }, { false, true }, { true, false }, { true, true } }};
+constexpr std::array<std::pair<bool, bool>, 4> s_orientations{{{false, false}, {false, true}, {true, false}, {true, true}}};
 
 // Chooses the shape of one road or river tile: pass by pass, orientation by orientation, the
 // first shape that fits. `connects(x, y)` tells whether the tile at (x, y) joins this one.
 template<class Connects>
-void chooseShape(TileView& view, int32_t x, int32_t y, const LayerShape* shapes, size_t shapeCount, int32_t passes, Connects connects)
+void chooseShape(
+    TileView& view, int32_t x, int32_t y, const LayerShape* shapes, size_t shapeCount, int32_t passes, Connects connects)
 {
     for (int32_t pass = 0; pass < passes; ++pass) {
         for (const auto& [fh, fv] : s_orientations) {
@@ -103,7 +104,8 @@ void chooseShape(TileView& view, int32_t x, int32_t y, const LayerShape* shapes,
             const bool    up = connects(x, y - sy), down = connects(x, y + sy);
             for (size_t i = 0; i < shapeCount; ++i) {
                 const LayerShape& shape = shapes[i];
-                if (shape.m_pass != pass || shape.m_right != right || shape.m_left != left || shape.m_up != up || shape.m_down != down)
+                if (shape.m_pass != pass || shape.m_right != right || shape.m_left != left || shape.m_up != up
+                    || shape.m_down != down)
                     continue;
                 if (shape.m_needDiagonal && !connects(x + sx, y - sy) && !connects(x - sx, y + sy))
                     continue;
@@ -123,8 +125,9 @@ void chooseShape(TileView& view, int32_t x, int32_t y, const LayerShape* shapes,
 
 void drawLayerView(TileView& view, Core::IRandomGenerator* rng)
 {
-    view.m_view = view.m_viewMin == view.m_viewMax ? view.m_viewMin
-                                                   : static_cast<uint8_t>(view.m_viewMin + rng->genSmall(view.m_viewMax - view.m_viewMin));
+    view.m_view = view.m_viewMin == view.m_viewMax
+        ? view.m_viewMin
+        : static_cast<uint8_t>(view.m_viewMin + rng->genSmall(view.m_viewMax - view.m_viewMin));
 }
 
 }
@@ -155,13 +158,13 @@ void ZRTileMap::determineViewRotation(const Core::IGameDatabase* database)
     determineRiverViewRotation();
 }
 
-void ZRTileMap::determineTerrainViewRotation(Core::LibraryTerrainConstPtr dirt, Core::LibraryTerrainConstPtr sand,
-                                             Core::LibraryTerrainConstPtr water)
+void ZRTileMap::determineTerrainViewRotation(
+    Core::LibraryTerrainConstPtr dirt, Core::LibraryTerrainConstPtr sand, Core::LibraryTerrainConstPtr water)
 {
     for (Tile& tile : m_tiles)
         tile.m_cornerKinds = {};
 
-    static constexpr std::array<std::pair<int32_t, int32_t>, 4> corners{ { { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } } };
+    static constexpr std::array<std::pair<int32_t, int32_t>, 4> corners{{{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}};
     auto isSandBase = [](const Tile& t) { return t.m_terrain && t.m_terrain->tileBase == Core::LibraryTerrain::TileBase::Sand; };
 
     for (int32_t z = 0; z < m_depth; ++z) {
@@ -227,7 +230,7 @@ void ZRTileMap::determineTerrainViewRotation(Core::LibraryTerrainConstPtr dirt, 
                     assignCenter(tile);
                     continue;
                 }
-                std::array<TileNeightbours, 4> orientations{ n, flipVert(n), flipHor(n), flipVert(flipHor(n)) };
+                std::array<TileNeightbours, 4> orientations{n, flipVert(n), flipHor(n), flipVert(flipHor(n))};
                 orientations[1].m_flipVert = true;
                 orientations[2].m_flipHor  = true;
                 orientations[3].m_flipHor  = true;
@@ -248,9 +251,8 @@ void ZRTileMap::determineRoadViewRotation()
                 Tile& tile = get(x, y, z);
                 if (tile.m_roadType == RoadType::None)
                     continue;
-                chooseShape(tile.m_roadView, x, y, s_roadShapes.data(), s_roadShapes.size(), 3, [&](int32_t nx, int32_t ny) {
-                    return inBounds(nx, ny) && get(nx, ny, z).m_roadType != RoadType::None;
-                });
+                chooseShape(tile.m_roadView, x, y, s_roadShapes.data(), s_roadShapes.size(), 3,
+                    [&](int32_t nx, int32_t ny) { return inBounds(nx, ny) && get(nx, ny, z).m_roadType != RoadType::None; });
             }
         }
     }
@@ -264,9 +266,8 @@ void ZRTileMap::determineRiverViewRotation()
                 Tile& tile = get(x, y, z);
                 if (tile.m_riverType == RiverType::None)
                     continue;
-                chooseShape(tile.m_riverView, x, y, s_riverShapes.data(), s_riverShapes.size(), 2, [&](int32_t nx, int32_t ny) {
-                    return inBounds(nx, ny) && get(nx, ny, z).m_riverType == tile.m_riverType;
-                });
+                chooseShape(tile.m_riverView, x, y, s_riverShapes.data(), s_riverShapes.size(), 2,
+                    [&](int32_t nx, int32_t ny) { return inBounds(nx, ny) && get(nx, ny, z).m_riverType == tile.m_riverType; });
             }
         }
     }
@@ -275,7 +276,7 @@ void ZRTileMap::determineRiverViewRotation()
 void ZRTileMap::makeRecommendedRotation()
 {
     for (Tile& tile : m_tiles) {
-        for (TileView* view : { &tile.m_terrainView, &tile.m_roadView, &tile.m_riverView }) {
+        for (TileView* view : {&tile.m_terrainView, &tile.m_roadView, &tile.m_riverView}) {
             view->m_flipHor  = view->m_recommendedFlipHor;
             view->m_flipVert = view->m_recommendedFlipVert;
         }
@@ -296,8 +297,8 @@ void ZRTileMap::makeRngView(Core::IRandomGenerator* rng, int32_t roughPercentage
                     if (terrain.m_viewMid != terrain.m_viewMax)
                         upper = rng->genSmall(100) < roughPercentage ? terrain.m_viewMax : terrain.m_viewMid;
                     terrain.m_view = upper == terrain.m_viewMin
-                                         ? terrain.m_viewMin
-                                         : static_cast<uint8_t>(terrain.m_viewMin + rng->genSmall(uint8_t(upper - terrain.m_viewMin)));
+                        ? terrain.m_viewMin
+                        : static_cast<uint8_t>(terrain.m_viewMin + rng->genSmall(uint8_t(upper - terrain.m_viewMin)));
                 }
                 drawLayerView(tile.m_roadView, rng);
                 drawLayerView(tile.m_riverView, rng);

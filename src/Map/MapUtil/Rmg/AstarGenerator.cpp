@@ -12,15 +12,15 @@ FlatSetUnsortedList<MapTile*> AstarGenerator::solve()
 {
     m_found = false;
 
-    std::deque<Node>                        nodes;
-    std::vector<Node*>                      open;
-    std::vector<Node*>                      closed;
-    std::unordered_map<MapTile*, Node*>     openMap;
-    std::unordered_map<MapTile*, Node*>     closedMap;
+    std::deque<Node>                    nodes;
+    std::vector<Node*>                  open;
+    std::vector<Node*>                  closed;
+    std::unordered_map<MapTile*, Node*> openMap;
+    std::unordered_map<MapTile*, Node*> closedMap;
     open.reserve(100);
     closed.reserve(100);
 
-    nodes.push_back(Node{ 0, 0, m_from, nullptr });
+    nodes.push_back(Node{0, 0, m_from, nullptr});
     open.push_back(&nodes.back());
     openMap[m_from] = &nodes.back();
 
@@ -38,7 +38,7 @@ FlatSetUnsortedList<MapTile*> AstarGenerator::solve()
             const int64_t g  = current->m_g + stepCost;
             auto          it = openMap.find(tile);
             if (it == openMap.end()) {
-                nodes.push_back(Node{ g, estimate(tile), tile, current });
+                nodes.push_back(Node{g, estimate(tile), tile, current});
                 open.push_back(&nodes.back());
                 openMap[tile] = &nodes.back();
             } else if (it->second->m_g > g) {

@@ -28,7 +28,7 @@ public:
 
     explicit AstarGenerator(bool useDiagonals = false)
         : m_useDiagonals(useDiagonals)
-    {}
+    { }
 
     // The chain from the goal (or, without a path, the last expanded tile) back to m_from.
     FlatSetUnsortedList<MapTile*> solve();

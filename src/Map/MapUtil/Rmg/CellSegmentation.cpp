@@ -15,7 +15,7 @@ void setSegments(TileZone& zone, std::vector<MapTileRegionWithEdge> regions)
 {
     zone.m_segments.clear();
     for (size_t i = 0; i < regions.size(); ++i)
-        zone.m_segments.push_back(ZoneSegment{ std::move(regions[i]), int64_t(i) });
+        zone.m_segments.push_back(ZoneSegment{std::move(regions[i]), int64_t(i)});
 }
 
 std::vector<MapTileRegionWithEdge> segmentsAsEdgeList(const TileZone& zone)
@@ -57,7 +57,8 @@ void makeSegments(const StageContext&, TileZone& zone)
     Kestrum::ProfilerScope scope("makeSegments", true);
 
     const MapTileRegion& usable = zone.m_usableArea.m_innerArea;
-    auto parts = usable.empty() ? std::vector<MapTileRegion>{} : usable.splitByMaxArea(size_t(zone.m_rngZone.m_segmentAreaSize), 30);
+    auto                 parts =
+        usable.empty() ? std::vector<MapTileRegion>{} : usable.splitByMaxArea(size_t(zone.m_rngZone.m_segmentAreaSize), 30);
     if (parts.empty())
         throw std::runtime_error("No segments in tile zone!");
     setSegments(zone, MapTileRegionWithEdge::makeEdgeList(parts));

@@ -16,7 +16,7 @@ ZRMAPUTIL_EXPORT void makeSegments(const StageContext& context, TileZone& zone);
 // Takes the roads out of the segments and smooths their outlines.
 ZRMAPUTIL_EXPORT void refineSegments(const StageContext& context, TileZone& zone);
 
-ZRMAPUTIL_EXPORT void                               setSegments(TileZone& zone, std::vector<MapTileRegionWithEdge> regions);
+ZRMAPUTIL_EXPORT void setSegments(TileZone& zone, std::vector<MapTileRegionWithEdge> regions);
 ZRMAPUTIL_EXPORT std::vector<MapTileRegionWithEdge> segmentsAsEdgeList(const TileZone& zone);
 ZRMAPUTIL_EXPORT void                               updateSegmentLinks(TileZone& zone);
 // The first tile with the least distance to target.

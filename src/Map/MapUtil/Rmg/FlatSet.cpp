@@ -158,7 +158,8 @@ FlatSet<T> FlatSet<T>::unionWith(const FlatSet& other) const
         return *this;
     FlatSet result;
     result.m_data.resize(m_data.size() + other.m_data.size());
-    auto last = std::set_union(m_data.cbegin(), m_data.cend(), other.m_data.cbegin(), other.m_data.cend(), result.m_data.begin(), Less<T>());
+    auto last = std::set_union(
+        m_data.cbegin(), m_data.cend(), other.m_data.cbegin(), other.m_data.cend(), result.m_data.begin(), Less<T>());
     result.m_data.resize(static_cast<size_t>(std::distance(result.m_data.begin(), last)));
     return result;
 }
@@ -170,7 +171,8 @@ FlatSet<T> FlatSet<T>::intersectWith(const FlatSet& other) const
         return {};
     FlatSet result;
     result.m_data.resize(std::max(m_data.size(), other.m_data.size()));
-    auto last = std::set_intersection(m_data.cbegin(), m_data.cend(), other.m_data.cbegin(), other.m_data.cend(), result.m_data.begin(), Less<T>());
+    auto last = std::set_intersection(
+        m_data.cbegin(), m_data.cend(), other.m_data.cbegin(), other.m_data.cend(), result.m_data.begin(), Less<T>());
     result.m_data.resize(static_cast<size_t>(std::distance(result.m_data.begin(), last)));
     return result;
 }
@@ -184,7 +186,8 @@ FlatSet<T> FlatSet<T>::diffWith(const FlatSet& other) const
         return *this;
     FlatSet result;
     result.m_data.resize(std::max(m_data.size(), other.m_data.size()));
-    auto last = std::set_difference(m_data.cbegin(), m_data.cend(), other.m_data.cbegin(), other.m_data.cend(), result.m_data.begin(), Less<T>());
+    auto last = std::set_difference(
+        m_data.cbegin(), m_data.cend(), other.m_data.cbegin(), other.m_data.cend(), result.m_data.begin(), Less<T>());
     result.m_data.resize(static_cast<size_t>(std::distance(result.m_data.begin(), last)));
     return result;
 }

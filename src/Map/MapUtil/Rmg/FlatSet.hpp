@@ -17,7 +17,7 @@ struct FlatSetSortedList : public std::vector<T> {
     FlatSetSortedList() = default;
     explicit FlatSetSortedList(std::vector<T> data)
         : std::vector<T>(std::move(data))
-    {}
+    { }
 };
 
 // A list in any order, duplicates allowed; sorted and de-duplicated where it enters a set.
@@ -27,7 +27,7 @@ struct FlatSetUnsortedList : public std::vector<T> {
     FlatSetUnsortedList() = default;
     explicit FlatSetUnsortedList(std::vector<T> data)
         : std::vector<T>(std::move(data))
-    {}
+    { }
 };
 
 // A sorted, duplicate-free vector. Tile pointers sort by address, which is the tile
@@ -44,15 +44,15 @@ public:
 
     static constexpr size_t s_mergeThreshold = 16;
 
-    FlatSet()                          = default;
-    FlatSet(const FlatSet&)            = default;
-    FlatSet(FlatSet&&) noexcept        = default;
-    FlatSet& operator=(const FlatSet&) = default;
+    FlatSet()                              = default;
+    FlatSet(const FlatSet&)                = default;
+    FlatSet(FlatSet&&) noexcept            = default;
+    FlatSet& operator=(const FlatSet&)     = default;
     FlatSet& operator=(FlatSet&&) noexcept = default;
 
     FlatSet(FlatSetSortedList<T> list)
         : m_data(std::move(static_cast<Container&>(list)))
-    {}
+    { }
     FlatSet(const FlatSetUnsortedList<T>& list);
 
     size_t   size() const noexcept { return m_data.size(); }

@@ -30,9 +30,9 @@ MapTile* MapTile::neighbourByOffset(ZRPos offset) const
 {
     if (offset.m_z == 0 && offset.m_x >= -1 && offset.m_x <= 1 && offset.m_y >= -1 && offset.m_y <= 1) {
         MapTile* const table[3][3] = {
-            { m_neighbourTL, m_neighbourT, m_neighbourTR },
-            { m_neighbourL, m_self, m_neighbourR },
-            { m_neighbourBL, m_neighbourB, m_neighbourBR },
+            {m_neighbourTL, m_neighbourT, m_neighbourTR},
+            {m_neighbourL, m_self, m_neighbourR},
+            {m_neighbourBL, m_neighbourB, m_neighbourBR},
         };
         return table[offset.m_y + 1][offset.m_x + 1];
     }
@@ -46,7 +46,8 @@ FlatSetUnsortedList<MapTile*> MapTile::neighboursByOffsets(const std::vector<ZRP
     for (const ZRPos& offset : offsets) {
         const int32_t x = transform.m_flipHorizontal ? -offset.m_x : offset.m_x;
         const int32_t y = transform.m_flipVertical ? -offset.m_y : offset.m_y;
-        result.push_back(transform.m_transpose ? neighbourByOffset(ZRPos(y, x, offset.m_z)) : neighbourByOffset(ZRPos(x, y, offset.m_z)));
+        result.push_back(
+            transform.m_transpose ? neighbourByOffset(ZRPos(y, x, offset.m_z)) : neighbourByOffset(ZRPos(x, y, offset.m_z)));
     }
     return result;
 }
@@ -133,7 +134,7 @@ void MapTileContainer::init(int width, int height, int depth)
     for (int z = 0; z < depth; ++z) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                MapTile& tile = m_tiles[(static_cast<size_t>(z) * height + y) * width + x];
+                MapTile& tile               = m_tiles[(static_cast<size_t>(z) * height + y) * width + x];
                 m_tileIndex[ZRPos(x, y, z)] = &tile;
                 tile.m_pos                  = ZRPos(x, y, z);
                 tile.m_container            = this;
@@ -166,7 +167,7 @@ void MapTileContainer::init(int width, int height, int depth)
             tile.m_neighbourBL = tile.m_neighbourB->m_neighbourL;
             tile.m_neighbourBR = tile.m_neighbourB->m_neighbourR;
         }
-        for (MapTile* diagonal : { tile.m_neighbourTL, tile.m_neighbourTR, tile.m_neighbourBL, tile.m_neighbourBR }) {
+        for (MapTile* diagonal : {tile.m_neighbourTL, tile.m_neighbourTR, tile.m_neighbourBL, tile.m_neighbourBR}) {
             if (!diagonal)
                 continue;
             tile.m_allNeighbours.push_back(diagonal);
@@ -181,7 +182,7 @@ void MapTileContainer::init(int width, int height, int depth)
 
     for (MapTile& tile : m_tiles) {
         tile.m_self = &tile;
-        for (auto* list : { &tile.m_orthogonalNeighbours, &tile.m_diagonalNeighbours, &tile.m_allNeighbours })
+        for (auto* list : {&tile.m_orthogonalNeighbours, &tile.m_diagonalNeighbours, &tile.m_allNeighbours})
             std::sort(list->begin(), list->end(), std::less<MapTile*>());
     }
 

@@ -79,16 +79,16 @@ struct ZRPosHash {
 // copying is not possible.
 class ZRMAPUTIL_EXPORT MapTileContainer {
 public:
-    int                                           m_width  = 0;
-    int                                           m_height = 0;
-    int                                           m_depth  = 0;
-    MapTileRegion                                 m_all;
-    MapTileRegion                                 m_innerEdge;
+    int                                            m_width  = 0;
+    int                                            m_height = 0;
+    int                                            m_depth  = 0;
+    MapTileRegion                                  m_all;
+    MapTileRegion                                  m_innerEdge;
     std::unordered_map<ZRPos, MapTile*, ZRPosHash> m_tileIndex;
-    MapTile*                                      m_centerTile = nullptr;
-    std::vector<MapTile>                          m_tiles;
+    MapTile*                                       m_centerTile = nullptr;
+    std::vector<MapTile>                           m_tiles;
 
-    MapTileContainer() = default;
+    MapTileContainer()                                   = default;
     MapTileContainer(const MapTileContainer&)            = delete;
     MapTileContainer& operator=(const MapTileContainer&) = delete;
     MapTileContainer(MapTileContainer&& other) noexcept;

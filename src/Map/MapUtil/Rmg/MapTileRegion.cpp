@@ -82,11 +82,11 @@ MapTileRegion::EdgeSegmentationResults MapTileRegion::makeInnerAndOuterEdge(Edge
     auto inside = [this](MapTile* link) { return link && contains(link); };
 
     for (MapTile* tile : *this) {
-        bool interior = inside(tile->m_neighbourB) && inside(tile->m_neighbourT) && inside(tile->m_neighbourR)
-                        && inside(tile->m_neighbourL);
+        bool interior =
+            inside(tile->m_neighbourB) && inside(tile->m_neighbourT) && inside(tile->m_neighbourR) && inside(tile->m_neighbourL);
         if (interior && params.m_useDiagonals)
             interior = inside(tile->m_neighbourTL) && inside(tile->m_neighbourTR) && inside(tile->m_neighbourBL)
-                       && inside(tile->m_neighbourBR);
+                && inside(tile->m_neighbourBR);
         if (interior) {
             if (params.m_makeInnerArea)
                 result.m_innerArea.insert(tile);
@@ -106,12 +106,12 @@ MapTileRegion::EdgeSegmentationResults MapTileRegion::makeInnerAndOuterEdge(Edge
 
 MapTileRegion MapTileRegion::makeInnerEdge(bool useDiagonals) const
 {
-    return makeInnerAndOuterEdge({ useDiagonals, true, false, false }).m_inner;
+    return makeInnerAndOuterEdge({useDiagonals, true, false, false}).m_inner;
 }
 
 MapTileRegion MapTileRegion::makeOuterEdge(bool useDiagonals) const
 {
-    return makeInnerAndOuterEdge({ useDiagonals, false, true, false }).m_outer;
+    return makeInnerAndOuterEdge({useDiagonals, false, true, false}).m_outer;
 }
 
 void MapTileRegion::eraseExclaves(bool useDiagonals)
@@ -142,7 +142,8 @@ std::vector<MapTileRegion> MapTileRegion::splitByK(size_t k, size_t iterations, 
     return MapTileRegionSegmentation::splitByK(*this, k, iterations, log);
 }
 
-std::vector<MapTileRegion> MapTileRegion::splitByKExt(const KMeansSegmentationSettings& settings, size_t iterations, std::ostream* log) const
+std::vector<MapTileRegion> MapTileRegion::splitByKExt(
+    const KMeansSegmentationSettings& settings, size_t iterations, std::ostream* log) const
 {
     return MapTileRegionSegmentation::splitByKExt(*this, settings, iterations, log);
 }

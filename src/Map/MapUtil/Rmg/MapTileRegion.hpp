@@ -25,24 +25,24 @@ public:
     };
     struct EdgeSegmentationResults;
 
-    MapTileRegion()                                = default;
-    MapTileRegion(const MapTileRegion&)            = default;
-    MapTileRegion(MapTileRegion&&) noexcept        = default;
-    MapTileRegion& operator=(const MapTileRegion&) = default;
+    MapTileRegion()                                    = default;
+    MapTileRegion(const MapTileRegion&)                = default;
+    MapTileRegion(MapTileRegion&&) noexcept            = default;
+    MapTileRegion& operator=(const MapTileRegion&)     = default;
     MapTileRegion& operator=(MapTileRegion&&) noexcept = default;
 
     MapTileRegion(const FlatSet<MapTile*>& set)
         : FlatSet<MapTile*>(set)
-    {}
+    { }
     MapTileRegion(FlatSet<MapTile*>&& set) noexcept
         : FlatSet<MapTile*>(std::move(set))
-    {}
+    { }
     MapTileRegion(FlatSetSortedList<MapTile*> list)
         : FlatSet<MapTile*>(std::move(list))
-    {}
+    { }
     MapTileRegion(const FlatSetUnsortedList<MapTile*>& list)
         : FlatSet<MapTile*>(list)
-    {}
+    { }
 
     // The tile at the mean position, refined by one step towards the least sum of distances.
     // Without ensureInside the result may lie outside the region. Null for an empty region.
@@ -60,7 +60,8 @@ public:
     std::vector<MapTileRegion> splitByFloodFill(bool useDiagonals, MapTile* startHint = nullptr) const;
     std::vector<MapTileRegion> splitByGrid(int width, int height, size_t minArea) const;
     std::vector<MapTileRegion> splitByK(size_t k, size_t iterations, std::ostream* log = nullptr) const;
-    std::vector<MapTileRegion> splitByKExt(const KMeansSegmentationSettings& settings, size_t iterations, std::ostream* log = nullptr) const;
+    std::vector<MapTileRegion> splitByKExt(
+        const KMeansSegmentationSettings& settings, size_t iterations, std::ostream* log = nullptr) const;
     std::vector<MapTileRegion> splitByMaxArea(size_t maxArea, size_t iterations, std::ostream* log = nullptr) const;
 };
 

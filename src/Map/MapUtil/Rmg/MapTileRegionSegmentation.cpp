@@ -143,7 +143,8 @@ private:
             const Cluster& cluster = m_clusters[c];
             const int64_t  d       = promilleDistance(cluster.m_centroid, pos);
             const int64_t  r       = cluster.m_halfRadius;
-            const int64_t  cost    = std::min(d, r) * cluster.m_item->m_nearWeight + std::max<int64_t>(d - r, 0) * cluster.m_item->m_farWeight;
+            const int64_t  cost =
+                std::min(d, r) * cluster.m_item->m_nearWeight + std::max<int64_t>(d - r, 0) * cluster.m_item->m_farWeight;
             if (best < 0 || cost < bestCost) {
                 best     = static_cast<int>(c);
                 bestCost = cost;
@@ -248,8 +249,8 @@ KMeansSegmentationSettings MapTileRegionSegmentation::guessKMeansByGrid(const Ma
     int64_t cellHeight = (H + b - 1) / b;
 
     auto countCells = [&] {
-        const int64_t    gridColumns = (W + cellWidth - 1) / cellWidth;
-        const int64_t    gridRows    = (H + cellHeight - 1) / cellHeight;
+        const int64_t     gridColumns = (W + cellWidth - 1) / cellWidth;
+        const int64_t     gridRows    = (H + cellHeight - 1) / cellHeight;
         std::vector<char> used(static_cast<size_t>(gridColumns * gridRows), 0);
         size_t            count = 0;
         for (const MapTile* tile : region) {
@@ -277,22 +278,21 @@ KMeansSegmentationSettings MapTileRegionSegmentation::guessKMeansByGrid(const Ma
         cellHeight = (H + b - 1) / rows;
     }
 
-    const std::vector<MapTileRegion> cells = reduceGrid(splitByGrid(region, static_cast<int>(cellWidth), static_cast<int>(cellHeight)), 0);
+    const std::vector<MapTileRegion> cells =
+        reduceGrid(splitByGrid(region, static_cast<int>(cellWidth), static_cast<int>(cellHeight)), 0);
     settings.m_items.resize(k);
     for (size_t t = 0; t < k; ++t)
         settings.m_items[t].m_initialCentroid = cells[cells.size() * t / k].makeCentroid(true);
     return settings;
 }
 
-std::vector<MapTileRegion> MapTileRegionSegmentation::splitByKExt(const MapTileRegion&              region,
-                                                                  const KMeansSegmentationSettings& settings,
-                                                                  size_t                            iterations,
-                                                                  std::ostream*                     log)
+std::vector<MapTileRegion> MapTileRegionSegmentation::splitByKExt(
+    const MapTileRegion& region, const KMeansSegmentationSettings& settings, size_t iterations, std::ostream* log)
 {
     if (region.empty() || settings.m_items.empty())
         return {};
     if (settings.m_items.size() == 1)
-        return { region };
+        return {region};
 
     Kestrum::ProfilerScope scope("K-Means seg.", true);
     try {
@@ -302,20 +302,20 @@ std::vector<MapTileRegion> MapTileRegionSegmentation::splitByKExt(const MapTileR
                 break;
         }
         return kmeans.takeResult();
-    }
-    catch (...) {
+    } catch (...) {
         if (log)
             writeKMeansReport(*log, region, settings);
         throw;
     }
 }
 
-std::vector<MapTileRegion> MapTileRegionSegmentation::splitByK(const MapTileRegion& region, size_t k, size_t iterations, std::ostream* log)
+std::vector<MapTileRegion> MapTileRegionSegmentation::splitByK(
+    const MapTileRegion& region, size_t k, size_t iterations, std::ostream* log)
 {
     if (region.empty())
         return {};
     if (k == 1)
-        return { region };
+        return {region};
     const size_t               n = region.size();
     KMeansSegmentationSettings settings;
     settings.m_items.resize(k);
@@ -326,7 +326,8 @@ std::vector<MapTileRegion> MapTileRegionSegmentation::splitByK(const MapTileRegi
     return splitByKExt(region, settings, iterations, log);
 }
 
-std::vector<MapTileRegion> MapTileRegionSegmentation::splitByMaxArea(const MapTileRegion& region, size_t maxArea, size_t iterations, std::ostream* log)
+std::vector<MapTileRegion> MapTileRegionSegmentation::splitByMaxArea(
+    const MapTileRegion& region, size_t maxArea, size_t iterations, std::ostream* log)
 {
     if (region.empty())
         return {};
@@ -335,7 +336,8 @@ std::vector<MapTileRegion> MapTileRegionSegmentation::splitByMaxArea(const MapTi
     return splitByK(region, k, iterations, log);
 }
 
-std::vector<MapTileRegion> MapTileRegionSegmentation::splitByFloodFill(const MapTileRegion& region, bool useDiagonals, MapTile* startHint)
+std::vector<MapTileRegion> MapTileRegionSegmentation::splitByFloodFill(
+    const MapTileRegion& region, bool useDiagonals, MapTile* startHint)
 {
     std::vector<MapTileRegion> result;
     if (region.empty())
@@ -343,8 +345,8 @@ std::vector<MapTileRegion> MapTileRegionSegmentation::splitByFloodFill(const Map
     if (startHint && !region.contains(startHint))
         throw std::runtime_error("Invalid tile hint provided");
 
-    MapTileRegion                 remaining = region;
-    std::unordered_set<MapTile*>  visited;
+    MapTileRegion                remaining = region;
+    std::unordered_set<MapTile*> visited;
     visited.reserve(region.size());
     FlatSetUnsortedList<MapTile*> frontier, layer;
     bool                          first = true;
@@ -352,8 +354,8 @@ std::vector<MapTileRegion> MapTileRegionSegmentation::splitByFloodFill(const Map
         MapTile* seed = (first && startHint) ? startHint : remaining[0];
         first         = false;
 
-        FlatSetUnsortedList<MapTile*> part{ seed };
-        frontier = { seed };
+        FlatSetUnsortedList<MapTile*> part{seed};
+        frontier = {seed};
         visited.insert(seed);
         while (!frontier.empty()) {
             layer.swap(frontier);
@@ -424,10 +426,10 @@ FlatSetUnsortedList<MapTile*> MapTileRegionSegmentation::iterateOutline(const Ou
         Side m_side, m_previous, m_next;
     };
     const Step steps[] = {
-        { &outline.m_top, &outline.m_left, &outline.m_right },
-        { &outline.m_right, &outline.m_top, &outline.m_bottom },
-        { &outline.m_bottom, &outline.m_right, &outline.m_left },
-        { &outline.m_left, &outline.m_bottom, &outline.m_top },
+        {&outline.m_top, &outline.m_left, &outline.m_right},
+        {&outline.m_right, &outline.m_top, &outline.m_bottom},
+        {&outline.m_bottom, &outline.m_right, &outline.m_left},
+        {&outline.m_left, &outline.m_bottom, &outline.m_top},
     };
 
     FlatSetUnsortedList<MapTile*> result;
@@ -444,7 +446,7 @@ FlatSetUnsortedList<MapTile*> MapTileRegionSegmentation::iterateOutline(const Ou
         MapTile* last = nullptr;
         for (MapTile* tile : *step.m_side) {
             if (last && (std::abs(tile->m_pos.m_x - last->m_pos.m_x) > 1 || std::abs(tile->m_pos.m_y - last->m_pos.m_y) > 1)) {
-                for (Side fill : { step.m_previous, step.m_next }) {
+                for (Side fill : {step.m_previous, step.m_next}) {
                     for (MapTile* gap : *fill) {
                         if (between(gap->m_pos.m_x, last->m_pos.m_x, tile->m_pos.m_x)
                             && between(gap->m_pos.m_y, last->m_pos.m_y, tile->m_pos.m_y))

@@ -54,16 +54,16 @@ public:
 
     // One part per item, in item order. When the clustering fails, a report of the
     // settings and the region goes to log (when given) and the error is raised again.
-    static std::vector<MapTileRegion> splitByKExt(const MapTileRegion&              region,
-                                                  const KMeansSegmentationSettings& settings,
-                                                  size_t                            iterations,
-                                                  std::ostream*                     log = nullptr);
-    static std::vector<MapTileRegion> splitByK(const MapTileRegion& region, size_t k, size_t iterations, std::ostream* log = nullptr);
-    static std::vector<MapTileRegion> splitByMaxArea(const MapTileRegion& region, size_t maxArea, size_t iterations, std::ostream* log = nullptr);
+    static std::vector<MapTileRegion> splitByKExt(
+        const MapTileRegion& region, const KMeansSegmentationSettings& settings, size_t iterations, std::ostream* log = nullptr);
+    static std::vector<MapTileRegion> splitByK(
+        const MapTileRegion& region, size_t k, size_t iterations, std::ostream* log = nullptr);
+    static std::vector<MapTileRegion> splitByMaxArea(
+        const MapTileRegion& region, size_t maxArea, size_t iterations, std::ostream* log = nullptr);
 
     static std::vector<MapTileRegion> splitByFloodFill(const MapTileRegion& region, bool useDiagonals, MapTile* startHint);
 
-    static Outline                       makeOutline(const MapTileRegion& region);
+    static Outline makeOutline(const MapTileRegion& region);
     // Clockwise from the top-left; gaps inside a side are filled from the adjacent sides.
     static FlatSetUnsortedList<MapTile*> iterateOutline(const Outline& outline);
 };

@@ -10,7 +10,7 @@ namespace {
 int orthogonalInside(const MapTile* tile, const MapTileRegion& area)
 {
     int count = 0;
-    for (MapTile* link : { tile->m_neighbourL, tile->m_neighbourR, tile->m_neighbourT, tile->m_neighbourB }) {
+    for (MapTile* link : {tile->m_neighbourL, tile->m_neighbourR, tile->m_neighbourT, tile->m_neighbourB}) {
         if (link && area.contains(link))
             ++count;
     }
@@ -33,7 +33,7 @@ int32_t adjustShift(int32_t d, int32_t h)
 
 void MapTileRegionWithEdge::makeEdgeFromInnerArea()
 {
-    auto edges  = m_innerArea.makeInnerAndOuterEdge({ false, true, true, false });
+    auto edges  = m_innerArea.makeInnerAndOuterEdge({false, true, true, false});
     m_innerEdge = std::move(edges.m_inner);
     m_outerEdge = std::move(edges.m_outer);
 }
@@ -43,7 +43,7 @@ MapTileRegion MapTileRegionWithEdge::getBottomEdge() const
     FlatSetSortedList<MapTile*> result;
     for (MapTile* tile : m_innerEdge) {
         int inside = 0;
-        for (MapTile* link : { tile->m_neighbourBL, tile->m_neighbourB, tile->m_neighbourBR }) {
+        for (MapTile* link : {tile->m_neighbourBL, tile->m_neighbourB, tile->m_neighbourBR}) {
             if (link && m_innerArea.contains(link))
                 ++inside;
         }
@@ -133,18 +133,17 @@ MapTileRegion MapTileRegionWithEdge::getOuterBorderNet(const std::vector<MapTile
     return net;
 }
 
-std::pair<MapTileRegionWithEdge::CollisionResult, ZRPos> MapTileRegionWithEdge::getCollisionShiftForObject(const MapTileRegion& object,
-                                                                                                            const MapTileRegion& obstacle,
-                                                                                                            bool invertObstacle)
+std::pair<MapTileRegionWithEdge::CollisionResult, ZRPos> MapTileRegionWithEdge::getCollisionShiftForObject(
+    const MapTileRegion& object, const MapTileRegion& obstacle, bool invertObstacle)
 {
     if (object.empty() || obstacle.empty())
-        return { CollisionResult::InvalidInputs, ZRPos() };
+        return {CollisionResult::InvalidInputs, ZRPos()};
 
     const MapTileRegion collision = invertObstacle ? object.diffWith(obstacle) : object.intersectWith(obstacle);
     if (collision.empty())
-        return { CollisionResult::NoCollision, ZRPos() };
+        return {CollisionResult::NoCollision, ZRPos()};
     if (collision.size() == object.size())
-        return { CollisionResult::ImpossibleShift, ZRPos() };
+        return {CollisionResult::ImpossibleShift, ZRPos()};
 
     MapTile*      c1   = collision.makeCentroid(false);
     MapTileRegion rest = object;
@@ -158,9 +157,9 @@ std::pair<MapTileRegionWithEdge::CollisionResult, ZRPos> MapTileRegionWithEdge::
     const int32_t dx = c2->m_pos.m_x - c1->m_pos.m_x;
     const int32_t dy = c2->m_pos.m_y - c1->m_pos.m_y;
     if (dx == 0 && dy == 0)
-        return { CollisionResult::ImpossibleShift, ZRPos() };
+        return {CollisionResult::ImpossibleShift, ZRPos()};
 
-    return { CollisionResult::HasShift, ZRPos(adjustShift(dx, halfWidth), adjustShift(dy, halfHeight), 0) };
+    return {CollisionResult::HasShift, ZRPos(adjustShift(dx, halfWidth), adjustShift(dy, halfHeight), 0)};
 }
 
 }

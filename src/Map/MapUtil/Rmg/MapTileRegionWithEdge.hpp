@@ -46,9 +46,8 @@ public:
     static MapTileRegion getOuterBorderNet(const std::vector<MapTileRegionWithEdge>& list);
 
     // The offset that moves object off obstacle (or, with invertObstacle, into it).
-    static std::pair<CollisionResult, ZRPos> getCollisionShiftForObject(const MapTileRegion& object,
-                                                                         const MapTileRegion& obstacle,
-                                                                         bool                 invertObstacle);
+    static std::pair<CollisionResult, ZRPos> getCollisionShiftForObject(
+        const MapTileRegion& object, const MapTileRegion& obstacle, bool invertObstacle);
 };
 
 }

@@ -49,10 +49,8 @@ bool isAccepted(Type type)
         case Type::GRASS_HILLS:
         case Type::ROUGH_HILLS:
         case Type::SUBTERRANEAN_ROCKS:
-        case Type::SWAMP_FOLIAGE:
-            return true;
-        default:
-            return false;
+        case Type::SWAMP_FOLIAGE: return true;
+        default: return false;
     }
 }
 
@@ -101,7 +99,7 @@ void addObstacleCandidate(std::vector<ObstacleGroup>& groups, Core::LibraryMapOb
             return;
         }
     }
-    groups.push_back(ObstacleGroup{ { record }, mask, mask.width, mask.height, mask.width * mask.height });
+    groups.push_back(ObstacleGroup{{record}, mask, mask.width, mask.height, mask.width * mask.height});
 }
 
 void placeObstacles(const ObstacleContext& context, size_t minCandidates)
@@ -127,7 +125,8 @@ void placeObstacles(const ObstacleContext& context, size_t minCandidates)
     const int height = context.m_map->m_tileMap.m_height;
     const int depth  = context.m_tileContainer->m_depth;
 
-    std::vector<BlockGrid> grids(size_t(std::max(depth, 0)), BlockGrid{ width, height, std::vector<uint8_t>(size_t(width) * size_t(height), Free) });
+    std::vector<BlockGrid> grids(
+        size_t(std::max(depth, 0)), BlockGrid{width, height, std::vector<uint8_t>(size_t(width) * size_t(height), Free)});
     auto mark = [&](MapTile* tile, uint8_t value) {
         const ZRPos& p = tile->m_pos;
         if (p.m_z >= 0 && p.m_z < depth && p.m_x >= 0 && p.m_x < width && p.m_y >= 0 && p.m_y < height)
@@ -180,7 +179,7 @@ void placeObstacles(const ObstacleContext& context, size_t minCandidates)
                             continue;
                         Core::LibraryObjectDefConstPtr def    = defaultDef(record);
                         MapTile*                       anchor = context.m_tileContainer->find(
-                            ZRPos(x + int(def->blockMask.width) - 1, y + int(def->blockMask.height) - 1, z));
+                                                  ZRPos(x + int(def->blockMask.width) - 1, y + int(def->blockMask.height) - 1, z));
                         if (!anchor || !anchor->m_zone)
                             continue;
                         if (def->terrainsSoftCache.contains(anchor->m_zone->m_terrain))

@@ -21,7 +21,8 @@ std::ostream& operator<<(std::ostream& os, const std::map<Core::ScoreAttr, int64
     return os;
 }
 
-std::map<Core::ScoreAttr, int64_t> operator+(const std::map<Core::ScoreAttr, int64_t>& a, const std::map<Core::ScoreAttr, int64_t>& b)
+std::map<Core::ScoreAttr, int64_t> operator+(
+    const std::map<Core::ScoreAttr, int64_t>& a, const std::map<Core::ScoreAttr, int64_t>& b)
 {
     std::map<Core::ScoreAttr, int64_t> result = a;
     for (const auto& [attr, value] : b)
@@ -29,7 +30,8 @@ std::map<Core::ScoreAttr, int64_t> operator+(const std::map<Core::ScoreAttr, int
     return result;
 }
 
-std::map<Core::ScoreAttr, int64_t> operator-(const std::map<Core::ScoreAttr, int64_t>& a, const std::map<Core::ScoreAttr, int64_t>& b)
+std::map<Core::ScoreAttr, int64_t> operator-(
+    const std::map<Core::ScoreAttr, int64_t>& a, const std::map<Core::ScoreAttr, int64_t>& b)
 {
     std::map<Core::ScoreAttr, int64_t> result = a;
     for (const auto& [attr, value] : b) {

@@ -16,11 +16,11 @@ namespace Zarovia {
 ZRMAPUTIL_EXPORT std::ostream& operator<<(std::ostream& os, const std::map<Core::ScoreAttr, int64_t>& score);
 
 // Adds b attribute by attribute; zero sums stay in the result.
-ZRMAPUTIL_EXPORT std::map<Core::ScoreAttr, int64_t> operator+(const std::map<Core::ScoreAttr, int64_t>& a,
-                                                              const std::map<Core::ScoreAttr, int64_t>& b);
+ZRMAPUTIL_EXPORT std::map<Core::ScoreAttr, int64_t> operator+(
+    const std::map<Core::ScoreAttr, int64_t>& a, const std::map<Core::ScoreAttr, int64_t>& b);
 // Subtracts b attribute by attribute; attributes of b that reach exactly 0 are dropped.
-ZRMAPUTIL_EXPORT std::map<Core::ScoreAttr, int64_t> operator-(const std::map<Core::ScoreAttr, int64_t>& a,
-                                                              const std::map<Core::ScoreAttr, int64_t>& b);
+ZRMAPUTIL_EXPORT std::map<Core::ScoreAttr, int64_t> operator-(
+    const std::map<Core::ScoreAttr, int64_t>& a, const std::map<Core::ScoreAttr, int64_t>& b);
 
 // The largest value, at least 0.
 ZRMAPUTIL_EXPORT int64_t maxScoreValue(const std::map<Core::ScoreAttr, int64_t>& score);

@@ -69,9 +69,8 @@ void makeZoneAreas(const StageContext& context, std::vector<TileZone>& zones)
             const int64_t placed   = int64_t(parts[size_t(zone.m_index)].size());
             const int64_t previous = int64_t(item.m_areaHint);
             int64_t       r        = MapTileRegionSegmentation::getRadiusPromille(target)
-                          + MapTileRegionSegmentation::getRadiusPromille(previous)
-                          - MapTileRegionSegmentation::getRadiusPromille(placed);
-            r                    = std::max(r, int64_t(100));
+                + MapTileRegionSegmentation::getRadiusPromille(previous) - MapTileRegionSegmentation::getRadiusPromille(placed);
+            r                     = std::max(r, int64_t(100));
             const int64_t next    = MapTileRegionSegmentation::getArea(r);
             const int64_t diff    = std::abs(placed - target);
             const int64_t percent = diff * 100 / target;
@@ -98,8 +97,8 @@ void makeZoneAreas(const StageContext& context, std::vector<TileZone>& zones)
         for (MapTile* tile : zone.m_area.m_innerArea)
             tile->m_zone = &zone;
         zone.m_centroid = zone.m_area.m_innerArea.makeCentroid(true);
-        log << context.m_indent << "zone [" << zone.m_id << "] areaDeficit="
-            << (zone.m_absoluteArea - int64_t(zone.m_area.m_innerArea.size())) << "\n";
+        log << context.m_indent << "zone [" << zone.m_id
+            << "] areaDeficit=" << (zone.m_absoluteArea - int64_t(zone.m_area.m_innerArea.size())) << "\n";
     }
 }
 

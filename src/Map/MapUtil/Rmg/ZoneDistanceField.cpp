@@ -14,14 +14,10 @@ namespace {
 int roadCost(RoadType type)
 {
     switch (type) {
-        case RoadType::Cobblestone:
-            return 20;
-        case RoadType::Gravel:
-            return 40;
-        case RoadType::Dirt:
-            return 60;
-        default:
-            return 80;
+        case RoadType::Cobblestone: return 20;
+        case RoadType::Gravel: return 40;
+        case RoadType::Dirt: return 60;
+        default: return 80;
     }
 }
 
@@ -37,8 +33,8 @@ int costOf(const MoveCosts& costs, MapTile* tile)
 
 MoveCosts makeMoveCosts(const TileZone& zone, bool usableOnly)
 {
-    MoveCosts                costs;
-    const MapTileRegion&     base = usableOnly ? zone.m_usableArea.m_innerArea : zone.m_area.m_innerArea;
+    MoveCosts            costs;
+    const MapTileRegion& base = usableOnly ? zone.m_usableArea.m_innerArea : zone.m_area.m_innerArea;
     for (MapTile* tile : base)
         costs[tile] = 100;
     for (const auto& [tile, level] : zone.m_roads.m_levels)
@@ -46,7 +42,8 @@ MoveCosts makeMoveCosts(const TileZone& zone, bool usableOnly)
     return costs;
 }
 
-DistanceField makeDistanceField(const MoveCosts& moveCosts, MapTileRegion startTiles, MapTileRegion allowedTiles, int maxDistance, int maxSteps)
+DistanceField makeDistanceField(
+    const MoveCosts& moveCosts, MapTileRegion startTiles, MapTileRegion allowedTiles, int maxDistance, int maxSteps)
 {
     std::map<int, std::vector<MapTile*>> queue;
     MapTileRegion                        queued = startTiles;

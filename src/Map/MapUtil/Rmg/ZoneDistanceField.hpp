@@ -24,10 +24,7 @@ struct DistanceField {
 ZRMAPUTIL_EXPORT MoveCosts makeMoveCosts(const TileZone& zone, bool usableOnly);
 
 // Bucketed Dijkstra search from startTiles over allowedTiles; maxDistance <= 0 means no limit.
-ZRMAPUTIL_EXPORT DistanceField makeDistanceField(const MoveCosts& moveCosts,
-                                                 MapTileRegion    startTiles,
-                                                 MapTileRegion    allowedTiles,
-                                                 int              maxDistance,
-                                                 int              maxSteps);
+ZRMAPUTIL_EXPORT DistanceField makeDistanceField(
+    const MoveCosts& moveCosts, MapTileRegion startTiles, MapTileRegion allowedTiles, int maxDistance, int maxSteps);
 
 }

@@ -44,7 +44,7 @@ void BM_SplitByMaxArea(benchmark::State& state)
         benchmark::DoNotOptimize(parts.data());
     }
 }
-BENCHMARK(BM_SplitByMaxArea)->Args({ 50, 100 })->Args({ 50, 20 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitByMaxArea)->Args({50, 100})->Args({50, 20})->Unit(benchmark::kMillisecond);
 
 // Corner to corner of a 100 x 100 region; with range(1) a wall with a gap at its far end.
 void BM_Astar10000(benchmark::State& state)
@@ -66,7 +66,7 @@ void BM_Astar10000(benchmark::State& state)
     }
     state.counters["found"] = astar.m_found;
 }
-BENCHMARK(BM_Astar10000)->Args({ 0, 0 })->Args({ 1, 0 })->Args({ 0, 1 })->Args({ 1, 1 })->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Astar10000)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 struct SetFixture {
     MapTileContainer            m_container;

@@ -28,11 +28,11 @@ struct BenchMap {
     LibraryTerrain m_snow  = Testing::makeTerrain("sod.terrain.snow", LibraryTerrain::TileBase::Dirt);
 
     Testing::FakeGameDatabase m_database;
-    ZRTileMap                       m_map;
+    ZRTileMap                 m_map;
 
     BenchMap()
     {
-        const LibraryTerrain* terrains[] = { &m_dirt, &m_sand, &m_water, &m_grass, &m_rough, &m_snow };
+        const LibraryTerrain* terrains[] = {&m_dirt, &m_sand, &m_water, &m_grass, &m_rough, &m_snow};
         for (const LibraryTerrain* terrain : terrains)
             m_database.container<Core::LibraryTerrain>().add(terrain->id, terrain);
 
@@ -60,10 +60,13 @@ struct BenchMap {
 struct QuietLog {
     struct Backend : Kestrum::ILoggerBackend {
         bool IsLogLevelEnabled(int) const override { return false; }
-        void FlushMessage(const std::string&, int) const override {}
+        void FlushMessage(const std::string&, int) const override { }
     };
     QuietLog() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Backend>()); }
-    ~QuietLog() { Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>(Kestrum::LogLevel::Notice, 0)); }
+    ~QuietLog()
+    {
+        Kestrum::Logger::SetLoggerBackend(std::make_unique<Kestrum::LoggerBackendConsole>(Kestrum::LogLevel::Notice, 0));
+    }
 };
 
 void BM_DetermineViewRotation(benchmark::State& state)

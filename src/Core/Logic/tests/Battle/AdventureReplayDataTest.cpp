@@ -45,7 +45,7 @@ protected:
 
     static const IGameDatabase* db() { return s_database; }
 
-    std::string text(const std::string& name) const { return Kestrum::readFileIntoBuffer(dir / name); }
+    std::string           text(const std::string& name) const { return Kestrum::readFileIntoBuffer(dir / name); }
     std::filesystem::path file(const std::string& name, const std::string& content) const
     {
         Kestrum::writeFileFromBuffer(dir / name, content);
@@ -63,26 +63,26 @@ protected:
     AdventureReplayData filled() const
     {
         AdventureReplayData data;
-        data.seed    = UINT64_MAX;
-        data.terrain = db()->terrains()->find("sod.terrain.grass");
+        data.seed            = UINT64_MAX;
+        data.terrain         = db()->terrains()->find("sod.terrain.grass");
         data.field.field     = {15, 11};
         data.field.layout    = BattleFieldPreset::Layout::Ruins;
         data.field.obstacles = {{3, 4}, {7, 1}};
 
-        AdventureHero& hero = data.att.hero;
-        hero.library        = db()->heroes()->find("sod.hero.valeska");
-        hero.primary.ad     = {2, 3};
+        AdventureHero& hero                       = data.att.hero;
+        hero.library                              = db()->heroes()->find("sod.hero.valeska");
+        hero.primary.ad                           = {2, 3};
         hero.artifactsOn[ArtifactSlotType::Sword] = db()->artifacts()->find("sod.artifact.centaurAxe");
-        hero.artifactsBagList = {db()->artifacts()->find("sod.artifact.centaurAxe")};
-        hero.secSkills        = {{db()->secSkills()->find("sod.skill.wisdom"), 1}};
+        hero.artifactsBagList                     = {db()->artifacts()->find("sod.artifact.centaurAxe")};
+        hero.secSkills                            = {{db()->secSkills()->find("sod.skill.wisdom"), 1}};
         hero.spellbook        = {db()->spells()->find("sod.spell.haste"), db()->spells()->find("sod.spell.magicArrow")};
         hero.hasSpellBook     = true;
         hero.experience       = 3'000'000'000;
         hero.newBornHero      = false;
         data.att.squad.stacks = {AdventureStack(db()->units()->find("sod.unit.pikeman"), 20)};
         data.att.squad.useCompactFormation = true;
-        data.def.squad.stacks = {AdventureStack(db()->units()->find("sod.unit.halberdier"), 7),
-                                 AdventureStack(db()->units()->find("sod.unit.peasant"), 100)};
+        data.def.squad.stacks              = {AdventureStack(db()->units()->find("sod.unit.halberdier"), 7),
+                         AdventureStack(db()->units()->find("sod.unit.peasant"), 100)};
 
         BattleReplayData::EventRecord move{.type = EventType::move};
         move.move.target.setMainPos({4, 4});
@@ -100,14 +100,14 @@ protected:
 
     TempDir dir;
 
-    static inline const IGameDatabase*                   s_database = nullptr;
+    static inline const IGameDatabase* s_database = nullptr;
 };
 
 TEST_F(AdventureReplayDataTest, DefaultRecordIsSavedCompactly)
 {
     ASSERT_TRUE(AdventureReplayData().save(dir / "default.json"));
     EXPECT_EQ(text("default.json"),
-              R"({"adv":{"att":{"hero":{}},"def":{"hero":{}},"field":{"field":{}},"seed":0,"terrain":""},"bat":{"records":null}})");
+        R"({"adv":{"att":{"hero":{}},"def":{"hero":{}},"field":{"field":{}},"seed":0,"terrain":""},"bat":{"records":null}})");
 
     AdventureReplayData back;
     ASSERT_TRUE(back.load(dir / "default.json", db()));
@@ -157,8 +157,9 @@ TEST_F(AdventureReplayDataTest, SaveAndLoadGiveTheSameBattle)
 
 TEST_F(AdventureReplayDataTest, LoadFailures)
 {
-    const std::string valid = R"({"adv":{"att":{"hero":{}},"def":{"hero":{}},"field":{"field":{}},"seed":5,"terrain":"sod.terrain.grass"},)"
-                              R"("bat":{"records":[{"type":"wait","move":{},"attack":{},"cast":{}}]}})";
+    const std::string valid =
+        R"({"adv":{"att":{"hero":{}},"def":{"hero":{}},"field":{"field":{}},"seed":5,"terrain":"sod.terrain.grass"},)"
+        R"("bat":{"records":[{"type":"wait","move":{},"attack":{},"cast":{}}]}})";
     AdventureReplayData data;
 
     // File and syntax failures return false and change nothing.
@@ -190,11 +191,11 @@ TEST_F(AdventureReplayDataTest, LoadFailures)
         {"no adv", R"({"bat":{"records":[{"type":"guard"},{"type":"wait"}]}})", "Invalid variant access, map expected", 2},
         {"no bat", R"({"adv":{}})", "Invalid variant access, map expected", 0},
         {"unknown type", R"({"bat":{"records":[{"type":"guard"},{"type":"jump"}]}})",
-         "Invalid event type \"jump\" in the replay record, expected one of \"guard\", \"wait\", \"move\", \"cast\"", 2},
+            "Invalid event type \"jump\" in the replay record, expected one of \"guard\", \"wait\", \"move\", \"cast\"", 2},
         {"record not a map", R"({"bat":{"records":[5]}})", "Invalid variant access, map expected", 1},
         {"seed not a scalar", R"({"bat":{"records":null},"adv":{"seed":[]}})", "Invalid variant access, scalar expected", 0},
         {"bad link", R"({"bat":{"records":[{"type":"cast","cast":{"spell":"sod.spell.none"}}]}})",
-         "Invalid object key 'sod.spell.none' in the link.", 1},
+            "Invalid object key 'sod.spell.none' in the link.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,8 +226,8 @@ TEST_F(AdventureReplayDataTest, LoadFailures)
 
     // A record loaded without "type" keeps the default, no command (the player refuses it).
     AdventureReplayData untyped;
-    ASSERT_TRUE(untyped.load(file("untyped.json", R"({"bat":{"records":[{}]},"adv":{"att":{},"def":{},"field":{},"seed":0,"terrain":""}})"),
-                             db()));
+    ASSERT_TRUE(untyped.load(
+        file("untyped.json", R"({"bat":{"records":[{}]},"adv":{"att":{},"def":{},"field":{},"seed":0,"terrain":""}})"), db()));
     ASSERT_EQ(untyped.bat.records.size(), 1u);
     EXPECT_EQ(untyped.bat.records[0].type, static_cast<EventType>(4));
 }

@@ -17,7 +17,7 @@ using namespace Zarovia::Core;
 namespace {
 
 LibrarySpell makeSpell(LibrarySpell::Qualify qualify, std::vector<std::string> calc,
-                       std::vector<LibrarySpell::EndCondition> ends = {LibrarySpell::EndCondition::Time})
+    std::vector<LibrarySpell::EndCondition> ends = {LibrarySpell::EndCondition::Time})
 {
     LibrarySpell spell;
     spell.qualify       = qualify;
@@ -41,9 +41,9 @@ struct Fixture {
 
     Fixture()
     {
-        unit.level                                    = 30;
-        stack.estimatedOnStart.primary.ad             = {5, 5};
-        stack.estimatedOnStart.primary.maxHealth      = 10;
+        unit.level                               = 30;
+        stack.estimatedOnStart.primary.ad        = {5, 5};
+        stack.estimatedOnStart.primary.maxHealth = 10;
     }
     void addEffect(const LibrarySpell& spell, int rounds)
     {
@@ -63,8 +63,8 @@ TEST(BattleEstimationTest, EffectsExpireAtRoundStartBeforeFormulasRun)
     unit.level = 30;
     AdventureArmy adventure;
     adventure.squad.stacks = {AdventureStack(&unit, 4)};
-    BattleArmy army(&adventure, BattleStack::Side::Attacker);
-    BattleStack& stack = army.squad->stacks[0];
+    BattleArmy      army(&adventure, BattleStack::Side::Attacker);
+    BattleStack&    stack = army.squad->stacks[0];
     SpellCastParams params;
     params.spell = &bless;
     stack.appliedEffects.push_back({params, 1});
@@ -93,7 +93,7 @@ TEST(BattleEstimationTest, NewerEffectsCounterOlderOnes)
     const LibrarySpell curse = makeSpell(LibrarySpell::Qualify::Bad, {"u.primary.ad:incAtt(-2)"});
     const LibrarySpell untimed =
         makeSpell(LibrarySpell::Qualify::Bad, {"u.primary.ad:incAtt(-100)"}, {LibrarySpell::EndCondition::GetHit});
-    haste.counterSpells = {&slow};
+    haste.counterSpells                    = {&slow};
     f.stack.estimatedOnStart.primary.speed = 5;
 
     f.addEffect(haste, 3);   // countered by the newer slow
@@ -116,10 +116,10 @@ TEST(BattleEstimationTest, NewerEffectsCounterOlderOnes)
 TEST(BattleEstimationTest, CapabilitiesAndLimits)
 {
     Fixture f;
-    f.unit.traits.ranged     = true;
-    f.unit.abilities.splash  = LibraryUnit::Abilities::SplashAttack::Ranged;
+    f.unit.traits.ranged    = true;
+    f.unit.abilities.splash = LibraryUnit::Abilities::SplashAttack::Ranged;
     const LibraryArtifact ballista;
-    f.unit.bmArtifact        = &ballista;
+    f.unit.bmArtifact                   = &ballista;
     f.stack.estimatedOnStart.primary.ad = {50, -4};
     const BattleEstimation estimation(&f.rules);
 
@@ -153,11 +153,11 @@ TEST(BattleEstimationTest, CapabilitiesAndLimits)
 
 TEST(BattleEstimationTest, SpellTargets)
 {
-    Fixture            f;
+    Fixture                f;
     const BattleEstimation estimation(&f.rules);
-    LibrarySpell       rise = makeSpell(LibrarySpell::Qualify::Good, {});
-    rise.type               = LibrarySpell::Type::Rising;
-    LibrarySpell       livingOnly = makeSpell(LibrarySpell::Qualify::Bad, {});
+    LibrarySpell           rise = makeSpell(LibrarySpell::Qualify::Good, {});
+    rise.type                   = LibrarySpell::Type::Rising;
+    LibrarySpell livingOnly     = makeSpell(LibrarySpell::Qualify::Bad, {});
     livingOnly.filter           = {"result = (type == CType.Living)"};
 
     EXPECT_FALSE(estimation.checkSpellTarget(f.stack, &rise)); // nobody to raise at full count
@@ -182,39 +182,39 @@ namespace {
 
 TEST(BattleEstimationTest, BattleStartTakesAdventureEstimatesAndOpponentBonuses)
 {
-    LibraryGameRules   rules = makeRules();
-    const LibraryHero  heroRecord;
-    LibraryUnit        archer;
+    LibraryGameRules  rules = makeRules();
+    const LibraryHero heroRecord;
+    LibraryUnit       archer;
     archer.traits.ranged    = true;
     archer.traits.dblAttack = true;
     const LibrarySpell cheap, costly, forbidden;
 
     AdventureArmy own;
-    own.hero.library = &heroRecord;
-    own.hero.mana    = 12;
-    own.hero.estimated.primary.magic.sp = 5;
-    own.hero.estimated.spells           = {{&cheap, 0}, {&costly, 6}, {&forbidden, 3}};
-    own.squad.estimated.manaCost        = -2;
-    own.squad.estimated.rngParams       = {1, 2};
-    own.squad.stacks                    = {AdventureStack(&archer, 8)};
+    own.hero.library                     = &heroRecord;
+    own.hero.mana                        = 12;
+    own.hero.estimated.primary.magic.sp  = 5;
+    own.hero.estimated.spells            = {{&cheap, 0}, {&costly, 6}, {&forbidden, 3}};
+    own.squad.estimated.manaCost         = -2;
+    own.squad.estimated.rngParams        = {1, 2};
+    own.squad.stacks                     = {AdventureStack(&archer, 8)};
     AdventureStack::EstimatedParams& est = own.squad.stacks[0].estimated;
-    est.primary.maxHealth = 10;
-    est.primary.shoots    = 12;
-    est.primary.ad        = {4, 4};
-    est.rngParams         = {1, 2};
-    est.hasMorale         = false;
+    est.primary.maxHealth                = 10;
+    est.primary.shoots                   = 12;
+    est.primary.ad                       = {4, 4};
+    est.rngParams                        = {1, 2};
+    est.hasMorale                        = false;
 
     AdventureArmy enemy;
-    enemy.hero.library                        = &heroRecord;
-    enemy.hero.estimated.spReduceOpp          = BonusRatio(1, 2);
+    enemy.hero.library                           = &heroRecord;
+    enemy.hero.estimated.spReduceOpp             = BonusRatio(1, 2);
     enemy.hero.estimated.forbidSpells.onlySpells = {&forbidden};
-    enemy.hero.estimated.specials             = {LibraryArtifact::Special::BreakImmunities};
-    enemy.squad.estimated.manaCostOpp         = 1;
-    enemy.squad.estimated.rngParamsOpp        = {-1, 0};
+    enemy.hero.estimated.specials                = {LibraryArtifact::Special::BreakImmunities};
+    enemy.squad.estimated.manaCostOpp            = 1;
+    enemy.squad.estimated.rngParamsOpp           = {-1, 0};
 
-    BattleArmy       attacker(&own, BattleStack::Side::Attacker);
-    BattleArmy       defender(&enemy, BattleStack::Side::Defender);
-    BattleEnvironment environment;
+    BattleArmy             attacker(&own, BattleStack::Side::Attacker);
+    BattleArmy             defender(&enemy, BattleStack::Side::Defender);
+    BattleEnvironment      environment;
     const BattleEstimation estimation(&rules);
     estimation.calculateEnvironmentOnBattleStart(environment, attacker, defender);
     estimation.calculateArmyOnBattleStart(attacker, defender, environment);

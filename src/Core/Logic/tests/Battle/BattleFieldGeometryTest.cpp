@@ -22,8 +22,8 @@ void PrintTo(const BattlePositionExtended& place, std::ostream* out)
 
 namespace {
 
-using Dir  = BattleDirection;
-using ADir = BattleAttackDirection;
+using Dir   = BattleDirection;
+using ADir  = BattleAttackDirection;
 using Sight = BattlePositionExtended::Sight;
 using Sub   = BattlePositionExtended::Sub;
 
@@ -89,13 +89,23 @@ TEST(BattleFieldGeometryTest, NeighboursOfEvenAndOddRows)
         BattlePosition expected;
     };
     const Case cases[] = {
-        {{3, 4}, Dir::TR, {4, 3}}, {{3, 4}, Dir::R, {4, 4}}, {{3, 4}, Dir::BR, {4, 5}},
-        {{3, 4}, Dir::BL, {3, 5}}, {{3, 4}, Dir::L, {2, 4}}, {{3, 4}, Dir::TL, {3, 3}},
-        {{3, 5}, Dir::TR, {3, 4}}, {{3, 5}, Dir::R, {4, 5}}, {{3, 5}, Dir::BR, {3, 6}},
-        {{3, 5}, Dir::BL, {2, 6}}, {{3, 5}, Dir::L, {2, 5}}, {{3, 5}, Dir::TL, {2, 4}},
+        {{3, 4}, Dir::TR, {4, 3}},
+        {{3, 4}, Dir::R, {4, 4}},
+        {{3, 4}, Dir::BR, {4, 5}},
+        {{3, 4}, Dir::BL, {3, 5}},
+        {{3, 4}, Dir::L, {2, 4}},
+        {{3, 4}, Dir::TL, {3, 3}},
+        {{3, 5}, Dir::TR, {3, 4}},
+        {{3, 5}, Dir::R, {4, 5}},
+        {{3, 5}, Dir::BR, {3, 6}},
+        {{3, 5}, Dir::BL, {2, 6}},
+        {{3, 5}, Dir::L, {2, 5}},
+        {{3, 5}, Dir::TL, {2, 4}},
         // Negative rows count as even; the result is not tested against the field.
-        {{0, -1}, Dir::TR, {1, -2}}, {{0, 0}, Dir::TL, {0, -1}},
-        {{3, 4}, static_cast<Dir>(6), {}}, {{3, 4}, static_cast<Dir>(-1), {}},
+        {{0, -1}, Dir::TR, {1, -2}},
+        {{0, 0}, Dir::TL, {0, -1}},
+        {{3, 4}, static_cast<Dir>(6), {}},
+        {{3, 4}, static_cast<Dir>(-1), {}},
         {{}, Dir::R, {}},
     };
     for (const Case& c : cases) {
@@ -107,7 +117,7 @@ TEST(BattleFieldGeometryTest, NeighboursOfEvenAndOddRows)
 TEST(BattleFieldGeometryTest, Validity)
 {
     for (BattlePosition cell : {BattlePosition(INT_MIN, 0), BattlePosition(0, INT_MIN), BattlePosition(-1, 0),
-                                BattlePosition(0, -1), BattlePosition(4, 0), BattlePosition(0, 4)})
+             BattlePosition(0, -1), BattlePosition(4, 0), BattlePosition(0, 4)})
         EXPECT_FALSE(s_field4.isValid(cell)) << cell;
     for (BattlePosition cell : {BattlePosition(0, 0), BattlePosition(3, 3), BattlePosition(3, 0)})
         EXPECT_TRUE(s_field4.isValid(cell)) << cell;
@@ -138,10 +148,9 @@ TEST(BattleFieldGeometryTest, Adjacency)
 
 TEST(BattleFieldGeometryTest, FloodFillFrom)
 {
-    EXPECT_EQ(s_field4.getFloodFillFrom({1, 1}, 1),
-              (BattlePositionSet{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}}));
+    EXPECT_EQ(s_field4.getFloodFillFrom({1, 1}, 1), (BattlePositionSet{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}}));
     EXPECT_EQ(s_field4.getFloodFillFrom({0, 0}, 2),
-              (BattlePositionSet{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}}));
+        (BattlePositionSet{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}}));
     EXPECT_EQ(s_field4.getFloodFillFrom({2, 2}, 0), (BattlePositionSet{{2, 2}}));
     EXPECT_EQ(s_field4.getFloodFillFrom({2, 2}, -3), (BattlePositionSet{{2, 2}}));
     EXPECT_EQ(s_field4.getFloodFillFrom({0, 0}, 10).size(), 16u);
@@ -219,8 +228,8 @@ TEST(BattlePositionExtendedTest, LeftAndRightPlacement)
 
 TEST(BattleFieldGeometryTest, SuggestPositionForAttack)
 {
-    const BattleFieldGeometry field{15, 11};
-    const BattlePositionExtended large = place({0, 0}, true, Sight::tr);
+    const BattleFieldGeometry    field{15, 11};
+    const BattlePositionExtended large  = place({0, 0}, true, Sight::tr);
     const BattlePositionExtended target = place({6, 4}, false, Sight::tl);
 
     auto r = field.suggestPositionForAttack(large, target, Sub::Main, ADir::R);
@@ -238,7 +247,7 @@ TEST(BattleFieldGeometryTest, SuggestPositionForAttack)
 
     // A one-cell attacker stands on the target cell's neighbour against the strike, in both row parities;
     // the chosen cell of a large target is struck.
-    const BattlePositionExtended small         = place({0, 0}, false, Sight::tr);
+    const BattlePositionExtended small          = place({0, 0}, false, Sight::tr);
     const BattlePositionExtended largeTargets[] = {place({6, 4}, true, Sight::tl), place({6, 5}, true, Sight::tr)};
     for (const BattlePositionExtended& t : largeTargets) {
         for (Sub sub : {Sub::Main, Sub::Secondary}) {
@@ -254,8 +263,8 @@ TEST(BattleFieldGeometryTest, SuggestPositionForAttack)
 
 TEST(BattleDirectionTest, InverseMirrorAndNames)
 {
-    const std::pair<ADir, ADir> inverse[] = {{ADir::TR, ADir::BL}, {ADir::R, ADir::L}, {ADir::BR, ADir::TL},
-                                             {ADir::T, ADir::B},   {ADir::None, ADir::None}};
+    const std::pair<ADir, ADir> inverse[] = {
+        {ADir::TR, ADir::BL}, {ADir::R, ADir::L}, {ADir::BR, ADir::TL}, {ADir::T, ADir::B}, {ADir::None, ADir::None}};
     for (auto [a, b] : inverse) {
         EXPECT_EQ(attackDirectionInverse(a), b);
         EXPECT_EQ(attackDirectionInverse(b), a);

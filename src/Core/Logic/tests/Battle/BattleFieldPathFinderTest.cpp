@@ -11,8 +11,8 @@ namespace {
 const BattleFieldGeometry s_field4{4, 4};
 const BattleFieldGeometry s_field15{15, 11};
 
-BattleFieldPathFinder flooded(const BattleFieldGeometry& field, BattlePosition start, BattlePositionSet obstacles = {},
-                              bool goThrough = false)
+BattleFieldPathFinder flooded(
+    const BattleFieldGeometry& field, BattlePosition start, BattlePositionSet obstacles = {}, bool goThrough = false)
 {
     BattleFieldPathFinder finder(field);
     finder.setObstacles(std::move(obstacles));
@@ -24,7 +24,7 @@ BattleFieldPathFinder flooded(const BattleFieldGeometry& field, BattlePosition s
 // A path is a chain of neighbours from a cell next to the start to the target, one step per cell of
 // distance, never through a blocked cell.
 void expectShortestPath(const BattleFieldGeometry& field, const BattleFieldPathFinder& finder, BattlePosition start,
-                        BattlePosition target, const BattlePositionSet& obstacles)
+    BattlePosition target, const BattlePositionSet& obstacles)
 {
     SCOPED_TRACE(testing::Message() << "from " << start << " to " << target);
     const BattlePositionPath path = finder.fromStartTo(target, -1);
@@ -40,9 +40,14 @@ void expectShortestPath(const BattleFieldGeometry& field, const BattleFieldPathF
 
 TEST(BattleFieldPathFinderTest, OpenFieldDistancesAreHexDistances)
 {
-    const BattleFieldPathFinder small = flooded(s_field4, {0, 0});
+    const BattleFieldPathFinder          small   = flooded(s_field4, {0, 0});
     const std::pair<BattlePosition, int> cases[] = {
-        {{0, 0}, 0}, {{1, 0}, 1}, {{0, 1}, 1}, {{0, 2}, 2}, {{1, 2}, 2}, {{3, 3}, 4},
+        {{0, 0}, 0},
+        {{1, 0}, 1},
+        {{0, 1}, 1},
+        {{0, 2}, 2},
+        {{1, 2}, 2},
+        {{3, 3}, 4},
     };
     for (auto [cell, distance] : cases)
         EXPECT_EQ(small.distanceTo(cell), distance) << cell;

@@ -30,10 +30,22 @@ BattleFieldPreset preset(Layout layout)
 TEST(BattleFieldPresetTest, StandardRowsByCount)
 {
     const std::vector<std::vector<int>> normal{
-        {5}, {2, 8}, {2, 5, 8}, {0, 4, 6, 10}, {0, 2, 5, 8, 10}, {0, 2, 4, 6, 8, 10}, {0, 2, 4, 5, 6, 8, 10},
+        {5},
+        {2, 8},
+        {2, 5, 8},
+        {0, 4, 6, 10},
+        {0, 2, 5, 8, 10},
+        {0, 2, 4, 6, 8, 10},
+        {0, 2, 4, 5, 6, 8, 10},
     };
     const std::vector<std::vector<int>> compact{
-        {5}, {4, 6}, {4, 5, 6}, {2, 4, 6, 8}, {2, 4, 5, 6, 8}, {0, 2, 4, 6, 8, 10}, {0, 2, 4, 5, 6, 8, 10},
+        {5},
+        {4, 6},
+        {4, 5, 6},
+        {2, 4, 6, 8},
+        {2, 4, 5, 6, 8},
+        {0, 2, 4, 6, 8, 10},
+        {0, 2, 4, 5, 6, 8, 10},
     };
     const BattleFieldPreset p = preset(Layout::Standard);
     for (int count = 1; count <= 7; ++count) {
@@ -55,8 +67,8 @@ TEST(BattleFieldPresetTest, StandardRowsByCount)
 TEST(BattleFieldPresetTest, AttackerInTheMiddleOnOtherLayouts)
 {
     const std::vector<BattlePosition> middle{{5, 3}, {9, 3}, {4, 5}, {7, 5}, {10, 5}, {5, 7}, {9, 7}};
-    for (Layout layout : {Layout::Object, Layout::Churchyard1, Layout::Churchyard2, Layout::Ruins, Layout::Spit,
-                          static_cast<Layout>(6)}) {
+    for (Layout layout :
+        {Layout::Object, Layout::Churchyard1, Layout::Churchyard2, Layout::Ruins, Layout::Spit, static_cast<Layout>(6)}) {
         const BattleFieldPreset p = preset(layout);
         for (int index = 0; index < 7; ++index) {
             EXPECT_EQ(p.calcPosition(true, index, 7, false), middle[index]) << "layout " << int(layout) << " index " << index;
@@ -70,7 +82,7 @@ TEST(BattleFieldPresetTest, AttackerInTheMiddleOnOtherLayouts)
 TEST(BattleFieldPresetTest, DefenderPlacesByLayout)
 {
     // Place codes 0..7 on a 15-column field.
-    const BattlePosition code[] = {{14, 0}, {14, 5}, {14, 10}, {1, 10}, {1, 5}, {1, 0}, {7, 0}, {7, 10}};
+    const BattlePosition                      code[]    = {{14, 0}, {14, 5}, {14, 10}, {1, 10}, {1, 5}, {1, 0}, {7, 0}, {7, 10}};
     const std::pair<Layout, std::vector<int>> layouts[] = {
         {Layout::Object, {0, 2, 3, 5, 1}},
         {Layout::Churchyard1, {0, 2, 3, 5, 1, 4}},
@@ -81,7 +93,8 @@ TEST(BattleFieldPresetTest, DefenderPlacesByLayout)
     for (const auto& [layout, codes] : layouts) {
         const BattleFieldPreset p = preset(layout);
         for (size_t index = 0; index < codes.size(); ++index)
-            EXPECT_EQ(p.calcPosition(false, int(index), 7, false), code[codes[index]]) << "layout " << int(layout) << " index " << index;
+            EXPECT_EQ(p.calcPosition(false, int(index), 7, false), code[codes[index]])
+                << "layout " << int(layout) << " index " << index;
         // A stack beyond the list does not fit.
         EXPECT_TRUE(p.calcPosition(false, int(codes.size()), 7, false).isUnset()) << "layout " << int(layout);
         EXPECT_TRUE(p.calcPosition(false, -1, 7, false).isUnset());

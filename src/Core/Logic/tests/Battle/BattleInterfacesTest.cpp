@@ -35,17 +35,17 @@ TEST(BattleInterfacesTest, DefaultPlansAreNotValid)
 // A listener that counts what it overrides and leaves the rest to the empty bodies.
 class CountingNotify : public BattleNotifyEmpty {
 public:
-    void onStartRound(int32_t round) override { lastRound = round; }
+    void    onStartRound(int32_t round) override { lastRound = round; }
     int32_t lastRound = 0;
 };
 
 TEST(BattleInterfacesTest, EmptyListenerTakesEveryNotification)
 {
-    auto                   listener = std::make_unique<CountingNotify>();
-    IBattleNotify&         notify   = *listener;
-    const BattleStack      stack;
-    IBattleNotify::Caster  caster;
-    BattlePositionPath     path{{1, 1}, {2, 1}};
+    auto                  listener = std::make_unique<CountingNotify>();
+    IBattleNotify&        notify   = *listener;
+    const BattleStack     stack;
+    IBattleNotify::Caster caster;
+    BattlePositionPath    path{{1, 1}, {2, 1}};
 
     notify.beforeMove(&stack, path);
     notify.beforeAttackMelee(&stack, {}, true);

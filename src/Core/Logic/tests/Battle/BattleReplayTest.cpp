@@ -24,7 +24,7 @@ public:
         BattlePlanCastParams   cast;
     };
 
-    bool              acceptAll = true;
+    bool              acceptAll  = true;
     int               refuseCall = -1; // this call (counted from 0) is refused
     bool              throwing   = false;
     std::vector<Call> calls;
@@ -69,8 +69,8 @@ BattlePlanCastParams someCast()
 // Guard, wait, move and cast through the control.
 void giveFourCommands(IBattleControl& control, std::vector<bool>* results = nullptr)
 {
-    std::vector<bool> got{control.doGuard(), control.doWait(), control.doMoveAttack(someMove(), someAttack()),
-                          control.doCast(someCast())};
+    std::vector<bool> got{
+        control.doGuard(), control.doWait(), control.doMoveAttack(someMove(), someAttack()), control.doCast(someCast())};
     if (results)
         *results = got;
 }
@@ -168,8 +168,8 @@ TEST(BattleReplayTest, PlayerRepeatsTheRecordedCommands)
 
 TEST(BattleReplayTest, PlayerErrors)
 {
-    FakeControl      battle;
-    BattleReplayData empty;
+    FakeControl        battle;
+    BattleReplayData   empty;
     BattleReplayPlayer idle(battle, empty);
     EXPECT_FALSE(idle.executeCurrent());
     EXPECT_EQ(idle.getPos(), 0u);

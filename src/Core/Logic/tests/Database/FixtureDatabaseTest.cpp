@@ -42,10 +42,11 @@ TEST(FixtureDatabase, LoadsWithEveryBuiltKind)
     const IGameDatabase*  database = container.getDatabase({"fixture"});
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(log.upTo(6), std::vector<LogLine>{});
-    EXPECT_EQ(log.lines(), (std::vector<LogLine>{{7, "Database segment JSON parsing finished 'fixture_core', total records:29"},
-                                                 {7, "Database segment JSON parsing finished 'fixture_units', total records:8"},
-                                                 {7, "Database segment JSON parsing finished 'fixture_battle', total records:31"},
-                                                 {7, "Database segment JSON parsing finished 'fixture_extra', total records:2"}}));
+    EXPECT_EQ(log.lines(),
+        (std::vector<LogLine>{{7, "Database segment JSON parsing finished 'fixture_core', total records:29"},
+            {7, "Database segment JSON parsing finished 'fixture_units', total records:8"},
+            {7, "Database segment JSON parsing finished 'fixture_battle', total records:31"},
+            {7, "Database segment JSON parsing finished 'fixture_extra', total records:2"}}));
 
     // Compact unit records, with the optional segment's changes merged over them.
     const LibraryUnit* pikeman    = database->units()->find("sod.unit.pikeman");

@@ -27,7 +27,7 @@ namespace {
 struct TreeDatabase : Zarovia::Testing::FakeGameDatabase {
     explicit TreeDatabase(const PropertyTree& tree)
         : m_tree(tree)
-    {}
+    { }
     PropertyTree m_tree;
 };
 
@@ -41,9 +41,9 @@ class CountingLibrary : public IResourceLibrary {
 public:
     explicit CountingLibrary(ResourceIndex index)
         : m_library(std::move(index))
-    {}
-    bool hasResource(ResourceType type, const std::string& id) const override { return m_library.hasResource(type, id); }
-    bool fileExists(ResourceType type, const std::string& id) const override { return m_library.fileExists(type, id); }
+    { }
+    bool     hasResource(ResourceType type, const std::string& id) const override { return m_library.hasResource(type, id); }
+    bool     fileExists(ResourceType type, const std::string& id) const override { return m_library.fileExists(type, id); }
     fs::path get(ResourceType type, const std::string& id) const noexcept override
     {
         ++m_gets[id];
@@ -58,7 +58,10 @@ private:
 // One folder of database files; `library()` indexes the files written so far.
 class Pack {
 public:
-    void index(const std::string& id, const std::string& json) { write(id, ".zrdbindex.json", ResourceType::DatabaseIndex, json); }
+    void index(const std::string& id, const std::string& json)
+    {
+        write(id, ".zrdbindex.json", ResourceType::DatabaseIndex, json);
+    }
     void segment(const std::string& id, const std::string& json) { write(id, ".zrdb.json", ResourceType::DatabaseSegment, json); }
     std::unique_ptr<CountingLibrary> library() const { return std::make_unique<CountingLibrary>(m_index); }
 
@@ -156,18 +159,20 @@ TEST(GameDatabaseContainer, CompactRecordsWriteOnlyTheirColumns)
     const Case cases[] = {
         {"leaves", R"({"compactCols": ["a", "e"], "records": {"r": [10, 40]}})", R"({"a": 10, "b": {"c": 2, "d": 3}, "e": 40})"},
         {"nested", R"({"compactCols": ["a", {"b": ["d", "f"]}], "records": {"r": [10, [30, 50]]}})",
-         R"({"a": 10, "b": {"c": 2, "d": 30, "f": 50}, "e": 4})"},
+            R"({"a": 10, "b": {"c": 2, "d": 30, "f": 50}, "e": 4})"},
         {"nested into null", R"({"compactCols": [{"n": ["x"]}], "records": {"r": [[7]]}})",
-         R"({"a": 1, "b": {"c": 2, "d": 3}, "e": 4, "n": {"x": 7}})"},
+            R"({"a": 1, "b": {"c": 2, "d": 3}, "e": 4, "n": {"x": 7}})"},
         {"short record", R"({"compactCols": ["a", "e"], "records": {"r": [10]}})", R"({"a": 10, "b": {"c": 2, "d": 3}, "e": 4})"},
-        {"long record", R"({"compactCols": ["a"], "records": {"r": [10, 20, 30]}})", R"({"a": 10, "b": {"c": 2, "d": 3}, "e": 4})"},
-        {"short nested", R"({"compactCols": [{"b": ["c", "d"]}], "records": {"r": [[20]]}})", R"({"a": 1, "b": {"c": 20, "d": 3}, "e": 4})"},
+        {"long record", R"({"compactCols": ["a"], "records": {"r": [10, 20, 30]}})",
+            R"({"a": 10, "b": {"c": 2, "d": 3}, "e": 4})"},
+        {"short nested", R"({"compactCols": [{"b": ["c", "d"]}], "records": {"r": [[20]]}})",
+            R"({"a": 1, "b": {"c": 20, "d": 3}, "e": 4})"},
         // The null stays in the database tree; merging the database trees then drops it.
         {"null leaf", R"({"compactCols": ["a"], "records": {"r": [null]}})", R"({"b": {"c": 2, "d": 3}, "e": 4})"},
         {"leaf replaces whole", R"({"compactCols": ["b"], "records": {"r": [{"z": 1}]}})", R"({"a": 1, "b": {"z": 1}, "e": 4})"},
         {"no columns", R"({"compactCols": [], "records": {"r": {"z": 1}}})", R"({"z": 1})"},
         {"first key only", R"({"compactCols": [{"b": ["c"], "z": ["x"]}], "records": {"r": [[20]]}})",
-         R"({"a": 1, "b": {"c": 20, "d": 3}, "e": 4})"},
+            R"({"a": 1, "b": {"c": 20, "d": 3}, "e": 4})"},
         {"number column", R"({"compactCols": [5], "records": {"r": [6]}})", R"({"": 6, "a": 1, "b": {"c": 2, "d": 3}, "e": 4})"},
         {"plain null removes", R"({"records": {"r": {"a": null, "b": {"c": null}}}})", R"({"b": {"d": 3}, "e": 4})"},
         {"neither key", R"({})", R"({"a": 1, "b": {"c": 2, "d": 3}, "e": 4})"},
@@ -202,12 +207,17 @@ TEST(GameDatabaseContainer, FailuresGiveNullOnceWithTheirMessage)
         {"bad segment json", {"badSegment"}, {{3, "error while loading database segment 'broken': Failed to read JSON"}}},
         {"bad index json", {"badIndex"}, {{3, "error while loading database index 'badIndex': Failed to read JSON"}}},
         {"no optional key", {"noOptional"}, {{3, "error while loading database index 'noOptional': map::at"}}},
-        {"segment not a list", {"mapSegment"}, {{3, "error while loading database index 'mapSegment': Invalid variant access, list expected"}}},
+        {"segment not a list", {"mapSegment"},
+            {{3, "error while loading database index 'mapSegment': Invalid variant access, list expected"}}},
         {"block without scope", {"noScope"}, {{3, "error while loading database index 'noScope': map::at"}}},
-        {"compact without records", {"compactNoRecords"}, {{3, "error while loading database index 'compactNoRecords': map::at"}}},
-        {"compact record not a list", {"compactMap"}, {{3, "error while loading database index 'compactMap': Invalid variant access, list expected"}}},
-        {"null column", {"nullColumn"}, {{3, "error while loading database index 'nullColumn': Invalid variant access, scalar expected"}}},
-        {"column without name", {"emptyColumn"}, {{3, "error while loading database index 'emptyColumn': Compact column without a name"}}},
+        {"compact without records", {"compactNoRecords"},
+            {{3, "error while loading database index 'compactNoRecords': map::at"}}},
+        {"compact record not a list", {"compactMap"},
+            {{3, "error while loading database index 'compactMap': Invalid variant access, list expected"}}},
+        {"null column", {"nullColumn"},
+            {{3, "error while loading database index 'nullColumn': Invalid variant access, scalar expected"}}},
+        {"column without name", {"emptyColumn"},
+            {{3, "error while loading database index 'emptyColumn': Compact column without a name"}}},
         {"builder throws", {"good", "failing"}, {{3, "error while loading database seqence 'good failing ': bad tree"}}},
     };
     for (const Case& c : cases) {

@@ -50,11 +50,12 @@ std::vector<std::string> idsOf(const std::vector<const T*>& records)
 std::string sprites(const std::string& id)
 {
     return R"("mageClass": {"pres": {"adventureSpriteMale": ")" + id + R"(m", "adventureSpriteFemale": ")" + id
-           + R"(f"}}, "warriorClass": {"pres": {"adventureSpriteMale": ")" + id + R"(wm", "adventureSpriteFemale": ")" + id
-           + R"(wf"}})";
+        + R"(f"}}, "warriorClass": {"pres": {"adventureSpriteMale": ")" + id + R"(wm", "adventureSpriteFemale": ")" + id
+        + R"(wf"}})";
 }
 
-const std::string templates = R"("objectDefs": {"hero": {"legacyId": 0, "subId": 5}, "heroboat": {"legacyId": 1}, "ava0001": {}})";
+const std::string templates =
+    R"("objectDefs": {"hero": {"legacyId": 0, "subId": 5}, "heroboat": {"legacyId": 1}, "ava0001": {}})";
 
 }
 
@@ -65,12 +66,18 @@ TEST(GameDatabasePostProcess, FactionOrderAndHeroObjectDefs)
             "c": {"alignment": "evil", "legacyId": 4, "pres": {"goesAfterId": "b"},
                   "mageClass": {"pres": {"adventureSpriteMale": "cm", "adventureSpriteFemale": "cf"}},
                   "warriorClass": {"pres": {"adventureSpriteMale": "wm", "adventureSpriteFemale": "wf"}}},
-            "b": {"alignment": "evil", "pres": {"goesAfterId": "a"}, )" + sprites("b") + R"(},
-            "a": {"alignment": "evil", )" + sprites("a") + R"(},
-            "d": {"alignment": "good", )" + sprites("d") + R"(},
-            "loop2": {"alignment": "neutral", "pres": {"goesAfterId": "loop1"}, )" + sprites("loop2") + R"(},
-            "loop1": {"alignment": "neutral", "pres": {"goesAfterId": "loop2"}, )" + sprites("loop1") + R"(},
-            "n": {"alignment": "neutral", )" + sprites("n") + R"(},
+            "b": {"alignment": "evil", "pres": {"goesAfterId": "a"}, )"
+        + sprites("b") + R"(},
+            "a": {"alignment": "evil", )"
+        + sprites("a") + R"(},
+            "d": {"alignment": "good", )"
+        + sprites("d") + R"(},
+            "loop2": {"alignment": "neutral", "pres": {"goesAfterId": "loop1"}, )"
+        + sprites("loop2") + R"(},
+            "loop1": {"alignment": "neutral", "pres": {"goesAfterId": "loop2"}, )"
+        + sprites("loop1") + R"(},
+            "n": {"alignment": "neutral", )"
+        + sprites("n") + R"(},
             "x": {"alignment": "independent", "pres": {"goesAfterId": "nowhere"}}
         })"));
     EXPECT_EQ(idsOf(database.factions()->records()), (std::vector<std::string>{"d", "a", "b", "c", "loop1", "loop2", "n", "x"}));
@@ -95,20 +102,23 @@ TEST(GameDatabasePostProcess, FactionOrderAndHeroObjectDefs)
     EXPECT_EQ(database.objectDefs()->records().size(), 3u + 6u * 7u);
 
     EXPECT_EQ(buildError(R"("factions": {"f": {"alignment": "good"}})"),
-              "Object def 'hero' is missing; faction 'f' needs it for its hero object defs");
+        "Object def 'hero' is missing; faction 'f' needs it for its hero object defs");
     // A generated id that already exists fails the build instead of making a second record of that id.
     EXPECT_EQ(buildError(templates + R"(, "factions": {"f": {"alignment": "good"}})"),
-              "Generated object def 'e' of faction 'f' already exists");
-    EXPECT_EQ(buildError(R"("objectDefs": {"hero": {}, "heroboat": {}, "ava0001": {}, "fme": {}}, "factions": {"f": {"alignment": "good", )"
-                         + sprites("f") + "}}"),
-              "Generated object def 'fme' of faction 'f' already exists");
+        "Generated object def 'e' of faction 'f' already exists");
+    EXPECT_EQ(
+        buildError(
+            R"("objectDefs": {"hero": {}, "heroboat": {}, "ava0001": {}, "fme": {}}, "factions": {"f": {"alignment": "good", )"
+            + sprites("f") + "}}"),
+        "Generated object def 'fme' of faction 'f' already exists");
 }
 
 TEST(GameDatabasePostProcess, UnitsHeroesAndFactionLists)
 {
     const GameDatabase database(build(templates + R"(,
-        "factions": {"f1": {"alignment": "good", )" + sprites("f1") + R"(}, "f0": {"alignment": "good", "pres": {"goesAfterId": ""}, )"
-                             + sprites("f0") + R"(}, "f2": {"alignment": "evil", )" + sprites("f2") + R"(}},
+        "factions": {"f1": {"alignment": "good", )"
+        + sprites("f1") + R"(}, "f0": {"alignment": "good", "pres": {"goesAfterId": ""}, )" + sprites("f0")
+        + R"(}, "f2": {"alignment": "evil", )" + sprites("f2") + R"(}},
         "units": {
             "u.z": {"factionId": "f0", "level": 1, "upgrades": ["u.y"]},
             "u.y": {"factionId": "f0", "level": 1, "upgrades": ["u.x"]},
@@ -136,7 +146,7 @@ TEST(GameDatabasePostProcess, UnitsHeroesAndFactionLists)
 
     EXPECT_EQ(buildError(R"("factions": {"f": {"alignment": "special"}},
                             "units": {"a": {"factionId": "f", "upgrades": ["b"]}, "b": {"factionId": "f", "upgrades": ["a"]}})"),
-              "Unit upgrades form a cycle through 'a'");
+        "Unit upgrades form a cycle through 'a'");
 }
 
 TEST(GameDatabasePostProcess, SpellsScrollsAndArtifacts)
@@ -192,12 +202,13 @@ TEST(GameDatabasePostProcess, SpellsScrollsAndArtifacts)
     EXPECT_EQ(combo->slotsUsed, (std::map<ArtifactSlotType, int32_t>{{ArtifactSlotType::Ring, 2}, {ArtifactSlotType::Neck, 1}}));
     EXPECT_EQ(ring->partOf, combo);
     EXPECT_EQ(ring->slotsUsed, (std::map<ArtifactSlotType, int32_t>{{ArtifactSlotType::Ring, 1}}));
-    EXPECT_EQ(combo->providedSpells, (std::set<const LibrarySpell*>{database.spells()->find("s.any2"), database.spells()->find("s.fire2")}));
+    EXPECT_EQ(combo->providedSpells,
+        (std::set<const LibrarySpell*>{database.spells()->find("s.any2"), database.spells()->find("s.fire2")}));
 
     // Same special category: ordered by value, then by id.
     EXPECT_EQ(idsOf(database.artifacts()->records()),
-              (std::vector<std::string>{"a.combo", "a.ring2", "a.neck", "a.ring", "sod.artifact.s.air1a", "sod.artifact.s.air1b",
-                                        "sod.artifact.s.any2", "sod.artifact.s.fire2"}));
+        (std::vector<std::string>{"a.combo", "a.ring2", "a.neck", "a.ring", "sod.artifact.s.air1a", "sod.artifact.s.air1b",
+            "sod.artifact.s.any2", "sod.artifact.s.fire2"}));
 }
 
 TEST(GameDatabasePostProcess, LinkChecks)
@@ -211,18 +222,19 @@ TEST(GameDatabasePostProcess, LinkChecks)
     const Case cases[] = {
         {"income speciality without unit", R"("specialities": {"s": {"type": "income"}})", ""},
         {"unit speciality without unit", R"("specialities": {"s": {"type": "unit"}})",
-         "Link check violated, id == nullptr, scope 'specialities', context=s"},
+            "Link check violated, id == nullptr, scope 'specialities', context=s"},
         {"unit without faction", R"("units": {"u": {}})", "Link check violated, id == nullptr, scope 'units', context=u"},
         {"hero without speciality", faction + R"(, "heroes": {"h": {"factionId": "f"}})",
-         "Link check violated, id == nullptr, scope 'heroes', context=h"},
+            "Link check violated, id == nullptr, scope 'heroes', context=h"},
         {"unit def variant without id", faction + R"(, "units": {"u": {"factionId": "f", "objectDefs": {"m": {"": ""}}}})",
-         "Link check violated, id == nullptr, scope 'units', context=u"},
+            "Link check violated, id == nullptr, scope 'units', context=u"},
         {"substitute without target", R"("objectDefs": {"d": {"substituteKey": "k"}})",
-         "Link check violated, id == nullptr, scope 'objectDefs', context=d"},
+            "Link check violated, id == nullptr, scope 'objectDefs', context=d"},
         {"substitute key empty", R"("objectDefs": {"d": {"substituteKey": ""}})", ""},
-        {"scroll without ava0001", R"("spells": {"s": {}})", "Link check violated, id == nullptr, scope 'artifacts', context=sod.artifact.s"},
+        {"scroll without ava0001", R"("spells": {"s": {}})",
+            "Link check violated, id == nullptr, scope 'artifacts', context=sod.artifact.s"},
         {"scroll id taken", R"("objectDefs": {"ava0001": {}}, "artifacts": {"sod.artifact.s": {}}, "spells": {"s": {}})",
-         "Generated scroll artifact 'sod.artifact.s' of spell 's' already exists"},
+            "Generated scroll artifact 'sod.artifact.s' of spell 's' already exists"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -85,8 +85,7 @@ TEST(GameDatabase, CreatesEveryRecordBeforeFillingAny)
     EXPECT_EQ(b->id, "u.b");
     EXPECT_EQ(b->level, 2);
     EXPECT_EQ(b->factionId, database.factions()->find("f"));
-    EXPECT_EQ(database.dwellings()->find("d")->creatureIds,
-              (std::vector<const LibraryUnit*>{b, database.units()->find("u.a")}));
+    EXPECT_EQ(database.dwellings()->find("d")->creatureIds, (std::vector<const LibraryUnit*>{b, database.units()->find("u.a")}));
 
     EXPECT_EQ(database.players()->legacyOrderedIds(), (std::vector<std::string>{"p0", "", "", "", "", "p2"}));
     const auto legacy = database.players()->legacyOrderedRecords();
@@ -97,22 +96,24 @@ TEST(GameDatabase, CreatesEveryRecordBeforeFillingAny)
 TEST(GameDatabase, BuildFailures)
 {
     struct Case {
-        const char* name;
+        const char*  name;
         PropertyTree tree;
         std::string  error;
     };
     const Case cases[] = {
         {"link to a null record", withRules(R"("units": {"u": {"factionId": "f"}}, "factions": {"f": null})"),
-         "Invalid object key 'f' in the link."},
-        {"link to an unknown spell", withRules(R"("heroes": {"h": {"startSpellId": "s"}})"), "Invalid object key 's' in the link."},
+            "Invalid object key 'f' in the link."},
+        {"link to an unknown spell", withRules(R"("heroes": {"h": {"startSpellId": "s"}})"),
+            "Invalid object key 's' in the link."},
         {"no game rules", json(R"({"units": {}})"), "map::at"},
         {"game rules without the empty key", json(R"({"gameRules": {"x": {}}})"), "map::at"},
         {"root not a map", json("[1]"), "Invalid variant access, map expected"},
         {"table not a map", withRules(R"("units": [])"), "Invalid variant access, map expected"},
-        {"shared legacy id", withRules(R"("players": {"a": {"legacyId": 3}, "b": {"legacyId": 3}, "c": {"legacyId": -1}, "d": {"legacyId": -1}})"),
-         "all legacyIds must be unique: 'a' and 'b' in 'players' share 3"},
+        {"shared legacy id",
+            withRules(R"("players": {"a": {"legacyId": 3}, "b": {"legacyId": 3}, "c": {"legacyId": -1}, "d": {"legacyId": -1}})"),
+            "all legacyIds must be unique: 'a' and 'b' in 'players' share 3"},
         {"huge legacy id", withRules(R"("players": {"big": {"legacyId": 2000000000}})"),
-         "Legacy id 2000000000 of 'big' in 'players' is above 1048575"},
+            "Legacy id 2000000000 of 'big' in 'players' is above 1048575"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

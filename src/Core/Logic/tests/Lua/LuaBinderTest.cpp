@@ -11,7 +11,12 @@ namespace Lua = Zarovia::Core::Lua;
 
 namespace {
 
-enum class Colour : std::int8_t { Red = 0, Green = 1, Blue = 2 };
+enum class Colour : std::int8_t
+{
+    Red   = 0,
+    Green = 1,
+    Blue  = 2
+};
 
 struct Inner {
     std::int32_t x = 0;
@@ -46,37 +51,37 @@ struct Fraction {
 
 const Lua::TypeInfo& innerType()
 {
-    static const Lua::TypeInfo info = Lua::UserType<Inner>("Inner")
-                                          .field("x", &Inner::x)
-                                          .field("y", &Inner::y)
-                                          .method("add", &Inner::add)
-                                          .method("sum", [](const Inner& i) noexcept { return i.x + i.y; })
-                                          .method("copy", [](const Inner& i) { return i; })
-                                          .method("fail", [](Inner&, std::int32_t slot) -> std::int32_t {
-                                              throw std::out_of_range("no slot " + std::to_string(slot));
-                                          })
-                                          .eq()
-                                          .build();
+    static const Lua::TypeInfo info =
+        Lua::UserType<Inner>("Inner")
+            .field("x", &Inner::x)
+            .field("y", &Inner::y)
+            .method("add", &Inner::add)
+            .method("sum", [](const Inner& i) noexcept { return i.x + i.y; })
+            .method("copy", [](const Inner& i) { return i; })
+            .method("fail",
+                [](Inner&, std::int32_t slot) -> std::int32_t { throw std::out_of_range("no slot " + std::to_string(slot)); })
+            .eq()
+            .build();
     return info;
 }
 
 const Lua::TypeInfo& outerType()
 {
-    static const Lua::TypeInfo info =
-        Lua::UserType<Outer>("Outer")
-            .field("inner", &Outer::inner)
-            .field("other", &Outer::other)
-            .field("big", &Outer::big)
-            .field("flag", &Outer::flag)
-            .field("name", &Outer::name)
-            .field("colour", &Outer::colour)
-            .method("rename", [](Outer& o, const std::string& name, bool flag) {
-                o.name = name;
-                o.flag = flag;
-            })
-            .method("named", [](const Outer& o, std::string_view name) { return o.name == name; })
-            .method("first", [](Outer& o) -> Inner& { return o.inner; })
-            .build();
+    static const Lua::TypeInfo info = Lua::UserType<Outer>("Outer")
+                                          .field("inner", &Outer::inner)
+                                          .field("other", &Outer::other)
+                                          .field("big", &Outer::big)
+                                          .field("flag", &Outer::flag)
+                                          .field("name", &Outer::name)
+                                          .field("colour", &Outer::colour)
+                                          .method("rename",
+                                              [](Outer& o, const std::string& name, bool flag) {
+                                                  o.name = name;
+                                                  o.flag = flag;
+                                              })
+                                          .method("named", [](const Outer& o, std::string_view name) { return o.name == name; })
+                                          .method("first", [](Outer& o) -> Inner& { return o.inner; })
+                                          .build();
     return info;
 }
 
@@ -84,10 +89,10 @@ const Lua::TypeInfo& fractionType()
 {
     static const Lua::TypeInfo info = Lua::UserType<Fraction>("Fraction")
                                           .method("set",
-                                                  [](Fraction& f, std::int64_t num, std::int64_t den) {
-                                                      f.num = num;
-                                                      f.den = den;
-                                                  })
+                                              [](Fraction& f, std::int64_t num, std::int64_t den) {
+                                                  f.num = num;
+                                                  f.den = den;
+                                              })
                                           .eq()
                                           .lt()
                                           .le()
@@ -179,7 +184,7 @@ TEST(LuaBinder, ScriptsSeeFieldsMethodsComparisonsAndEnumerations)
         {"r = math.max(3, 9) + math.floor(2.5)", 11},
         {"r = (print == nil and string == nil and table == nil and io == nil and os == nil "
          "and require == nil and pairs == nil) and 1 or 0",
-         1},
+            1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -225,7 +230,7 @@ TEST(LuaBinder, FailuresBecomeRuntimeErrorsWithLuaPrefix)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        Fixture          f;
+        Fixture           f;
         const std::string error = errorOf(f.state, c.script);
         EXPECT_EQ(error.rfind("lua: error: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
@@ -236,9 +241,9 @@ TEST(LuaBinder, ErrorsNameTheFailingChunkAndLine)
 {
     Fixture f;
     EXPECT_EQ(errorOf(f.state, "o.inner:add('x')"),
-              "lua: error: [string \"o.inner:add('x')\"]:1: bad argument #1 to 'add' (integer expected, got string)");
+        "lua: error: [string \"o.inner:add('x')\"]:1: bad argument #1 to 'add' (integer expected, got string)");
     EXPECT_EQ(errorOf(f.state, "local a = 1\nwhile true do end"),
-              "lua: error: [string \"local a = 1...\"]:2: instruction budget exceeded");
+        "lua: error: [string \"local a = 1...\"]:2: instruction budget exceeded");
 }
 
 TEST(LuaBinder, CopiedGlobalsAreIndependentAndReferencesChangeTheObject)
@@ -294,8 +299,12 @@ TEST(LuaBinder, NumbersReadLikeLuaConvertsThem)
         double      number;
     };
     const std::vector<Case> cases = {
-        {"d = 7", true, 7.0},      {"d = 7.5", false, 7.5}, {"d = '-3'", false, -3.0},
-        {"d = 'x'", false, 0.0},   {"d = {}", false, 0.0},  {"d = nil", false, 0.0},
+        {"d = 7", true, 7.0},
+        {"d = 7.5", false, 7.5},
+        {"d = '-3'", false, -3.0},
+        {"d = 'x'", false, 0.0},
+        {"d = {}", false, 0.0},
+        {"d = nil", false, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -332,7 +341,7 @@ TEST(LuaBinder, PrecompiledChunksAreRefused)
         &bytes, 0);
     lua_close(raw);
 
-    Lua::State state;
+    Lua::State        state;
     const std::string error = errorOf(state, bytes);
     EXPECT_EQ(error.rfind("lua: error: ", 0), 0u) << error;
     EXPECT_NE(error.find("binary chunk"), std::string::npos) << error;

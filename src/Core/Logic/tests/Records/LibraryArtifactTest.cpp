@@ -41,25 +41,25 @@ TEST(LibraryArtifactTest, EnumNamesAndFallbacks)
 {
     const auto r = [](const PropertyTree& node) {
         const auto a = readFresh<LibraryArtifact>(
-            M({ { "slot", node }, { "class", node }, { "special", node }, { "pres", M({ { "orderCategory", node } }) } }));
-        return std::vector<int32_t>{ static_cast<int32_t>(a.slot), static_cast<int32_t>(a.artifactClass),
-                                     static_cast<int32_t>(a.special), static_cast<int32_t>(a.pres.orderCategory) };
+            M({{"slot", node}, {"class", node}, {"special", node}, {"pres", M({{"orderCategory", node}})}}));
+        return std::vector<int32_t>{static_cast<int32_t>(a.slot), static_cast<int32_t>(a.artifactClass),
+            static_cast<int32_t>(a.special), static_cast<int32_t>(a.pres.orderCategory)};
     };
     // Each name is valid in some of the tables; the others fall back.
-    EXPECT_EQ(r(S("misc4")), (std::vector<int32_t>{ 16, 8, 0, 0 }));
-    EXPECT_EQ(r(S("bagOnly")), (std::vector<int32_t>{ 18, 8, 0, 0 }));
-    EXPECT_EQ(r(S("none")), (std::vector<int32_t>{ 17, 8, 0, 0 }));
-    EXPECT_EQ(r(S("stats")), (std::vector<int32_t>{ 17, 8, 0, 1 }));
-    EXPECT_EQ(r(S("complex")), (std::vector<int32_t>{ 17, 5, 0, 6 }));
-    EXPECT_EQ(r(S("bm")), (std::vector<int32_t>{ 17, 6, 0, 0 }));
-    EXPECT_EQ(r(S("permanentDeath")), (std::vector<int32_t>{ 17, 8, 12, 0 }));
-    EXPECT_EQ(r(S("Sword")), (std::vector<int32_t>{ 17, 8, 0, 0 }));
-    EXPECT_EQ(r(S(3)), (std::vector<int32_t>{ 17, 8, 0, 0 }));
+    EXPECT_EQ(r(S("misc4")), (std::vector<int32_t>{16, 8, 0, 0}));
+    EXPECT_EQ(r(S("bagOnly")), (std::vector<int32_t>{18, 8, 0, 0}));
+    EXPECT_EQ(r(S("none")), (std::vector<int32_t>{17, 8, 0, 0}));
+    EXPECT_EQ(r(S("stats")), (std::vector<int32_t>{17, 8, 0, 1}));
+    EXPECT_EQ(r(S("complex")), (std::vector<int32_t>{17, 5, 0, 6}));
+    EXPECT_EQ(r(S("bm")), (std::vector<int32_t>{17, 6, 0, 0}));
+    EXPECT_EQ(r(S("permanentDeath")), (std::vector<int32_t>{17, 8, 12, 0}));
+    EXPECT_EQ(r(S("Sword")), (std::vector<int32_t>{17, 8, 0, 0}));
+    EXPECT_EQ(r(S(3)), (std::vector<int32_t>{17, 8, 0, 0}));
 
     const auto lists = readFresh<LibraryArtifact>(
-        M({ { "tags", L({ S("magic"), S("control"), S("stats") }) }, { "noPenalty", L({ S("wall"), S("obstacle") }) } }));
-    EXPECT_EQ(lists.tags, (std::vector<ArtifactTag>{ ArtifactTag::Invalid, ArtifactTag::Control, ArtifactTag::Stats }));
-    EXPECT_EQ(lists.noPenalty, (std::vector<RangeAttackPenalty>{ RangeAttackPenalty::Melee, RangeAttackPenalty::Obstacle }));
+        M({{"tags", L({S("magic"), S("control"), S("stats")})}, {"noPenalty", L({S("wall"), S("obstacle")})}}));
+    EXPECT_EQ(lists.tags, (std::vector<ArtifactTag>{ArtifactTag::Invalid, ArtifactTag::Control, ArtifactTag::Stats}));
+    EXPECT_EQ(lists.noPenalty, (std::vector<RangeAttackPenalty>{RangeAttackPenalty::Melee, RangeAttackPenalty::Obstacle}));
 }
 
 TEST(LibraryArtifactTest, ReadsNestedValuesAndLinks)
@@ -73,24 +73,25 @@ TEST(LibraryArtifactTest, ReadsNestedValuesAndLinks)
     db.container<LibrarySpell>().add("bless", &bless);
     db.container<LibraryUnit>().add("catapult", &catapult);
 
-    const auto artifact = readFresh<LibraryArtifact>(M({
-                                                         { "statBonus", M({ { "ad", M({ { "attack", S(2) } }) } }) },
-                                                         { "calc", L({ S("h.x = 1"), S("h.y = 2") }) },
-                                                         { "value", S(500) },
-                                                         { "parts", L({ S("ring"), S(""), S("ring1") }) },
-                                                         { "bmUnit", S("catapult") },
-                                                         { "spellCasts", L({ M({ { "spell", S("bless") } }), M({ { "sp", S(5) }, { "spPerUnit", S(true) } }) }) },
-                                                         { "provideSpells", M({ { "onlySpells", L({ S("bless") }) } }) },
-                                                         { "pres", M({ { "order", S(4) }, { "iconStash", S("icon.ring") } }) },
-                                                     }),
-                                                     &db);
+    const auto artifact =
+        readFresh<LibraryArtifact>(M({
+                                       {"statBonus", M({{"ad", M({{"attack", S(2)}})}})},
+                                       {"calc", L({S("h.x = 1"), S("h.y = 2")})},
+                                       {"value", S(500)},
+                                       {"parts", L({S("ring"), S(""), S("ring1")})},
+                                       {"bmUnit", S("catapult")},
+                                       {"spellCasts", L({M({{"spell", S("bless")}}), M({{"sp", S(5)}, {"spPerUnit", S(true)}})})},
+                                       {"provideSpells", M({{"onlySpells", L({S("bless")})}})},
+                                       {"pres", M({{"order", S(4)}, {"iconStash", S("icon.ring")}})},
+                                   }),
+            &db);
     EXPECT_EQ(artifact.statBonus.ad.attack, 2);
     EXPECT_EQ(artifact.statBonus.ad.defense, 0);
     EXPECT_EQ(artifact.statBonus.magic, PrimaryMagicParams{});
-    EXPECT_EQ(artifact.calc, (std::vector<std::string>{ "h.x = 1", "h.y = 2" }));
+    EXPECT_EQ(artifact.calc, (std::vector<std::string>{"h.x = 1", "h.y = 2"}));
     EXPECT_EQ(artifact.value, 500);
     EXPECT_EQ(artifact.cost, -1);
-    EXPECT_EQ(artifact.parts, (std::vector<const LibraryArtifact*>{ &ring, nullptr, &ring1 }));
+    EXPECT_EQ(artifact.parts, (std::vector<const LibraryArtifact*>{&ring, nullptr, &ring1}));
     EXPECT_EQ(artifact.bmUnit, &catapult);
     ASSERT_EQ(artifact.spellCasts.size(), 2u);
     EXPECT_EQ(artifact.spellCasts[0].spell, &bless);
@@ -100,22 +101,22 @@ TEST(LibraryArtifactTest, ReadsNestedValuesAndLinks)
     EXPECT_EQ(artifact.spellCasts[1].spell, nullptr);
     EXPECT_EQ(artifact.spellCasts[1].sp, 5);
     EXPECT_TRUE(artifact.spellCasts[1].spPerUnit);
-    EXPECT_EQ(artifact.provideSpells.onlySpells, (std::vector<const LibrarySpell*>{ &bless }));
+    EXPECT_EQ(artifact.provideSpells.onlySpells, (std::vector<const LibrarySpell*>{&bless}));
     EXPECT_EQ(artifact.pres.order, 4);
     EXPECT_EQ(artifact.pres.iconStash, "icon.ring");
     EXPECT_EQ(artifact.pres.orderGroup, 0);
 
-    EXPECT_TRUE(readFresh<LibraryArtifact>(M({ { "parts", S("ring") } }), &db).parts.empty());
+    EXPECT_TRUE(readFresh<LibraryArtifact>(M({{"parts", S("ring")}}), &db).parts.empty());
 }
 
 TEST(LibraryArtifactTest, ReadFailures)
 {
     FakeGameDatabase db;
-    EXPECT_EQ(readError<LibraryArtifact>(M({ { "parts", L({ S("lost") }) } }), &db), "Invalid object key 'lost' in the link.");
-    EXPECT_EQ(readError<LibraryArtifact>(M({ { "bmUnit", S("ballista") } }), &db), "Invalid object key 'ballista' in the link.");
-    EXPECT_EQ(readError<LibraryArtifact>(M({ { "spellCasts", L({ M({ { "spell", S("haste") } }) }) } }), &db),
-              "Invalid object key 'haste' in the link.");
-    EXPECT_EQ(readError<LibraryArtifact>(M({ { "pres", S("x") } }), &db), "Invalid variant access, map expected");
-    EXPECT_EQ(readError<LibraryArtifact>(M({ { "spellCasts", L({ S("x") }) } }), &db), "Invalid variant access, map expected");
-    EXPECT_EQ(readError<LibraryArtifact>(M({ { "cost", L({}) } }), &db), "Invalid variant access, scalar expected");
+    EXPECT_EQ(readError<LibraryArtifact>(M({{"parts", L({S("lost")})}}), &db), "Invalid object key 'lost' in the link.");
+    EXPECT_EQ(readError<LibraryArtifact>(M({{"bmUnit", S("ballista")}}), &db), "Invalid object key 'ballista' in the link.");
+    EXPECT_EQ(readError<LibraryArtifact>(M({{"spellCasts", L({M({{"spell", S("haste")}})})}}), &db),
+        "Invalid object key 'haste' in the link.");
+    EXPECT_EQ(readError<LibraryArtifact>(M({{"pres", S("x")}}), &db), "Invalid variant access, map expected");
+    EXPECT_EQ(readError<LibraryArtifact>(M({{"spellCasts", L({S("x")})}}), &db), "Invalid variant access, map expected");
+    EXPECT_EQ(readError<LibraryArtifact>(M({{"cost", L({})}}), &db), "Invalid variant access, scalar expected");
 }

@@ -14,9 +14,9 @@ TEST(LibraryBuildingTest, ReadsDefaultsAndPresentation)
     EXPECT_TRUE(empty.pres.name.ts.empty());
 
     const auto building = readFresh<LibraryBuilding>(M({
-        { "legacyId", S(10) },
-        { "untranslatedName", S("Fort") },
-        { "pres", M({ { "name", M({ { "ts", M({ { "en_US", S("Fort") } }) } }) } }) },
+        {"legacyId", S(10)},
+        {"untranslatedName", S("Fort")},
+        {"pres", M({{"name", M({{"ts", M({{"en_US", S("Fort")}})}})}})},
     }));
     EXPECT_EQ(building.legacyId, 10);
     EXPECT_EQ(building.untranslatedName, "Fort");

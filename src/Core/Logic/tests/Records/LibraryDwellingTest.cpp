@@ -8,7 +8,7 @@ using namespace Zarovia::Testing;
 
 TEST(LibraryDwellingTest, EmptyRecordReadsDefaultsAndIgnoresLegacyId)
 {
-    const auto dwelling = readFresh<LibraryDwelling>(M({ { "legacyId", S(4) } }));
+    const auto dwelling = readFresh<LibraryDwelling>(M({{"legacyId", S(4)}}));
     EXPECT_TRUE(dwelling.creatureIds.empty());
     EXPECT_TRUE(dwelling.objectDefs.m.empty());
     EXPECT_TRUE(dwelling.hasPlayer);
@@ -22,11 +22,11 @@ TEST(LibraryDwellingTest, CreatureLinks)
     db.container<LibraryUnit>().add("pikeman", &pikeman);
     db.container<LibraryUnit>().add("archer", &archer);
 
-    const auto dwelling = readFresh<LibraryDwelling>(
-        M({ { "creatureIds", L({ S("archer"), S(""), S("pikeman") }) }, { "hasPlayer", S(false) } }), &db);
-    EXPECT_EQ(dwelling.creatureIds, (std::vector<const LibraryUnit*>{ &archer, nullptr, &pikeman }));
+    const auto dwelling =
+        readFresh<LibraryDwelling>(M({{"creatureIds", L({S("archer"), S(""), S("pikeman")})}, {"hasPlayer", S(false)}}), &db);
+    EXPECT_EQ(dwelling.creatureIds, (std::vector<const LibraryUnit*>{&archer, nullptr, &pikeman}));
     EXPECT_FALSE(dwelling.hasPlayer);
 
-    EXPECT_TRUE(readFresh<LibraryDwelling>(M({ { "creatureIds", S("pikeman") } }), &db).creatureIds.empty());
-    EXPECT_EQ(readError<LibraryDwelling>(M({ { "creatureIds", L({ S("ghost") }) } }), &db), "Invalid object key 'ghost' in the link.");
+    EXPECT_TRUE(readFresh<LibraryDwelling>(M({{"creatureIds", S("pikeman")}}), &db).creatureIds.empty());
+    EXPECT_EQ(readError<LibraryDwelling>(M({{"creatureIds", L({S("ghost")})}}), &db), "Invalid object key 'ghost' in the link.");
 }

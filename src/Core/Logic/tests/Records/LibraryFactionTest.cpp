@@ -20,7 +20,7 @@ struct FactionRead : ::testing::Test {
     FakeGameDatabase db;
 
     LibraryFaction read(const PropertyTree& tree) { return readFresh<LibraryFaction>(tree, &db); }
-    std::string readError(const PropertyTree& tree) { return Zarovia::Testing::readError<LibraryFaction>(tree, &db); }
+    std::string    readError(const PropertyTree& tree) { return Zarovia::Testing::readError<LibraryFaction>(tree, &db); }
 };
 
 }
@@ -44,22 +44,20 @@ TEST_F(FactionRead, AlignmentNames)
         PropertyTree name;
         Alignment    expected;
     };
-    const Case cases[] = {{S("good"), Alignment::Good},     {S("independent"), Alignment::Independent}, {S("Good"), Alignment::Special},
-                          {S(0), Alignment::Special},        {L({}), Alignment::Special}};
+    const Case cases[] = {{S("good"), Alignment::Good}, {S("independent"), Alignment::Independent},
+        {S("Good"), Alignment::Special}, {S(0), Alignment::Special}, {L({}), Alignment::Special}};
     for (const auto& c : cases)
         EXPECT_EQ(read(M({{"alignment", c.name}})).alignment, c.expected);
 }
 
 TEST_F(FactionRead, HeroClasses)
 {
-    const LibraryFaction faction = read(M({{"mageClass",
-                                            M({{"id", S("cleric")},
-                                               {"startParams", M({{"ad", M({{"attack", S(2)}})}})},
-                                               {"skills", M({{"", S(4)}})},
-                                               {"lowLevelIncrease", M({{"attack", S(10)}, {"zeal", S(20)}, {"int", S(3)}})},
-                                               {"highLevelIncrease", S("x")},
-                                               {"pres", M({{"adventureSpriteBoat", S("boat")}})}})},
-                                           {"pres", M({{"goesAfterId", S("any text")}, {"unitBackground", S("bg")}})}}));
+    const LibraryFaction faction =
+        read(M({{"mageClass",
+                    M({{"id", S("cleric")}, {"startParams", M({{"ad", M({{"attack", S(2)}})}})}, {"skills", M({{"", S(4)}})},
+                        {"lowLevelIncrease", M({{"attack", S(10)}, {"zeal", S(20)}, {"int", S(3)}})},
+                        {"highLevelIncrease", S("x")}, {"pres", M({{"adventureSpriteBoat", S("boat")}})}})},
+            {"pres", M({{"goesAfterId", S("any text")}, {"unitBackground", S("bg")}})}}));
     const LibraryFactionHeroClass& mage = faction.mageClass;
     EXPECT_EQ(mage.id, "cleric");
     EXPECT_EQ(mage.startParams, (HeroPrimaryParams{{2, 0}, {0, 0}}));
@@ -73,7 +71,8 @@ TEST_F(FactionRead, HeroClasses)
     EXPECT_EQ(faction.pres.unitBackground, "bg");
 
     EXPECT_EQ(readError(M({{"warriorClass", S("knight")}})), "Invalid variant access, map expected");
-    EXPECT_EQ(readError(M({{"warriorClass", M({{"startParams", M({{"magic", S(1)}})}})}})), "Invalid variant access, map expected");
+    EXPECT_EQ(
+        readError(M({{"warriorClass", M({{"startParams", M({{"magic", S(1)}})}})}})), "Invalid variant access, map expected");
     EXPECT_EQ(readError(M({{"warriorClass", M({{"skills", M({{"ghost", S(1)}})}})}})), "Invalid object key 'ghost' in the link.");
     EXPECT_EQ(readError(M({{"nativeTerrain", S("lava")}})), "Invalid object key 'lava' in the link.");
 }

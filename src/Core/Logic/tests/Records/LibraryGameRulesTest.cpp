@@ -32,7 +32,7 @@ std::vector<std::pair<int64_t, int64_t>> members(const std::vector<BonusRatio>& 
 TEST(LibraryGameRulesTest, EmptyObjectReadsDefaults)
 {
     const LibraryGameRules rules = readRules(M({}));
-    for (const auto* rng : { &rules.luck, &rules.morale }) {
+    for (const auto* rng : {&rules.luck, &rules.morale}) {
         EXPECT_TRUE(rng->positiveChances.empty());
         EXPECT_TRUE(rng->negativeChances.empty());
         EXPECT_EQ(rng->maxEffectiveValue, 3);
@@ -55,13 +55,13 @@ TEST(LibraryGameRulesTest, EmptyObjectReadsDefaults)
 TEST(LibraryGameRulesTest, ChanceListsAndPartialBlocks)
 {
     const LibraryGameRules rules = readRules(M({
-        { "luck", M({ { "positiveChances", L({ S("0/1"), S("1/24"), S("2/24"), S("2/4"), M({ { "num", S(2) }, { "denom", S(24) } }) }) } }) },
-        { "morale", M({ { "negativeChances", S("1/2") } }) },
-        { "physicalConst", M({ { "attackValue", S("1/10") } }) },
-        { "limits", M({ { "maxUnitAd", M({ { "attack", S(99) } }) }, { "maxHeroMagic", M({ { "int", S(30) } }) } }) },
+        {"luck", M({{"positiveChances", L({S("0/1"), S("1/24"), S("2/24"), S("2/4"), M({{"num", S(2)}, {"denom", S(24)}})})}})},
+        {"morale", M({{"negativeChances", S("1/2")}})},
+        {"physicalConst", M({{"attackValue", S("1/10")}})},
+        {"limits", M({{"maxUnitAd", M({{"attack", S(99)}})}, {"maxHeroMagic", M({{"int", S(30)}})}})},
     }));
-    using P = std::pair<int64_t, int64_t>;
-    EXPECT_EQ(members(rules.luck.positiveChances), (std::vector<P>{ { 0, 1 }, { 1, 24 }, { 1, 12 }, { 1, 2 }, { 2, 24 } }));
+    using P                      = std::pair<int64_t, int64_t>;
+    EXPECT_EQ(members(rules.luck.positiveChances), (std::vector<P>{{0, 1}, {1, 24}, {1, 12}, {1, 2}, {2, 24}}));
     EXPECT_TRUE(rules.luck.negativeChances.empty());
     EXPECT_EQ(rules.luck.maxEffectiveValue, 3);
     EXPECT_EQ(rules.luck.minEffectiveValue, -3);
@@ -80,22 +80,22 @@ TEST(LibraryGameRulesTest, ChanceListsAndPartialBlocks)
 
 TEST(LibraryGameRulesTest, WrongKindsFail)
 {
-    EXPECT_THROW(readRules(M({ { "limits", S(1) } })), std::runtime_error);
-    EXPECT_THROW(readRules(M({ { "physicalConst", M({ { "attackValue", S(5) } }) } })), std::runtime_error);
-    EXPECT_THROW(readRules(M({ { "luck", M({ { "maxEffectiveValue", L({}) } }) } })), std::runtime_error);
+    EXPECT_THROW(readRules(M({{"limits", S(1)}})), std::runtime_error);
+    EXPECT_THROW(readRules(M({{"physicalConst", M({{"attackValue", S(5)}})}})), std::runtime_error);
+    EXPECT_THROW(readRules(M({{"luck", M({{"maxEffectiveValue", L({})}})}})), std::runtime_error);
 }
 
 TEST(LibraryGameRulesTest, ZeroCapsAreNamed)
 {
     LibraryGameRules rules;
     EXPECT_EQ(zeroCapsWarnings(rules),
-              (std::vector<std::string>{ "limits.maxHeroAd.attack", "limits.maxHeroAd.defense", "limits.maxHeroMagic.sp",
-                                         "limits.maxHeroMagic.int", "limits.maxUnitAd.attack", "limits.maxUnitAd.defense" }));
+        (std::vector<std::string>{"limits.maxHeroAd.attack", "limits.maxHeroAd.defense", "limits.maxHeroMagic.sp",
+            "limits.maxHeroMagic.int", "limits.maxUnitAd.attack", "limits.maxUnitAd.defense"}));
 
-    rules.limits.maxHeroAd    = { 99, 99 };
-    rules.limits.maxHeroMagic = { 99, 99 };
-    rules.limits.maxUnitAd    = { 99, 0 };
-    EXPECT_EQ(zeroCapsWarnings(rules), (std::vector<std::string>{ "limits.maxUnitAd.defense" }));
+    rules.limits.maxHeroAd    = {99, 99};
+    rules.limits.maxHeroMagic = {99, 99};
+    rules.limits.maxUnitAd    = {99, 0};
+    EXPECT_EQ(zeroCapsWarnings(rules), (std::vector<std::string>{"limits.maxUnitAd.defense"}));
 
     rules.limits.maxUnitAd.defense = 60;
     EXPECT_TRUE(zeroCapsWarnings(rules).empty());

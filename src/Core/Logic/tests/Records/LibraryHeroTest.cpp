@@ -13,8 +13,8 @@
 using namespace Zarovia::Core;
 using namespace Zarovia::Testing;
 using Zarovia::Testing::FakeGameDatabase;
-using Gender    = LibraryHero::Presentation::Gender;
-using SpecType  = LibraryHeroSpec::Type;
+using Gender     = LibraryHero::Presentation::Gender;
+using SpecType   = LibraryHeroSpec::Type;
 using StartStack = LibraryHero::StartStack;
 
 namespace {
@@ -88,7 +88,8 @@ TEST_F(HeroRead, GenderAndSpecialityNames)
         PropertyTree gender;
         Gender       expected;
     };
-    const Case genders[] = {{S("m"), Gender::Male}, {S("f"), Gender::Female}, {S("x"), Gender::Unspecified}, {S(1), Gender::Unspecified}};
+    const Case genders[] = {
+        {S("m"), Gender::Male}, {S("f"), Gender::Female}, {S("x"), Gender::Unspecified}, {S(1), Gender::Unspecified}};
     for (const auto& c : genders)
         EXPECT_EQ(read<LibraryHero>(M({{"pres", M({{"gender", c.gender}})}})).pres.gender, c.expected);
 
@@ -123,7 +124,8 @@ TEST_F(HeroRead, StartStackForms)
 
 TEST_F(HeroRead, LinksAndNestedValues)
 {
-    const auto hero = read<LibraryHero>(M({{"startSpellId", S("bolt")}, {"secondarySkills", L({M({{"skillId", S("")}, {"level", S(2)}})})}}));
+    const auto hero =
+        read<LibraryHero>(M({{"startSpellId", S("bolt")}, {"secondarySkills", L({M({{"skillId", S("")}, {"level", S(2)}})})}}));
     EXPECT_EQ(hero.startSpellId, &bolt);
     ASSERT_EQ(hero.secondarySkills.size(), 1u);
     EXPECT_EQ(hero.secondarySkills[0].level, 2);
@@ -134,5 +136,5 @@ TEST_F(HeroRead, LinksAndNestedValues)
     EXPECT_EQ(spec.unitId, &imp);
     EXPECT_EQ(spec.pres.icon, "spec1");
     EXPECT_EQ(read<LibraryHeroSpec>(M({{"dayIncome", S("gold=350")}})).dayIncome.data,
-              (std::map<LibraryResourceConstPtr, int32_t>{{s_gold, 350}}));
+        (std::map<LibraryResourceConstPtr, int32_t>{{s_gold, 350}}));
 }

@@ -21,12 +21,12 @@ TEST(LibraryMapVisitableTest, EmptyRecordReadsDefaults)
 TEST(LibraryMapVisitableTest, ReadsFieldsAndEnumFallbacks)
 {
     const auto visitable = readFresh<LibraryMapVisitable>(M({
-        { "attr", S("SpellOffensive") },
-        { "value", S(1500) },
-        { "frequency", S(20) },
-        { "minZone", S(1) },
-        { "maxZone", S(3) },
-        { "visitKind", S("Pick") },
+        {"attr", S("SpellOffensive")},
+        {"value", S(1500)},
+        {"frequency", S(20)},
+        {"minZone", S(1)},
+        {"maxZone", S(3)},
+        {"visitKind", S("Pick")},
     }));
     EXPECT_EQ(visitable.attr, ScoreAttr::SpellOffensive);
     EXPECT_EQ(visitable.value, 1500);
@@ -36,10 +36,10 @@ TEST(LibraryMapVisitableTest, ReadsFieldsAndEnumFallbacks)
     EXPECT_EQ(visitable.visitKind, LibraryMapVisitable::VisitKind::Pick);
 
     // A name not in the table reads as Invalid, not as the record default Normal.
-    for (const PropertyTree& node : { S("normal"), S("Visit"), S(1) }) {
-        const auto fallback = readFresh<LibraryMapVisitable>(M({ { "visitKind", node }, { "attr", node } }));
+    for (const PropertyTree& node : {S("normal"), S("Visit"), S(1)}) {
+        const auto fallback = readFresh<LibraryMapVisitable>(M({{"visitKind", node}, {"attr", node}}));
         EXPECT_EQ(fallback.visitKind, LibraryMapVisitable::VisitKind::Invalid);
         EXPECT_EQ(fallback.attr, ScoreAttr::Invalid);
     }
-    EXPECT_EQ(readError<LibraryMapVisitable>(M({ { "value", L({}) } })), "Invalid variant access, scalar expected");
+    EXPECT_EQ(readError<LibraryMapVisitable>(M({{"value", L({})}})), "Invalid variant access, scalar expected");
 }

@@ -76,7 +76,13 @@ TEST(ObjectDefMask, EmptyShortAndLongMaps)
         {"absent visit map", {}, 0, {}},
         {"short map: missing entries are empty", {1, 0}, 1, {{{1, 0}}, 2, 1}},
         {"short map of zeros reads only its entries", std::vector<uint8_t>(3, 0), 1, {{{1, 1, 1}}, 3, 1}},
-        {"entries past 48 are ignored", [] { auto m = blockMapWith({}); m.resize(60, 0); return m; }(), 1, {}},
+        {"entries past 48 are ignored",
+            [] {
+                auto m = blockMapWith({});
+                m.resize(60, 0);
+                return m;
+            }(),
+            1, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(makeObjectDefMask(c.map, c.emptyValue), c.mask) << c.name;
@@ -87,7 +93,7 @@ TEST(ObjectDefMask, EmptyShortAndLongMaps)
 
 TEST(ObjectDefPreparation, TerrainListsAlignToTheTerrainCount)
 {
-    alignas(8) static const char tokens[9] = {};
+    alignas(8) static const char  tokens[9] = {};
     std::vector<ObjectDefTerrain> terrains;
     for (int32_t legacyId = 0; legacyId < 9; ++legacyId)
         terrains.push_back({legacyId, reinterpret_cast<const LibraryTerrain*>(&tokens[legacyId])});
@@ -148,14 +154,9 @@ TEST_F(ObjectDefRead, DefaultsMembersAndLinks)
     EXPECT_EQ(def.substituteFor, nullptr);
     EXPECT_TRUE(def.blockMap.empty());
 
-    readRecord(&db,
-               def,
-               M({{"defFile", S("avxtower")},
-                  {"blockMap", L({S(0), S(257), S(-1)})},
-                  {"visitMap", S("1,0")},
-                  {"substituteFor", S("tower")},
-                  {"substituteKey", S("snow")},
-                  {"legacyId", S(12)}}));
+    readRecord(&db, def,
+        M({{"defFile", S("avxtower")}, {"blockMap", L({S(0), S(257), S(-1)})}, {"visitMap", S("1,0")},
+            {"substituteFor", S("tower")}, {"substituteKey", S("snow")}, {"legacyId", S(12)}}));
     EXPECT_EQ(def.defFile, "avxtower");
     EXPECT_EQ(def.blockMap, (std::vector<uint8_t>{0, 1, 255})); // low 8 bits
     EXPECT_TRUE(def.visitMap.empty());                          // not a list: unchanged
@@ -182,7 +183,8 @@ TEST_F(ObjectDefRead, MappingForms)
         {"plain id adds the default variant", S("tower"), {{"", &tower}, {"old", &tower}}},
         {"empty id is no mapping", S(""), {}},
         {"non-string scalar is no mapping", S(5), {}},
-        {"object form merges", M({{"m", M({{"snow", S("tower")}, {"none", S("")}})}}), {{"old", &tower}, {"snow", &tower}, {"none", nullptr}}},
+        {"object form merges", M({{"m", M({{"snow", S("tower")}, {"none", S("")}})}}),
+            {{"old", &tower}, {"snow", &tower}, {"none", nullptr}}},
         {"m not a map keeps the entries", M({{"m", L({})}}), {{"old", &tower}}},
         {"no m gives the default", M({}), {}},
     };

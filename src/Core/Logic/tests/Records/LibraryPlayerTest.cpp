@@ -18,9 +18,9 @@ TEST(LibraryPlayerTest, EmptyRecordReadsDefaults)
 TEST(LibraryPlayerTest, PartialPresentationKeepsItsDefaults)
 {
     const auto player = readFresh<LibraryPlayer>(M({
-        { "legacyId", S(2) },
-        { "isPlayable", S(false) },
-        { "pres", M({ { "order", S(3) }, { "name", M({ { "ts", M({ { "en_US", S("Tan") } }) } }) } }) },
+        {"legacyId", S(2)},
+        {"isPlayable", S(false)},
+        {"pres", M({{"order", S(3)}, {"name", M({{"ts", M({{"en_US", S("Tan")}})}})}})},
     }));
     EXPECT_EQ(player.legacyId, 2);
     EXPECT_FALSE(player.isPlayable);
@@ -29,5 +29,5 @@ TEST(LibraryPlayerTest, PartialPresentationKeepsItsDefaults)
     EXPECT_TRUE(player.pres.color.empty());
     EXPECT_TRUE(player.pres.icon.empty());
 
-    EXPECT_EQ(readError<LibraryPlayer>(M({ { "pres", S("red") } })), "Invalid variant access, map expected");
+    EXPECT_EQ(readError<LibraryPlayer>(M({{"pres", S("red")}})), "Invalid variant access, map expected");
 }

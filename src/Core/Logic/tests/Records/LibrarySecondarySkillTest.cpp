@@ -48,17 +48,18 @@ TEST(SecondarySkillRead, HandlerNames)
         Handler      expected;
     };
     const Case cases[] = {{S("wisdom"), Handler::Wisdom}, {S("special"), Handler::Special}, {S("Wisdom"), Handler::Stat},
-                          {S(3), Handler::Stat},          {S(""), Handler::Stat}};
+        {S(3), Handler::Stat}, {S(""), Handler::Stat}};
     for (const auto& c : cases)
         EXPECT_EQ(read(M({{"handler", c.name}})).handler, c.expected);
 }
 
 TEST(SecondarySkillRead, LevelsAndCalc)
 {
-    const auto two = read(M({{"pres",
-                              M({{"levels", L({M({{"iconSmall", S("s0")}, {"iconLarge", S("l0")}}), M({{"iconMedium", S("m1")}})})},
-                                 {"order", S(4)}})},
-                             {"calc", L({S("x = 1"), S("y = 2")})}}));
+    const auto two =
+        read(M({{"pres",
+                    M({{"levels", L({M({{"iconSmall", S("s0")}, {"iconLarge", S("l0")}}), M({{"iconMedium", S("m1")}})})},
+                        {"order", S(4)}})},
+            {"calc", L({S("x = 1"), S("y = 2")})}}));
     EXPECT_EQ(two.pres.levels[0], (Level{"s0", "", "l0"}));
     EXPECT_EQ(two.pres.levels[1], (Level{"", "m1", ""}));
     EXPECT_EQ(two.pres.levels[2], Level{});

@@ -30,7 +30,7 @@ struct SpellRead : ::testing::Test {
     }
 
     LibrarySpell read(const PropertyTree& tree) { return readFresh<LibrarySpell>(tree, &db); }
-    std::string readError(const PropertyTree& tree) { return Zarovia::Testing::readError<LibrarySpell>(tree, &db); }
+    std::string  readError(const PropertyTree& tree) { return Zarovia::Testing::readError<LibrarySpell>(tree, &db); }
 };
 
 }
@@ -64,34 +64,31 @@ TEST_F(SpellRead, EmptyObjectGivesDefaults)
 TEST_F(SpellRead, EnumNamesAndFallbacks)
 {
     const LibrarySpell unknown = read(M({{"targetClass", S("unit")}, {"qualify", S("neutral")}, {"school", S("Air")},
-                                         {"tags", L({S("fire"), S("vision")})}, {"type", S("")}}));
+        {"tags", L({S("fire"), S("vision")})}, {"type", S("")}}));
     EXPECT_EQ(int(unknown.targetClass), 3);
     EXPECT_EQ(unknown.qualify, Spell::Qualify::None);
     EXPECT_EQ(unknown.school, MagicSchool::Any);
     EXPECT_EQ(unknown.tags, (std::vector<SpellTag>{SpellTag::Mind, SpellTag::Vision}));
     EXPECT_EQ(unknown.type, Spell::Type::Temp);
 
-    const LibrarySpell known = read(M({{"targetClass", S("land")},
-                                       {"qualify", S("bad")},
-                                       {"school", S("water")},
-                                       {"type", S("summon")},
-                                       {"rangeByLevel", L({S("r1NoCenter"), S("chain5"), S(3)})},
-                                       {"endConditions", L({S("getHit"), S("makingAttack")})}}));
+    const LibrarySpell known =
+        read(M({{"targetClass", S("land")}, {"qualify", S("bad")}, {"school", S("water")}, {"type", S("summon")},
+            {"rangeByLevel", L({S("r1NoCenter"), S("chain5"), S(3)})}, {"endConditions", L({S("getHit"), S("makingAttack")})}}));
     EXPECT_EQ(known.targetClass, Spell::TargetClass::Land);
     EXPECT_EQ(known.qualify, Spell::Qualify::Bad);
     EXPECT_EQ(known.school, MagicSchool::Water);
     EXPECT_EQ(known.type, Spell::Type::Summon);
-    EXPECT_EQ(known.rangeByLevel, (std::vector<Spell::Range>{Spell::Range::R1NoCenter, Spell::Range::Chain5, Spell::Range::Single}));
-    EXPECT_EQ(known.endConditions, (std::vector<Spell::EndCondition>{Spell::EndCondition::GetHit, Spell::EndCondition::MakingAttack}));
+    EXPECT_EQ(
+        known.rangeByLevel, (std::vector<Spell::Range>{Spell::Range::R1NoCenter, Spell::Range::Chain5, Spell::Range::Single}));
+    EXPECT_EQ(
+        known.endConditions, (std::vector<Spell::EndCondition>{Spell::EndCondition::GetHit, Spell::EndCondition::MakingAttack}));
 }
 
 TEST_F(SpellRead, LinksListsAndPresentation)
 {
-    const LibrarySpell spell = read(M({{"counterSpells", L({S(""), S("bolt")})},
-                                       {"summonUnit", S("imp")},
-                                       {"retaliationWhenCancel", L({S("1/2"), M({{"num", S(3)}, {"denom", S(6)}})})},
-                                       {"calc", L({S("damage = 10")})},
-                                       {"pres", M({{"iconScroll", S("scroll")}, {"configOrder", S(7)}, {"order", S(9)}})}}));
+    const LibrarySpell spell = read(M({{"counterSpells", L({S(""), S("bolt")})}, {"summonUnit", S("imp")},
+        {"retaliationWhenCancel", L({S("1/2"), M({{"num", S(3)}, {"denom", S(6)}})})}, {"calc", L({S("damage = 10")})},
+        {"pres", M({{"iconScroll", S("scroll")}, {"configOrder", S(7)}, {"order", S(9)}})}}));
     EXPECT_EQ(spell.counterSpells, (std::vector<LibrarySpellConstPtr>{nullptr, &bolt}));
     EXPECT_EQ(spell.summonUnit, &imp);
     ASSERT_EQ(spell.retaliationWhenCancel.size(), 2u);

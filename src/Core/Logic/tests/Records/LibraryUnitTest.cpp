@@ -53,8 +53,8 @@ TEST_F(UnitRead, EmptyObjectGivesDefaults)
     EXPECT_EQ(a.minimalLuckLevel, -99);
     EXPECT_TRUE(a.immuneBreakable);
     for (const BonusRatio* ratio : {&a.reduceTargetDefense, &a.reduceAttackerAttack, &a.vulnerableBonus, &a.magicOppSuccessChance,
-                                    &a.magicOppSuccessChanceNeighbours, &a.magicReduce.all, &a.magicReduce.water,
-                                    &a.squadBonus.rngMult.luckNegative, &a.opponentBonus.rngMult.moralePositive}) {
+             &a.magicOppSuccessChanceNeighbours, &a.magicReduce.all, &a.magicReduce.water, &a.squadBonus.rngMult.luckNegative,
+             &a.opponentBonus.rngMult.moralePositive}) {
         EXPECT_EQ(ratio->num(), 1);
         EXPECT_EQ(ratio->denom(), 1);
     }
@@ -112,12 +112,9 @@ TEST_F(UnitRead, TraitsForms)
 TEST_F(UnitRead, EnumNames)
 {
     const LibraryUnit unit = read(M({{"abilities",
-                                      M({{"type", S("dragon")},
-                                         {"splash", S("ranged")},
-                                         {"attackWithElement", S("Fire")},
-                                         {"vulnerableAgainstElement", S("undead")},
-                                         {"nonLivingType", S("golem")},
-                                         {"noPenalty", L({S("melee"), S("blocked"), S("far")})}})}}));
+        M({{"type", S("dragon")}, {"splash", S("ranged")}, {"attackWithElement", S("Fire")},
+            {"vulnerableAgainstElement", S("undead")}, {"nonLivingType", S("golem")},
+            {"noPenalty", L({S("melee"), S("blocked"), S("far")})}})}}));
     EXPECT_EQ(unit.abilities.type, Abilities::Type::Invalid);
     EXPECT_EQ(int(unit.abilities.type), 5);
     EXPECT_EQ(unit.abilities.splash, Abilities::SplashAttack::Ranged);
@@ -125,17 +122,17 @@ TEST_F(UnitRead, EnumNames)
     EXPECT_EQ(unit.abilities.vulnerableAgainstElement, Abilities::AttackWithElement::Undead);
     EXPECT_EQ(unit.abilities.nonLivingType, Abilities::NonLivingType::Golem);
     EXPECT_EQ(unit.abilities.noPenalty,
-              (std::vector<RangeAttackPenalty>{RangeAttackPenalty::Melee, RangeAttackPenalty::Blocked, RangeAttackPenalty::Melee}));
+        (std::vector<RangeAttackPenalty>{RangeAttackPenalty::Melee, RangeAttackPenalty::Blocked, RangeAttackPenalty::Melee}));
 }
 
 TEST_F(UnitRead, CastsOnHitAndLinks)
 {
-    const LibraryUnit unit = read(M({{"abilities", M({{"castsOnHit", L({M({{"params", M({{"spell", S("bolt")}})}, {"chance", S("1/5")}})})},
-                                                      {"extraDamage", M({{"enemies", L({S("imp")})}, {"bonus", S("1/2")}})},
-                                                      {"retaliations", S(2.9)}})},
-                                     {"upgrades", S("imp")},
-                                     {"cost", M({{"data", M({})}})},
-                                     {"pres", M({{"name", M({{"ts", M({{"en_US", S("Imp")}})}})}, {"soundHasShoot", S(true)}})}}));
+    const LibraryUnit unit =
+        read(M({{"abilities",
+                    M({{"castsOnHit", L({M({{"params", M({{"spell", S("bolt")}})}, {"chance", S("1/5")}})})},
+                        {"extraDamage", M({{"enemies", L({S("imp")})}, {"bonus", S("1/2")}})}, {"retaliations", S(2.9)}})},
+            {"upgrades", S("imp")}, {"cost", M({{"data", M({})}})},
+            {"pres", M({{"name", M({{"ts", M({{"en_US", S("Imp")}})}})}, {"soundHasShoot", S(true)}})}}));
     ASSERT_EQ(unit.abilities.castsOnHit.size(), 1u);
     const Abilities::CastOnHit& cast = unit.abilities.castsOnHit[0];
     EXPECT_TRUE(cast.melee);
@@ -152,7 +149,7 @@ TEST_F(UnitRead, CastsOnHitAndLinks)
     EXPECT_TRUE(unit.pres.soundHasShoot);
 
     EXPECT_EQ(readError(M({{"abilities", M({{"castsOnHit", L({M({{"params", M({{"spell", S("ghost")}})}})})}})}})),
-              "Invalid object key 'ghost' in the link.");
+        "Invalid object key 'ghost' in the link.");
     EXPECT_EQ(readError(M({{"abilities", M({{"castsOnHit", L({S("bolt")})}})}})), "Invalid variant access, map expected");
     EXPECT_EQ(readError(M({{"abilities", S(3)}})), "Invalid variant access, map expected");
 }

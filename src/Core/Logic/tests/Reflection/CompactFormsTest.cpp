@@ -52,7 +52,8 @@ TEST(CompactForms, PassAndFailTexts)
         {"amount map", compactResourceAmount, M({{"data", M({})}}), false, {}},
 
         {"stack unit", compactStartStack, S("U"), true, M({{"id", S("U")}})},
-        {"stack range", compactStartStack, S("U=5-10"), true, M({{"id", S("U")}, {"stackSize", M({{"min", S(5)}, {"max", S(10)}})}})},
+        {"stack range", compactStartStack, S("U=5-10"), true,
+            M({{"id", S("U")}, {"stackSize", M({{"min", S(5)}, {"max", S(10)}})}})},
         {"stack zero min", compactStartStack, S("U=0-10"), false, {}},
         {"stack no range", compactStartStack, S("U=5"), false, {}},
         {"stack three bounds", compactStartStack, S("U=1-2-3"), false, {}},
@@ -60,7 +61,8 @@ TEST(CompactForms, PassAndFailTexts)
         {"stack empty", compactStartStack, S(""), false, {}},
         {"stack list", compactStartStack, L({}), false, {}},
 
-        {"traits", compactUnitTraits, L({S("flying"), S("undead"), S("flying")}), true, M({{"flying", S(true)}, {"undead", S(true)}})},
+        {"traits", compactUnitTraits, L({S("flying"), S("undead"), S("flying")}), true,
+            M({{"flying", S(true)}, {"undead", S(true)}})},
         {"traits empty", compactUnitTraits, L({}), true, M({})},
         {"traits map", compactUnitTraits, M({{"flying", S(true)}}), false, {}},
         {"traits text", compactUnitTraits, S("flying"), false, {}},

@@ -62,43 +62,43 @@ struct NoEquality {
 };
 
 struct Toy {
-    int8_t                                  i8    = 0;
-    uint8_t                                 u8    = 0;
-    int16_t                                 i16   = 0;
-    uint16_t                                u16   = 0;
-    int32_t                                 i32   = 5;
-    uint32_t                                u32   = 0;
-    int64_t                                 i64   = 0;
-    bool                                    flag  = false;
-    std::string                             text  = "def";
-    Colour                                  colour = Colour::Blue;
-    const LibrarySpell*                     spell = nullptr;
-    std::vector<int32_t>                    numbers{1, 2};
-    std::set<std::string>                   names;
-    std::vector<const LibrarySpell*>        spells;
-    std::set<const LibrarySpell*>           spellSet;
-    std::map<std::string, int32_t>          byName;
-    std::map<const LibrarySpell*, int32_t>  bySpell;
-    std::map<Colour, std::string>           byColour;
-    std::map<const LibrarySpell*, int32_t>  kvSpell;
-    std::map<Colour, const LibrarySpell*>   kvColour;
-    Inner                                   inner;
-    std::vector<Inner>                      inners;
-    Pair                                    pair;
-    std::vector<Pair>                       pairs;
-    Wrapped                                 wrapped;
-    int32_t                                 always = 0;
-    int32_t                                 custom = 0;
-    NoEquality                              noEq;
+    int8_t                                 i8     = 0;
+    uint8_t                                u8     = 0;
+    int16_t                                i16    = 0;
+    uint16_t                               u16    = 0;
+    int32_t                                i32    = 5;
+    uint32_t                               u32    = 0;
+    int64_t                                i64    = 0;
+    bool                                   flag   = false;
+    std::string                            text   = "def";
+    Colour                                 colour = Colour::Blue;
+    const LibrarySpell*                    spell  = nullptr;
+    std::vector<int32_t>                   numbers{1, 2};
+    std::set<std::string>                  names;
+    std::vector<const LibrarySpell*>       spells;
+    std::set<const LibrarySpell*>          spellSet;
+    std::map<std::string, int32_t>         byName;
+    std::map<const LibrarySpell*, int32_t> bySpell;
+    std::map<Colour, std::string>          byColour;
+    std::map<const LibrarySpell*, int32_t> kvSpell;
+    std::map<Colour, const LibrarySpell*>  kvColour;
+    Inner                                  inner;
+    std::vector<Inner>                     inners;
+    Pair                                   pair;
+    std::vector<Pair>                      pairs;
+    Wrapped                                wrapped;
+    int32_t                                always = 0;
+    int32_t                                custom = 0;
+    NoEquality                             noEq;
 
     bool operator==(const Toy& o) const
     {
         return i8 == o.i8 && u8 == o.u8 && i16 == o.i16 && u16 == o.u16 && i32 == o.i32 && u32 == o.u32 && i64 == o.i64
-               && flag == o.flag && text == o.text && colour == o.colour && spell == o.spell && numbers == o.numbers
-               && names == o.names && spells == o.spells && spellSet == o.spellSet && byName == o.byName && bySpell == o.bySpell
-               && byColour == o.byColour && kvSpell == o.kvSpell && kvColour == o.kvColour && inner == o.inner
-               && inners == o.inners && pair == o.pair && pairs == o.pairs && wrapped == o.wrapped && always == o.always
-               && custom == o.custom && noEq.v == o.noEq.v;
+            && flag == o.flag && text == o.text && colour == o.colour && spell == o.spell && numbers == o.numbers
+            && names == o.names && spells == o.spells && spellSet == o.spellSet && byName == o.byName && bySpell == o.bySpell
+            && byColour == o.byColour && kvSpell == o.kvSpell && kvColour == o.kvColour && inner == o.inner && inners == o.inners
+            && pair == o.pair && pairs == o.pairs && wrapped == o.wrapped && always == o.always && custom == o.custom
+            && noEq.v == o.noEq.v;
     }
 };
 
@@ -116,7 +116,7 @@ void writeDouble(const PropertyTreeWriter&, const int32_t& value, Kestrum::Prope
 
 template<>
 struct Kestrum::Reflection::EnumNames<Toys::Colour> {
-    using E = Toys::Colour;
+    using E                       = Toys::Colour;
     static constexpr auto s_table = makeEnumTable<E>(E::Green, {{"red", E::Red}, {"green", E::Green}, {"blue", E::Blue}});
 };
 
@@ -130,14 +130,17 @@ template<>
 struct Kestrum::Reflection::MetaInfo<Toys::Pair> {
     using T = Toys::Pair;
     static constexpr std::tuple s_fields{Field{"id", &T::id}, Field{"n", &T::n}};
-    static bool transformTreeRead(const PropertyTree& in, PropertyTree& out) { return Zarovia::Core::compactUnitWithCount(in, out); }
+    static bool                 transformTreeRead(const PropertyTree& in, PropertyTree& out)
+    {
+        return Zarovia::Core::compactUnitWithCount(in, out);
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Toys::Wrapped> {
     using T = Toys::Wrapped;
     static constexpr std::tuple s_fields{Field{"data", &T::data}};
-    static bool transformTreeWrite(const PropertyTree& written, PropertyTree& out)
+    static bool                 transformTreeWrite(const PropertyTree& written, PropertyTree& out)
     {
         out = written.contains("data") ? written["data"] : PropertyTree(PropertyTreeMap());
         return true;
@@ -226,8 +229,8 @@ protected:
         return node;
     }
 
-    LibrarySpell                             m_fire;
-    LibrarySpell                             m_ice;
+    LibrarySpell                       m_fire;
+    LibrarySpell                       m_ice;
     Zarovia::Testing::FakeGameDatabase m_db;
 };
 
@@ -255,22 +258,22 @@ TEST_F(ReflectionTest, IntegersKeepTheLowBitsOfTheirWidth)
         {"i32", S(PropertyTreeScalar()), 0},
     };
     for (const auto& c : cases) {
-        const Toy toy = read(M({{c.key, c.value}}));
-        const int64_t got = std::string(c.key) == "u8"    ? toy.u8
-                            : std::string(c.key) == "i8"  ? toy.i8
-                            : std::string(c.key) == "i16" ? toy.i16
-                            : std::string(c.key) == "u16" ? toy.u16
-                            : std::string(c.key) == "u32" ? int64_t(toy.u32)
-                            : std::string(c.key) == "i64" ? toy.i64
-                                                          : toy.i32;
+        const Toy     toy = read(M({{c.key, c.value}}));
+        const int64_t got = std::string(c.key) == "u8" ? toy.u8
+            : std::string(c.key) == "i8"               ? toy.i8
+            : std::string(c.key) == "i16"              ? toy.i16
+            : std::string(c.key) == "u16"              ? toy.u16
+            : std::string(c.key) == "u32"              ? int64_t(toy.u32)
+            : std::string(c.key) == "i64"              ? toy.i64
+                                                       : toy.i32;
         EXPECT_EQ(got, c.expected) << c.key;
     }
 
     Toy toy;
-    toy.i32 = -1;
-    toy.u32 = 4294967295u;
-    toy.i8  = -1;
-    toy.u8  = 255;
+    toy.i32                 = -1;
+    toy.u32                 = 4294967295u;
+    toy.i8                  = -1;
+    toy.u8                  = 255;
     const PropertyTree node = write(toy);
     EXPECT_EQ(node["i32"], S(-1));
     EXPECT_EQ(node["u32"], S(int64_t(4294967295)));
@@ -284,7 +287,8 @@ TEST_F(ReflectionTest, BoolAndStringScalars)
         PropertyTree value;
         bool         expected;
     };
-    const Case flags[] = {{S(true), true}, {S(2), true}, {S(0), false}, {S(0.0), false}, {S(std::nan("")), true}, {S("true"), false}};
+    const Case flags[] = {
+        {S(true), true}, {S(2), true}, {S(0), false}, {S(0.0), false}, {S(std::nan("")), true}, {S("true"), false}};
     for (const auto& c : flags)
         EXPECT_EQ(read(M({{"flag", c.value}})).flag, c.expected);
 
@@ -306,8 +310,14 @@ TEST_F(ReflectionTest, EnumsReadByExactNameWithFallback)
         Colour       expected;
     };
     const Case cases[] = {
-        {S("red"), Colour::Red}, {S("blue"), Colour::Blue}, {S("Red"), Colour::Green}, {S(" red"), Colour::Green},
-        {S(""), Colour::Green},  {S(0), Colour::Green},     {L({S("red")}), Colour::Green}, {M({}), Colour::Green},
+        {S("red"), Colour::Red},
+        {S("blue"), Colour::Blue},
+        {S("Red"), Colour::Green},
+        {S(" red"), Colour::Green},
+        {S(""), Colour::Green},
+        {S(0), Colour::Green},
+        {L({S("red")}), Colour::Green},
+        {M({}), Colour::Green},
         {PropertyTree(), Colour::Green},
     };
     for (const auto& c : cases)
@@ -345,8 +355,8 @@ TEST_F(ReflectionTest, LinksResolveByIdAndReportUnknownIds)
 
     // A failed link holds null; members read before it keep their new values.
     Toy toy;
-    toy.spell = &m_ice;
-    toy.numbers = {4};
+    toy.spell                  = &m_ice;
+    toy.numbers                = {4};
     const PropertyTree partial = M({{"i32", S(9)}, {"spell", S("nope")}, {"numbers", L({S(8)})}});
     PropertyTreeReader reader{.fillDefaults = true, .database = &m_db};
     EXPECT_THROW(reader.readStruct(partial, toy), std::runtime_error);
@@ -374,17 +384,17 @@ TEST_F(ReflectionTest, ListsAndSetsReplaceContentOrKeepItOnWrongKinds)
     start.names   = {"old"};
     start.spells  = {&m_ice};
     for (const PropertyTree& wrong : {S(1), M({{"a", S(1)}}), PropertyTree()}) {
-        const Toy toy = read(M({{"numbers", wrong}, {"names", wrong}, {"spells", wrong}, {"spellSet", wrong}, {"inners", wrong}}), true, start);
+        const Toy toy = read(
+            M({{"numbers", wrong}, {"names", wrong}, {"spells", wrong}, {"spellSet", wrong}, {"inners", wrong}}), true, start);
         EXPECT_EQ(toy.numbers, start.numbers);
         EXPECT_EQ(toy.names, start.names);
         EXPECT_EQ(toy.spells, start.spells);
     }
 
-    const Toy toy = read(M({{"numbers", L({S(3), S(1.5), S(3)})},
-                            {"names", L({S("b"), S("a"), S("b")})},
-                            {"spells", L({S("sod.spell.ice"), S(""), S("sod.spell.ice")})},
-                            {"spellSet", L({S("sod.spell.ice"), S("sod.spell.ice"), S("")})}}),
-                         true, start);
+    const Toy toy = read(M({{"numbers", L({S(3), S(1.5), S(3)})}, {"names", L({S("b"), S("a"), S("b")})},
+                             {"spells", L({S("sod.spell.ice"), S(""), S("sod.spell.ice")})},
+                             {"spellSet", L({S("sod.spell.ice"), S("sod.spell.ice"), S("")})}}),
+        true, start);
     EXPECT_EQ(toy.numbers, (std::vector<int32_t>{3, 1, 3}));
     EXPECT_EQ(toy.names, (std::set<std::string>{"a", "b"}));
     EXPECT_EQ(toy.spells, (std::vector<const LibrarySpell*>{&m_ice, nullptr, &m_ice}));
@@ -404,11 +414,12 @@ TEST_F(ReflectionTest, ListsAndSetsReplaceContentOrKeepItOnWrongKinds)
 TEST_F(ReflectionTest, LinkSetsAreWrittenInIdOrder)
 {
     Toy toy;
-    toy.spellSet = {&m_ice, &m_fire};
-    toy.kvSpell  = {{&m_ice, 1}, {&m_fire, 2}};
+    toy.spellSet            = {&m_ice, &m_fire};
+    toy.kvSpell             = {{&m_ice, 1}, {&m_fire, 2}};
     const PropertyTree node = write(toy);
     EXPECT_EQ(node["spellSet"], L({S("sod.spell.fire"), S("sod.spell.ice")}));
-    EXPECT_EQ(node["kvSpell"], L({M({{"key", S("sod.spell.fire")}, {"value", S(2)}}), M({{"key", S("sod.spell.ice")}, {"value", S(1)}})}));
+    EXPECT_EQ(node["kvSpell"],
+        L({M({{"key", S("sod.spell.fire")}, {"value", S(2)}}), M({{"key", S("sod.spell.ice")}, {"value", S(1)}})}));
 }
 
 TEST_F(ReflectionTest, MapsMergeEntriesByKeyKind)
@@ -418,10 +429,10 @@ TEST_F(ReflectionTest, MapsMergeEntriesByKeyKind)
     start.bySpell  = {{&m_ice, 1}};
     start.byColour = {{Colour::Red, "r"}};
 
-    const Toy toy = read(M({{"byName", M({{"over", S(2)}, {"new", S(3)}})},
-                            {"bySpell", M({{"sod.spell.fire", S(5)}, {"", S(6)}})},
-                            {"byColour", M({{"blue", S("b")}, {"purple", S("p")}})}}),
-                         true, start);
+    const Toy toy =
+        read(M({{"byName", M({{"over", S(2)}, {"new", S(3)}})}, {"bySpell", M({{"sod.spell.fire", S(5)}, {"", S(6)}})},
+                 {"byColour", M({{"blue", S("b")}, {"purple", S("p")}})}}),
+            true, start);
     EXPECT_EQ(toy.byName, (std::map<std::string, int32_t>{{"keep", 1}, {"over", 2}, {"new", 3}}));
     EXPECT_EQ(toy.bySpell, (std::map<const LibrarySpell*, int32_t>{{&m_ice, 1}, {&m_fire, 5}, {nullptr, 6}}));
     EXPECT_EQ(toy.byColour, (std::map<Colour, std::string>{{Colour::Red, "r"}, {Colour::Blue, "b"}, {Colour::Green, "p"}}));
@@ -442,16 +453,18 @@ TEST_F(ReflectionTest, KeyValueLists)
 {
     Toy start;
     start.kvColour = {{Colour::Red, &m_ice}};
-    const Toy toy  = read(M({{"kvSpell", L({M({{"key", S("sod.spell.fire")}, {"value", S(1)}}),
-                                             M({{"key", S("sod.spell.fire")}, {"value", S(2)}}),
-                                             M({{"key", S("")}, {"value", S(3)}})})},
-                             {"kvColour", L({M({{"key", S("blue")}, {"value", S("sod.spell.fire")}}),
-                                              M({{"key", S("nonsense")}, {"value", S("")}}),
-                                              M({{"key", L({})}, {"value", S("sod.spell.ice")}})})}}),
-                          true, start);
+    const Toy toy =
+        read(M({{"kvSpell",
+                    L({M({{"key", S("sod.spell.fire")}, {"value", S(1)}}), M({{"key", S("sod.spell.fire")}, {"value", S(2)}}),
+                        M({{"key", S("")}, {"value", S(3)}})})},
+                 {"kvColour",
+                     L({M({{"key", S("blue")}, {"value", S("sod.spell.fire")}}), M({{"key", S("nonsense")}, {"value", S("")}}),
+                         M({{"key", L({})}, {"value", S("sod.spell.ice")}})})}}),
+            true, start);
     EXPECT_EQ(toy.kvSpell, (std::map<const LibrarySpell*, int32_t>{{&m_fire, 2}, {nullptr, 3}}));
     // Unknown names and non-scalar keys take the fallback; the map is not cleared.
-    EXPECT_EQ(toy.kvColour, (std::map<Colour, const LibrarySpell*>{{Colour::Red, &m_ice}, {Colour::Blue, &m_fire}, {Colour::Green, &m_ice}}));
+    EXPECT_EQ(toy.kvColour,
+        (std::map<Colour, const LibrarySpell*>{{Colour::Red, &m_ice}, {Colour::Blue, &m_fire}, {Colour::Green, &m_ice}}));
 
     EXPECT_EQ(read(M({{"kvSpell", M({})}}), true, toy).kvSpell, toy.kvSpell);
 
@@ -459,12 +472,12 @@ TEST_F(ReflectionTest, KeyValueLists)
     // An element without "key" or "value" is a runtime error naming the element.
     EXPECT_THROW(read(M({{"kvSpell", L({M({{"value", S(1)}})})}})), std::runtime_error);
     expectFailure("kvSpell", L({M({{"key", S("sod.spell.fire")}, {"value", S(1)}}), M({{"key", S("sod.spell.fire")}})}),
-                  "Invalid key-value list element 1, \"key\" and \"value\" expected");
+        "Invalid key-value list element 1, \"key\" and \"value\" expected");
 
     const PropertyTree node = write(toy);
-    EXPECT_EQ(node["kvColour"], L({M({{"key", S("red")}, {"value", S("sod.spell.ice")}}),
-                                   M({{"key", S("green")}, {"value", S("sod.spell.ice")}}),
-                                   M({{"key", S("blue")}, {"value", S("sod.spell.fire")}})}));
+    EXPECT_EQ(node["kvColour"],
+        L({M({{"key", S("red")}, {"value", S("sod.spell.ice")}}), M({{"key", S("green")}, {"value", S("sod.spell.ice")}}),
+            M({{"key", S("blue")}, {"value", S("sod.spell.fire")}})}));
     EXPECT_EQ(read(node), toy);
 }
 
@@ -476,7 +489,7 @@ TEST_F(ReflectionTest, NestedStructsFillFromTheirOwnDefaults)
 
     Toy toy = read(M({{"inner", M({{"s", S("given")}})}}), true, start);
     EXPECT_EQ(toy.inner, (Toys::Inner{7, "given"})); // from Inner's default instance
-    EXPECT_EQ(toy.i32, 5);                          // from Toy's default instance
+    EXPECT_EQ(toy.i32, 5);                           // from Toy's default instance
     EXPECT_EQ(toy.numbers, (std::vector<int32_t>{1, 2}));
 
     toy = read(M({{"inner", M({{"s", S("given")}})}}), false, start);
@@ -493,7 +506,7 @@ TEST_F(ReflectionTest, NestedStructsFillFromTheirOwnDefaults)
     for (const PropertyTree& wrong : {S(5), L({}), PropertyTree()})
         expectFailure("inner", wrong, "Invalid variant access, map expected");
     for (const PropertyTree& wrong : {S(5), L({}), PropertyTree()}) {
-        Toy plain;
+        Toy                plain;
         PropertyTreeReader reader{.fillDefaults = true, .database = &m_db};
         try {
             reader.readStruct(wrong, plain);
@@ -539,7 +552,7 @@ TEST_F(ReflectionTest, CompactFormsPassOrFallBackToTheMapForm)
 
 TEST_F(ReflectionTest, PostWriteTransformAndAlwaysWrittenMembers)
 {
-    Toy toy;
+    Toy          toy;
     PropertyTree node = write(toy);
     // Only the always-written member and the one without equality survive omission.
     EXPECT_EQ(node, M({{"always", S(0)}, {"noEq", M({})}}));

@@ -29,11 +29,11 @@ AdventureArmy armyOf(std::vector<const LibraryUnit*> units, const AdventureHero&
 TEST(AdventureArmyEstimation, FactionsMorale)
 {
     AdventureWorld world;
-    auto*          c = world.unit("c", &world.castle);
-    auto*          c2 = world.unit("c2", &world.castle);
-    auto*          t = world.unit("t", &world.tower);
-    auto*          d = world.unit("d", &world.dungeon);
-    auto*          n = world.unit("n", &world.necro);
+    auto*          c        = world.unit("c", &world.castle);
+    auto*          c2       = world.unit("c2", &world.castle);
+    auto*          t        = world.unit("t", &world.tower);
+    auto*          d        = world.unit("d", &world.dungeon);
+    auto*          n        = world.unit("n", &world.necro);
     auto*          alliance = world.artifact("alliance", Slot::Neck);
     alliance->special       = LibraryArtifact::Special::FactionsAlliance;
 
@@ -44,8 +44,12 @@ TEST(AdventureArmyEstimation, FactionsMorale)
         int32_t                         extraFactions;
     };
     const std::vector<Case> cases{
-        {{c, c2}, false, 1, 0},   {{c, t}, false, 0, 1},   {{c, t, d}, false, -1, 2},
-        {{c, t, d}, true, 0, 1},  {{d, n}, true, 0, 1},    {{}, false, 2, 0},
+        {{c, c2}, false, 1, 0},
+        {{c, t}, false, 0, 1},
+        {{c, t, d}, false, -1, 2},
+        {{c, t, d}, true, 0, 1},
+        {{d, n}, true, 0, 1},
+        {{}, false, 2, 0},
     };
     for (const Case& k : cases) {
         AdventureHero hero;
@@ -81,13 +85,13 @@ TEST(AdventureArmyEstimation, EmptySquadMovesSlowest)
 TEST(AdventureArmyEstimation, UndeadAndUnaffectedStacks)
 {
     AdventureWorld world;
-    auto*          living = world.unit("living", &world.necro);
-    auto*          undead = world.unit("undead", &world.necro);
-    undead->abilities.type          = LibraryUnit::Abilities::Type::NonLiving;
-    undead->abilities.nonLivingType = NL::Undead;
-    auto* golem                     = world.unit("golem", &world.necro);
-    golem->abilities.type           = LibraryUnit::Abilities::Type::NonLiving;
-    golem->abilities.nonLivingType  = NL::Golem;
+    auto*          living               = world.unit("living", &world.necro);
+    auto*          undead               = world.unit("undead", &world.necro);
+    undead->abilities.type              = LibraryUnit::Abilities::Type::NonLiving;
+    undead->abilities.nonLivingType     = NL::Undead;
+    auto* golem                         = world.unit("golem", &world.necro);
+    golem->abilities.type               = LibraryUnit::Abilities::Type::NonLiving;
+    golem->abilities.nonLivingType      = NL::Golem;
     golem->abilities.minimalMoraleLevel = 1;
     auto* gargoyle                      = world.unit("gargoyle", &world.necro);
     gargoyle->abilities.type            = LibraryUnit::Abilities::Type::NonLiving;
@@ -114,16 +118,16 @@ TEST(AdventureArmyEstimation, UndeadAndUnaffectedStacks)
 TEST(AdventureArmyEstimation, UpgradeLinesAndWeekIncome)
 {
     AdventureWorld world;
-    auto*          base  = world.unit("base", &world.castle);
-    auto*          upg   = world.unit("upg", &world.castle);
-    upg->baseUpgrade     = base;
-    base->abilities.squadBonus.rngMult.luckPositive   = BonusRatio(2, 1);
-    upg->abilities.squadBonus.rngMult.luckPositive    = BonusRatio(2, 1);
+    auto*          base                                  = world.unit("base", &world.castle);
+    auto*          upg                                   = world.unit("upg", &world.castle);
+    upg->baseUpgrade                                     = base;
+    base->abilities.squadBonus.rngMult.luckPositive      = BonusRatio(2, 1);
+    upg->abilities.squadBonus.rngMult.luckPositive       = BonusRatio(2, 1);
     base->abilities.opponentBonus.rngMult.moraleNegative = BonusRatio(3, 1);
-    base->abilities.weekIncome.data = {{&world.gold, 2}};
-    upg->abilities.weekIncome.data  = {{&world.gold, 3}};
-    upg->abilities.opponentBonus.luck = -1;
-    upg->abilities.squadBonus.manaCost = -2;
+    base->abilities.weekIncome.data                      = {{&world.gold, 2}};
+    upg->abilities.weekIncome.data                       = {{&world.gold, 3}};
+    upg->abilities.opponentBonus.luck                    = -1;
+    upg->abilities.squadBonus.manaCost                   = -2;
 
     AdventureArmy army = armyOf({base, upg});
     AdventureEstimation(&world.db).calculateArmy(army, &world.snow);
@@ -138,11 +142,11 @@ TEST(AdventureArmyEstimation, UpgradeLinesAndWeekIncome)
 TEST(AdventureArmyEstimation, HeroBonusesOnStacks)
 {
     AdventureWorld world;
-    auto*          machine = world.unit("ballista", &world.castle);
-    machine->primary.dmg   = {2, 3};
-    machine->bmArtifact    = world.artifact("ballistaArt", Slot::BmShoot);
-    machine->abilities.type = LibraryUnit::Abilities::Type::Siege;
-    auto* pike             = world.unit("pike", &world.castle, 10, 4, 4);
+    auto*          machine                = world.unit("ballista", &world.castle);
+    machine->primary.dmg                  = {2, 3};
+    machine->bmArtifact                   = world.artifact("ballistaArt", Slot::BmShoot);
+    machine->abilities.type               = LibraryUnit::Abilities::Type::Siege;
+    auto* pike                            = world.unit("pike", &world.castle, 10, 4, 4);
     pike->abilities.magicOppSuccessChance = BonusRatio(1, 1);
 
     struct Case {
@@ -150,15 +154,14 @@ TEST(AdventureArmyEstimation, HeroBonusesOnStacks)
         BonusRatio chance;
     };
     for (const Case& c : {Case{BonusRatio(1, 1), BonusRatio(1, 100)}, Case{BonusRatio(1, 2), BonusRatio(1, 2)}}) {
-        auto* amulet = world.artifact("amulet" + std::to_string(c.resist.denom()), Slot::Neck,
-                                      {"h.magicResistChance:set(" + std::to_string(c.resist.num()) + ", "
-                                           + std::to_string(c.resist.denom()) + ")",
-                                       "h.unitLifeAbs = 3", "h.unitLife:set(1, 2)"});
-        amulet->noPenalty = {RangeAttackPenalty::Obstacle};
-        AdventureHero hero            = world.hero();
-        hero.primary.ad               = {4, 2};
-        hero.artifactsOn[Slot::Neck]  = amulet;
-        AdventureArmy army            = armyOf({machine, pike}, hero);
+        auto* amulet                 = world.artifact("amulet" + std::to_string(c.resist.denom()), Slot::Neck,
+                            {"h.magicResistChance:set(" + std::to_string(c.resist.num()) + ", " + std::to_string(c.resist.denom()) + ")",
+                                "h.unitLifeAbs = 3", "h.unitLife:set(1, 2)"});
+        amulet->noPenalty            = {RangeAttackPenalty::Obstacle};
+        AdventureHero hero           = world.hero();
+        hero.primary.ad              = {4, 2};
+        hero.artifactsOn[Slot::Neck] = amulet;
+        AdventureArmy       army     = armyOf({machine, pike}, hero);
         AdventureEstimation estimation(&world.db);
         estimation.calculateArmy(army, &world.grass);
         const auto& m = army.squad.stacks[0].estimated;
@@ -218,11 +221,11 @@ TEST(AdventureArmyEstimation, MovePoints)
         std::string mpLine;
         int32_t     nextDay;
     };
-    for (const Case& c : {Case{11, "", 2000}, Case{15, "", 2000}, Case{0, "", 1300}, Case{3, "h.mpIncrease:set(1, 2) h.extraMP = 7", 2257},
-                          Case{-2, "", 1300}}) {
-        auto*         unit = world.unit("u" + std::to_string(c.speed), &world.castle, 10, 1, c.speed);
-        auto*         boots = world.artifact("boots" + std::to_string(c.speed), Slot::Boots, {c.mpLine});
-        AdventureHero hero  = world.hero();
+    for (const Case& c : {Case{11, "", 2000}, Case{15, "", 2000}, Case{0, "", 1300},
+             Case{3, "h.mpIncrease:set(1, 2) h.extraMP = 7", 2257}, Case{-2, "", 1300}}) {
+        auto*         unit            = world.unit("u" + std::to_string(c.speed), &world.castle, 10, 1, c.speed);
+        auto*         boots           = world.artifact("boots" + std::to_string(c.speed), Slot::Boots, {c.mpLine});
+        AdventureHero hero            = world.hero();
         hero.artifactsOn[Slot::Boots] = boots;
         AdventureArmy army            = armyOf({unit}, hero);
         AdventureEstimation(&world.db).calculateArmy(army, nullptr);

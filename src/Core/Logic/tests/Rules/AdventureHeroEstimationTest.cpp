@@ -31,8 +31,8 @@ TEST(AdventureHeroEstimation, HeroWithoutRecordIsLeftAlone)
 {
     AdventureWorld world;
     AdventureHero  hero;
-    hero.estimated.maxMana = 77;
-    hero.level             = 200; // would fail any experience lookup
+    hero.estimated.maxMana    = 77;
+    hero.level                = 200; // would fail any experience lookup
     const AdventureHero after = estimate(world, hero);
     EXPECT_EQ(after.estimated, hero.estimated);
     EXPECT_EQ(after.level, 200);
@@ -63,7 +63,7 @@ TEST(AdventureHeroEstimation, ExperienceAndLevelMarks)
 TEST(AdventureHeroEstimation, LastLevelHeroIsEstimatedAndGainsNoLevel)
 {
     AdventureWorld world;
-    AdventureHero  hero = world.hero(nullptr, AdventureEstimation::kLastHeroLevel);
+    AdventureHero  hero     = world.hero(nullptr, AdventureEstimation::kLastHeroLevel);
     hero.recalcExpFromLevel = true;
     hero                    = estimate(world, hero);
     EXPECT_EQ(hero.estimated.experienceStartLevel, GeneralEstimation::getExperienceForLevel(99));
@@ -79,12 +79,12 @@ TEST(AdventureHeroEstimation, LastLevelHeroIsEstimatedAndGainsNoLevel)
 TEST(AdventureHeroEstimation, SkillFormulas)
 {
     AdventureWorld world;
-    auto*          offense = world.skill("offense", Handler::Stat, {"h.primary.ad:incAtt(skillLevel + 1)", "h.rngParams:incMorale(1)"});
-    auto*          luck    = world.skill("luck", Handler::Stat, {"if isSpec then h.extraMP = 100 end", "h.rngParams:incLuck(2)"});
-    auto*          special = world.skill("special", Handler::Special, {"error('special skills run no formula')"});
-    auto*          spec    = world.spec("spec.luck", LibraryHeroSpec::Type::Skill);
-    spec->skillId          = luck;
-    world.knight.specId    = spec;
+    auto* offense = world.skill("offense", Handler::Stat, {"h.primary.ad:incAtt(skillLevel + 1)", "h.rngParams:incMorale(1)"});
+    auto* luck    = world.skill("luck", Handler::Stat, {"if isSpec then h.extraMP = 100 end", "h.rngParams:incLuck(2)"});
+    auto* special = world.skill("special", Handler::Special, {"error('special skills run no formula')"});
+    auto* spec    = world.spec("spec.luck", LibraryHeroSpec::Type::Skill);
+    spec->skillId = luck;
+    world.knight.specId = spec;
 
     AdventureHero hero = world.hero();
     hero.secSkills     = {{offense, 2}, {special, 0}, {luck, 0}};
@@ -99,21 +99,21 @@ TEST(AdventureHeroEstimation, SkillFormulas)
 TEST(AdventureHeroEstimation, ArtifactFormulasBonusesAndSpecials)
 {
     AdventureWorld world;
-    auto* cloak = world.artifact("cloak", Slot::Cape,
-                                 {"h.extraMPWater = (skillLevel == nil and isSpec == nil) and 7 or 0", "h.rngParams:incMorale(1)"});
-    cloak->special         = LibraryArtifact::Special::FactionsAlliance;
-    cloak->statBonus.ad    = {2, 3};
-    cloak->noPenalty       = {RangeAttackPenalty::Distance};
-    auto* fireball         = world.spell("fireball", 3, MagicSchool::Fire, 16, 1);
-    cloak->spellCasts      = {SpellCastParams{fireball, 5, 1}};
-    auto* machine          = world.artifact("catapultAmmo", Slot::BmShoot, {"error('war machines run no formula')"});
-    machine->statBonus.ad  = {50, 50};
+    auto*          cloak = world.artifact(
+                 "cloak", Slot::Cape, {"h.extraMPWater = (skillLevel == nil and isSpec == nil) and 7 or 0", "h.rngParams:incMorale(1)"});
+    cloak->special        = LibraryArtifact::Special::FactionsAlliance;
+    cloak->statBonus.ad   = {2, 3};
+    cloak->noPenalty      = {RangeAttackPenalty::Distance};
+    auto* fireball        = world.spell("fireball", 3, MagicSchool::Fire, 16, 1);
+    cloak->spellCasts     = {SpellCastParams{fireball, 5, 1}};
+    auto* machine         = world.artifact("catapultAmmo", Slot::BmShoot, {"error('war machines run no formula')"});
+    machine->statBonus.ad = {50, 50};
 
-    AdventureHero hero          = world.hero();
-    hero.artifactsOn[Slot::Cape] = cloak;
+    AdventureHero hero              = world.hero();
+    hero.artifactsOn[Slot::Cape]    = cloak;
     hero.artifactsOn[Slot::BmShoot] = machine;
-    hero                        = estimate(world, hero);
-    const auto& e               = hero.estimated;
+    hero                            = estimate(world, hero);
+    const auto& e                   = hero.estimated;
     EXPECT_EQ(e.extraMPWater, 7);
     EXPECT_EQ(e.moraleDetails.artifacts, 1);
     EXPECT_EQ(e.primary.ad, (PrimaryAttackParams{3, 4}));
@@ -128,12 +128,12 @@ TEST(AdventureHeroEstimation, ArtifactFormulasBonusesAndSpecials)
 TEST(AdventureHeroEstimation, CombinedArtifactSlots)
 {
     AdventureWorld world;
-    auto* helm   = world.artifact("helm", Slot::Helm, {"h.extraMP = h.extraMP + 1"});
-    auto* ring   = world.artifact("ring", Slot::Ring, {"h.extraMP = h.extraMP + 10"});
-    auto* torso  = world.artifact("torso", Slot::Torso, {"h.extraMP = h.extraMP + 100"});
-    auto* armour = world.artifact("armour", Slot::Torso, {"h.extraMP = h.extraMP + 1000"});
-    armour->parts     = {torso, helm, ring};
-    armour->slotsUsed = {{Slot::Torso, 1}, {Slot::Helm, 1}, {Slot::Ring, 1}};
+    auto*          helm   = world.artifact("helm", Slot::Helm, {"h.extraMP = h.extraMP + 1"});
+    auto*          ring   = world.artifact("ring", Slot::Ring, {"h.extraMP = h.extraMP + 10"});
+    auto*          torso  = world.artifact("torso", Slot::Torso, {"h.extraMP = h.extraMP + 100"});
+    auto*          armour = world.artifact("armour", Slot::Torso, {"h.extraMP = h.extraMP + 1000"});
+    armour->parts         = {torso, helm, ring};
+    armour->slotsUsed     = {{Slot::Torso, 1}, {Slot::Helm, 1}, {Slot::Ring, 1}};
     helm->statBonus.magic = {2, 0};
     ring->statBonus.magic = {0, 4};
     auto* otherRing       = world.artifact("otherRing", Slot::Ring);
@@ -148,9 +148,9 @@ TEST(AdventureHeroEstimation, CombinedArtifactSlots)
         hero.artifactsOn[Slot::Torso] = armour;
         if (c.otherRingWorn)
             hero.artifactsOn[Slot::Ring] = otherRing;
-        hero                = estimate(world, hero);
-        const auto& e       = hero.estimated;
-        const auto& slots   = e.artifactSlots;
+        hero              = estimate(world, hero);
+        const auto& e     = hero.estimated;
+        const auto& slots = e.artifactSlots;
         EXPECT_EQ(e.extraMP, 1111);
         EXPECT_EQ(e.primary.magic, (PrimaryMagicParams{3, 5}));
         EXPECT_EQ(slots.extraUsedSlots, c.extraUsed) << c.otherRingWorn;
@@ -163,9 +163,9 @@ TEST(AdventureHeroEstimation, CombinedArtifactSlots)
 TEST(AdventureHeroEstimation, TwoRingsFillBothRingSlots)
 {
     AdventureWorld world;
-    auto*          ringA = world.artifact("ringA", Slot::Ring, {"h.extraMP = h.extraMP + 1"});
-    auto*          ringB = world.artifact("ringB", Slot::Ring);
-    AdventureHero  hero  = world.hero();
+    auto*          ringA          = world.artifact("ringA", Slot::Ring, {"h.extraMP = h.extraMP + 1"});
+    auto*          ringB          = world.artifact("ringB", Slot::Ring);
+    AdventureHero  hero           = world.hero();
     hero.artifactsOn[Slot::Ring]  = ringA;
     hero.artifactsOn[Slot::Ring1] = ringA; // the same artifact twice counts once
     hero                          = estimate(world, hero);
@@ -201,20 +201,20 @@ TEST(AdventureHeroEstimation, PrimaryClamps)
 TEST(AdventureHeroEstimation, SpellCostsAndOrder)
 {
     AdventureWorld world;
-    auto* fire   = world.spell("fire3", 3, MagicSchool::Fire, 16, 2);
-    auto* water  = world.spell("water3", 3, MagicSchool::Water, 16, 1);
-    auto* any    = world.spell("any2", 2, MagicSchool::Any, 10, 3);
-    auto* scroll = world.artifact("scroll", Slot::Misc);
-    auto* extra  = world.spell("air1", 1, MagicSchool::Air, 5, 0);
-    scroll->scrollSpell = extra;
+    auto*          fire   = world.spell("fire3", 3, MagicSchool::Fire, 16, 2);
+    auto*          water  = world.spell("water3", 3, MagicSchool::Water, 16, 1);
+    auto*          any    = world.spell("any2", 2, MagicSchool::Any, 10, 3);
+    auto*          scroll = world.artifact("scroll", Slot::Misc);
+    auto*          extra  = world.spell("air1", 1, MagicSchool::Air, 5, 0);
+    scroll->scrollSpell   = extra;
 
-    AdventureHero hero            = world.hero();
-    hero.spellbook                = {fire, water, any};
-    hero.artifactsOn[Slot::Misc]  = scroll;
-    auto* fireMagic = world.skill("fireMagic", Handler::School, {"h.schoolLevels.fire = skillLevel + 1"});
-    hero.secSkills  = {{fireMagic, 1}};
-    const auto after = estimate(world, hero);
-    using D          = AdventureHero::SpellDetails;
+    AdventureHero hero           = world.hero();
+    hero.spellbook               = {fire, water, any};
+    hero.artifactsOn[Slot::Misc] = scroll;
+    auto* fireMagic              = world.skill("fireMagic", Handler::School, {"h.schoolLevels.fire = skillLevel + 1"});
+    hero.secSkills               = {{fireMagic, 1}};
+    const auto after             = estimate(world, hero);
+    using D                      = AdventureHero::SpellDetails;
     EXPECT_EQ(after.estimated.spells, (std::vector<D>{{extra, 5, 0, 0}, {water, 16, 0, 0}, {fire, 13, 2, 0}, {any, 8, 2, 0}}));
     EXPECT_EQ(after.spellbook.size(), 3u);
 }
@@ -222,14 +222,14 @@ TEST(AdventureHeroEstimation, SpellCostsAndOrder)
 TEST(AdventureHeroEstimation, DayIncome)
 {
     AdventureWorld world;
-    auto*          artifact = world.artifact("purse", Slot::Neck, {"h.dayIncome:incById('gold', 250)"});
-    AdventureHero  hero     = world.hero();
+    auto*          artifact      = world.artifact("purse", Slot::Neck, {"h.dayIncome:incById('gold', 250)"});
+    AdventureHero  hero          = world.hero();
     hero.artifactsOn[Slot::Neck] = artifact;
     EXPECT_EQ(estimate(world, hero).estimated.dayIncome.data, (ResourceMap{{&world.gold, 250}}));
 
-    auto* spec                          = world.spec("spec.wood", LibraryHeroSpec::Type::Income);
-    spec->dayIncome.data                = {{&world.wood, 2}, {&world.gold, 100}};
-    world.knight.specId                 = spec;
+    auto* spec           = world.spec("spec.wood", LibraryHeroSpec::Type::Income);
+    spec->dayIncome.data = {{&world.wood, 2}, {&world.gold, 100}};
+    world.knight.specId  = spec;
     AdventureArmy army;
     army.hero = hero;
     AdventureEstimation(&world.db).calculateArmy(army, nullptr);
@@ -240,9 +240,9 @@ TEST(AdventureHeroEstimation, DayIncome)
 TEST(AdventureHeroEstimation, FormulaErrorLeavesTheCall)
 {
     AdventureWorld world;
-    auto*          broken = world.skill("broken", Handler::Stat, {"h.extraMP = nil + 1"});
-    AdventureHero  hero   = world.hero(nullptr, 5);
-    hero.secSkills        = {{broken, 0}};
+    auto*          broken   = world.skill("broken", Handler::Stat, {"h.extraMP = nil + 1"});
+    AdventureHero  hero     = world.hero(nullptr, 5);
+    hero.secSkills          = {{broken, 0}};
     hero.recalcExpFromLevel = true;
     AdventureArmy army;
     army.hero = hero;

@@ -15,8 +15,8 @@
 #include <vector>
 
 using namespace Zarovia::Core;
-using Zarovia::Testing::LogCapture;
 using Zarovia::Testing::AdventureWorld;
+using Zarovia::Testing::LogCapture;
 using Handler = LibrarySecondarySkill::HandlerType;
 using P       = HeroPrimaryParamType;
 
@@ -58,7 +58,7 @@ struct LevelUpWorld : AdventureWorld {
     {
         std::vector<HeroSkill> result;
         for (int i = 0; i < 8; ++i) {
-            auto* s = skill("extra" + std::to_string(i), Handler::Stat);
+            auto* s                       = skill("extra" + std::to_string(i), Handler::Stat);
             castle.warriorClass.skills[s] = 1;
             result.push_back({s, level});
         }
@@ -116,9 +116,9 @@ TEST(AdventureLevelUp, EightSkills)
     {
         LevelUpWorld  world;
         LogCapture    log(6);
-        AdventureHero hero = world.hero();
-        hero.secSkills     = world.eightSkills(2);
-        hero               = world.prepared(hero);
+        AdventureHero hero             = world.hero();
+        hero.secSkills                 = world.eightSkills(2);
+        hero                           = world.prepared(hero);
         const HeroPrimaryParams before = hero.primary;
         const auto              result = world.levelUp(hero);
         ASSERT_TRUE(result.valid);
@@ -127,17 +127,18 @@ TEST(AdventureLevelUp, EightSkills)
         EXPECT_EQ(hero.level, 2);
         EXPECT_NE(hero.primary, before);
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0].text, "Hero knight levelup to 2. Choices:possibleNew: 0, possibleUpgrade:0, total non-upgraded skills:0");
+        EXPECT_EQ(log.lines()[0].text,
+            "Hero knight levelup to 2. Choices:possibleNew: 0, possibleUpgrade:0, total non-upgraded skills:0");
     }
     {
         LevelUpWorld  world;
-        AdventureHero hero = world.hero();
-        hero.secSkills     = world.eightSkills(2);
+        AdventureHero hero      = world.hero();
+        hero.secSkills          = world.eightSkills(2);
         hero.secSkills[2].level = 0;
         hero.secSkills[5].level = 1;
-        hero               = world.prepared(hero);
+        hero                    = world.prepared(hero);
         EXPECT_EQ(hero.estimated.levelupUnupgradedSkills, 2);
-        const auto result = world.levelUp(hero);
+        const auto                                    result = world.levelUp(hero);
         const std::set<LibrarySecondarySkillConstPtr> offered(result.choices.begin(), result.choices.end());
         EXPECT_EQ(offered, (std::set<LibrarySecondarySkillConstPtr>{hero.secSkills[2].skill, hero.secSkills[5].skill}));
         for (size_t i = 0; i < result.choices.size(); ++i)
@@ -156,7 +157,7 @@ TEST(AdventureLevelUp, ZeroWeights)
         world.castle.warriorClass.skills = {{world.offense, 0}};
         if (c.candidates == 2)
             world.castle.warriorClass.skills[world.archery] = 0;
-        AdventureHero hero = world.prepared(world.hero());
+        AdventureHero hero   = world.prepared(world.hero());
         const auto    result = world.levelUp(hero);
         EXPECT_EQ(result.choices.size(), c.offered ? 1u : 0u) << c.candidates;
     }
@@ -168,28 +169,29 @@ TEST(AdventureLevelUp, LogTextAndPrimaryPoint)
     world.castle.warriorClass.skills           = {{world.offense, 3}};
     world.castle.warriorClass.lowLevelIncrease = {{P::Intelligence, 0}};
     LogCapture    log(6);
-    AdventureHero hero = world.prepared(world.hero());
+    AdventureHero hero   = world.prepared(world.hero());
     const auto    result = world.levelUp(hero);
     EXPECT_EQ(result.choices, (std::vector<LibrarySecondarySkillConstPtr>{world.offense}));
     EXPECT_EQ(result.primarySkillUpgrade, P::Intelligence);
     EXPECT_EQ(hero.primary.magic.intelligence, 2);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].text, "Hero knight levelup to 2. Choices:offense, possibleNew: 1, possibleUpgrade:0, total non-upgraded skills:0\n"
-                            "wisdom:SuggestUpg: 0, SuggestNew:0, ForceUpg: 0, ForceNew:0, "
-                            "school:SuggestUpg: 0, SuggestNew:0, ForceUpg: 0, ForceNew:0");
+    EXPECT_EQ(log.lines()[0].text,
+        "Hero knight levelup to 2. Choices:offense, possibleNew: 1, possibleUpgrade:0, total non-upgraded skills:0\n"
+        "wisdom:SuggestUpg: 0, SuggestNew:0, ForceUpg: 0, ForceNew:0, "
+        "school:SuggestUpg: 0, SuggestNew:0, ForceUpg: 0, ForceNew:0");
 }
 
 TEST(AdventureLevelUp, SeededLevelUpsRepeat)
 {
     LevelUpWorld world;
     auto         run = [&](uint64_t seed) {
-        AdventureHero             hero = world.hero();
-        std::vector<std::string>  trace;
-        RandomGenerator           rng;
+        AdventureHero            hero = world.hero();
+        std::vector<std::string> trace;
+        RandomGenerator          rng;
         rng.setSeed(seed);
         AdventureEstimation estimation(&world.db);
         for (int i = 0; i < 12; ++i) {
-            hero = world.prepared(hero);
+            hero              = world.prepared(hero);
             const auto result = estimation.calculateHeroLevelUp(hero, rng);
             EXPECT_TRUE(result.valid);
             estimation.applyLevelUpChoice(hero, result.choices.empty() ? nullptr : result.choices.back());
@@ -198,7 +200,8 @@ TEST(AdventureLevelUp, SeededLevelUpsRepeat)
                 trace.push_back(choice->id);
         }
         EXPECT_EQ(hero.level, 13);
-        EXPECT_EQ(hero.primary.ad.attack + hero.primary.ad.defense + hero.primary.magic.sp + hero.primary.magic.intelligence, 4 + 12);
+        EXPECT_EQ(
+                    hero.primary.ad.attack + hero.primary.ad.defense + hero.primary.magic.sp + hero.primary.magic.intelligence, 4 + 12);
         return trace;
     };
     EXPECT_EQ(run(42), run(42));
@@ -206,11 +209,11 @@ TEST(AdventureLevelUp, SeededLevelUpsRepeat)
 
 TEST(AdventureLevelUp, SkillMissingFromClassCountsAsWeightZero)
 {
-    LevelUpWorld world;
-    auto*        stray = world.skill("stray", Handler::Stat);
-    AdventureHero hero = world.hero();
-    hero.secSkills     = {{stray, 0}};
-    hero               = world.prepared(hero);
+    LevelUpWorld  world;
+    auto*         stray = world.skill("stray", Handler::Stat);
+    AdventureHero hero  = world.hero();
+    hero.secSkills      = {{stray, 0}};
+    hero                = world.prepared(hero);
     EXPECT_EQ(hero.estimated.levelupUpgradeSkills.regular.at(stray), 1);
 }
 
@@ -218,7 +221,7 @@ TEST(AdventureLevelUp, WeightsBeyondOneSmallDrawAreRefused)
 {
     LevelUpWorld world;
     world.castle.warriorClass.skills = {{world.offense, 200}, {world.archery, 100}};
-    AdventureHero hero = world.prepared(world.hero());
+    AdventureHero hero               = world.prepared(world.hero());
     try {
         world.levelUp(hero);
         FAIL() << "no error";
@@ -236,9 +239,9 @@ TEST(AdventureLevelUp, ApplyChoice)
         LibrarySecondarySkillConstPtr choice;
         std::vector<HeroSkill>        after;
     };
-    const std::vector<HeroSkill> eight = world.eightSkills(1);
+    const std::vector<HeroSkill> eight   = world.eightSkills(1);
     std::vector<HeroSkill>       eightUp = eight;
-    eightUp[3].level                      = 2;
+    eightUp[3].level                     = 2;
     const std::vector<Case> cases{
         {{{world.offense, 2}}, world.offense, {{world.offense, 2}}},
         {{{world.offense, 0}}, world.offense, {{world.offense, 1}}},

@@ -21,9 +21,9 @@ LibrarySpell makeSpell(int level, MagicSchool school, std::vector<SpellTag> tags
     return spell;
 }
 
-const LibrarySpell s_fire1 = makeSpell(1, MagicSchool::Fire, {SpellTag::Offensive});
-const LibrarySpell s_air2  = makeSpell(2, MagicSchool::Air, {SpellTag::Lightning, SpellTag::Offensive});
-const LibrarySpell s_any3  = makeSpell(3, MagicSchool::Any, {SpellTag::Mind}, false);
+const LibrarySpell s_fire1  = makeSpell(1, MagicSchool::Fire, {SpellTag::Offensive});
+const LibrarySpell s_air2   = makeSpell(2, MagicSchool::Air, {SpellTag::Lightning, SpellTag::Offensive});
+const LibrarySpell s_any3   = makeSpell(3, MagicSchool::Any, {SpellTag::Mind}, false);
 const LibrarySpell s_water5 = makeSpell(5, MagicSchool::Water, {}, false);
 
 SpellFilter levelsFilter(std::vector<int32_t> levels)
@@ -53,15 +53,26 @@ TEST(SpellFilter, IsAllAndIsDefault)
         {"all", filterOf([](SpellFilter& f) { f.all = true; }), true, false},
         {"teachable only", filterOf([](SpellFilter& f) { f.teachableOnly = true; }), false, false},
         {"not tags only", filterOf([](SpellFilter& f) { f.notTags = {SpellTag::Ice}; }), false, false},
-        {"levels 1 to 5 unsorted", filterOf([](SpellFilter& f) { f.levels = {5, 4, 3, 2, 1}; }), true, false},
-        {"levels with a repeat", filterOf([](SpellFilter& f) { f.levels = {1, 1, 2, 3, 4}; }), false, false},
-        {"levels with an extra", filterOf([](SpellFilter& f) { f.levels = {1, 2, 3, 4, 5, 5}; }), false, false},
+        {"levels 1 to 5 unsorted", filterOf([](SpellFilter& f) {
+             f.levels = {5, 4, 3, 2, 1};
+         }),
+            true, false},
+        {"levels with a repeat", filterOf([](SpellFilter& f) {
+             f.levels = {1, 1, 2, 3, 4};
+         }),
+            false, false},
+        {"levels with an extra", filterOf([](SpellFilter& f) {
+             f.levels = {1, 2, 3, 4, 5, 5};
+         }),
+            false, false},
         {"four schools", filterOf([](SpellFilter& f) {
              f.schools = {MagicSchool::Water, MagicSchool::Fire, MagicSchool::Earth, MagicSchool::Air};
-         }), true, false},
+         }),
+            true, false},
         {"schools with any", filterOf([](SpellFilter& f) {
              f.schools = {MagicSchool::Any, MagicSchool::Fire, MagicSchool::Earth, MagicSchool::Air};
-         }), false, false},
+         }),
+            false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +80,7 @@ TEST(SpellFilter, IsAllAndIsDefault)
         EXPECT_EQ(c.filter.isDefault(), c.isDefault);
     }
 
-    SpellFilter allLevelsTeachable = levelsFilter({5, 4, 3, 2, 1});
+    SpellFilter allLevelsTeachable   = levelsFilter({5, 4, 3, 2, 1});
     allLevelsTeachable.teachableOnly = true;
     EXPECT_TRUE(allLevelsTeachable.contains(&s_water5));
 }
@@ -144,7 +155,7 @@ TEST(AdventureModel, DefaultsStacksAndSquadCopies)
     EXPECT_EQ(army.hero.estimated.manaRegenAbs, 1);
 
     AdventureSquad& squad = army.squad;
-    squad.stacks = {stack, none};
+    squad.stacks          = {stack, none};
     squad.summonedStacks.push_back(stack);
     const AdventureStack* summoned = &squad.summonedStacks.front();
     for (int i = 0; i < 100; ++i)
@@ -156,6 +167,6 @@ TEST(AdventureModel, DefaultsStacksAndSquadCopies)
     EXPECT_EQ(copy.summonedStacks.size(), 101u);
     const AdventureSquad moved = std::move(squad);
     EXPECT_EQ(moved.summonedStacks.size(), 101u);
-    EXPECT_TRUE(squad.stacks.empty());          // NOLINT(bugprone-use-after-move)
-    EXPECT_TRUE(squad.summonedStacks.empty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(squad.stacks.empty());         // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(squad.summonedStacks.empty()); // NOLINT(bugprone-use-after-move)
 }

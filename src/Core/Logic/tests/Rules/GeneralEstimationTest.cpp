@@ -27,7 +27,7 @@ class FakeRandom final : public IRandomGenerator {
 public:
     explicit FakeRandom(uint64_t sum = 0)
         : m_sum(sum)
-    {}
+    { }
 
     struct Draw {
         uint64_t count;
@@ -35,11 +35,11 @@ public:
     };
     std::vector<Draw> draws;
 
-    void                  setSeed(uint64_t) override {}
+    void                  setSeed(uint64_t) override { }
     uint64_t              getSeed() const override { return 0; }
-    void                  makeNewSeed() override {}
+    void                  makeNewSeed() override { }
     std::vector<uint64_t> reservedList() override { return {}; }
-    void                  reservedHook() override {}
+    void                  reservedHook() override { }
     uint64_t              gen(uint64_t) override { return fail(); }
     uint64_t              genSum(uint64_t) override { return fail(); }
     std::vector<uint64_t> genSequence(uint64_t, uint64_t) override { return {fail()}; }
@@ -63,12 +63,12 @@ private:
 LibraryGameRules sampleRules()
 {
     LibraryGameRules rules;
-    rules.luck.positiveChances   = {BonusRatio(1, 100), BonusRatio(1, 24), BonusRatio(1, 12), BonusRatio(1, 8)};
-    rules.luck.negativeChances   = {BonusRatio(0, 1), BonusRatio(1, 12), BonusRatio(1, 6), BonusRatio(1, 4)};
-    rules.luck.maxEffectiveValue = 3;
-    rules.luck.minEffectiveValue = -3;
-    rules.morale.positiveChances = {BonusRatio(1, 50), BonusRatio(1, 20)};
-    rules.morale.negativeChances = {BonusRatio(0, 1), BonusRatio(1, 10)};
+    rules.luck.positiveChances     = {BonusRatio(1, 100), BonusRatio(1, 24), BonusRatio(1, 12), BonusRatio(1, 8)};
+    rules.luck.negativeChances     = {BonusRatio(0, 1), BonusRatio(1, 12), BonusRatio(1, 6), BonusRatio(1, 4)};
+    rules.luck.maxEffectiveValue   = 3;
+    rules.luck.minEffectiveValue   = -3;
+    rules.morale.positiveChances   = {BonusRatio(1, 50), BonusRatio(1, 20)};
+    rules.morale.negativeChances   = {BonusRatio(0, 1), BonusRatio(1, 10)};
     rules.morale.maxEffectiveValue = 1;
     rules.morale.minEffectiveValue = -1;
     return rules;
@@ -89,8 +89,15 @@ std::string errorOf(const std::function<void()>& run)
 TEST(GeneralEstimation, ExperienceTable)
 {
     const std::vector<std::pair<int, int64_t>> levels = {
-        {0, 0},         {1, 0},         {2, 1000},       {13, 24320}, {14, 29184},
-        {15, 35020},    {16, 42024},    {20, 87138},     {99, 156860774590},
+        {0, 0},
+        {1, 0},
+        {2, 1000},
+        {13, 24320},
+        {14, 29184},
+        {15, 35020},
+        {16, 42024},
+        {20, 87138},
+        {99, 156860774590},
     };
     for (const auto& [level, exp] : levels)
         EXPECT_EQ(GeneralEstimation::getExperienceForLevel(level), exp) << "level " << level;
@@ -99,8 +106,16 @@ TEST(GeneralEstimation, ExperienceTable)
     EXPECT_GT(GeneralEstimation::getExperienceForLevel(76), INT32_MAX);
 
     const std::vector<std::pair<int64_t, int>> experiences = {
-        {-5, 1},     {0, 1},      {999, 1},    {1000, 2}, {24319, 12}, {24320, 13},
-        {29183, 13}, {156860774589, 98}, {156860774590, 99}, {1000000000000, 99},
+        {-5, 1},
+        {0, 1},
+        {999, 1},
+        {1000, 2},
+        {24319, 12},
+        {24320, 13},
+        {29183, 13},
+        {156860774589, 98},
+        {156860774590, 99},
+        {1000000000000, 99},
     };
     for (const auto& [exp, level] : experiences)
         EXPECT_EQ(GeneralEstimation::getLevelByExperience(exp), level) << "experience " << exp;
@@ -147,7 +162,7 @@ TEST(GeneralEstimation, LuckAndMoraleChancesAreClampedAndMultiplied)
 
 TEST(GeneralEstimation, ChanceListShorterThanTheRangeFailsCleanly)
 {
-    LibraryGameRules rules = sampleRules();
+    LibraryGameRules rules       = sampleRules();
     rules.luck.maxEffectiveValue = 5;
     const GeneralEstimation estimation(&rules);
     EXPECT_THROW(estimation.estimateLuckRoll(5, RngChanceMultiplier{}), std::out_of_range);
@@ -162,9 +177,14 @@ TEST(GeneralEstimation, PhysicalBaseModes)
         int64_t    result;
     };
     const std::vector<Case> cases = {
-        {{4, 4}, 7, Mode::Random, 28}, {{4, 4}, 7, Mode::Max, 28}, {{4, 4}, 7, Mode::Avg, 28},
-        {{2, 5}, 4, Mode::Min, 8},     {{2, 5}, 4, Mode::Max, 20}, {{2, 3}, 3, Mode::Avg, 7},
-        {{2, 5}, 3, Mode::Avg, 10},    {{-3, 2}, 3, Mode::Avg, -2},
+        {{4, 4}, 7, Mode::Random, 28},
+        {{4, 4}, 7, Mode::Max, 28},
+        {{4, 4}, 7, Mode::Avg, 28},
+        {{2, 5}, 4, Mode::Min, 8},
+        {{2, 5}, 4, Mode::Max, 20},
+        {{2, 3}, 3, Mode::Avg, 7},
+        {{2, 5}, 3, Mode::Avg, 10},
+        {{-3, 2}, 3, Mode::Avg, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -184,11 +204,10 @@ TEST(GeneralEstimation, RandomPhysicalBaseDrawsAtMostTenTimes)
         int64_t  result;
     };
     const std::vector<Case> cases = {
-        {4, Mode::Random, 9, 4, 9 + 4 * 10},
-        {10, Mode::Random, 37, 10, 37 + 100},
-        {25, Mode::Random, 37, 10, 92 + 250},            // 25 * 37 / 10 truncated
+        {4, Mode::Random, 9, 4, 9 + 4 * 10}, {10, Mode::Random, 37, 10, 37 + 100},
+        {25, Mode::Random, 37, 10, 92 + 250},                    // 25 * 37 / 10 truncated
         {2000000, Mode::Random, 2000, 10, 400000000 + 20000000}, // 32-bit products would overflow
-        {25, static_cast<Mode>(7), 37, 10, 92 + 250},    // an unknown mode rolls at random
+        {25, static_cast<Mode>(7), 37, 10, 92 + 250},            // an unknown mode rolls at random
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -259,14 +278,14 @@ TEST(GeneralEstimation, ScriptFailuresLeaveAsLuaErrors)
 
 TEST(GeneralEstimation, FormulaEnvironmentNamesAndReferences)
 {
-    HeroPrimaryParams hero;
-    UnitPrimaryParams unit;
+    HeroPrimaryParams   hero;
+    UnitPrimaryParams   unit;
     RngChanceMultiplier mult;
-    MagicReduce       reduce;
-    MagicIncrease     increase;
-    MagicSchoolLevels schools;
-    PrimaryRngParams  rng;
-    LibraryResource   gold;
+    MagicReduce         reduce;
+    MagicIncrease       increase;
+    MagicSchoolLevels   schools;
+    PrimaryRngParams    rng;
+    LibraryResource     gold;
     gold.id = "gold";
     ResourceAmount income;
     income.data[&gold] = 100;
@@ -281,24 +300,25 @@ TEST(GeneralEstimation, FormulaEnvironmentNamesAndReferences)
     Lua::setGlobalRef(state, "s", schools);
     Lua::setGlobalRef(state, "rng", rng);
     Lua::setGlobalRef(state, "income", income);
-    GeneralEstimation::runLines(state, {
-        "h.ad:incAtt(2) h.ad:incDef(3) h.magic:incSP(4) h.magic:incInt(5) h:incAll(1)",
-        "h.ad:incAll(10) h.magic:incAll(20) h.magic.int = h.magic.int + h.magic.sp",
-        "u.ad.att = 6 u.ad.def = u.ad.att + 1 u.dmg.min = 2 u.dmg.max = 5 u.maxHealth = 30 u.speed = 9",
-        "m.luckPositive:mult(1, 2) m.moraleNegative:add(1, 3) m.luckNegative:set(6, -4)",
-        "mr.fire:mult(1, 2) mi.all:add(1, 10) mi.water:set(-6, -4)",
-        "s.fire = 3 s.air = s.fire + 1",
-        "rng:incLuck(1) rng:incMorale(2) rng:incAll(3)",
-        "income:incById('gold', 5) income:incById('wood', 7)",
-        "r1 = m.luckNegative:num() * 10 + m.luckNegative:denom()",
-        "r2 = (m.luckPositive < m.moraleNegative and m.luckPositive <= m.luckPositive "
-        "and m.moralePositive == m.moralePositive and not (m.moraleNegative <= m.luckPositive)) and 1 or 0",
-        "r3 = CType.Living + CType.NonLiving * 10 + CType.SiegeMachine * 100 + CType.ArrowTower * 1000 "
-        "+ CType.Wall * 10000 + CType.Unknown * 100000",
-        "r4 = NLType.None + NLType.Undead * 10 + NLType.Golem * 100 + NLType.Gargoyle * 1000 "
-        "+ NLType.Elemental * 10000 + NLType.BattleMachine * 100000",
-        "r5 = (h.ad == h.ad and h ~= u) and 1 or 0",
-    });
+    GeneralEstimation::runLines(state,
+        {
+            "h.ad:incAtt(2) h.ad:incDef(3) h.magic:incSP(4) h.magic:incInt(5) h:incAll(1)",
+            "h.ad:incAll(10) h.magic:incAll(20) h.magic.int = h.magic.int + h.magic.sp",
+            "u.ad.att = 6 u.ad.def = u.ad.att + 1 u.dmg.min = 2 u.dmg.max = 5 u.maxHealth = 30 u.speed = 9",
+            "m.luckPositive:mult(1, 2) m.moraleNegative:add(1, 3) m.luckNegative:set(6, -4)",
+            "mr.fire:mult(1, 2) mi.all:add(1, 10) mi.water:set(-6, -4)",
+            "s.fire = 3 s.air = s.fire + 1",
+            "rng:incLuck(1) rng:incMorale(2) rng:incAll(3)",
+            "income:incById('gold', 5) income:incById('wood', 7)",
+            "r1 = m.luckNegative:num() * 10 + m.luckNegative:denom()",
+            "r2 = (m.luckPositive < m.moraleNegative and m.luckPositive <= m.luckPositive "
+            "and m.moralePositive == m.moralePositive and not (m.moraleNegative <= m.luckPositive)) and 1 or 0",
+            "r3 = CType.Living + CType.NonLiving * 10 + CType.SiegeMachine * 100 + CType.ArrowTower * 1000 "
+            "+ CType.Wall * 10000 + CType.Unknown * 100000",
+            "r4 = NLType.None + NLType.Undead * 10 + NLType.Golem * 100 + NLType.Gargoyle * 1000 "
+            "+ NLType.Elemental * 10000 + NLType.BattleMachine * 100000",
+            "r5 = (h.ad == h.ad and h ~= u) and 1 or 0",
+        });
 
     EXPECT_EQ(hero.ad, (PrimaryAttackParams{13, 14}));
     EXPECT_EQ(hero.magic, (PrimaryMagicParams{25, 26 + 25}));

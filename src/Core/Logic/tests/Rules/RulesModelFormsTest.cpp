@@ -40,13 +40,13 @@ class RulesModelFormsTest : public ::testing::Test {
 protected:
     RulesModelFormsTest()
     {
-        pike.id  = "unit.pike";
-        axe.id   = "art.axe";
-        ring.id  = "art.ring";
-        bolt.id  = "spell.bolt";
-        haste.id = "spell.haste";
+        pike.id   = "unit.pike";
+        axe.id    = "art.axe";
+        ring.id   = "art.ring";
+        bolt.id   = "spell.bolt";
+        haste.id  = "spell.haste";
         wisdom.id = "skill.wisdom";
-        hero.id  = "hero.valeska";
+        hero.id   = "hero.valeska";
         db.container<LibraryUnit>().add(pike.id, &pike);
         db.container<LibraryArtifact>().add(axe.id, &axe);
         db.container<LibraryArtifact>().add(ring.id, &ring);
@@ -95,17 +95,18 @@ TEST_F(RulesModelFormsTest, ArmyOmitsDefaults)
     EXPECT_EQ(write(compact.squad), M({{"useCompactFormation", S(true)}}));
 
     AdventureArmy army;
-    army.squad.stacks = {AdventureStack(&pike, 12), AdventureStack(nullptr, 0)};
-    army.squad.stacks[1].r = 0;
+    army.squad.stacks               = {AdventureStack(&pike, 12), AdventureStack(nullptr, 0)};
+    army.squad.stacks[1].r          = 0;
     army.hero.newBornHero           = false;
     army.hero.levelupsWithoutWisdom = 0;
     army.hero.levelupsWithoutSchool = 1;
     army.hero.experience            = 5'000'000'000;
     army.hero.library               = &hero;
     const PropertyTree expected     = M({
-        {"hero", M({{"newBornHero", S(false)}, {"levelupsWithoutWisdom", S(0)}, {"experience", S(int64_t(5'000'000'000))},
+            {"hero",
+                M({{"newBornHero", S(false)}, {"levelupsWithoutWisdom", S(0)}, {"experience", S(int64_t(5'000'000'000))},
                     {"library", T("hero.valeska")}})},
-        {"squad", M({{"stacks", L({M({{"n", S(12)}, {"id", T("unit.pike")}}), M({{"r", S(0)}})})}})},
+            {"squad", M({{"stacks", L({M({{"n", S(12)}, {"id", T("unit.pike")}}), M({{"r", S(0)}})})}})},
     });
     EXPECT_EQ(write(army), expected);
 
@@ -129,15 +130,16 @@ TEST_F(RulesModelFormsTest, ArmyOmitsDefaults)
 TEST_F(RulesModelFormsTest, HeroListsAndMaps)
 {
     AdventureHero h;
-    h.artifactsOn      = {{ArtifactSlotType::Sword, &axe}, {ArtifactSlotType::Ring1, &ring}};
-    h.artifactsBag     = {{&ring, 2}};
-    h.artifactsBagList = {&axe, &axe};
-    h.secSkills        = {{&wisdom, 2}};
-    h.spellbook        = {&haste, &bolt};
-    h.hasSpellBook     = true;
-    const PropertyTree tree = write(h);
+    h.artifactsOn               = {{ArtifactSlotType::Sword, &axe}, {ArtifactSlotType::Ring1, &ring}};
+    h.artifactsBag              = {{&ring, 2}};
+    h.artifactsBagList          = {&axe, &axe};
+    h.secSkills                 = {{&wisdom, 2}};
+    h.spellbook                 = {&haste, &bolt};
+    h.hasSpellBook              = true;
+    const PropertyTree tree     = write(h);
     const PropertyTree expected = M({
-        {"artifactsOn", L({M({{"key", T("sword")}, {"value", T("art.axe")}}), M({{"key", T("ring1")}, {"value", T("art.ring")}})})},
+        {"artifactsOn",
+            L({M({{"key", T("sword")}, {"value", T("art.axe")}}), M({{"key", T("ring1")}, {"value", T("art.ring")}})})},
         {"artifactsBag", L({M({{"key", T("art.ring")}, {"value", S(2)}})})},
         {"artifactsBagList", L({T("art.axe"), T("art.axe")})},
         {"secSkills", L({M({{"skillId", T("skill.wisdom")}, {"level", S(2)}})})},
@@ -159,11 +161,10 @@ TEST_F(RulesModelFormsTest, HeroListsAndMaps)
     held.artifactsBagList = {&ring};
     held.secSkills        = {{nullptr, 1}, {nullptr, 0}};
     held.spellbook        = {&bolt};
-    const AdventureHero merged = read<AdventureHero>(M({{"artifactsBag", L({M({{"key", T("art.ring")}, {"value", S(3)}})})},
-                                                        {"artifactsBagList", L({})},
-                                                        {"secSkills", L({M({{"level", S(1)}})})},
-                                                        {"spellbook", L({T("spell.haste")})}}),
-                                                     held);
+    const AdventureHero merged =
+        read<AdventureHero>(M({{"artifactsBag", L({M({{"key", T("art.ring")}, {"value", S(3)}})})}, {"artifactsBagList", L({})},
+                                {"secSkills", L({M({{"level", S(1)}})})}, {"spellbook", L({T("spell.haste")})}}),
+            held);
     EXPECT_EQ(merged.artifactsBag, (std::map<LibraryArtifactConstPtr, int32_t>{{&axe, 1}, {&ring, 3}}));
     EXPECT_TRUE(merged.artifactsBagList.empty());
     EXPECT_EQ(merged.secSkills, (std::vector<HeroSkill>{{nullptr, 1}}));
@@ -171,8 +172,8 @@ TEST_F(RulesModelFormsTest, HeroListsAndMaps)
 
     // Unknown slot names read as the slot without a name; two of them collapse into one entry,
     // the later value winning, which is written back with an empty name.
-    const AdventureHero slots = read<AdventureHero>(M({{"artifactsOn", L({M({{"key", T("wing")}, {"value", T("art.axe")}}),
-                                                                           M({{"key", T("Sword")}, {"value", T("art.ring")}})})}}));
+    const AdventureHero slots = read<AdventureHero>(M({{"artifactsOn",
+        L({M({{"key", T("wing")}, {"value", T("art.axe")}}), M({{"key", T("Sword")}, {"value", T("art.ring")}})})}}));
     EXPECT_EQ(slots.artifactsOn, (std::map<ArtifactSlotType, LibraryArtifactConstPtr>{{ArtifactSlotType::Invalid, &ring}}));
     EXPECT_EQ(write(slots)["artifactsOn"], L({M({{"key", T("")}, {"value", T("art.ring")}})}));
 
@@ -187,29 +188,31 @@ TEST_F(RulesModelFormsTest, HeroListsAndMaps)
 TEST_F(RulesModelFormsTest, ReadErrors)
 {
     struct Case {
-        const char*                                 name;
-        PropertyTree                                hero;
-        std::string                                 error;
-        std::function<void(const AdventureHero&)>   check;
+        const char*                               name;
+        PropertyTree                              hero;
+        std::string                               error;
+        std::function<void(const AdventureHero&)> check;
     };
     const std::vector<Case> cases{
         {"unknown link", M({{"library", T("hero.nobody")}}), "Invalid object key 'hero.nobody' in the link.",
-         [](const AdventureHero& h) { EXPECT_EQ(h.library, nullptr); }},
+            [](const AdventureHero& h) { EXPECT_EQ(h.library, nullptr); }},
         {"unknown bag key keeps earlier entries",
-         M({{"artifactsBag", L({M({{"key", T("art.axe")}, {"value", S(1)}}), M({{"key", T("art.none")}, {"value", S(1)}})})}}),
-         "Invalid object key 'art.none' in the link.",
-         [this](const AdventureHero& h) { EXPECT_EQ(h.artifactsBag, (std::map<LibraryArtifactConstPtr, int32_t>{{&axe, 1}})); }},
+            M({{"artifactsBag", L({M({{"key", T("art.axe")}, {"value", S(1)}}), M({{"key", T("art.none")}, {"value", S(1)}})})}}),
+            "Invalid object key 'art.none' in the link.",
+            [this](const AdventureHero& h) {
+                EXPECT_EQ(h.artifactsBag, (std::map<LibraryArtifactConstPtr, int32_t>{{&axe, 1}}));
+            }},
         {"unknown worn artifact", M({{"artifactsOn", L({M({{"key", T("helm")}, {"value", T("art.none")}})})}}),
-         "Invalid object key 'art.none' in the link.", nullptr},
-        {"unknown spell keeps the spells read",
-         M({{"spellbook", L({T("spell.bolt"), T("spell.none"), T("spell.haste")})}}), "Invalid object key 'spell.none' in the link.",
-         [this](const AdventureHero& h) { EXPECT_EQ(h.spellbook, (std::set<LibrarySpellConstPtr>{&bolt})); }},
+            "Invalid object key 'art.none' in the link.", nullptr},
+        {"unknown spell keeps the spells read", M({{"spellbook", L({T("spell.bolt"), T("spell.none"), T("spell.haste")})}}),
+            "Invalid object key 'spell.none' in the link.",
+            [this](const AdventureHero& h) { EXPECT_EQ(h.spellbook, (std::set<LibrarySpellConstPtr>{&bolt})); }},
         {"struct is not a map", M({{"primary", L({})}}), "Invalid variant access, map expected", nullptr},
         {"list element is not a map", M({{"secSkills", L({S(1)})}}), "Invalid variant access, map expected", nullptr},
         {"int is not a scalar", M({{"level", M({})}}), "Invalid variant access, scalar expected", nullptr},
         {"link is not a scalar", M({{"library", L({})}}), "Invalid variant access, scalar expected", nullptr},
         {"bag value is not a scalar", M({{"artifactsBag", L({M({{"key", T("art.axe")}, {"value", L({})}})})}}),
-         "Invalid variant access, scalar expected", nullptr},
+            "Invalid variant access, scalar expected", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,8 +307,14 @@ TEST_F(RulesModelFormsTest, ReplayRecordTypeMustBeACommandName)
         std::string  shown;
     };
     const std::vector<Case> cases{
-        {T("jump"), "\"jump\""},   {T(""), "\"\""},        {T("Guard"), "\"Guard\""}, {S(2), "2"},
-        {S(true), "true"},         {PropertyTree(), "null"}, {M({}), "a map"},       {L({T("move")}), "a list"},
+        {T("jump"), "\"jump\""},
+        {T(""), "\"\""},
+        {T("Guard"), "\"Guard\""},
+        {S(2), "2"},
+        {S(true), "true"},
+        {PropertyTree(), "null"},
+        {M({}), "a map"},
+        {L({T("move")}), "a list"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -314,8 +323,9 @@ TEST_F(RulesModelFormsTest, ReplayRecordTypeMustBeACommandName)
             filling().readStruct(M({{"type", c.type}}), record);
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), "Invalid event type " + c.shown +
-                                                     " in the replay record, expected one of \"guard\", \"wait\", \"move\", \"cast\"");
+            EXPECT_EQ(std::string(error.what()),
+                "Invalid event type " + c.shown
+                    + " in the replay record, expected one of \"guard\", \"wait\", \"move\", \"cast\"");
         }
     }
 

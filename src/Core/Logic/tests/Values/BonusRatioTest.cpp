@@ -37,10 +37,21 @@ TEST(BonusRatio, NormalizeReducesAndMovesOnlyDoubleNegativeSigns)
         Raw out;
     };
     const Case cases[] = {
-        {{2, 4}, {1, 2}},    {{-2, -4}, {1, 2}},   {{2, -4}, {1, -2}},  {{-2, 4}, {-1, 2}},
-        {{3, -6}, {1, -2}},  {{0, 5}, {0, 1}},     {{0, -5}, {0, -1}},  {{3, 0}, {1, 0}},
-        {{-3, 0}, {-1, 0}},  {{7, 7}, {1, 1}},     {{12, 18}, {2, 3}},  {{1, 1}, {1, 1}},
-        {{-9, 1}, {-9, 1}},  {{1024, 4096}, {1, 4}}, {{0, 0}, {0, 0}},
+        {{2, 4}, {1, 2}},
+        {{-2, -4}, {1, 2}},
+        {{2, -4}, {1, -2}},
+        {{-2, 4}, {-1, 2}},
+        {{3, -6}, {1, -2}},
+        {{0, 5}, {0, 1}},
+        {{0, -5}, {0, -1}},
+        {{3, 0}, {1, 0}},
+        {{-3, 0}, {-1, 0}},
+        {{7, 7}, {1, 1}},
+        {{12, 18}, {2, 3}},
+        {{1, 1}, {1, 1}},
+        {{-9, 1}, {-9, 1}},
+        {{1024, 4096}, {1, 4}},
+        {{0, 0}, {0, 0}},
     };
     for (const auto& c : cases) {
         BonusRatio ratio;
@@ -93,9 +104,15 @@ TEST(BonusRatio, ApplyBonus)
         int64_t    expected;
     };
     const Case cases[] = {
-        {10, BonusRatio(1, 2), 15}, {5, BonusRatio(1, 3), 6},   {-5, BonusRatio(1, 3), -6},
-        {7, BonusRatio(-1, 2), 3},  {10, BonusRatio(-1, 3), 6}, {7, BonusRatio(1, -2), 3},
-        {0, BonusRatio(9, 4), 0},   {3, BonusRatio(0, 1), 3},   {2147483647, BonusRatio(1, 1), 4294967294},
+        {10, BonusRatio(1, 2), 15},
+        {5, BonusRatio(1, 3), 6},
+        {-5, BonusRatio(1, 3), -6},
+        {7, BonusRatio(-1, 2), 3},
+        {10, BonusRatio(-1, 3), 6},
+        {7, BonusRatio(1, -2), 3},
+        {0, BonusRatio(9, 4), 0},
+        {3, BonusRatio(0, 1), 3},
+        {2147483647, BonusRatio(1, 1), 4294967294},
     };
     for (const auto& c : cases)
         EXPECT_EQ(applyBonus(c.value, c.ratio), c.expected) << c.value << " " << c.ratio.num() << "/" << c.ratio.denom();
@@ -108,8 +125,16 @@ TEST(BonusRatio, ReadTextAndObjectForms)
         Raw         expected;
     };
     const Case texts[] = {
-        {"3/6", {1, 2}}, {"-2/-4", {1, 2}}, {"/5", {0, 1}}, {"5", {0, 0}},      {"5/0", {0, 0}},
-        {"", {0, 0}},    {" 4/ 8x", {1, 2}}, {"a/b", {0, 0}}, {"6/-4", {3, -2}}, {"1/2/3", {1, 2}},
+        {"3/6", {1, 2}},
+        {"-2/-4", {1, 2}},
+        {"/5", {0, 1}},
+        {"5", {0, 0}},
+        {"5/0", {0, 0}},
+        {"", {0, 0}},
+        {" 4/ 8x", {1, 2}},
+        {"a/b", {0, 0}},
+        {"6/-4", {3, -2}},
+        {"1/2/3", {1, 2}},
     };
     for (const auto& c : texts) {
         const BonusRatio ratio = fromText(c.text);
@@ -173,8 +198,8 @@ TEST(BonusRatio, RatioStructsReadAndWriteAgainstTheirDefaults)
 TEST(RngChanceMultiplier, MultipliesMemberwiseAndDefaultIsNeutral)
 {
     RngChanceMultiplier m;
-    m.moralePositive = BonusRatio(3, 2);
-    m.luckNegative   = BonusRatio(1, 2);
+    m.moralePositive                 = BonusRatio(3, 2);
+    m.luckNegative                   = BonusRatio(1, 2);
     const RngChanceMultiplier before = m;
     m *= RngChanceMultiplier();
     EXPECT_EQ(m, before);

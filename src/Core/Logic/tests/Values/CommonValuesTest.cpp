@@ -27,9 +27,9 @@ namespace {
 
 // Resource and unit records are only compared by address here, never read.
 alignas(8) const char s_tokens[4] = {};
-const auto* const s_gold = reinterpret_cast<const LibraryResource*>(&s_tokens[0]);
-const auto* const s_wood = reinterpret_cast<const LibraryResource*>(&s_tokens[1]);
-const auto* const s_imp  = reinterpret_cast<const LibraryUnit*>(&s_tokens[2]);
+const auto* const s_gold          = reinterpret_cast<const LibraryResource*>(&s_tokens[0]);
+const auto* const s_wood          = reinterpret_cast<const LibraryResource*>(&s_tokens[1]);
+const auto* const s_imp           = reinterpret_cast<const LibraryUnit*>(&s_tokens[2]);
 
 struct Fixture : ::testing::Test {
     FakeGameDatabase   db;
@@ -69,8 +69,8 @@ const std::string s_mapExpected = "Invalid variant access, map expected";
 TEST_F(ResourceAmountRead, CompactTextForms)
 {
     struct Case {
-        const char*                                   text;
-        std::map<LibraryResourceConstPtr, int32_t>    data;
+        const char*                                text;
+        std::map<LibraryResourceConstPtr, int32_t> data;
     };
     const Case cases[] = {
         {"gold=500,wood=5", {{s_gold, 500}, {s_wood, 5}}},
@@ -92,7 +92,7 @@ TEST_F(ResourceAmountRead, CompactTextForms)
 TEST_F(ResourceAmountRead, MalformedCompactTextFails)
 {
     for (const char* text : {"500,600", "wood=0", "wood=x", "a=1=2", "wood=2147483648", "wood=-2147483649",
-                             "99999999999999999999", "wood=99999999999999999999"}) {
+             "99999999999999999999", "wood=99999999999999999999"}) {
         EXPECT_EQ(readError<ResourceAmount>(S(text)), s_mapExpected) << text;
     }
     EXPECT_EQ(readError<ResourceAmount>(S("stone=3")), "Invalid object key 'stone' in the link.");
@@ -146,8 +146,8 @@ TEST_F(ValueTypesRead, TranslationMap)
 TEST_F(ValueTypesRead, SpellFilterSchoolsAndTags)
 {
     SpellFilter filter;
-    reader.readStruct(M({{"schools", L({S("fire"), S("Fire")})}, {"tags", L({S("ice"), S(3)})}, {"notSpells", L({S("bolt"), S("")})}}),
-                      filter);
+    reader.readStruct(
+        M({{"schools", L({S("fire"), S("Fire")})}, {"tags", L({S("ice"), S(3)})}, {"notSpells", L({S("bolt"), S("")})}}), filter);
     EXPECT_EQ(filter.schools, (std::vector<MagicSchool>{MagicSchool::Fire, MagicSchool::Any}));
     EXPECT_EQ(filter.tags, (std::vector<SpellTag>{SpellTag::Ice, SpellTag::Mind}));
     EXPECT_EQ(filter.notSpells, (std::vector<LibrarySpellConstPtr>{&bolt, nullptr}));

@@ -50,10 +50,17 @@ TEST(EnumNames, LookupsAreExactBothWays)
         FieldLayout expected;
     };
     const Case layouts[] = {
-        {"std", FieldLayout::Standard},   {"obj", FieldLayout::Object}, {"churchyard1", FieldLayout::Churchyard1},
-        {"churchyard2", FieldLayout::Churchyard2}, {"ruins", FieldLayout::Ruins}, {"spit", FieldLayout::Spit},
-        {"Spit", FieldLayout::Standard},  {"spit ", FieldLayout::Standard}, {"", FieldLayout::Standard},
-        {"churchyard", FieldLayout::Standard}, {"churchyard3", FieldLayout::Standard},
+        {"std", FieldLayout::Standard},
+        {"obj", FieldLayout::Object},
+        {"churchyard1", FieldLayout::Churchyard1},
+        {"churchyard2", FieldLayout::Churchyard2},
+        {"ruins", FieldLayout::Ruins},
+        {"spit", FieldLayout::Spit},
+        {"Spit", FieldLayout::Standard},
+        {"spit ", FieldLayout::Standard},
+        {"", FieldLayout::Standard},
+        {"churchyard", FieldLayout::Standard},
+        {"churchyard3", FieldLayout::Standard},
     };
     for (const auto& c : layouts)
         EXPECT_EQ(enumFromName<FieldLayout>(c.name), c.expected) << c.name;
@@ -80,8 +87,10 @@ TEST(HeroPrimaryParams, ReadsNestedBlocksWithDefaults)
     EXPECT_EQ(params, (HeroPrimaryParams{{0, 0}, {0, 4}}));
 
     EXPECT_EQ(failureOf([&] { reader.readStruct(M({{"ad", S(1)}}), params); }), "Invalid variant access, map expected");
-    EXPECT_EQ(failureOf([&] { reader.readStruct(M({{"magic", M({{"sp", L({})}})}}), params); }),
-              "Invalid variant access, scalar expected");
+    EXPECT_EQ(failureOf([&] {
+        reader.readStruct(M({{"magic", M({{"sp", L({})}})}}), params);
+    }),
+        "Invalid variant access, scalar expected");
 
     PropertyTreeWriter writer{.resetTarget = true, .omitDefaults = true};
     PropertyTree       node;
@@ -102,9 +111,9 @@ TEST(HeroPrimaryParams, ReadsNestedBlocksWithDefaults)
 TEST(HeroSkill, ListOfSkillsReadsObjectsInOrder)
 {
     // The skill record is only declared here; its address is all a link needs.
-    int                          storage[2] = {};
-    const auto*                  wisdom     = reinterpret_cast<const LibrarySecondarySkill*>(&storage[0]);
-    Zarovia::Testing::FakeGameDatabase    db;
+    int                                storage[2] = {};
+    const auto*                        wisdom     = reinterpret_cast<const LibrarySecondarySkill*>(&storage[0]);
+    Zarovia::Testing::FakeGameDatabase db;
     db.container<LibrarySecondarySkill>().add("sod.skill.wisdom", wisdom);
     PropertyTreeReader reader{.fillDefaults = true, .database = &db};
 
@@ -116,17 +125,19 @@ TEST(HeroSkill, ListOfSkillsReadsObjectsInOrder)
     EXPECT_EQ(skills, (std::vector<HeroSkill>{{wisdom, 1}, {nullptr, 0}}));
 
     EXPECT_EQ(failureOf([&] { reader.readList(L({S("sod.skill.wisdom")}), skills); }), "Invalid variant access, map expected");
-    EXPECT_EQ(failureOf([&] { reader.readList(L({M({{"skillId", S("sod.skill.magic")}})}), skills); }),
-              "Invalid object key 'sod.skill.magic' in the link.");
+    EXPECT_EQ(failureOf([&] {
+        reader.readList(L({M({{"skillId", S("sod.skill.magic")}})}), skills);
+    }),
+        "Invalid object key 'sod.skill.magic' in the link.");
 }
 
 TEST(LinkReaders, ResolveThroughTheirContainers)
 {
     LibrarySpell spell;
-    spell.id = "sod.spell.bless";
-    int        storage[2] = {};
-    const auto* unit      = reinterpret_cast<const LibraryUnit*>(&storage[0]);
-    const auto* artifact  = reinterpret_cast<const LibraryArtifact*>(&storage[1]);
+    spell.id                                      = "sod.spell.bless";
+    int                                storage[2] = {};
+    const auto*                        unit       = reinterpret_cast<const LibraryUnit*>(&storage[0]);
+    const auto*                        artifact   = reinterpret_cast<const LibraryArtifact*>(&storage[1]);
     Zarovia::Testing::FakeGameDatabase db;
     db.container<LibrarySpell>().add(spell.id, &spell);
     db.container<LibraryUnit>().add("sod.unit.pikeman", unit);
@@ -143,7 +154,8 @@ TEST(LinkReaders, ResolveThroughTheirContainers)
     EXPECT_EQ(unitLink, unit);
 
     // A spell id is not found among the units.
-    EXPECT_EQ(failureOf([&] { reader.readLink(S("sod.spell.bless"), unitLink); }), "Invalid object key 'sod.spell.bless' in the link.");
+    EXPECT_EQ(
+        failureOf([&] { reader.readLink(S("sod.spell.bless"), unitLink); }), "Invalid object key 'sod.spell.bless' in the link.");
     EXPECT_EQ(unitLink, nullptr);
     const LibraryArtifact* artifactLink = nullptr;
     EXPECT_EQ(failureOf([&] { reader.readLink(M({}), artifactLink); }), "Invalid variant access, scalar expected");
@@ -154,7 +166,7 @@ TEST(LinkReaders, ResolveThroughTheirContainers)
     reader.readList(L({S("sod.artifact.ring"), S(""), S(5)}), parts);
     EXPECT_EQ(parts, (std::vector<const LibraryArtifact*>{artifact, nullptr, nullptr}));
     EXPECT_EQ(failureOf([&] { reader.readList(L({S("sod.artifact.none")}), parts); }),
-              "Invalid object key 'sod.artifact.none' in the link.");
+        "Invalid object key 'sod.artifact.none' in the link.");
 }
 
 TEST(SpellFilter, ReadsListsWithEnumFallbacks)
@@ -166,12 +178,9 @@ TEST(SpellFilter, ReadsListsWithEnumFallbacks)
     PropertyTreeReader reader{.fillDefaults = true, .database = &db};
 
     SpellFilter filter;
-    reader.readStruct(M({{"schools", L({S("fire"), S("nonsense")})},
-                         {"tags", L({S("ice"), S(3)})},
-                         {"onlySpells", L({S("sod.spell.bless")})},
-                         {"levels", L({S(1), S(2)})},
-                         {"teachableOnly", S(true)}}),
-                      filter);
+    reader.readStruct(M({{"schools", L({S("fire"), S("nonsense")})}, {"tags", L({S("ice"), S(3)})},
+                          {"onlySpells", L({S("sod.spell.bless")})}, {"levels", L({S(1), S(2)})}, {"teachableOnly", S(true)}}),
+        filter);
     EXPECT_EQ(filter.schools, (std::vector<MagicSchool>{MagicSchool::Fire, MagicSchool::Any}));
     EXPECT_EQ(filter.tags, (std::vector<SpellTag>{SpellTag::Ice, SpellTag::Mind}));
     EXPECT_EQ(filter.onlySpells, (std::vector<const LibrarySpell*>{&spell}));
@@ -212,27 +221,56 @@ TEST(SpellFilter, Contains)
     const Case cases[] = {
         {"null spell", filterOf([](SpellFilter& f) { f.all = true; }), nullptr, false},
         {"no criterion", SpellFilter(), &fire2, false},
-        {"all", filterOf([](SpellFilter& f) { f.all = true; f.notSpells = {nullptr}; }), &fire2, true},
-        {"all levels beat other criteria", filterOf([&](SpellFilter& f) { f.levels = {5, 4, 3, 2, 1}; f.notSpells = {&fire2}; }), &fire2, true},
-        {"all schools", filterOf([&](SpellFilter& f) { f.schools = {MagicSchool::Water, MagicSchool::Air, MagicSchool::Fire, MagicSchool::Earth}; f.teachableOnly = true; }), &anySchool, true},
+        {"all", filterOf([](SpellFilter& f) {
+             f.all       = true;
+             f.notSpells = {nullptr};
+         }),
+            &fire2, true},
+        {"all levels beat other criteria", filterOf([&](SpellFilter& f) {
+             f.levels    = {5, 4, 3, 2, 1};
+             f.notSpells = {&fire2};
+         }),
+            &fire2, true},
+        {"all schools", filterOf([&](SpellFilter& f) {
+             f.schools       = {MagicSchool::Water, MagicSchool::Air, MagicSchool::Fire, MagicSchool::Earth};
+             f.teachableOnly = true;
+         }),
+            &anySchool, true},
         {"only list", filterOf([&](SpellFilter& f) { f.onlySpells = {&anySchool}; }), &fire2, false},
         {"only list hit", filterOf([&](SpellFilter& f) { f.onlySpells = {&fire2}; }), &fire2, true},
         {"not list", filterOf([&](SpellFilter& f) { f.notSpells = {&fire2}; }), &fire2, false},
         {"not list miss", filterOf([&](SpellFilter& f) { f.notSpells = {&anySchool}; }), &fire2, true},
-        {"level", filterOf([](SpellFilter& f) { f.levels = {1, 3}; }), &fire2, false},
+        {"level", filterOf([](SpellFilter& f) {
+             f.levels = {1, 3};
+         }),
+            &fire2, false},
         {"level hit", filterOf([](SpellFilter& f) { f.levels = {2}; }), &fire2, true},
         {"school", filterOf([](SpellFilter& f) { f.schools = {MagicSchool::Air}; }), &fire2, false},
         {"school hit", filterOf([](SpellFilter& f) { f.schools = {MagicSchool::Fire}; }), &fire2, true},
         {"school 0 passes", filterOf([](SpellFilter& f) { f.schools = {MagicSchool::Air}; }), &anySchool, true},
-        {"tags any", filterOf([](SpellFilter& f) { f.tags = {SpellTag::Ice, SpellTag::FireElem}; }), &fire2, true},
+        {"tags any", filterOf([](SpellFilter& f) {
+             f.tags = {SpellTag::Ice, SpellTag::FireElem};
+         }),
+            &fire2, true},
         {"tags none", filterOf([](SpellFilter& f) { f.tags = {SpellTag::Ice}; }), &fire2, false},
         {"tags on untagged", filterOf([](SpellFilter& f) { f.tags = {SpellTag::Ice}; }), &anySchool, false},
         {"not tags", filterOf([](SpellFilter& f) { f.notTags = {SpellTag::Offensive}; }), &fire2, false},
         {"not tags miss", filterOf([](SpellFilter& f) { f.notTags = {SpellTag::Offensive}; }), &anySchool, true},
         {"teachable", filterOf([](SpellFilter& f) { f.teachableOnly = true; }), &anySchool, false},
         {"teachable hit", filterOf([](SpellFilter& f) { f.teachableOnly = true; }), &fire2, true},
-        {"every criterion", filterOf([&](SpellFilter& f) { f.levels = {2}; f.schools = {MagicSchool::Fire}; f.tags = {SpellTag::Offensive}; f.teachableOnly = true; }), &fire2, true},
-        {"one criterion fails", filterOf([&](SpellFilter& f) { f.levels = {2}; f.schools = {MagicSchool::Fire}; f.notTags = {SpellTag::FireElem}; }), &fire2, false},
+        {"every criterion", filterOf([&](SpellFilter& f) {
+             f.levels        = {2};
+             f.schools       = {MagicSchool::Fire};
+             f.tags          = {SpellTag::Offensive};
+             f.teachableOnly = true;
+         }),
+            &fire2, true},
+        {"one criterion fails", filterOf([&](SpellFilter& f) {
+             f.levels  = {2};
+             f.schools = {MagicSchool::Fire};
+             f.notTags = {SpellTag::FireElem};
+         }),
+            &fire2, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.filter.contains(c.spell), c.expected) << c.what;
@@ -240,9 +278,9 @@ TEST(SpellFilter, Contains)
 
 TEST(RuleMapOps, ResourceAndSlotMaps)
 {
-    int        storage[2] = {};
-    const auto* gold      = reinterpret_cast<const LibraryResource*>(&storage[0]);
-    const auto* wood      = reinterpret_cast<const LibraryResource*>(&storage[1]);
+    int         storage[2] = {};
+    const auto* gold       = reinterpret_cast<const LibraryResource*>(&storage[0]);
+    const auto* wood       = reinterpret_cast<const LibraryResource*>(&storage[1]);
 
     struct Case {
         ResourceMap a;
@@ -267,8 +305,8 @@ TEST(RuleMapOps, ResourceAndSlotMaps)
     dropZeroValues(a);
     EXPECT_EQ(a, (ResourceMap{{gold, 1}}));
 
-    const auto ring = static_cast<ArtifactSlotType>(4);
-    const auto helm = static_cast<ArtifactSlotType>(2);
+    const auto   ring = static_cast<ArtifactSlotType>(4);
+    const auto   helm = static_cast<ArtifactSlotType>(2);
     SlotCountMap counts{{ring, 2}};
     subtractCounts(counts, {{ring, 1}, {helm, 1}});
     EXPECT_EQ(counts, (SlotCountMap{{helm, -1}, {ring, 1}}));

@@ -46,18 +46,18 @@ public:
     MapJsonTest()
     {
         // Registered in an order that is not the id order, so that written orders show.
-        wood.id   = "wood";
-        gold.id   = "gold";
-        ore.id    = "ore";
-        pike.id   = "unit.pike";
-        archer.id = "unit.archer";
-        axe.id    = "art.axe";
-        ring.id   = "art.ring";
-        haste.id  = "spell.haste";
-        bolt.id   = "spell.bolt";
-        wisdom.id = "skill.wisdom";
+        wood.id    = "wood";
+        gold.id    = "gold";
+        ore.id     = "ore";
+        pike.id    = "unit.pike";
+        archer.id  = "unit.archer";
+        axe.id     = "art.axe";
+        ring.id    = "art.ring";
+        haste.id   = "spell.haste";
+        bolt.id    = "spell.bolt";
+        wisdom.id  = "skill.wisdom";
         valeska.id = "hero.valeska";
-        red.id    = "red";
+        red.id     = "red";
         db.container<Core::LibraryResource>().add(wood.id, &wood);
         db.container<Core::LibraryResource>().add(gold.id, &gold);
         db.container<Core::LibraryResource>().add(ore.id, &ore);

@@ -28,7 +28,7 @@ TEST_F(MapJsonFrameTest, ScalarDecoding)
         {S(true), 1},
         {T("7"), 0},
         {S(PropertyTreeScalar()), 0},
-        {S(int64_t(4294967296)), 0},  // low 32 bits
+        {S(int64_t(4294967296)), 0}, // low 32 bits
         {S(int64_t(4294967295)), -1},
     };
     for (const Row& row : rows)
@@ -115,7 +115,7 @@ TEST_F(MapJsonFrameTest, OmitAndResetRules)
 
     PropertyTree text = T("x");
     EXPECT_EQ(errorOf([&] { MapJson::writeStruct(MapJson::Writer{}, ZRPos(), text); }),
-              "Trying to convert varaint to map on non-empty variant");
+        "Trying to convert varaint to map on non-empty variant");
     MapJson::writeStruct(s_full, ZRPos(1, 2, 3), text);
     EXPECT_EQ(text, M({{"x", S(1)}, {"y", S(2)}, {"z", S(3)}}));
 }
@@ -144,15 +144,17 @@ TEST_F(MapJsonFrameTest, DisabledMapIsStoredWithoutItsDataLevel)
     EXPECT_EQ(write(heroes), M({}));
     EXPECT_EQ(write(heroes, s_full), M({}));
 
-    heroes.m_data = {{&valeska, true}, {nullptr, false}};
+    heroes.m_data              = {{&valeska, true}, {nullptr, false}};
     const PropertyTree written = write(heroes);
     EXPECT_EQ(written, M({{"", S(false)}, {"hero.valeska", S(true)}}));
     EXPECT_EQ(read<ZRDisabledMap<Core::LibraryHero>>(written), heroes);
 
     // Not an object: nothing is read.
     EXPECT_TRUE(read<ZRDisabledMap<Core::LibraryHero>>(L({T("hero.valeska")})).m_data.empty());
-    EXPECT_EQ(errorOf([&] { read<ZRDisabledMap<Core::LibraryHero>>(M({{"hero.nobody", S(true)}})); }),
-              "Invalid object key 'hero.nobody' in the link.");
+    EXPECT_EQ(errorOf([&] {
+        read<ZRDisabledMap<Core::LibraryHero>>(M({{"hero.nobody", S(true)}}));
+    }),
+        "Invalid object key 'hero.nobody' in the link.");
 }
 
 }

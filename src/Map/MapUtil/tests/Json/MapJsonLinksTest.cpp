@@ -21,9 +21,9 @@ using MapJsonLinksTest = MapJsonTest;
 TEST_F(MapJsonLinksTest, Links)
 {
     struct Row {
-        PropertyTree        node;
-        const LibraryUnit*  unit;
-        const char*         error;
+        PropertyTree       node;
+        const LibraryUnit* unit;
+        const char*        error;
     };
     const std::vector<Row> rows{
         {T("unit.pike"), &pike, ""},
@@ -71,7 +71,8 @@ TEST_F(MapJsonLinksTest, LinkContainers)
     MapJson::readSet(filling(), T("spell.bolt"), book);
     EXPECT_EQ(list.size(), 4u);
     EXPECT_EQ(book.size(), 2u);
-    EXPECT_EQ(errorOf([&] { MapJson::readSet(filling(), L({T("spell.nova")}), book); }), "Invalid object key 'spell.nova' in the link.");
+    EXPECT_EQ(errorOf([&] { MapJson::readSet(filling(), L({T("spell.nova")}), book); }),
+        "Invalid object key 'spell.nova' in the link.");
     EXPECT_EQ(errorOf([&] { MapJson::readList(filling(), L({M({})}), list); }), "Invalid variant access, scalar expected");
 
     // Maps merge by key, with the empty key as null.
@@ -80,8 +81,10 @@ TEST_F(MapJsonLinksTest, LinkContainers)
     EXPECT_EQ(heroes, (std::map<const LibraryHero*, bool>{{nullptr, true}, {&valeska, true}}));
     MapJson::readMap(filling(), M({{"", T("true")}}), heroes);
     EXPECT_FALSE(heroes.at(nullptr));
-    EXPECT_EQ(errorOf([&] { MapJson::readMap(filling(), M({{"hero.valeska", M({})}}), heroes); }),
-              "Invalid variant access, scalar expected");
+    EXPECT_EQ(errorOf([&] {
+        MapJson::readMap(filling(), M({{"hero.valeska", M({})}}), heroes);
+    }),
+        "Invalid variant access, scalar expected");
     MapJson::writeMap(s_omitting, heroes, node);
     EXPECT_EQ(node, M({{"", S(false)}, {"hero.valeska", S(true)}}));
 }
@@ -90,20 +93,22 @@ TEST_F(MapJsonLinksTest, KeyValueLists)
 {
     std::map<ArtifactSlotType, const LibraryArtifact*> worn;
     MapJson::readKeyValueList(filling(),
-                              L({M({{"key", T("ring1")}, {"value", T("art.ring")}}), M({{"key", T("sword")}, {"value", T("art.ring")}}),
-                                 M({{"key", T("sword")}, {"value", T("art.axe")}}), M({{"key", T("wing")}, {"value", T("")}})}),
-                              worn);
-    EXPECT_EQ(worn, (std::map<ArtifactSlotType, const LibraryArtifact*>{
-                        {ArtifactSlotType::Sword, &axe}, {ArtifactSlotType::Ring1, &ring}, {ArtifactSlotType::Invalid, nullptr}}));
+        L({M({{"key", T("ring1")}, {"value", T("art.ring")}}), M({{"key", T("sword")}, {"value", T("art.ring")}}),
+            M({{"key", T("sword")}, {"value", T("art.axe")}}), M({{"key", T("wing")}, {"value", T("")}})}),
+        worn);
+    EXPECT_EQ(worn,
+        (std::map<ArtifactSlotType, const LibraryArtifact*>{
+            {ArtifactSlotType::Sword, &axe}, {ArtifactSlotType::Ring1, &ring}, {ArtifactSlotType::Invalid, nullptr}}));
     PropertyTree node;
     MapJson::writeKeyValueList(s_omitting, worn, node);
-    EXPECT_EQ(node, L({M({{"key", T("sword")}, {"value", T("art.axe")}}), M({{"key", T("ring1")}, {"value", T("art.ring")}}),
-                       M({{"key", T("")}, {"value", T("")}})}));
+    EXPECT_EQ(node,
+        L({M({{"key", T("sword")}, {"value", T("art.axe")}}), M({{"key", T("ring1")}, {"value", T("art.ring")}}),
+            M({{"key", T("")}, {"value", T("")}})}));
 
     // Keyed by record: written in id order.
     std::map<const LibraryArtifact*, int32_t> bag;
-    MapJson::readKeyValueList(filling(), L({M({{"key", T("art.ring")}, {"value", S(2)}}), M({{"key", T("art.axe")}, {"value", S(1)}})}),
-                              bag);
+    MapJson::readKeyValueList(
+        filling(), L({M({{"key", T("art.ring")}, {"value", S(2)}}), M({{"key", T("art.axe")}, {"value", S(1)}})}), bag);
     MapJson::writeKeyValueList(s_omitting, bag, node);
     EXPECT_EQ(node, L({M({{"key", T("art.axe")}, {"value", S(1)}}), M({{"key", T("art.ring")}, {"value", S(2)}})}));
 
@@ -117,8 +122,10 @@ TEST_F(MapJsonLinksTest, KeyValueLists)
     }
     EXPECT_EQ(bag.size(), 1u);
     EXPECT_EQ(errorOf([&] { MapJson::readKeyValueList(filling(), L({S(1)}), bag); }), "Invalid variant access, map expected");
-    EXPECT_EQ(errorOf([&] { MapJson::readKeyValueList(filling(), L({M({{"key", T("art.axe")}, {"value", L({})}})}), bag); }),
-              "Invalid variant access, scalar expected");
+    EXPECT_EQ(errorOf([&] {
+        MapJson::readKeyValueList(filling(), L({M({{"key", T("art.axe")}, {"value", L({})}})}), bag);
+    }),
+        "Invalid variant access, scalar expected");
 }
 
 TEST_F(MapJsonLinksTest, CompactResourceAmounts)
@@ -164,9 +171,7 @@ TEST_F(MapJsonLinksTest, CompactResourceAmounts)
         const char* text;
     };
     for (const Text& row : std::vector<Text>{{{{&wood, 5}, {&ore, -3}, {&gold, 500}}, "gold=500,ore=-3,wood=5,"},
-                                             {{{&wood, 5}, {&gold, 0}}, "wood=5,"},
-                                             {{{&gold, 0}}, ""},
-                                             {{}, ""}}) {
+             {{{&wood, 5}, {&gold, 0}}, "wood=5,"}, {{{&gold, 0}}, ""}, {{}, ""}}) {
         const Core::ResourceAmount amount{row.amounts};
         EXPECT_EQ(amount.toCompactString(), row.text);
         Core::ResourceAmount back;

@@ -59,9 +59,9 @@ TEST_F(MapJsonNestedTest, EmptyObjectsReadTheDefaults)
     EXPECT_EQ(index, (Core::ObjectDefIndex{"", "", -1}));
 
     ZRHeroData changed;
-    changed.m_portrait = 3;
+    changed.m_portrait              = 3;
     changed.m_army.hero.newBornHero = false;
-    const ZRHeroData data = read<ZRHeroData>(M({}), changed);
+    const ZRHeroData data           = read<ZRHeroData>(M({}), changed);
     EXPECT_EQ(data.m_portrait, -1);
     EXPECT_EQ(data.m_sex, -1);
     EXPECT_TRUE(data.m_army.hero.newBornHero);
@@ -96,17 +96,17 @@ TEST_F(MapJsonNestedTest, MembersThatOnlyTheWrittenFormTellApartSurvive)
     // comparison; the writer still keeps every member that differs from the default.
     ZRMessageWithBattle message;
     message.m_guards.m_creatures.useCompactFormation = true;
-    const PropertyTree written = write(message);
+    const PropertyTree written                       = write(message);
     EXPECT_EQ(written, M({{"guards", M({{"creatures", M({{"useCompactFormation", S(true)}})}})}}));
     EXPECT_TRUE(read<ZRMessageWithBattle>(written).m_guards.m_creatures.useCompactFormation);
 
     ZRHeroData data;
-    data.m_army.hero.newBornHero       = false;
-    data.m_army.hero.thisDayMovePoints = 1500;
+    data.m_army.hero.newBornHero           = false;
+    data.m_army.hero.thisDayMovePoints     = 1500;
     data.m_army.hero.levelupsWithoutSchool = 4;
-    data.m_army.hero.artifactsBagList  = {&axe};
-    data.m_army.squad.useCompactFormation = true;
-    const ZRHeroData back = read<ZRHeroData>(write(data));
+    data.m_army.hero.artifactsBagList      = {&axe};
+    data.m_army.squad.useCompactFormation  = true;
+    const ZRHeroData back                  = read<ZRHeroData>(write(data));
     EXPECT_FALSE(back.m_army.hero.newBornHero);
     EXPECT_EQ(back.m_army.hero.thisDayMovePoints, 1500);
     EXPECT_EQ(back.m_army.hero.levelupsWithoutSchool, 4);
@@ -117,12 +117,13 @@ TEST_F(MapJsonNestedTest, MembersThatOnlyTheWrittenFormTellApartSurvive)
     // An army that differs in its squad alone writes the hero as {} (always written) and the squad.
     ZRHeroData stacked;
     stacked.m_army.squad.stacks = {AdventureStack(&pike, 4)};
-    EXPECT_EQ(write(stacked), M({{"army", M({{"hero", M({})}, {"squad", M({{"stacks", L({M({{"n", S(4)}, {"id", T("unit.pike")}})})}})}})}}));
+    EXPECT_EQ(write(stacked),
+        M({{"army", M({{"hero", M({})}, {"squad", M({{"stacks", L({M({{"n", S(4)}, {"id", T("unit.pike")}})})}})}})}}));
 
     // Order and case count.
     ZRQuest quest;
-    quest.m_artifacts      = {&ring, &axe};
-    quest.m_completedText  = "Done";
+    quest.m_artifacts     = {&ring, &axe};
+    quest.m_completedText = "Done";
     EXPECT_EQ(write(quest), M({{"artifacts", L({T("art.ring"), T("art.axe")})}, {"completedText", T("Done")}}));
 }
 
@@ -143,15 +144,15 @@ TEST_F(MapJsonNestedTest, NestedStructForms)
 
     // A hero's data round-trips with its army's lists and maps.
     ZRHeroData data;
-    data.m_hasName                   = true;
-    data.m_name                      = "Valeska";
-    data.m_army.hero.library         = &valeska;
-    data.m_army.hero.spellbook       = {&haste, &bolt};
-    data.m_army.hero.artifactsOn     = {{Core::ArtifactSlotType::Ring, &ring}};
-    data.m_army.hero.artifactsBag    = {{&axe, 2}};
-    data.m_army.hero.secSkills       = {{&wisdom, 2}};
-    data.m_army.hero.experience      = 5'000'000'000;
-    const PropertyTree written       = write(data);
+    data.m_hasName                = true;
+    data.m_name                   = "Valeska";
+    data.m_army.hero.library      = &valeska;
+    data.m_army.hero.spellbook    = {&haste, &bolt};
+    data.m_army.hero.artifactsOn  = {{Core::ArtifactSlotType::Ring, &ring}};
+    data.m_army.hero.artifactsBag = {{&axe, 2}};
+    data.m_army.hero.secSkills    = {{&wisdom, 2}};
+    data.m_army.hero.experience   = 5'000'000'000;
+    const PropertyTree written    = write(data);
     EXPECT_EQ(written["army"]["hero"]["spellbook"], L({T("spell.bolt"), T("spell.haste")}));
     EXPECT_EQ(written["army"]["hero"]["secSkills"], L({M({{"skillId", T("skill.wisdom")}, {"level", S(2)}})}));
     EXPECT_EQ(write(read<ZRHeroData>(written), s_full), write(data, s_full));
@@ -161,8 +162,10 @@ TEST_F(MapJsonNestedTest, RewardsAndFilters)
 {
     const Reward reward = read<Reward>(M({
         {"randomUnits", L({M({{"levels", L({S(3), S(1), S(3)})}, {"value", S(9)}})})},
-        {"artifacts", L({M({}), M({{"classes", L({T("relic"), T("relic2")})}, {"tags", L({T("stats"), T("xx"), T("control")})}})})},
-        {"spells", M({{"levels", L({S(3), S(1), S(3)})}, {"notTags", L({T("ice"), T("fire")})}, {"onlySpells", L({T("spell.haste")})}})},
+        {"artifacts",
+            L({M({}), M({{"classes", L({T("relic"), T("relic2")})}, {"tags", L({T("stats"), T("xx"), T("control")})}})})},
+        {"spells",
+            M({{"levels", L({S(3), S(1), S(3)})}, {"notTags", L({T("ice"), T("fire")})}, {"onlySpells", L({T("spell.haste")})}})},
         {"units", L({T("unit.archer=3"), M({{"n", S(5)}})})},
         {"mpMode", T("set")},
         {"exp", S(int64_t(5'000'000'000))},
@@ -171,7 +174,8 @@ TEST_F(MapJsonNestedTest, RewardsAndFilters)
     ASSERT_EQ(reward.artifacts.size(), 2u);
     EXPECT_EQ(reward.artifacts[0], Core::ArtifactFilter());
     EXPECT_EQ(reward.artifacts[1].classes, (std::vector<ArtifactClass>{ArtifactClass::Relic, ArtifactClass::Special}));
-    EXPECT_EQ(reward.artifacts[1].tags, (std::vector<ArtifactTag>{ArtifactTag::Stats, ArtifactTag::Invalid, ArtifactTag::Control}));
+    EXPECT_EQ(
+        reward.artifacts[1].tags, (std::vector<ArtifactTag>{ArtifactTag::Stats, ArtifactTag::Invalid, ArtifactTag::Control}));
     EXPECT_EQ(reward.spells.levels, (std::vector<int32_t>{3, 1, 3}));
     EXPECT_EQ(reward.spells.notTags, (std::vector<SpellTag>{SpellTag::Ice, SpellTag::Mind}));
     EXPECT_EQ(reward.units, (std::vector<Core::UnitWithCount>{{&archer, 3}, {nullptr, 5}}));
@@ -179,20 +183,23 @@ TEST_F(MapJsonNestedTest, RewardsAndFilters)
     EXPECT_EQ(reward.exp, 5'000'000'000);
 
     const PropertyTree written = write(reward);
-    EXPECT_EQ(written, M({
-                           {"randomUnits", L({M({{"levels", L({S(1), S(3)})}, {"value", S(9)}})})},
-                           {"artifacts", L({M({}), M({{"classes", L({T("relic"), T("special")})}, {"tags", L({T("stats"), T(""), T("control")})}})})},
-                           {"spells", M({{"levels", L({S(3), S(1), S(3)})}, {"notTags", L({T("ice"), T("mind")})},
-                                         {"onlySpells", L({T("spell.haste")})}})},
-                           {"units", L({M({{"id", T("unit.archer")}, {"n", S(3)}}), M({{"n", S(5)}})})},
-                           {"mpMode", T("Invalid")},
-                           {"exp", S(int64_t(5'000'000'000))},
-                       }));
+    EXPECT_EQ(written,
+        M({
+            {"randomUnits", L({M({{"levels", L({S(1), S(3)})}, {"value", S(9)}})})},
+            {"artifacts",
+                L({M({}), M({{"classes", L({T("relic"), T("special")})}, {"tags", L({T("stats"), T(""), T("control")})}})})},
+            {"spells",
+                M({{"levels", L({S(3), S(1), S(3)})}, {"notTags", L({T("ice"), T("mind")})},
+                    {"onlySpells", L({T("spell.haste")})}})},
+            {"units", L({M({{"id", T("unit.archer")}, {"n", S(3)}}), M({{"n", S(5)}})})},
+            {"mpMode", T("Invalid")},
+            {"exp", S(int64_t(5'000'000'000))},
+        }));
     EXPECT_EQ(read<Reward>(written), reward);
 
     // Luck and morale, and the primary parameters, leave out what is 0.
     Reward stats;
-    stats.rng.morale        = -1;
+    stats.rng.morale              = -1;
     stats.stat.magic.intelligence = 2;
     EXPECT_EQ(write(stats), M({{"rng", M({{"morale", S(-1)}})}, {"stat", M({{"magic", M({{"int", S(2)}})}})}}));
     EXPECT_EQ(read<Reward>(write(stats)), stats);
@@ -205,8 +212,10 @@ TEST_F(MapJsonNestedTest, ContainersOfStructsAndScalars)
     std::vector<ZRPos> tiles{{1, 1, 1}};
     MapJson::readList(filling(), M({}), tiles);
     EXPECT_EQ(tiles.size(), 1u);
-    EXPECT_EQ(errorOf([&] { MapJson::readList(filling(), L({M({{"x", S(2)}}), M({}), T("x")}), tiles); }),
-              "Invalid variant access, map expected");
+    EXPECT_EQ(errorOf([&] {
+        MapJson::readList(filling(), L({M({{"x", S(2)}}), M({}), T("x")}), tiles);
+    }),
+        "Invalid variant access, map expected");
     EXPECT_EQ(tiles, (std::vector<ZRPos>{{2, 0, 0}, {0, 0, 0}}));
     PropertyTree node;
     MapJson::writeList(s_omitting, tiles, node);
@@ -228,9 +237,13 @@ TEST_F(MapJsonNestedTest, ContainersOfStructsAndScalars)
     // Score maps keyed by attribute name: unknown names give "Invalid", the last in key order wins.
     std::map<Core::ScoreAttr, int64_t> score{{Core::ScoreAttr::Army, 1}};
     MapJson::readMap(filling(), M({{"Gold", S(5)}, {"aaa", S(7)}, {"zzz", S(3)}, {"Upgrade", S(2.9)}}), score);
-    EXPECT_EQ(score, (std::map<Core::ScoreAttr, int64_t>{
-                         {Core::ScoreAttr::Invalid, 3}, {Core::ScoreAttr::Army, 1}, {Core::ScoreAttr::Gold, 5}, {Core::ScoreAttr::Upgrade, 2}}));
-    EXPECT_EQ(errorOf([&] { MapJson::readMap(filling(), M({{"Gold", L({})}}), score); }), "Invalid variant access, scalar expected");
+    EXPECT_EQ(score,
+        (std::map<Core::ScoreAttr, int64_t>{{Core::ScoreAttr::Invalid, 3}, {Core::ScoreAttr::Army, 1}, {Core::ScoreAttr::Gold, 5},
+            {Core::ScoreAttr::Upgrade, 2}}));
+    EXPECT_EQ(errorOf([&] {
+        MapJson::readMap(filling(), M({{"Gold", L({})}}), score);
+    }),
+        "Invalid variant access, scalar expected");
     MapJson::writeMap(s_omitting, std::map<Core::ScoreAttr, int64_t>{{Core::ScoreAttr::Gold, 0}}, node);
     EXPECT_EQ(node, M({{"Gold", S(0)}}));
     MapJson::writeMap(s_omitting, std::map<Core::ScoreAttr, int64_t>{}, node);

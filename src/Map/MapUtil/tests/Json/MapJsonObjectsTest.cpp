@@ -24,13 +24,13 @@ class MapJsonObjectsTest : public MapJsonTest {
 public:
     MapJsonObjectsTest()
     {
-        well.id   = "vis.well";
+        well.id    = "vis.well";
         wellDef.id = "def.well";
-        hut.id    = "dw.hut";
-        crypt.id  = "bank.crypt";
-        rock.id   = "obs.rock";
-        castle.id = "fac.castle";
-        tavern.id = "b.tavern";
+        hut.id     = "dw.hut";
+        crypt.id   = "bank.crypt";
+        rock.id    = "obs.rock";
+        castle.id  = "fac.castle";
+        tavern.id  = "b.tavern";
         db.container<Core::LibraryMapVisitable>().add(well.id, &well);
         db.container<Core::LibraryObjectDef>().add(wellDef.id, &wellDef);
         db.container<Core::LibraryDwelling>().add(hut.id, &hut);
@@ -98,54 +98,63 @@ TEST_F(MapJsonObjectsTest, EveryKindReadsDefaultsAndRoundTrips)
 {
     expectKind<ZRResource>(obj(common, R"("amount": 4294967295, "id": "gold", "messageWithBattle": )" + message));
     expectKind<ZRRandomResource>(obj(common, R"("amount": 5, "messageWithBattle": )" + message));
-    expectKind<ZRArtifact>(obj(common, R"("id": "art.axe", "messageWithBattle": )" + message
-                                           + R"(, "pickupCondition1": 4294967295, "pickupCondition2": 255)"));
-    expectKind<ZRRandomArtifact>(obj(common, R"("type": "Relic", "messageWithBattle": )" + message
-                                                 + R"(, "pickupCondition1": 1, "pickupCondition2": 2)"));
-    expectKind<ZRPandora>(obj(common, R"("reward": )" + reward + R"(, "key": "k", "openPandora": true, "messageWithBattle": )"
-                                          + message));
-    expectKind<ZRMonster>(obj(common, R"("id": "unit.pike", "count": 12, "randomLevel": 3, "aggressionMin": 2,)"
-                                      R"( "aggressionMax": 9, "joinOnlyForMoney": true, "joinPercent": 50, "neverFlees": true,)"
-                                      R"( "notGrowingTeam": true, "questIdentifier": 77, "guardValue": 5000000000,)"
-                                      R"( "quantityMode": 1, "quantityByAiValue": 300, "hasMessage": true, "reward": )"
-                              + reward
-                              + R"(, "message": "Grr", "upgradedStack": "Yes", "splitStackExact": 2, "splitStackType": "Exact")"));
-    expectKind<ZRBank>(obj(common, R"("id": "bank.crypt", "upgradedStack": "No", "guardsVariant": 2, "artifacts": ["art.ring", "art.axe"])"));
+    expectKind<ZRArtifact>(obj(common,
+        R"("id": "art.axe", "messageWithBattle": )" + message + R"(, "pickupCondition1": 4294967295, "pickupCondition2": 255)"));
+    expectKind<ZRRandomArtifact>(
+        obj(common, R"("type": "Relic", "messageWithBattle": )" + message + R"(, "pickupCondition1": 1, "pickupCondition2": 2)"));
+    expectKind<ZRPandora>(
+        obj(common, R"("reward": )" + reward + R"(, "key": "k", "openPandora": true, "messageWithBattle": )" + message));
+    expectKind<ZRMonster>(obj(common,
+        R"("id": "unit.pike", "count": 12, "randomLevel": 3, "aggressionMin": 2,)"
+        R"( "aggressionMax": 9, "joinOnlyForMoney": true, "joinPercent": 50, "neverFlees": true,)"
+        R"( "notGrowingTeam": true, "questIdentifier": 77, "guardValue": 5000000000,)"
+        R"( "quantityMode": 1, "quantityByAiValue": 300, "hasMessage": true, "reward": )"
+            + reward + R"(, "message": "Grr", "upgradedStack": "Yes", "splitStackExact": 2, "splitStackType": "Exact")"));
+    expectKind<ZRBank>(
+        obj(common, R"("id": "bank.crypt", "upgradedStack": "No", "guardsVariant": 2, "artifacts": ["art.ring", "art.axe"])"));
     expectKind<ZRDwelling>(obj(common, R"("player": "red", "id": "dw.hut")"));
-    expectKind<ZRRandomDwelling>(obj(common, R"("player": "red", "id": "def.well", "hasFaction": false, "hasLevel": false,)"
-                                             R"( "factionId": 3, "factionMask": 65535, "minLevel": 1, "maxLevel": 7)"));
+    expectKind<ZRRandomDwelling>(obj(common,
+        R"("player": "red", "id": "def.well", "hasFaction": false, "hasLevel": false,)"
+        R"( "factionId": 3, "factionMask": 65535, "minLevel": 1, "maxLevel": 7)"));
     expectKind<ZRMine>(obj(common, R"("player": "red", "id": "ore")"));
-    expectKind<ZRAbandonedMine>(obj(visitable, R"("resources": ["ore", "gold"], "customGuards": true, "creatureId": 4294967295,)"
-                                               R"( "countMin": 10, "countMax": 20)"));
+    expectKind<ZRAbandonedMine>(obj(visitable,
+        R"("resources": ["ore", "gold"], "customGuards": true, "creatureId": 4294967295,)"
+        R"( "countMin": 10, "countMax": 20)"));
     expectKind<ZRGarison>(obj(visitable, R"("player": "red", "garison": )" + squad + R"(, "removableUnits": false)"));
-    expectKind<ZRHeroPlaceholder>(obj(common, R"("player": "red", "hero": 200, "powerRank": 2, "hasArmy": true, "garison": )"
-                                                  + squad + R"(, "bagSlots": ["art.ring"])"));
+    expectKind<ZRHeroPlaceholder>(obj(common,
+        R"("player": "red", "hero": 200, "powerRank": 2, "hasArmy": true, "garison": )" + squad
+            + R"(, "bagSlots": ["art.ring"])"));
     expectKind<ZRObstacle>(obj(common, R"("id": "obs.rock")"));
     expectKind<ZRUnknownObject>(obj(common, R"("defId": "avxmystery")"));
     expectKind<ZRGrail>(obj(common, R"("radius": 4)"));
     expectKind<ZRSign>(obj(visitable, R"("text": "Beware")"));
-    expectKind<ZRVisitable>(obj(visitable, R"("customChoice": 2, "creatureCount": 30, "reward": )" + reward
-                                               + R"(, "artifactsForSale": ["art.ring"], "skillsToLearn": ["skill.wisdom"],)"
-                                                 R"( "unknown0": 1, "unknown1": 0, "unknown2": 0, "unknown3": 4, "unknown4": 5)"));
+    expectKind<ZRVisitable>(obj(visitable,
+        R"("customChoice": 2, "creatureCount": 30, "reward": )" + reward
+            + R"(, "artifactsForSale": ["art.ring"], "skillsToLearn": ["skill.wisdom"],)"
+              R"( "unknown0": 1, "unknown1": 0, "unknown2": 0, "unknown3": 4, "unknown4": 5)"));
     expectKind<ZRControlledVisitable>(obj(visitable, R"("player": "red")"));
     expectKind<ZRShrine>(obj(visitable, R"("spellId": "spell.bolt", "randomLevel": 2)"));
-    expectKind<ZRScholar>(obj(visitable, R"("type": "Spell", "primaryType": "sp", "skillId": "skill.wisdom", "spellId": "spell.haste")"));
+    expectKind<ZRScholar>(
+        obj(visitable, R"("type": "Spell", "primaryType": "sp", "skillId": "skill.wisdom", "spellId": "spell.haste")"));
     expectKind<ZRSkillHut>(obj(visitable, R"("skillIds": ["skill.wisdom"])"));
     expectKind<ZRQuestGuard>(obj(visitable, R"("quest": )" + quest));
-    expectKind<ZRQuestHut>(obj(visitable, R"("questsOneTime": [{"reward": )" + reward + R"(, "quest": )" + quest
-                                              + R"(}], "questsRecurring": [{}, {"quest": )" + quest + "}]"));
-    expectKind<ZRLocalEvent>(obj(visitable, R"("message": )" + message + R"(, "reward": )" + reward
-                                                + R"(, "players": ["red"], "computerActivate": true, "removeAfterVisit": true,)"
-                                                  R"( "humanActivate": false)"));
-    expectKind<ZRTown>(obj(common, R"("player": "red", "isMain": true, "factionId": "fac.castle", "hasFort": true,)"
-                                   R"( "questIdentifier": 4294967295, "spellResearch": false, "hasCustomBuildings": true,)"
-                                   R"( "buildings": ["b.tavern"], "forbiddenBuildings": ["b.tavern"], "events": [{"name": "Fair",)"
-                                   R"( "resources": "gold=100,", "players": 3, "humanAffected": false, "firstOccurence": 2,)"
-                                   R"( "nextOccurence": 7, "buildings": [1, 2], "creaturesAmounts": [10, 700], "unknown4": 1}],)"
-                                   R"( "somethingBuildingRelated": [1], "obligatorySpells": [2], "possibleSpells": [3],)"
-                                   R"( "hasGarison": true, "hasName": true, "randomTown": true, "randomId": "def.well",)"
-                                   R"( "alignment": 2, "groupedFormation": true, "name": "Highmarch", "garison": )"
-                           + squad + R"(, "garisonRmg": [{"levels": [1, 2], "value": 300}])"));
+    expectKind<ZRQuestHut>(obj(visitable,
+        R"("questsOneTime": [{"reward": )" + reward + R"(, "quest": )" + quest + R"(}], "questsRecurring": [{}, {"quest": )"
+            + quest + "}]"));
+    expectKind<ZRLocalEvent>(obj(visitable,
+        R"("message": )" + message + R"(, "reward": )" + reward
+            + R"(, "players": ["red"], "computerActivate": true, "removeAfterVisit": true,)"
+              R"( "humanActivate": false)"));
+    expectKind<ZRTown>(obj(common,
+        R"("player": "red", "isMain": true, "factionId": "fac.castle", "hasFort": true,)"
+        R"( "questIdentifier": 4294967295, "spellResearch": false, "hasCustomBuildings": true,)"
+        R"( "buildings": ["b.tavern"], "forbiddenBuildings": ["b.tavern"], "events": [{"name": "Fair",)"
+        R"( "resources": "gold=100,", "players": 3, "humanAffected": false, "firstOccurence": 2,)"
+        R"( "nextOccurence": 7, "buildings": [1, 2], "creaturesAmounts": [10, 700], "unknown4": 1}],)"
+        R"( "somethingBuildingRelated": [1], "obligatorySpells": [2], "possibleSpells": [3],)"
+        R"( "hasGarison": true, "hasName": true, "randomTown": true, "randomId": "def.well",)"
+        R"( "alignment": 2, "groupedFormation": true, "name": "Highmarch", "garison": )"
+            + squad + R"(, "garisonRmg": [{"levels": [1, 2], "value": 300}])"));
     expectKind<ZRHero>(R"({"pos": {"x": 1}, "order": 2, "defIndex": {"v": "w"}, "player": "red", "isMain": true,)"
                        R"( "data": {"hasName": true, "name": "Valeska"}, "patrolRadius": 3, "isRandom": true, "isPrison": true,)"
                        R"( "isCamp": true, "groupedFormation": true, "questIdentifier": 8, "unknown1": 0, "unknown2": 0})");
@@ -191,13 +200,11 @@ TEST_F(MapJsonObjectsTest, SeerHutWithOneDefaultQuestRoundTrips)
 TEST_F(MapJsonObjectsTest, TownKeysFollowTheStoredOrder)
 {
     std::vector<std::string_view> keys;
-    std::apply([&](const auto&... field) { (keys.push_back(field.key), ...); },
-               Kestrum::Reflection::MetaInfo<ZRTown>::s_fields);
-    const std::vector<std::string_view> expected{
-        "pos", "order", "defIndex", "guard", "score", "generationId", "player", "isMain", "factionId", "hasFort",
-        "questIdentifier", "spellResearch", "hasCustomBuildings", "buildings", "forbiddenBuildings", "events",
-        "somethingBuildingRelated", "obligatorySpells", "possibleSpells", "hasGarison", "hasName", "randomTown", "randomId",
-        "alignment", "groupedFormation", "name", "garison", "garisonRmg"};
+    std::apply([&](const auto&... field) { (keys.push_back(field.key), ...); }, Kestrum::Reflection::MetaInfo<ZRTown>::s_fields);
+    const std::vector<std::string_view> expected{"pos", "order", "defIndex", "guard", "score", "generationId", "player", "isMain",
+        "factionId", "hasFort", "questIdentifier", "spellResearch", "hasCustomBuildings", "buildings", "forbiddenBuildings",
+        "events", "somethingBuildingRelated", "obligatorySpells", "possibleSpells", "hasGarison", "hasName", "randomTown",
+        "randomId", "alignment", "groupedFormation", "name", "garison", "garisonRmg"};
     EXPECT_EQ(keys, expected);
 }
 
@@ -232,8 +239,8 @@ namespace {
 TEST_F(MapJsonObjectsTest, PlayersKeyedByEmptyIdReadAsTheNullPlayer)
 {
     std::map<const Core::LibraryPlayer*, ZRPlayer> players;
-    const PropertyTree json = M({{"", M({{"team", S(2)}})},
-                                 {"red", M({{"aiTactic", T("BUILDER")}, {"heroesNames", L({M({{"name", T("V")}, {"hero", T("hero.valeska")}})})}})}});
+    const PropertyTree                             json = M({{"", M({{"team", S(2)}})},
+                                    {"red", M({{"aiTactic", T("BUILDER")}, {"heroesNames", L({M({{"name", T("V")}, {"hero", T("hero.valeska")}})})}})}});
     MapJson::readMap(filling(), json, players);
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players.at(nullptr).m_team, 2);

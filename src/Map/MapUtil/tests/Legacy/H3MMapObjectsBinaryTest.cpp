@@ -27,8 +27,8 @@ Bytes questTail()
 std::vector<BodyCase> Zarovia::Testing::bodyCases()
 {
     std::vector<BodyCase> cases;
-    auto add = [&](std::string name, const Edition& edition, int cls, int sub, Bytes body) {
-        cases.push_back({ std::move(name) + "/" + edition.name, &edition, cls, sub, std::move(body) });
+    auto                  add = [&](std::string name, const Edition& edition, int cls, int sub, Bytes body) {
+        cases.push_back({std::move(name) + "/" + edition.name, &edition, cls, sub, std::move(body)});
     };
 
     add("simple", SOD, 145, 4, Bytes());
@@ -56,8 +56,7 @@ std::vector<BodyCase> Zarovia::Testing::bodyCases()
     add("quest art none", SOD, 215, 0, Bytes().u8(5).u8(0).add(questTail()));
     add("quest art", FACTORY, 215, 0, Bytes().u8(5).u8(1).u32(165).add(questTail()));
     add("quest army", SOD, 215, 0, Bytes().u8(6).u8(2).u16(3).u16(20).u16(4).u16(30).add(questTail()));
-    add("quest resources", SOD, 215, 0,
-        Bytes().u8(7).u32(1).u32(2).u32(3).u32(4).u32(5).u32(6).u32(7).add(questTail()));
+    add("quest resources", SOD, 215, 0, Bytes().u8(7).u32(1).u32(2).u32(3).u32(4).u32(5).u32(6).u32(7).add(questTail()));
     add("quest hero", SOD, 215, 0, Bytes().u8(8).u8(12).add(questTail()));
     add("quest player", SOD, 215, 0, Bytes().u8(9).u8(3).add(questTail()));
     add("quest classes", HOTA3, 215, 0, Bytes().u8(10).u32(0).u32(20).u8(0x05).u8(0x80).u8(0x0F).add(questTail()));
@@ -158,12 +157,10 @@ std::vector<BodyCase> Zarovia::Testing::bodyCases()
     add("seer hut primary", SOD, 83, 0, Bytes().u8(0).u8(6).u8(1).u8(2).zeros(2));
     add("seer hut secondary", SOD, 83, 0, Bytes().u8(0).u8(7).u8(13).u8(3).zeros(2));
     add("seer hut artifact", SOD, 83, 0, Bytes().u8(0).u8(8).u16(128).zeros(2));
-    add("seer hut artifact", FACTORY, 83, 0,
-        Bytes().u32(1).u8(0).u8(8).u32(165).u32(1).u8(0).u8(0).zeros(2));
+    add("seer hut artifact", FACTORY, 83, 0, Bytes().u32(1).u8(0).u8(8).u32(165).u32(1).u8(0).u8(0).zeros(2));
     add("seer hut spell", SOD, 83, 0, Bytes().u8(0).u8(9).u8(40).zeros(2));
     add("seer hut creature", SOD, 83, 0, Bytes().u8(0).u8(10).u16(120).u16(5).zeros(2));
-    add("seer hut lists", HOTA3, 83, 0,
-        Bytes().u32(2).u8(1).u32(5).add(questTail()).u8(1).u32(1000).u8(0).u8(0).u32(0).zeros(2));
+    add("seer hut lists", HOTA3, 83, 0, Bytes().u32(2).u8(1).u32(5).add(questTail()).u8(1).u32(1000).u8(0).u8(0).u32(0).zeros(2));
 
     add("monster", ROE, 54, 0, Bytes().u16(25).u8(2).u8(1).str("grr").zeros(28).u8(0xFF).u8(1).u8(0).zeros(2));
     add("monster", SOD, 71, 0, Bytes().u32(7).u16(25).u8(2).u8(0).u8(0).u8(1).zeros(2));
@@ -331,8 +328,7 @@ std::vector<BodyCase> Zarovia::Testing::bodyCases()
             .u32(1)
             .add(eventRoe)
             .zeros(3));
-    add("town", SOD, 98, 0,
-        Bytes().u32(3).u8(1).u8(0).u8(0).u8(1).u8(0).u8(1).zeros(9).u8(1).zeros(8).u32(0).u8(255).zeros(3));
+    add("town", SOD, 98, 0, Bytes().u32(3).u8(1).u8(0).u8(0).u8(1).u8(0).u8(1).zeros(9).u8(1).zeros(8).u32(0).u8(255).zeros(3));
     add("town", FACTORY, 77, 0,
         Bytes()
             .u32(0)
@@ -373,8 +369,7 @@ std::vector<BodyCase> Zarovia::Testing::bodyCases()
     add("visitable custom", FACTORY, 22, 0, Bytes().u32(0xFFFFFFFFu).u32(4));
     add("visitable indexed", FACTORY, 22, 0, Bytes().u32(3).u32(4));
     add("visitable spell", FACTORY, 63, 0, Bytes().u32(1).u32(44));
-    add("visitable units", FACTORY, 145, 0,
-        Bytes().u32(1).u32(2).u32(30).u8(4).u32(5).u8(6));
+    add("visitable units", FACTORY, 145, 0, Bytes().u32(1).u32(2).u32(30).u8(4).u32(5).u8(6));
     add("visitable one resource", FACTORY, 39, 0, Bytes().u32(1).u32(2).u32(3).u8(4).u32(5).u8(6));
     add("visitable market", FACTORY, 7, 0, Bytes().u32(1).u32(2).u32(3).u32(4).u32(5).u32(6).u32(7));
     add("visitable skills", FACTORY, 146, 0, Bytes().u32(0).u8(0x81).u8(0).u8(0).u8(0x10));
@@ -384,7 +379,7 @@ std::vector<BodyCase> Zarovia::Testing::bodyCases()
 
 namespace {
 
-class ObjectBody : public ::testing::TestWithParam<BodyCase> {};
+class ObjectBody : public ::testing::TestWithParam<BodyCase> { };
 
 TEST_P(ObjectBody, ReadsAllAndWritesBackIdentical)
 {
@@ -408,20 +403,19 @@ TEST_P(ObjectBody, TruncatedBodyFails)
             ADD_FAILURE() << "no failure at cut " << cut;
         } catch (const std::runtime_error& e) {
             const std::string message = e.what();
-            EXPECT_TRUE(message.find("offset") != std::string::npos
-                        || message == "Got size that exceedes remaining buffer!")
+            EXPECT_TRUE(message.find("offset") != std::string::npos || message == "Got size that exceedes remaining buffer!")
                 << message;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, ObjectBody, ::testing::ValuesIn(bodyCases()),
-                         [](const ::testing::TestParamInfo<BodyCase>& info) {
-                             std::string name;
-                             for (char ch : info.param.name)
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Editions, ObjectBody, ::testing::ValuesIn(bodyCases()), [](const ::testing::TestParamInfo<BodyCase>& info) {
+        std::string name;
+        for (char ch : info.param.name)
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
 
 template<class T>
 const T& as(const IMapObject& object)
@@ -446,52 +440,52 @@ TEST(MapObjectFactory, ClassByTypeAndSubtype)
         const std::type_info& type;
     };
     const Case cases[] = {
-        { 5, 0, typeid(MapArtifact) },
-        { 69, 0, typeid(MapArtifact) },
-        { 93, 0, typeid(MapArtifact) },
-        { 6, 0, typeid(MapPandora) },
-        { 16, 0, typeid(MapObjectCreatureBank) },
-        { 85, 0, typeid(MapObjectCreatureBank) },
-        { 17, 0, typeid(MapObjectWithOwner) },
-        { 87, 0, typeid(MapObjectWithOwner) },
-        { 53, 6, typeid(MapObjectWithOwner) },
-        { 53, 7, typeid(MapAbandonedMine) },
-        { 220, 6, typeid(MapObjectWithOwner) },
-        { 220, 7, typeid(MapAbandonedMine) },
-        { 26, 0, typeid(MapEvent) },
-        { 33, 0, typeid(MapGarison) },
-        { 219, 0, typeid(MapGarison) },
-        { 34, 0, typeid(MapHero) },
-        { 62, 0, typeid(MapHero) },
-        { 70, 0, typeid(MapHero) },
-        { 36, 0, typeid(MapGrail) },
-        { 54, 0, typeid(MapMonster) },
-        { 164, 0, typeid(MapMonster) },
-        { 59, 0, typeid(MapSignBottle) },
-        { 91, 0, typeid(MapSignBottle) },
-        { 76, 0, typeid(MapResource) },
-        { 79, 0, typeid(MapResource) },
-        { 77, 0, typeid(MapTown) },
-        { 98, 0, typeid(MapTown) },
-        { 81, 0, typeid(MapScholar) },
-        { 83, 0, typeid(MapSeerHut) },
-        { 88, 0, typeid(MapShrine) },
-        { 90, 0, typeid(MapShrine) },
-        { 113, 0, typeid(MapWitchHut) },
-        { 212, 1000, typeid(MapQuestGuard) },
-        { 212, 1001, typeid(MapVisitableWithReward) },
-        { 212, 0, typeid(MapObjectSimple) },
-        { 214, 0, typeid(MapHeroPlaceholder) },
-        { 215, 0, typeid(MapQuestGuard) },
-        { 216, 0, typeid(MapDwelling) },
-        { 145, 3, typeid(MapVisitableWithReward) },
-        { 145, 4, typeid(MapObjectSimple) },
-        { 146, 0, typeid(MapVisitableWithReward) },
-        { 146, 1, typeid(MapObjectSimple) },
-        { 0, 0, typeid(MapObjectSimple) },
-        { 4, 0, typeid(MapObjectSimple) },
-        { 221, 0, typeid(MapObjectSimple) },
-        { -1, 0, typeid(MapObjectSimple) },
+        {5, 0, typeid(MapArtifact)},
+        {69, 0, typeid(MapArtifact)},
+        {93, 0, typeid(MapArtifact)},
+        {6, 0, typeid(MapPandora)},
+        {16, 0, typeid(MapObjectCreatureBank)},
+        {85, 0, typeid(MapObjectCreatureBank)},
+        {17, 0, typeid(MapObjectWithOwner)},
+        {87, 0, typeid(MapObjectWithOwner)},
+        {53, 6, typeid(MapObjectWithOwner)},
+        {53, 7, typeid(MapAbandonedMine)},
+        {220, 6, typeid(MapObjectWithOwner)},
+        {220, 7, typeid(MapAbandonedMine)},
+        {26, 0, typeid(MapEvent)},
+        {33, 0, typeid(MapGarison)},
+        {219, 0, typeid(MapGarison)},
+        {34, 0, typeid(MapHero)},
+        {62, 0, typeid(MapHero)},
+        {70, 0, typeid(MapHero)},
+        {36, 0, typeid(MapGrail)},
+        {54, 0, typeid(MapMonster)},
+        {164, 0, typeid(MapMonster)},
+        {59, 0, typeid(MapSignBottle)},
+        {91, 0, typeid(MapSignBottle)},
+        {76, 0, typeid(MapResource)},
+        {79, 0, typeid(MapResource)},
+        {77, 0, typeid(MapTown)},
+        {98, 0, typeid(MapTown)},
+        {81, 0, typeid(MapScholar)},
+        {83, 0, typeid(MapSeerHut)},
+        {88, 0, typeid(MapShrine)},
+        {90, 0, typeid(MapShrine)},
+        {113, 0, typeid(MapWitchHut)},
+        {212, 1000, typeid(MapQuestGuard)},
+        {212, 1001, typeid(MapVisitableWithReward)},
+        {212, 0, typeid(MapObjectSimple)},
+        {214, 0, typeid(MapHeroPlaceholder)},
+        {215, 0, typeid(MapQuestGuard)},
+        {216, 0, typeid(MapDwelling)},
+        {145, 3, typeid(MapVisitableWithReward)},
+        {145, 4, typeid(MapObjectSimple)},
+        {146, 0, typeid(MapVisitableWithReward)},
+        {146, 1, typeid(MapObjectSimple)},
+        {0, 0, typeid(MapObjectSimple)},
+        {4, 0, typeid(MapObjectSimple)},
+        {221, 0, typeid(MapObjectSimple)},
+        {-1, 0, typeid(MapObjectSimple)},
     };
     for (const auto& c : cases) {
         const auto object = createMapObject(c.cls, c.sub);
@@ -509,7 +503,7 @@ TEST(MapObjectFactory, ConstructionDetails)
         int  cls;
         bool faction, level;
     };
-    for (const Dwelling d : { Dwelling{ 216, true, true }, Dwelling{ 217, true, false }, Dwelling{ 218, false, true } }) {
+    for (const Dwelling d : {Dwelling{216, true, true}, Dwelling{217, true, false}, Dwelling{218, false, true}}) {
         const auto  object   = createMapObject(d.cls, 0);
         const auto& dwelling = as<MapDwelling>(*object);
         EXPECT_EQ(dwelling.m_hasFaction, d.faction) << d.cls;
@@ -521,15 +515,28 @@ TEST(MapObjectFactory, ConstructionDetails)
         std::vector<uint32_t> fields;
     };
     const Visitable visitables[] = {
-        { 7, 0, { 7 } },          { 12, 0, { 0, 2, 5, 6 } }, { 22, 0, { 0, 1 } },     { 29, 0, { 0, 1 } },
-        { 82, 0, { 0, 1 } },      { 86, 0, { 0, 1 } },       { 101, 0, { 0, 1 } },    { 108, 0, { 0, 1 } },
-        { 39, 0, { 0, 2, 5 } },   { 63, 0, { 0, 3 } },       { 102, 0, { 0, 2 } },    { 104, 0, { 0, 8 } },
-        { 105, 0, { 0, 1, 5 } },  { 145, 0, { 0, 1, 4 } },   { 145, 1, { 0, 1, 5 } }, { 145, 2, { 0, 1 } },
-        { 145, 3, { 0, 1 } },     { 146, 0, { 0, 8 } },      { 212, 1001, { 0, 1, 5 } },
+        {7, 0, {7}},
+        {12, 0, {0, 2, 5, 6}},
+        {22, 0, {0, 1}},
+        {29, 0, {0, 1}},
+        {82, 0, {0, 1}},
+        {86, 0, {0, 1}},
+        {101, 0, {0, 1}},
+        {108, 0, {0, 1}},
+        {39, 0, {0, 2, 5}},
+        {63, 0, {0, 3}},
+        {102, 0, {0, 2}},
+        {104, 0, {0, 8}},
+        {105, 0, {0, 1, 5}},
+        {145, 0, {0, 1, 4}},
+        {145, 1, {0, 1, 5}},
+        {145, 2, {0, 1}},
+        {145, 3, {0, 1}},
+        {146, 0, {0, 8}},
+        {212, 1001, {0, 1, 5}},
     };
     for (const auto& v : visitables)
-        EXPECT_EQ(as<MapVisitableWithReward>(*createMapObject(v.cls, v.sub)).m_rewardFields, v.fields)
-            << v.cls << "/" << v.sub;
+        EXPECT_EQ(as<MapVisitableWithReward>(*createMapObject(v.cls, v.sub)).m_rewardFields, v.fields) << v.cls << "/" << v.sub;
 
     const auto  visitableObject = createMapObject(22, 0);
     const auto& visitable       = as<MapVisitableWithReward>(*visitableObject);
@@ -550,7 +557,7 @@ TEST(MapObjectFactory, ConstructionDetails)
 
     const auto  placeholderObject = createMapObject(214, 0);
     const auto& placeholder       = as<MapHeroPlaceholder>(*placeholderObject);
-    EXPECT_EQ(placeholder.m_garison, (H3MStackSet{ {}, 4, 4, 4, 4, true }));
+    EXPECT_EQ(placeholder.m_garison, (H3MStackSet{{}, 4, 4, 4, 4, true}));
 }
 
 TEST(MapObjectBinary, ValuesOfTheBodies)
@@ -574,23 +581,22 @@ TEST(MapObjectBinary, ValuesOfTheBodies)
     }
     // An empty slot in a 2-byte field reads as all bits set.
     {
-        const auto garison = readBody(SOD, 33, 0, Bytes().u8(1).zeros(3).army(2, 2).u8(0).zeros(8));
-        const auto& stacks = as<MapGarison>(*garison).m_garison.m_stacks;
+        const auto  garison = readBody(SOD, 33, 0, Bytes().u8(1).zeros(3).army(2, 2).u8(0).zeros(8));
+        const auto& stacks  = as<MapGarison>(*garison).m_garison.m_stacks;
         ASSERT_EQ(stacks.size(), 7u);
-        EXPECT_EQ(stacks[0], (H3MStack{ 1, 10 }));
-        EXPECT_EQ(stacks[6], (H3MStack{ 0xFFFFFFFFu, 16 }));
+        EXPECT_EQ(stacks[0], (H3MStack{1, 10}));
+        EXPECT_EQ(stacks[6], (H3MStack{0xFFFFFFFFu, 16}));
     }
     // A placeholder's army puts the count first, both 4 bytes wide.
     {
         const auto  placeholder = readBody(FACTORY, 214, 0, Bytes().u8(2).u8(7).u8(1).army(4, 4, true).u32(0));
         const auto& stacks      = as<MapHeroPlaceholder>(*placeholder).m_garison.m_stacks;
         ASSERT_EQ(stacks.size(), 7u);
-        EXPECT_EQ(stacks[1], (H3MStack{ 2, 11 }));
+        EXPECT_EQ(stacks[1], (H3MStack{2, 11}));
     }
     // A monster's artifact stays 2 bytes wide where artifacts take 4.
     {
-        const auto monster = readBody(
-            FACTORY, 54, 0,
+        const auto monster = readBody(FACTORY, 54, 0,
             Bytes().u32(0).u16(5).u8(0).u8(1).str("").zeros(28).u16(0xFFFF).u8(0).u8(0).zeros(2).zeros(17).u8(0).u32(0));
         EXPECT_EQ(as<MapMonster>(*monster).m_artID, 0xFFFFFFFFu);
     }
@@ -605,7 +611,7 @@ TEST(MapObjectBinary, ValuesOfTheBodies)
         const auto  hut   = readBody(ROE, 83, 0, Bytes().u8(12).u8(0).zeros(2));
         const auto& entry = as<MapSeerHut>(*hut).m_questsOneTime.at(0);
         EXPECT_EQ(entry.m_quest.m_missionType, MapQuest::Mission::ART);
-        EXPECT_EQ(entry.m_quest.m_5arts, (std::vector<uint32_t>{ 12 }));
+        EXPECT_EQ(entry.m_quest.m_5arts, (std::vector<uint32_t>{12}));
     }
 }
 
@@ -640,29 +646,28 @@ TEST(MapObjectBinary, ReadFailures)
         std::string    message;
     };
     const Case cases[] = {
-        { "mission above 10", &SOD, 215, 0, Bytes().u8(11), "unknown Mission value:11" },
-        { "day or class kind", &SOD, 215, 0, Bytes().u8(10).u32(2), "unknown 10-Mission value:2" },
-        { "class flag count", &SOD, 215, 0, Bytes().u8(10).u32(0).u32(16).zeros(3).add(questTail()),
-          "Inconsistent bit array size, expected:18, found:16" },
-        { "seer reward type", &SOD, 83, 0, Bytes().u8(0).u8(11).zeros(2), "Unknown seer hut reward" },
+        {"mission above 10", &SOD, 215, 0, Bytes().u8(11), "unknown Mission value:11"},
+        {"day or class kind", &SOD, 215, 0, Bytes().u8(10).u32(2), "unknown 10-Mission value:2"},
+        {"class flag count", &SOD, 215, 0, Bytes().u8(10).u32(0).u32(16).zeros(3).add(questTail()),
+            "Inconsistent bit array size, expected:18, found:16"},
+        {"seer reward type", &SOD, 83, 0, Bytes().u8(0).u8(11).zeros(2), "Unknown seer hut reward"},
         // Counts larger than the bytes left fail before anything is sized.
-        { "bank artifacts", &HOTA3, 16, 0, Bytes().u32(1).u8(0).u32(3).u32(1).u32(2).zeros(3),
-          "Got size that exceedes remaining buffer!" },
-        { "placeholder bag", &FACTORY, 214, 0, Bytes().u8(0).u8(1).u8(0).army(4, 4, true).u32(0x40000000u).zeros(8),
-          "Got size that exceedes remaining buffer!" },
-        { "hero skills", &SOD, 34, 0, Bytes().u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(1).u32(3).zeros(5),
-          "Got size that exceedes remaining buffer!" },
-        { "seer tasks", &HOTA3, 83, 0, Bytes().u32(3).u8(0).u8(0).u8(0).u8(0).zeros(1),
-          "Got size that exceedes remaining buffer!" },
-        { "reward creatures", &SOD, 6, 0, Bytes().u8(0).zeros(42).u8(0).u8(0).u8(0).u8(2).u16(1).u16(1).u16(1),
-          "Got size that exceedes remaining buffer!" },
-        { "town events", &SOD, 77, 0, Bytes().u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(1).zeros(18).u32(1).zeros(60),
-          "Got size that exceedes remaining buffer!" },
-        { "army", &SOD, 33, 0, Bytes().u8(0).zeros(3).zeros(20),
-          "Army of 7 entries needs 28 bytes, 20 left at offset 4" },
-        { "hero bag", &SOD, 34, 0,
-          Bytes().u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(1).zeros(38).u16(200).zeros(10),
-          "Artifact bag of 200 entries needs 400 bytes, 10 left at offset 53" },
+        {"bank artifacts", &HOTA3, 16, 0, Bytes().u32(1).u8(0).u32(3).u32(1).u32(2).zeros(3),
+            "Got size that exceedes remaining buffer!"},
+        {"placeholder bag", &FACTORY, 214, 0, Bytes().u8(0).u8(1).u8(0).army(4, 4, true).u32(0x40000000u).zeros(8),
+            "Got size that exceedes remaining buffer!"},
+        {"hero skills", &SOD, 34, 0, Bytes().u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(1).u32(3).zeros(5),
+            "Got size that exceedes remaining buffer!"},
+        {"seer tasks", &HOTA3, 83, 0, Bytes().u32(3).u8(0).u8(0).u8(0).u8(0).zeros(1),
+            "Got size that exceedes remaining buffer!"},
+        {"reward creatures", &SOD, 6, 0, Bytes().u8(0).zeros(42).u8(0).u8(0).u8(0).u8(2).u16(1).u16(1).u16(1),
+            "Got size that exceedes remaining buffer!"},
+        {"town events", &SOD, 77, 0, Bytes().u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(1).zeros(18).u32(1).zeros(60),
+            "Got size that exceedes remaining buffer!"},
+        {"army", &SOD, 33, 0, Bytes().u8(0).zeros(3).zeros(20), "Army of 7 entries needs 28 bytes, 20 left at offset 4"},
+        {"hero bag", &SOD, 34, 0,
+            Bytes().u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(1).zeros(38).u16(200).zeros(10),
+            "Artifact bag of 200 entries needs 400 bytes, 10 left at offset 53"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -694,17 +699,17 @@ TEST(H3MStackSet, ArmyWidthsByEdition)
         size_t         bytes;
     };
     const Case cases[] = {
-        { &ROE, {}, 21 },
-        { &AB, {}, 28 },
-        { &SOD, {}, 28 },
-        { &FACTORY, {}, 28 },
-        { &SOD, { {}, 4, 4, 4, 4, true }, 56 },
-        { &FACTORY, { {}, 4, 4, 4, 4, true }, 56 },
+        {&ROE, {}, 21},
+        {&AB, {}, 28},
+        {&SOD, {}, 28},
+        {&FACTORY, {}, 28},
+        {&SOD, {{}, 4, 4, 4, 4, true}, 56},
+        {&FACTORY, {{}, 4, 4, 4, 4, true}, 56},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edition->name);
         H3MStackSet army = c.army;
-        army.m_stacks.resize(7, H3MStack{ 3, 300 });
+        army.m_stacks.resize(7, H3MStack{3, 300});
         StreamFixture out(*c.edition);
         writeStackSet(out.stream(), army);
         ASSERT_EQ(out.bytes().size(), c.bytes);
@@ -718,14 +723,14 @@ TEST(H3MStackSet, ArmyWidthsByEdition)
 
 TEST(H3MStackSet, WrongSlotCountIsRefused)
 {
-    for (size_t slots : { 0u, 3u, 8u }) {
+    for (size_t slots : {0u, 3u, 8u}) {
         H3MStackSet army;
         army.m_stacks.resize(slots);
         StreamFixture out(SOD);
         EXPECT_THROW(writeStackSet(out.stream(), army), std::runtime_error) << slots;
         EXPECT_TRUE(out.bytes().empty());
     }
-    MapGarison garison; // fresh: no slots
+    MapGarison    garison; // fresh: no slots
     StreamFixture out(SOD);
     try {
         garison.writeBinary(out.stream());
@@ -738,7 +743,7 @@ TEST(H3MStackSet, WrongSlotCountIsRefused)
 TEST(H3MStackList, OneByteCountAndSizeWidthRestored)
 {
     H3MStackList list;
-    list.m_stacks = { { 1, 2 }, { 3, 4 }, { 0xFFFFFFFFu, 0 } };
+    list.m_stacks = {{1, 2}, {3, 4}, {0xFFFFFFFFu, 0}};
     StreamFixture out(SOD);
     writeStackList(out.stream(), list);
     EXPECT_EQ(out.bytes().size(), 13u);

@@ -52,10 +52,9 @@ bool equalAs(const IMapObject& a, const IMapObject& b)
 
 bool sameObject(const IMapObject& a, const IMapObject& b)
 {
-    return equalAs<MapObjectSimple, MapObjectWithOwner, MapHeroPlaceholder, MapObjectCreatureBank, MapHero, MapTown,
-                   MapMonster, MapResource, MapArtifact, MapSeerHut, MapShrine, MapScholar, MapWitchHut, MapPandora,
-                   MapGarison, MapSignBottle, MapEvent, MapDwelling, MapQuestGuard, MapGrail, MapAbandonedMine,
-                   MapVisitableWithReward>(a, b);
+    return equalAs<MapObjectSimple, MapObjectWithOwner, MapHeroPlaceholder, MapObjectCreatureBank, MapHero, MapTown, MapMonster,
+        MapResource, MapArtifact, MapSeerHut, MapShrine, MapScholar, MapWitchHut, MapPandora, MapGarison, MapSignBottle, MapEvent,
+        MapDwelling, MapQuestGuard, MapGrail, MapAbandonedMine, MapVisitableWithReward>(a, b);
 }
 
 template<class T>
@@ -73,32 +72,30 @@ TEST(MapObjectJson, FreshObjectsWriteTheirForms)
         const char* json;
     };
     const Case cases[] = {
-        { 34, 0, R"({"secSkills": []})" },
-        { 77, 0, "{}" },
-        { 54, 0, "{}" },
-        { 33, 0, "{}" },
-        { 214, 0, "{}" },
-        { 53, 7, "{}" },
-        { 16, 0, "{}" },
-        { 26, 0, R"({"message": {"guards": {}}, "reward": {"creatures": {}, "secSkills": []}})" },
-        { 6, 0, R"({"message": {"guards": {}}, "reward": {"creatures": {}, "secSkills": []}})" },
-        { 79, 0, R"({"message": {"guards": {}}})" },
-        { 83, 0, R"({"questsOneTime": [], "questsRecurring": []})" },
-        { 215, 0, R"({"quest": {"6creatures": {}}})" },
-        { 113, 0, R"({"allowedSkills": []})" },
-        { 81, 0, R"({"bonusType": 255, "bonusId": 0})" },
-        { 36, 0, R"({"radius": 0})" },
-        { 88, 0, R"({"spell": 0})" },
-        { 17, 0, R"({"owner": 0})" },
-        { 216, 0, R"({"owner": 0, "factionId": 0, "factionMask": 0, "minLevel": 0, "maxLevel": 0})" },
-        { 93, 0,
-          R"({"message": {"guards": {}}, "spellId": 0, "isSpell": true, "pickupCondition1": 0, "pickupCondition2": 0})" },
-        { 5, 0,
-          R"({"message": {"guards": {}}, "spellId": 0, "isSpell": false, "pickupCondition1": 0, "pickupCondition2": 0})" },
-        { 22, 0,
-          R"({"customIndex": 4294967295, "artId": 4294967295, "spellId": 4294967295, "unitCount": 0,
+        {34, 0, R"({"secSkills": []})"},
+        {77, 0, "{}"},
+        {54, 0, "{}"},
+        {33, 0, "{}"},
+        {214, 0, "{}"},
+        {53, 7, "{}"},
+        {16, 0, "{}"},
+        {26, 0, R"({"message": {"guards": {}}, "reward": {"creatures": {}, "secSkills": []}})"},
+        {6, 0, R"({"message": {"guards": {}}, "reward": {"creatures": {}, "secSkills": []}})"},
+        {79, 0, R"({"message": {"guards": {}}})"},
+        {83, 0, R"({"questsOneTime": [], "questsRecurring": []})"},
+        {215, 0, R"({"quest": {"6creatures": {}}})"},
+        {113, 0, R"({"allowedSkills": []})"},
+        {81, 0, R"({"bonusType": 255, "bonusId": 0})"},
+        {36, 0, R"({"radius": 0})"},
+        {88, 0, R"({"spell": 0})"},
+        {17, 0, R"({"owner": 0})"},
+        {216, 0, R"({"owner": 0, "factionId": 0, "factionMask": 0, "minLevel": 0, "maxLevel": 0})"},
+        {93, 0, R"({"message": {"guards": {}}, "spellId": 0, "isSpell": true, "pickupCondition1": 0, "pickupCondition2": 0})"},
+        {5, 0, R"({"message": {"guards": {}}, "spellId": 0, "isSpell": false, "pickupCondition1": 0, "pickupCondition2": 0})"},
+        {22, 0,
+            R"({"customIndex": 4294967295, "artId": 4294967295, "spellId": 4294967295, "unitCount": 0,
               "resourceId1": 0, "resourceAmount1": 0, "resourceId2": 0, "resourceAmount2": 0, "unknown0": 0,
-              "unknown1": 1, "unknown2": 1, "unknown3": 0, "unknown4": 0, "artifactsForSale": [], "skillsToLearn": []})" },
+              "unknown1": 1, "unknown2": 1, "unknown3": 0, "unknown4": 0, "artifactsForSale": [], "skillsToLearn": []})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
@@ -110,9 +107,9 @@ TEST(MapObjectJson, FreshObjectsWriteTheirForms)
     EXPECT_EQ(sign.getScalar(), Kestrum::PropertyTreeScalar(std::string()));
 
     // A simple object leaves the node as it was given.
-    PropertyTree given = M({ { "x", S(1) } });
+    PropertyTree given = M({{"x", S(1)}});
     createMapObject(145, 4)->toJson(given);
-    EXPECT_EQ(given, M({ { "x", S(1) } }));
+    EXPECT_EQ(given, M({{"x", S(1)}}));
     createMapObject(145, 4)->fromJson(PropertyTree());
 }
 
@@ -120,9 +117,9 @@ TEST(MapObjectJson, DirectFormsKeepTheOtherKeysOfTheNode)
 {
     MapGrail grail;
     grail.m_radius     = 3;
-    PropertyTree given = M({ { "x", S(1) } });
+    PropertyTree given = M({{"x", S(1)}});
     grail.toJson(given);
-    EXPECT_EQ(given, M({ { "radius", S(3) }, { "x", S(1) } }));
+    EXPECT_EQ(given, M({{"radius", S(3)}, {"x", S(1)}}));
 }
 
 // Every body of the binary tables goes to JSON text and back into a fresh object of its class:
@@ -152,22 +149,22 @@ TEST(MapObjectJson, ArmiesAndStacks)
     hero.m_garison.m_stacks.resize(7);
     EXPECT_EQ(text(toJson(hero)), canonical(R"({"garison": {"stacks": [{}, {}, {}, {}, {}, {}, {}]}, "secSkills": []})"));
 
-    hero.m_garison.m_stacks[1] = { 5, 0 };
-    hero.m_garison.m_stacks[2] = { 0xFFFFFFFFu, 3 };
+    hero.m_garison.m_stacks[1] = {5, 0};
+    hero.m_garison.m_stacks[2] = {0xFFFFFFFFu, 3};
     EXPECT_EQ(text(toJson(hero)),
-              canonical(R"({"garison": {"stacks": [{}, {"id": 5}, {"count": 3}, {}, {}, {}, {}]}, "secSkills": []})"));
+        canonical(R"({"garison": {"stacks": [{}, {"id": 5}, {"count": 3}, {}, {}, {}, {}]}, "secSkills": []})"));
 
     // The tree keeps no slot count; widths are not stored.
     MapGarison garison;
     garison.fromJson(Kestrum::readJsonFromBuffer(R"({"garison": {"stacks": [{"id": 1, "count": 2}, {}]}})"));
-    EXPECT_EQ(garison.m_garison, (H3MStackSet{ { { 1, 2 }, { 0xFFFFFFFFu, 0 } } }));
+    EXPECT_EQ(garison.m_garison, (H3MStackSet{{{1, 2}, {0xFFFFFFFFu, 0}}}));
 
     MapHeroPlaceholder placeholder;
     placeholder.fromJson(Kestrum::readJsonFromBuffer(R"({"garison": {"stacks": [{"id": 1}]}, "hero": 4})"));
-    EXPECT_EQ(placeholder.m_garison, (H3MStackSet{ { { 1, 0 } }, 4, 4, 4, 4, true }));
+    EXPECT_EQ(placeholder.m_garison, (H3MStackSet{{{1, 0}}, 4, 4, 4, 4, true}));
     EXPECT_EQ(placeholder.m_hero, 4);
     placeholder.fromJson(Kestrum::readJsonFromBuffer("{}"));
-    EXPECT_EQ(placeholder.m_garison, (H3MStackSet{ {}, 4, 4, 4, 4, true }));
+    EXPECT_EQ(placeholder.m_garison, (H3MStackSet{{}, 4, 4, 4, 4, true}));
 }
 
 TEST(MapObjectJson, SignedAndUnsignedIntegers)
@@ -191,12 +188,12 @@ TEST(MapObjectJson, SignedAndUnsignedIntegers)
     EXPECT_EQ(visitable.m_customIndex, 0xFFFFFFFFu);
     EXPECT_EQ(visitable.m_artId, 0xFFFFFFFFu);
     EXPECT_EQ(visitable.m_unknown0, 3u);
-    EXPECT_EQ(visitable.m_rewardFields, (std::vector<uint32_t>{ 0, 1 }));
+    EXPECT_EQ(visitable.m_rewardFields, (std::vector<uint32_t>{0, 1}));
 
     MapPandora pandora;
     pandora.m_reward.m_moraleDiff = 255;
     EXPECT_EQ(text(toJson(pandora)),
-              canonical(R"({"message": {"guards": {}}, "reward": {"creatures": {}, "moraleDiff": 255, "secSkills": []}})"));
+        canonical(R"({"message": {"guards": {}}, "reward": {"creatures": {}, "moraleDiff": 255, "secSkills": []}})"));
 }
 
 TEST(MapObjectJson, EnumNames)
@@ -209,19 +206,18 @@ TEST(MapObjectJson, EnumNames)
         const char*       name;
         MapQuest::Mission mission;
     };
-    for (const Case c : { Case{ "KILL_HERO", MapQuest::Mission::KILL_HERO }, Case{ "kill_hero", MapQuest::Mission::NONE },
-                          Case{ "", MapQuest::Mission::NONE },
-                          Case{ "WAIT_FOR_DAY_OR_BE_CLASS", MapQuest::Mission::WAIT_FOR_DAY_OR_BE_CLASS } }) {
-        guard.fromJson(M({ { "quest", M({ { "missionType", S(std::string(c.name)) } }) } }));
+    for (const Case c : {Case{"KILL_HERO", MapQuest::Mission::KILL_HERO}, Case{"kill_hero", MapQuest::Mission::NONE},
+             Case{"", MapQuest::Mission::NONE}, Case{"WAIT_FOR_DAY_OR_BE_CLASS", MapQuest::Mission::WAIT_FOR_DAY_OR_BE_CLASS}}) {
+        guard.fromJson(M({{"quest", M({{"missionType", S(std::string(c.name))}})}}));
         EXPECT_EQ(guard.m_quest.m_missionType, c.mission) << c.name;
     }
 
     MapSeerHut hut;
     hut.m_questsRecurring.resize(1);
-    hut.m_questsRecurring[0].m_reward                = MapSeerHut::RewardType::CREATURE;
-    hut.m_questsRecurring[0].m_rVal                  = 4;
-    hut.m_questsRecurring[0].m_quest.m_progress      = MapQuest::Progress::COMPLETE;
-    const PropertyTree node                          = toJson(hut);
+    hut.m_questsRecurring[0].m_reward           = MapSeerHut::RewardType::CREATURE;
+    hut.m_questsRecurring[0].m_rVal             = 4;
+    hut.m_questsRecurring[0].m_quest.m_progress = MapQuest::Progress::COMPLETE;
+    const PropertyTree node                     = toJson(hut);
     EXPECT_EQ(text(node), canonical(R"({"questsOneTime": [], "questsRecurring": [
         {"quest": {"6creatures": {}, "progress": "COMPLETE"}, "rVal": 4, "reward": "CREATURE"}]})"));
     MapSeerHut back;
@@ -274,18 +270,18 @@ TEST(MapObjectJson, ReadFailures)
         std::string  message;
     };
     const Case cases[] = {
-        { 36, 0, M({}), "invalid map<K, T> key" },
-        { 81, 0, M({ { "bonusType", S(1) } }), "invalid map<K, T> key" },
-        { 88, 0, M({}), "invalid map<K, T> key" },
-        { 17, 0, M({}), "invalid map<K, T> key" },
-        { 53, 0, M({}), "invalid map<K, T> key" },
-        { 113, 0, M({}), "invalid map<K, T> key" },
-        { 59, 0, M({ { "text", S("a") } }), "Invalid variant access, scalar expected" },
-        { 34, 0, L({}), "Invalid variant access, map expected" },
-        { 215, 0, S(1), "Invalid variant access, map expected" },
-        { 83, 0, PropertyTree(), "Invalid variant access, map expected" },
-        { 36, 0, S(1), "Invalid variant access, map expected" },
-        { 54, 0, M({ { "count", L({}) } }), "Invalid variant access, scalar expected" },
+        {36, 0, M({}), "invalid map<K, T> key"},
+        {81, 0, M({{"bonusType", S(1)}}), "invalid map<K, T> key"},
+        {88, 0, M({}), "invalid map<K, T> key"},
+        {17, 0, M({}), "invalid map<K, T> key"},
+        {53, 0, M({}), "invalid map<K, T> key"},
+        {113, 0, M({}), "invalid map<K, T> key"},
+        {59, 0, M({{"text", S("a")}}), "Invalid variant access, scalar expected"},
+        {34, 0, L({}), "Invalid variant access, map expected"},
+        {215, 0, S(1), "Invalid variant access, map expected"},
+        {83, 0, PropertyTree(), "Invalid variant access, map expected"},
+        {36, 0, S(1), "Invalid variant access, map expected"},
+        {54, 0, M({{"count", L({})}}), "Invalid variant access, scalar expected"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
@@ -309,12 +305,12 @@ TEST(MapObjectJson, LenientValues)
 
     // A list member given a non-list stays empty; integers read from bools and doubles.
     MapWitchHut hut;
-    hut.m_allowedSkills = { 1, 1 };
-    hut.fromJson(M({ { "allowedSkills", S(3) } }));
+    hut.m_allowedSkills = {1, 1};
+    hut.fromJson(M({{"allowedSkills", S(3)}}));
     EXPECT_TRUE(hut.m_allowedSkills.empty());
 
     MapMonster monster;
-    monster.fromJson(M({ { "count", S(2.9) }, { "joinAppeal", S(true) }, { "resourceSet", M({ { "resourceAmount", S(1) } }) } }));
+    monster.fromJson(M({{"count", S(2.9)}, {"joinAppeal", S(true)}, {"resourceSet", M({{"resourceAmount", S(1)}})}}));
     EXPECT_EQ(monster.m_count, 2);
     EXPECT_EQ(monster.m_joinAppeal, 1);
     EXPECT_TRUE(monster.m_resourceSet.m_resourceAmount.empty());

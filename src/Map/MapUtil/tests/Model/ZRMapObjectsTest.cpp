@@ -79,9 +79,9 @@ TEST(ZRMapObjects, EqualityNoticesEveryCommonMember)
 {
     const Core::LibraryUnit unitA, unitB;
     struct Case {
-        const char*                          name;
-        std::function<void(ZRGarison&)>     change;
-        bool                                 equal;
+        const char*                     name;
+        std::function<void(ZRGarison&)> change;
+        bool                            equal;
     };
     const std::vector<Case> cases{
         {"nothing", [](ZRGarison&) {}, true},
@@ -94,7 +94,12 @@ TEST(ZRMapObjects, EqualityNoticesEveryCommonMember)
         {"guard", [](ZRGarison& o) { o.m_guard = 5; }, false},
         {"score entry", [](ZRGarison& o) { o.m_score[Core::ScoreAttr::Gold] = 0; }, false},
         {"generationId", [](ZRGarison& o) { o.m_generationId = "g"; }, false},
-        {"fixedDef", [](ZRGarison& o) { static const Core::LibraryObjectDef def; o.m_fixedDef = &def; }, false},
+        {"fixedDef",
+            [](ZRGarison& o) {
+                static const Core::LibraryObjectDef def;
+                o.m_fixedDef = &def;
+            },
+            false},
         {"removableUnits", [](ZRGarison& o) { o.m_removableUnits = false; }, false},
         {"garison stack", [&](ZRGarison& o) { o.m_garison.stacks.emplace_back(&unitB, 4); }, false},
         {"garison formation only", [](ZRGarison& o) { o.m_garison.useCompactFormation = true; }, true},
@@ -113,8 +118,8 @@ TEST(ZRMapObjects, EqualityNoticesEveryCommonMember)
     guarded.m_guards.m_creatures.stacks.emplace_back(&unitA, 1);
     EXPECT_FALSE(message == guarded);
     guarded.m_guards.m_creatures.stacks.back().r = 2;
-    ZRMessageWithBattle other = guarded;
-    other.m_guards.m_creatures.stacks.back().r = -1;
+    ZRMessageWithBattle other                    = guarded;
+    other.m_guards.m_creatures.stacks.back().r   = -1;
     EXPECT_FALSE(other == guarded);
 
     ZRQuest quest, withText;

@@ -33,7 +33,7 @@ void randomView(std::mt19937& engine, ZRTileMap::TileView& view)
 
 TEST_F(PackedTileMapTest, PackThenUnpackRestoresRandomTiles)
 {
-    const LibraryTerrain* terrains[] = { &m_grass, &m_sand, &m_water, nullptr };
+    const LibraryTerrain* terrains[] = {&m_grass, &m_sand, &m_water, nullptr};
     std::mt19937          engine(20261215);
     ZRTileMap             map = makeMap(13, 7, 2);
     for (auto& tile : map.m_tiles) {
@@ -45,8 +45,8 @@ TEST_F(PackedTileMapTest, PackThenUnpackRestoresRandomTiles)
         randomView(engine, tile.m_roadView);
         randomView(engine, tile.m_riverView);
         // Neither packed nor restored.
-        tile.m_terrainView.m_viewMax            = 7;
-        tile.m_roadView.m_recommendedFlipHor    = true;
+        tile.m_terrainView.m_viewMax         = 7;
+        tile.m_roadView.m_recommendedFlipHor = true;
     }
 
     ZRPackedTileMap packed;
@@ -64,8 +64,8 @@ TEST_F(PackedTileMapTest, PackThenUnpackRestoresRandomTiles)
         ASSERT_EQ(b.m_roadType, a.m_roadType) << i;
         ASSERT_EQ(b.m_coastal, a.m_coastal) << i;
         // A layer's view travels only with the layer.
-        const ZRTileMap::TileView ZRTileMap::Tile::*views[] = { &ZRTileMap::Tile::m_terrainView, &ZRTileMap::Tile::m_roadView,
-                                                                 &ZRTileMap::Tile::m_riverView };
+        const ZRTileMap::TileView ZRTileMap::Tile::*views[] = {
+            &ZRTileMap::Tile::m_terrainView, &ZRTileMap::Tile::m_roadView, &ZRTileMap::Tile::m_riverView};
         for (auto view : views) {
             if ((view == &ZRTileMap::Tile::m_roadView && a.m_roadType == RoadType::None)
                 || (view == &ZRTileMap::Tile::m_riverView && a.m_riverType == RiverType::None)) {
@@ -91,7 +91,7 @@ TEST_F(PackedTileMapTest, SingleTerrainWithoutLayers)
     ZRTileMap       map = makeMap(3, 2, 1, &m_grass);
     ZRPackedTileMap packed;
     packed.packFromMap(map);
-    ASSERT_EQ(packed.m_terrains, std::vector<Core::LibraryTerrainConstPtr>{ &m_grass });
+    ASSERT_EQ(packed.m_terrains, std::vector<Core::LibraryTerrainConstPtr>{&m_grass});
     EXPECT_EQ(packed.m_tileTerrianIndexes, std::vector<uint8_t>(6, 0));
     EXPECT_EQ(packed.m_coastal, std::vector<uint8_t>(6, 0));
     ASSERT_EQ(packed.m_rivers.size(), 4u);
@@ -109,10 +109,11 @@ TEST_F(PackedTileMapTest, SingleTerrainWithoutLayers)
 TEST_F(PackedTileMapTest, EmptyIndexesChangeNothing)
 {
     ZRPackedTileMap packed;
-    packed.m_terrains = { &m_sand };
-    packed.m_roads.push_back({ .m_type = RoadType::Dirt, .m_tiles = { ZRPos(0, 0, 0) }, .m_views = { 3 }, .m_flipHor = { 1 }, .m_flipVert = { 0 } });
+    packed.m_terrains = {&m_sand};
+    packed.m_roads.push_back(
+        {.m_type = RoadType::Dirt, .m_tiles = {ZRPos(0, 0, 0)}, .m_views = {3}, .m_flipHor = {1}, .m_flipVert = {0}});
     // Malformed too, but without terrain indexes it is never applied.
-    packed.m_rivers.push_back({ .m_type = RiverType::Invalid, .m_tiles = { ZRPos(9, 9, 9) } });
+    packed.m_rivers.push_back({.m_type = RiverType::Invalid, .m_tiles = {ZRPos(9, 9, 9)}});
 
     ZRTileMap       map      = makeMap(2, 2, 1, &m_grass);
     const ZRTileMap original = map;
@@ -123,7 +124,7 @@ TEST_F(PackedTileMapTest, EmptyIndexesChangeNothing)
 TEST_F(PackedTileMapTest, EqualityFollowsPositionOrder)
 {
     ZRPackedTileMap a;
-    a.m_roads.push_back({ .m_type = RoadType::Dirt, .m_tiles = { ZRPos(0, 0, 0), ZRPos(1, 0, 0) }, .m_views = { 1, 1 } });
+    a.m_roads.push_back({.m_type = RoadType::Dirt, .m_tiles = {ZRPos(0, 0, 0), ZRPos(1, 0, 0)}, .m_views = {1, 1}});
     ZRPackedTileMap b = a;
     EXPECT_EQ(a, b);
     std::swap(b.m_roads[0].m_tiles[0], b.m_roads[0].m_tiles[1]);
@@ -137,8 +138,10 @@ TEST_F(PackedTileMapTest, LaterEntriesOverwriteAndNoneTypeApplies)
     ZRPackedTileMap packed;
     packed.packFromMap(map);
     packed.m_rivers.clear();
-    packed.m_rivers.push_back({ .m_type = RiverType::Mud, .m_tiles = { ZRPos(1, 0, 0) }, .m_views = { 4 }, .m_flipHor = { 0 }, .m_flipVert = { 0 } });
-    packed.m_rivers.push_back({ .m_type = RiverType::None, .m_tiles = { ZRPos(1, 0, 0) }, .m_views = { 9 }, .m_flipHor = { 1 }, .m_flipVert = { 0 } });
+    packed.m_rivers.push_back(
+        {.m_type = RiverType::Mud, .m_tiles = {ZRPos(1, 0, 0)}, .m_views = {4}, .m_flipHor = {0}, .m_flipVert = {0}});
+    packed.m_rivers.push_back(
+        {.m_type = RiverType::None, .m_tiles = {ZRPos(1, 0, 0)}, .m_views = {9}, .m_flipHor = {1}, .m_flipVert = {0}});
     packed.unpackToMap(map);
     EXPECT_EQ(map.m_tiles[1].m_riverType, RiverType::None);
     EXPECT_EQ(map.m_tiles[1].m_riverView.m_view, 9);
@@ -149,37 +152,45 @@ TEST_F(PackedTileMapTest, LaterEntriesOverwriteAndNoneTypeApplies)
 TEST_F(PackedTileMapTest, MalformedFormsAreRejected)
 {
     struct Case {
-        const char*                            name;
-        std::function<void(ZRPackedTileMap&)>  damage;
-        std::function<void(ZRTileMap&)>        resize;
-        const char*                            message;
+        const char*                           name;
+        std::function<void(ZRPackedTileMap&)> damage;
+        std::function<void(ZRTileMap&)>       resize;
+        const char*                           message;
     };
-    auto road = [](ZRPackedTileMap& p) -> ZRPackedTileMap::Road& { return p.m_roads[1]; };
+    auto       road    = [](ZRPackedTileMap& p) -> ZRPackedTileMap::Road& { return p.m_roads[1]; };
     const Case cases[] = {
-        { "short index array", [](auto& p) { p.m_tileTerrianIndexes.pop_back(); }, {}, "\"tileTerrianIndexes\" has 5 entries" },
-        { "long views array", [](auto& p) { p.m_tileViews.push_back(0); }, {}, "\"tileViews\" has 7 entries" },
-        { "short flip array", [](auto& p) { p.m_terrainFlipHor.clear(); }, {}, "\"terrainFlipHor\" has 0 entries" },
-        { "short vertical flips", [](auto& p) { p.m_terrainFlipVert.resize(2); }, {}, "\"terrainFlipVert\" has 2 entries" },
-        { "short coastal array", [](auto& p) { p.m_coastal.pop_back(); }, {}, "\"coastal\" has 5 entries" },
-        { "index beyond palette", [](auto& p) { p.m_tileTerrianIndexes[4] = 2; }, {}, "tile 4 has the terrain index 2" },
-        { "empty palette", [](auto& p) { p.m_terrains.clear(); }, {}, "tile 0 has the terrain index 0" },
-        { "unknown road type", [&](auto& p) { road(p).m_type = RoadType::Invalid; }, {}, "\"roads\" entry 1 has the unknown type -1" },
-        { "road type too large", [&](auto& p) { road(p).m_type = RoadType(4); }, {}, "\"roads\" entry 1 has the unknown type 4" },
-        { "river type too large", [](auto& p) { p.m_rivers[3].m_type = RiverType(5); }, {}, "\"rivers\" entry 3 has the unknown type 5" },
-        { "unknown river type", [](auto& p) { p.m_rivers[0].m_type = RiverType::Invalid; }, {}, "\"rivers\" entry 0 has the unknown type -1" },
-        { "fewer views than tiles", [&](auto& p) { road(p).m_views.pop_back(); }, {}, "lists 2 tiles but 1 \"views\"" },
-        { "more flips than tiles", [&](auto& p) { road(p).m_flipHor.push_back(1); }, {}, "lists 2 tiles but 3 \"flipHor\"" },
-        { "missing vertical flips", [](auto& p) { p.m_rivers[0].m_flipVert.clear(); }, {}, "lists 1 tiles but 0 \"flipVert\"" },
-        { "column outside", [&](auto& p) { road(p).m_tiles[0].m_x = 3; }, {}, "position (3, 0, 0) outside the 3 x 2 x 1 map" },
-        { "negative row", [&](auto& p) { road(p).m_tiles[1].m_y = -1; }, {}, "position (2, -1, 0) outside" },
-        { "level outside", [](auto& p) { p.m_rivers[0].m_tiles[0].m_z = 1; }, {}, "position (1, 1, 1) outside" },
-        { "map larger than the form", {}, [](auto& m) { m.m_height = 3; m.updateSize(); }, "\"tileTerrianIndexes\" has 6 entries, the 3 x 3 x 1 map has 9 tiles" },
-        { "tiles not sized", {}, [](auto& m) { m.m_tiles.pop_back(); }, "the tile map holds 5 tiles, its sizes 3 x 2 x 1 need 6" },
-        { "negative size", {}, [](auto& m) { m.m_width = -3; }, "tile map width -3 is outside" },
-        { "oversized map", {}, [](auto& m) { m.m_depth = 7; }, "tile map depth 7 is outside" },
+        {"short index array", [](auto& p) { p.m_tileTerrianIndexes.pop_back(); }, {}, "\"tileTerrianIndexes\" has 5 entries"},
+        {"long views array", [](auto& p) { p.m_tileViews.push_back(0); }, {}, "\"tileViews\" has 7 entries"},
+        {"short flip array", [](auto& p) { p.m_terrainFlipHor.clear(); }, {}, "\"terrainFlipHor\" has 0 entries"},
+        {"short vertical flips", [](auto& p) { p.m_terrainFlipVert.resize(2); }, {}, "\"terrainFlipVert\" has 2 entries"},
+        {"short coastal array", [](auto& p) { p.m_coastal.pop_back(); }, {}, "\"coastal\" has 5 entries"},
+        {"index beyond palette", [](auto& p) { p.m_tileTerrianIndexes[4] = 2; }, {}, "tile 4 has the terrain index 2"},
+        {"empty palette", [](auto& p) { p.m_terrains.clear(); }, {}, "tile 0 has the terrain index 0"},
+        {"unknown road type", [&](auto& p) { road(p).m_type = RoadType::Invalid; }, {},
+            "\"roads\" entry 1 has the unknown type -1"},
+        {"road type too large", [&](auto& p) { road(p).m_type = RoadType(4); }, {}, "\"roads\" entry 1 has the unknown type 4"},
+        {"river type too large", [](auto& p) { p.m_rivers[3].m_type = RiverType(5); }, {},
+            "\"rivers\" entry 3 has the unknown type 5"},
+        {"unknown river type", [](auto& p) { p.m_rivers[0].m_type = RiverType::Invalid; }, {},
+            "\"rivers\" entry 0 has the unknown type -1"},
+        {"fewer views than tiles", [&](auto& p) { road(p).m_views.pop_back(); }, {}, "lists 2 tiles but 1 \"views\""},
+        {"more flips than tiles", [&](auto& p) { road(p).m_flipHor.push_back(1); }, {}, "lists 2 tiles but 3 \"flipHor\""},
+        {"missing vertical flips", [](auto& p) { p.m_rivers[0].m_flipVert.clear(); }, {}, "lists 1 tiles but 0 \"flipVert\""},
+        {"column outside", [&](auto& p) { road(p).m_tiles[0].m_x = 3; }, {}, "position (3, 0, 0) outside the 3 x 2 x 1 map"},
+        {"negative row", [&](auto& p) { road(p).m_tiles[1].m_y = -1; }, {}, "position (2, -1, 0) outside"},
+        {"level outside", [](auto& p) { p.m_rivers[0].m_tiles[0].m_z = 1; }, {}, "position (1, 1, 1) outside"},
+        {"map larger than the form", {},
+            [](auto& m) {
+                m.m_height = 3;
+                m.updateSize();
+            },
+            "\"tileTerrianIndexes\" has 6 entries, the 3 x 3 x 1 map has 9 tiles"},
+        {"tiles not sized", {}, [](auto& m) { m.m_tiles.pop_back(); }, "the tile map holds 5 tiles, its sizes 3 x 2 x 1 need 6"},
+        {"negative size", {}, [](auto& m) { m.m_width = -3; }, "tile map width -3 is outside"},
+        {"oversized map", {}, [](auto& m) { m.m_depth = 7; }, "tile map depth 7 is outside"},
     };
 
-    ZRTileMap source = makeMap(3, 2, 1, &m_grass);
+    ZRTileMap source              = makeMap(3, 2, 1, &m_grass);
     source.m_tiles[2].m_terrain   = &m_sand;
     source.m_tiles[0].m_roadType  = RoadType::Gravel;
     source.m_tiles[2].m_roadType  = RoadType::Gravel;
@@ -231,9 +242,9 @@ TEST_F(PackedTileMapTest, PackingRefusesWhatTheFormCannotHold)
         RoadType  road;
         RiverType river;
     };
-    for (const Case& c : { Case{ RoadType::Invalid, RiverType::None }, Case{ RoadType(4), RiverType::None },
-                           Case{ RoadType::None, RiverType::Invalid }, Case{ RoadType::None, RiverType(5) } }) {
-        ZRTileMap small = makeMap(2, 2, 1, &m_grass);
+    for (const Case& c : {Case{RoadType::Invalid, RiverType::None}, Case{RoadType(4), RiverType::None},
+             Case{RoadType::None, RiverType::Invalid}, Case{RoadType::None, RiverType(5)}}) {
+        ZRTileMap small              = makeMap(2, 2, 1, &m_grass);
         small.m_tiles[3].m_roadType  = c.road;
         small.m_tiles[3].m_riverType = c.river;
         ZRPackedTileMap layers;

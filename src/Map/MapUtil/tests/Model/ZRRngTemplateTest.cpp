@@ -19,10 +19,10 @@ namespace {
 
 struct RngSettingsFixture : ::testing::Test {
     Testing::FakeGameDatabase db;
-    Core::LibraryPlayer             red, blue;
-    Core::LibraryFaction            castle;
-    Core::LibraryHero               hero;
-    ZRMap                           map;
+    Core::LibraryPlayer       red, blue;
+    Core::LibraryFaction      castle;
+    Core::LibraryHero         hero;
+    ZRMap                     map;
 
     RngSettingsFixture()
     {
@@ -46,15 +46,15 @@ struct RngSettingsFixture : ::testing::Test {
 
 TEST_F(RngSettingsFixture, EmptySettingsResetEverything)
 {
-    ZRRngUserSettings& us = map.m_rngTemplate.m_userSettings;
-    us.m_players[&red].m_team             = 1;
-    us.m_difficulty.m_maxGoldPercent      = 50;
-    us.m_defaultRoad                      = RoadType::None;
-    us.m_innerRoad                        = RoadType::None;
-    us.m_borderRoad                       = RoadType::None;
-    us.m_difficultyScale                  = 10;
-    us.m_mapSize                          = 36;
-    us.m_hasUnderground                   = true;
+    ZRRngUserSettings& us            = map.m_rngTemplate.m_userSettings;
+    us.m_players[&red].m_team        = 1;
+    us.m_difficulty.m_maxGoldPercent = 50;
+    us.m_defaultRoad                 = RoadType::None;
+    us.m_innerRoad                   = RoadType::None;
+    us.m_borderRoad                  = RoadType::None;
+    us.m_difficultyScale             = 10;
+    us.m_mapSize                     = 36;
+    us.m_hasUnderground              = true;
 
     map.applyRngUserSettings(PropertyTree(Kestrum::PropertyTreeMap{}));
     EXPECT_EQ(us, ZRRngUserSettings());
@@ -66,7 +66,7 @@ TEST_F(RngSettingsFixture, EmptySettingsResetEverything)
 
 TEST_F(RngSettingsFixture, PresentKeysAreReadAndPlayersMerge)
 {
-    ZRRngUserSettings& us = map.m_rngTemplate.m_userSettings;
+    ZRRngUserSettings& us      = map.m_rngTemplate.m_userSettings;
     us.m_players[&blue].m_team = 3;
     us.m_players[&red].m_team  = 4;
 
@@ -159,7 +159,8 @@ TEST_F(RngSettingsFixture, RescaleRefusesBadSizesAndChangesNothing)
     struct Case {
         int32_t width, height, size;
     };
-    for (const Case c : {Case{0, 36, 72}, Case{36, 0, 72}, Case{36, 36, 0}, Case{36, 36, -4}, Case{36, 36, 253}, Case{-1, 36, 72}}) {
+    for (const Case c :
+        {Case{0, 36, 72}, Case{36, 0, 72}, Case{36, 36, 0}, Case{36, 36, -4}, Case{36, 36, 253}, Case{-1, 36, 72}}) {
         ZRMap m;
         m.m_tileMap.m_width                      = c.width;
         m.m_tileMap.m_height                     = c.height;
@@ -192,7 +193,7 @@ TEST(ZRHero, DefId)
     EXPECT_EQ(hero.getDefId(true), "avwtprsn");
     hero.m_isCamp = true;
     EXPECT_EQ(hero.getDefId(true), "avxhcamp");
-    hero = ZRHero();
+    hero            = ZRHero();
     hero.m_isRandom = true;
     EXPECT_EQ(hero.getDefId(true), "avxboat5");
     EXPECT_EQ(hero.getDefId(false), "ahrandom");

@@ -44,18 +44,18 @@ protected:
         return map;
     }
 
-    const Core::IGameDatabase*                   m_database = nullptr;
+    const Core::IGameDatabase* m_database = nullptr;
 };
 
 TEST_F(FixtureViewPassTest, MixedMapFindsAPatternForEveryTile)
 {
-    ZRTileMap map = mapOf({
-        "wwwwwww",
-        "wwgggww",
-        "wgggddw",
-        "wggdddw",
-        "wwgdddw",
-        "wwwwwww",
+    ZRTileMap                    map = mapOf({
+                           "wwwwwww",
+                           "wwgggww",
+                           "wgggddw",
+                           "wggdddw",
+                           "wwgdddw",
+                           "wwwwwww",
     });
     Zarovia::Testing::LogCapture log;
     ASSERT_NO_THROW(map.determineViewRotation(m_database));
@@ -75,7 +75,7 @@ TEST_F(FixtureViewPassTest, MixedMapFindsAPatternForEveryTile)
 
 TEST_F(FixtureViewPassTest, SingleTerrainGivesUniformCentreWithoutLog)
 {
-    ZRTileMap                    map = mapOf({ "ggg", "ggg" });
+    ZRTileMap                    map = mapOf({"ggg", "ggg"});
     Zarovia::Testing::LogCapture log;
     map.determineViewRotation(m_database);
     EXPECT_EQ(log.lines(), std::vector<LogLine>{});

@@ -73,10 +73,17 @@ TEST(ZRTileMap, SizesAreCheckedBeforeAllocating)
         bool    valid;
     };
     const Case cases[] = {
-        { 0, 0, 0, true },           { 252, 252, 2, true },   { 1, 1, 1, true },
-        { -1, 4, 1, false },         { 4, -4, 1, false },     { 4, 4, -1, false },
-        { 253, 4, 1, false },        { 4, 253, 1, false },    { 4, 4, 3, false },
-        { 65536, 65536, 2, false },  { INT32_MAX, 1, 1, false },
+        {0, 0, 0, true},
+        {252, 252, 2, true},
+        {1, 1, 1, true},
+        {-1, 4, 1, false},
+        {4, -4, 1, false},
+        {4, 4, -1, false},
+        {253, 4, 1, false},
+        {4, 253, 1, false},
+        {4, 4, 3, false},
+        {65536, 65536, 2, false},
+        {INT32_MAX, 1, 1, false},
     };
     for (const Case& c : cases) {
         ZRTileMap map;

@@ -16,10 +16,10 @@ namespace Zarovia {
 namespace {
 
 using Core::LibraryTerrain;
-using Zarovia::Testing::LogCapture;
-using Zarovia::Testing::LogLine;
 using Testing::makeMap;
 using Testing::makeTerrain;
+using Zarovia::Testing::LogCapture;
+using Zarovia::Testing::LogLine;
 
 class ViewPassTest : public ::testing::Test {
 protected:
@@ -39,8 +39,12 @@ protected:
         int32_t   y   = 0;
         for (const char* row : rows) {
             for (int32_t x = 0; row[x]; ++x) {
-                const char c                = row[x];
-                map.get(x, y, 0).m_terrain = c == 'g' ? &m_grass : c == 'r' ? &m_rough : c == 'd' ? &m_dirt : c == 's' ? &m_sand : &m_water;
+                const char c               = row[x];
+                map.get(x, y, 0).m_terrain = c == 'g' ? &m_grass
+                    : c == 'r'                        ? &m_rough
+                    : c == 'd'                        ? &m_dirt
+                    : c == 's'                        ? &m_sand
+                                                      : &m_water;
             }
             ++y;
         }
@@ -58,14 +62,15 @@ protected:
 
 TEST_F(ViewPassTest, SingleTerrainGivesUniformCentreWithoutLog)
 {
-    for (const int32_t width : { 1, 5 }) {
+    for (const int32_t width : {1, 5}) {
         ZRTileMap  map = makeMap(width, 4, 2, &m_grass);
         LogCapture capture;
         map.determineViewRotation(&m_database);
         EXPECT_TRUE(capture.lines().empty());
         for (const auto& tile : map.m_tiles) {
-            EXPECT_EQ(tile.m_cornerKinds, (std::array<ZRTileMap::CornerKind, 4>{ ZRTileMap::CornerKind::Same, ZRTileMap::CornerKind::Same,
-                                                                                  ZRTileMap::CornerKind::Same, ZRTileMap::CornerKind::Same }));
+            EXPECT_EQ(tile.m_cornerKinds,
+                (std::array<ZRTileMap::CornerKind, 4>{ZRTileMap::CornerKind::Same, ZRTileMap::CornerKind::Same,
+                    ZRTileMap::CornerKind::Same, ZRTileMap::CornerKind::Same}));
             EXPECT_EQ(tile.m_terrainView.m_viewMin, 49);
             EXPECT_EQ(tile.m_terrainView.m_viewMid, 52); // four clear variants
             EXPECT_EQ(tile.m_terrainView.m_viewMax, 56);
@@ -90,7 +95,7 @@ TEST_F(ViewPassTest, MissingTerrainIsReportedForEveryTileAndChangesNothing)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "some terrain tiles are missing");
     }
-    const std::vector<LogLine> expected{ { 3, "No terrain at: (1, 0, 0)" }, { 3, "No terrain at: (2, 1, 1)" } };
+    const std::vector<LogLine> expected{{3, "No terrain at: (1, 0, 0)"}, {3, "No terrain at: (2, 1, 1)"}};
     EXPECT_EQ(capture.lines(), expected);
     EXPECT_EQ(map.m_tiles, before.m_tiles);
 }
@@ -98,7 +103,7 @@ TEST_F(ViewPassTest, MissingTerrainIsReportedForEveryTileAndChangesNothing)
 TEST_F(ViewPassTest, BordersAndCoastalTiles)
 {
     // Row 0 grass over a grass row with water on the right: the middle grass tile sees water.
-    ZRTileMap  map = mapOf({ "gggw", "gggw", "ssss" });
+    ZRTileMap  map = mapOf({"gggw", "gggw", "ssss"});
     LogCapture capture;
     map.determineViewRotation(&m_database);
     EXPECT_TRUE(capture.lines().empty());
@@ -127,9 +132,9 @@ TEST_F(ViewPassTest, RotatedSpritesReplaceMirroring)
 {
     // Rough is sand based and has pre-mirrored sprites: its border towards dirt comes from the
     // sand block, and the vertical flip of the T border becomes the second sprite group.
-    ZRTileMap map = mapOf({ "rrr", "rrr", "ddd" });
+    ZRTileMap map = mapOf({"rrr", "rrr", "ddd"});
     map.determineViewRotation(&m_database);
-    const auto& border = map.get(1, 1, 0);
+    const auto&   border = map.get(1, 1, 0);
     const int32_t offset = m_rough.pres.borderCounts.offsets.at(LibraryTerrain::BorderType::T);
     EXPECT_EQ(border.m_viewCount, 4);
     EXPECT_EQ(border.m_viewBase, 20 + offset + 4); // sand block at 20, rotation index 1
@@ -140,7 +145,7 @@ TEST_F(ViewPassTest, RotatedSpritesReplaceMirroring)
 TEST_F(ViewPassTest, UnmatchedTileWarnsAndGetsCentre)
 {
     // Grass between a grass-free row above and a sand-based row below: Dirt, Dirt, Sand, Sand.
-    ZRTileMap  map = mapOf({ "ddd", "ggg", "rrr" });
+    ZRTileMap  map = mapOf({"ddd", "ggg", "rrr"});
     LogCapture capture;
     map.determineTerrainViewRotation(nullptr, &m_sand, &m_water);
     bool warned = false;
@@ -164,7 +169,7 @@ TEST_F(ViewPassTest, SeveralMatchesLogTheirIdsAndTheLastWins)
     ZRTileMap::Tile tile;
     tile.m_terrain = &m_grass;
     LogCapture capture;
-    EXPECT_TRUE(correctTerrainTypes(tile, ZRPos(7, 8, 1), { same, same, same, border }, &m_dirt));
+    EXPECT_TRUE(correctTerrainTypes(tile, ZRPos(7, 8, 1), {same, same, same, border}, &m_dirt));
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_EQ(capture.lines()[0].level, 4);
     EXPECT_EQ(capture.lines()[0].text, "correctTerrainTypes: found [4] patterns at (7,8,1): 49 49 49 12 ");
@@ -173,7 +178,7 @@ TEST_F(ViewPassTest, SeveralMatchesLogTheirIdsAndTheLastWins)
 
     // Exactly one match is silent.
     capture.clear();
-    EXPECT_TRUE(correctTerrainTypes(tile, ZRPos(), { same, TileNeightbours{}, TileNeightbours{}, TileNeightbours{} }, &m_dirt));
+    EXPECT_TRUE(correctTerrainTypes(tile, ZRPos(), {same, TileNeightbours{}, TileNeightbours{}, TileNeightbours{}}, &m_dirt));
     EXPECT_TRUE(capture.lines().empty());
 }
 
@@ -185,36 +190,36 @@ struct ShapeCase {
 };
 
 const ShapeCase s_roadCases[] = {
-    { "isolated", { "...", ".#.", "..." }, 14, 14, false, true },
-    { "right only", { "...", ".##", "..." }, 15, 15, false, false },
-    { "left only", { "...", "##.", "..." }, 15, 15, true, false },
-    { "down only", { "...", ".#.", ".#." }, 14, 14, false, false },
-    { "up only", { ".#.", ".#.", "..." }, 14, 14, false, true },
-    { "cross", { ".#.", "###", ".#." }, 16, 16, false, false },
-    { "horizontal", { "...", "###", "..." }, 12, 13, false, false },
-    { "vertical", { ".#.", ".#.", ".#." }, 10, 11, false, false },
-    { "tee down", { "...", "###", ".#." }, 8, 9, false, false },
-    { "tee up", { ".#.", "###", "..." }, 8, 9, false, true },
-    { "tee right", { ".#.", ".##", ".#." }, 6, 7, false, false },
-    { "tee left", { ".#.", "##.", ".#." }, 6, 7, true, false },
-    { "corner right down", { "...", ".##", ".#." }, 0, 1, false, false },
-    { "corner left up", { ".#.", "##.", "..." }, 0, 1, true, true },
-    { "corner with diagonal", { "..#", ".##", ".#." }, 2, 5, false, false },
-    { "corner left down with diagonal", { "...", "##.", ".##" }, 2, 5, true, false },
-    { "corner without its diagonal", { "...", "##.", "##." }, 0, 1, true, false },
+    {"isolated", {"...", ".#.", "..."}, 14, 14, false, true},
+    {"right only", {"...", ".##", "..."}, 15, 15, false, false},
+    {"left only", {"...", "##.", "..."}, 15, 15, true, false},
+    {"down only", {"...", ".#.", ".#."}, 14, 14, false, false},
+    {"up only", {".#.", ".#.", "..."}, 14, 14, false, true},
+    {"cross", {".#.", "###", ".#."}, 16, 16, false, false},
+    {"horizontal", {"...", "###", "..."}, 12, 13, false, false},
+    {"vertical", {".#.", ".#.", ".#."}, 10, 11, false, false},
+    {"tee down", {"...", "###", ".#."}, 8, 9, false, false},
+    {"tee up", {".#.", "###", "..."}, 8, 9, false, true},
+    {"tee right", {".#.", ".##", ".#."}, 6, 7, false, false},
+    {"tee left", {".#.", "##.", ".#."}, 6, 7, true, false},
+    {"corner right down", {"...", ".##", ".#."}, 0, 1, false, false},
+    {"corner left up", {".#.", "##.", "..."}, 0, 1, true, true},
+    {"corner with diagonal", {"..#", ".##", ".#."}, 2, 5, false, false},
+    {"corner left down with diagonal", {"...", "##.", ".##"}, 2, 5, true, false},
+    {"corner without its diagonal", {"...", "##.", "##."}, 0, 1, true, false},
 };
 
 const ShapeCase s_riverCases[] = {
-    { "isolated", { "...", ".#.", "..." }, 9, 10, false, false },
-    { "cross", { ".#.", "###", ".#." }, 4, 4, false, false },
-    { "tee down", { "...", "###", ".#." }, 5, 6, false, false },
-    { "horizontal", { "...", "###", "..." }, 11, 12, false, false },
-    { "tee left", { ".#.", "##.", ".#." }, 7, 8, true, false },
-    { "corner up right", { ".#.", ".##", "..." }, 0, 3, false, true },
-    { "vertical", { ".#.", ".#.", ".#." }, 9, 10, false, false },
-    { "left only", { "...", "##.", "..." }, 11, 12, false, false },
-    { "up only", { ".#.", ".#.", "..." }, 9, 10, false, false },
-    { "right only", { "...", ".##", "..." }, 11, 12, false, false },
+    {"isolated", {"...", ".#.", "..."}, 9, 10, false, false},
+    {"cross", {".#.", "###", ".#."}, 4, 4, false, false},
+    {"tee down", {"...", "###", ".#."}, 5, 6, false, false},
+    {"horizontal", {"...", "###", "..."}, 11, 12, false, false},
+    {"tee left", {".#.", "##.", ".#."}, 7, 8, true, false},
+    {"corner up right", {".#.", ".##", "..."}, 0, 3, false, true},
+    {"vertical", {".#.", ".#.", ".#."}, 9, 10, false, false},
+    {"left only", {"...", "##.", "..."}, 11, 12, false, false},
+    {"up only", {".#.", ".#.", "..."}, 9, 10, false, false},
+    {"right only", {"...", ".##", "..."}, 11, 12, false, false},
 };
 
 ZRTileMap shapeMap(const ShapeCase& c)
@@ -271,7 +276,7 @@ TEST(LayerViewPass, RiversOfAnotherTypeDoNotConnect)
     map.determineRiverViewRotation();
     EXPECT_EQ(map.get(1, 0, 0).m_riverView.m_viewMin, 11); // connects to the right only
     EXPECT_FALSE(map.get(1, 0, 0).m_riverView.m_recommendedFlipHor);
-    EXPECT_EQ(map.get(0, 0, 0).m_riverView.m_viewMin, 9); // isolated lava
+    EXPECT_EQ(map.get(0, 0, 0).m_riverView.m_viewMin, 9);  // isolated lava
     EXPECT_EQ(map.get(2, 0, 0).m_riverView.m_viewMin, 11); // the left-only shape, unflipped
     EXPECT_FALSE(map.get(2, 0, 0).m_riverView.m_recommendedFlipHor);
 }
@@ -280,9 +285,9 @@ TEST(LayerViewPass, RecommendedRotationAndRandomViews)
 {
     ZRTileMap map = makeMap(4, 4, 1);
     for (auto& tile : map.m_tiles) {
-        tile.m_terrainView = { .m_viewMin = 10, .m_viewMid = 13, .m_viewMax = 17, .m_recommendedFlipHor = true };
-        tile.m_roadView    = { .m_viewMin = 2, .m_viewMax = 5, .m_recommendedFlipVert = true };
-        tile.m_riverView   = { .m_viewMin = 9, .m_viewMax = 9 };
+        tile.m_terrainView = {.m_viewMin = 10, .m_viewMid = 13, .m_viewMax = 17, .m_recommendedFlipHor = true};
+        tile.m_roadView    = {.m_viewMin = 2, .m_viewMax = 5, .m_recommendedFlipVert = true};
+        tile.m_riverView   = {.m_viewMin = 9, .m_viewMax = 9};
     }
     map.makeRecommendedRotation();
     EXPECT_TRUE(map.m_tiles[0].m_terrainView.m_flipHor);
@@ -293,7 +298,7 @@ TEST(LayerViewPass, RecommendedRotationAndRandomViews)
         int32_t rough;
         uint8_t lowestMax, highestMax; // bounds of the highest terrain view drawn
     };
-    for (const Case& c : { Case{ 0, 10, 13 }, Case{ 101, 14, 17 } }) {
+    for (const Case& c : {Case{0, 10, 13}, Case{101, 14, 17}}) {
         Core::RandomGenerator rng;
         rng.setSeed(42);
         for (int round = 0; round < 20; ++round) {

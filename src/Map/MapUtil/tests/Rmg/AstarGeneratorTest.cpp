@@ -25,20 +25,20 @@ TEST(AstarGenerator, Cases)
     AstarGenerator astar(false);
     EXPECT_FALSE(astar.m_found);
 
-    EXPECT_EQ(positions(solve(astar, {}, grid.at(2, 2), grid.at(2, 2))), xy({ { 2, 2 } }));
+    EXPECT_EQ(positions(solve(astar, {}, grid.at(2, 2), grid.at(2, 2))), xy({{2, 2}}));
     EXPECT_TRUE(astar.m_found);
 
     const MapTileRegion row = grid.region("......"
                                           "OOOOOO");
-    EXPECT_EQ(positions(solve(astar, row, grid.at(1, 1), grid.at(4, 1))), xy({ { 4, 1 }, { 3, 1 }, { 2, 1 }, { 1, 1 } }));
+    EXPECT_EQ(positions(solve(astar, row, grid.at(1, 1), grid.at(4, 1))), xy({{4, 1}, {3, 1}, {2, 1}, {1, 1}}));
     EXPECT_TRUE(astar.m_found);
 
     // 2x2 ties: the lower neighbour, added later, is expanded first.
     const MapTileRegion square = grid.region("OO...."
                                              "OO....");
-    EXPECT_EQ(positions(solve(astar, square, grid.at(0, 0), grid.at(1, 1))), xy({ { 1, 1 }, { 0, 1 }, { 0, 0 } }));
+    EXPECT_EQ(positions(solve(astar, square, grid.at(0, 0), grid.at(1, 1))), xy({{1, 1}, {0, 1}, {0, 0}}));
     AstarGenerator diagonal(true);
-    EXPECT_EQ(positions(solve(diagonal, square, grid.at(0, 0), grid.at(1, 1))), xy({ { 1, 1 }, { 0, 0 } }));
+    EXPECT_EQ(positions(solve(diagonal, square, grid.at(0, 0), grid.at(1, 1))), xy({{1, 1}, {0, 0}}));
     EXPECT_TRUE(diagonal.m_found);
 }
 
@@ -79,7 +79,7 @@ TEST(AstarGenerator, DetourAndDiagonalCost)
     AstarGenerator      orthogonal(false);
     auto                chain = solve(orthogonal, region, grid.at(0, 0), grid.at(2, 1));
     EXPECT_TRUE(orthogonal.m_found);
-    EXPECT_EQ(positions(chain), xy({ { 2, 1 }, { 2, 2 }, { 2, 3 }, { 2, 4 }, { 1, 4 }, { 0, 4 }, { 0, 3 }, { 0, 2 }, { 0, 1 }, { 0, 0 } }));
+    EXPECT_EQ(positions(chain), xy({{2, 1}, {2, 2}, {2, 3}, {2, 4}, {1, 4}, {0, 4}, {0, 3}, {0, 2}, {0, 1}, {0, 0}}));
 
     // One diagonal step (14) beats two orthogonal ones (20).
     const MapTileRegion corner = grid.region("OO..."

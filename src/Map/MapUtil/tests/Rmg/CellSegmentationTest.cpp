@@ -53,14 +53,14 @@ TEST(CellSegmentation, TwoSegmentsMakeBorderJunctions)
 {
     // The usable area lies inside a band of zone tiles that belong to no segment.
     SegmentFixture f(14, 7,
-                     ".............."
-                     ".OOOOOOOOOOOO."
-                     ".OOOOOOOOOOOO."
-                     ".OOOOOOOOOOOO."
-                     ".OOOOOOOOOOOO."
-                     ".OOOOOOOOOOOO."
-                     "..............",
-                     40);
+        ".............."
+        ".OOOOOOOOOOOO."
+        ".OOOOOOOOOOOO."
+        ".OOOOOOOOOOOO."
+        ".OOOOOOOOOOOO."
+        ".OOOOOOOOOOOO."
+        "..............",
+        40);
     makeSegments({}, f.zone);
     ASSERT_EQ(f.zone.m_segments.size(), 2u);
     f.checkPartition();
@@ -69,14 +69,14 @@ TEST(CellSegmentation, TwoSegmentsMakeBorderJunctions)
     EXPECT_TRUE(f.zone.m_roadRegion.contains(FlatSetSortedList<MapTile*>(std::vector<MapTile*>(net.begin(), net.end()))));
     const MapTileRegion& border = f.zone.m_roadNodes.level(int(Road::BorderPoints));
     // The net column meets both segments and the band at its two ends.
-    EXPECT_EQ(f.grid.text({ { 'B', border }, { 'n', net.diffWith(border) } }),
-              ".............."
-              ".....B........"
-              ".....n........"
-              "....n........."
-              "....n........."
-              "....B........."
-              "..............");
+    EXPECT_EQ(f.grid.text({{'B', border}, {'n', net.diffWith(border)}}),
+        ".............."
+        ".....B........"
+        ".....n........"
+        "....n........."
+        "....n........."
+        "....B........."
+        "..............");
     for (MapTile* tile : border)
         EXPECT_TRUE(f.zone.m_usableArea.m_innerEdge.contains(tile));
 
@@ -103,20 +103,20 @@ TEST(CellSegmentation, Errors)
 TEST(CellSegmentation, UnreachablePartIsNotJoined)
 {
     SegmentFixture f(10, 4,
-                     "OOOO......"
-                     "OOOO......"
-                     "OOOO......"
-                     "OOOO......",
-                     100);
+        "OOOO......"
+        "OOOO......"
+        "OOOO......"
+        "OOOO......",
+        100);
     f.zone.m_roadNodes.setLevel(f.grid.at(1, 1), int(Road::Towns));
     f.zone.m_roadNodes.setLevel(f.grid.at(8, 1), int(Road::Exits));
     f.zone.m_roadNodes.setLevel(f.grid.at(8, 2), int(Road::Exits));
     makeSegments({}, f.zone);
     EXPECT_EQ(f.grid.text(f.zone.m_roadRegion),
-              ".........."
-              ".O......O."
-              "........O."
-              "..........");
+        ".........."
+        ".O......O."
+        "........O."
+        "..........");
 }
 
 }

@@ -13,7 +13,7 @@ using Set = FlatSet<MapTile*>;
 
 // Tiles of a 10 x 10 level by index.
 struct FlatSetTest : public ::testing::Test {
-    TileGrid m_grid{ 10, 10 };
+    TileGrid m_grid{10, 10};
 
     MapTile* t(size_t index) { return &m_grid.m_container.m_tiles[index]; }
 
@@ -42,26 +42,26 @@ struct FlatSetTest : public ::testing::Test {
 
 TEST_F(FlatSetTest, UnsortedListIsSortedAndDeduplicated)
 {
-    Set set(FlatSetUnsortedList<MapTile*>{ t(5), t(1), t(5), t(3), t(1) });
-    EXPECT_EQ(indices(set), (std::vector<size_t>{ 1, 3, 5 }));
-    set.insert(FlatSetUnsortedList<MapTile*>{ t(4), t(4), t(0) });
-    EXPECT_EQ(indices(set), (std::vector<size_t>{ 0, 1, 3, 4, 5 }));
-    set.erase(FlatSetUnsortedList<MapTile*>{ t(5), t(0), t(5) });
-    EXPECT_EQ(indices(set), (std::vector<size_t>{ 1, 3, 4 }));
+    Set set(FlatSetUnsortedList<MapTile*>{t(5), t(1), t(5), t(3), t(1)});
+    EXPECT_EQ(indices(set), (std::vector<size_t>{1, 3, 5}));
+    set.insert(FlatSetUnsortedList<MapTile*>{t(4), t(4), t(0)});
+    EXPECT_EQ(indices(set), (std::vector<size_t>{0, 1, 3, 4, 5}));
+    set.erase(FlatSetUnsortedList<MapTile*>{t(5), t(0), t(5)});
+    EXPECT_EQ(indices(set), (std::vector<size_t>{1, 3, 4}));
 }
 
 TEST_F(FlatSetTest, SingleElementOperations)
 {
     Set set;
     EXPECT_TRUE(set.empty());
-    for (size_t i : { 7u, 2u, 9u, 2u })
+    for (size_t i : {7u, 2u, 9u, 2u})
         set.insert(t(i));
-    EXPECT_EQ(indices(set), (std::vector<size_t>{ 2, 7, 9 }));
+    EXPECT_EQ(indices(set), (std::vector<size_t>{2, 7, 9}));
     EXPECT_TRUE(set.contains(t(7)));
     EXPECT_FALSE(set.contains(t(8)));
     set.erase(t(8));
     set.erase(t(7));
-    EXPECT_EQ(indices(set), (std::vector<size_t>{ 2, 9 }));
+    EXPECT_EQ(indices(set), (std::vector<size_t>{2, 9}));
     EXPECT_EQ(set[1], t(9));
     set.clear();
     EXPECT_EQ(set.size(), 0u);
@@ -80,7 +80,7 @@ TEST_F(FlatSetTest, ContainsSortedList)
 // Bulk insertion and erasure give the same sets on both sides of the merge threshold.
 TEST_F(FlatSetTest, BulkOperationsAroundThreshold)
 {
-    for (size_t count : { 1u, 15u, 16u, 17u, 40u }) {
+    for (size_t count : {1u, 15u, 16u, 17u, 40u}) {
         SCOPED_TRACE(count);
         Set set(range(0, 60, 3));
         set.insert(range(1, 1 + 2 * count, 2)); // odd indices, partly overlapping multiples of 3
@@ -122,9 +122,9 @@ TEST_F(FlatSetTest, InsertSetEitherSide)
 
 TEST_F(FlatSetTest, SetAlgebra)
 {
-    const Set a(range(0, 40, 2));
-    const Set b(range(0, 40, 3));
-    const Set none;
+    const Set           a(range(0, 40, 2));
+    const Set           b(range(0, 40, 3));
+    const Set           none;
     std::vector<size_t> uni, inter, diff;
     for (size_t i = 0; i < 40; ++i) {
         if (i % 2 == 0 || i % 3 == 0)

@@ -26,7 +26,7 @@ std::string walkText(const TileGrid& grid, const FlatSetUnsortedList<MapTile*>& 
 {
     std::vector<MapTileRegion> list;
     for (MapTile* tile : walk)
-        list.push_back(FlatSetSortedList<MapTile*>{ tile });
+        list.push_back(FlatSetSortedList<MapTile*>{tile});
     return grid.text(list);
 }
 
@@ -42,10 +42,10 @@ TEST(MapTileRegionSegmentation, Boundary)
 {
     TileGrid grid(5, 5, 2);
     auto     rect = Seg::getBoundary(grid.region("....."
-                                                 "..O.."
-                                                 ".O..."
-                                                 "...O."
-                                                 "....."));
+                                                     "..O.."
+                                                     ".O..."
+                                                     "...O."
+                                                     "....."));
     EXPECT_EQ(rect.m_topLeft, ZRPos(1, 1, 0));
     EXPECT_EQ(rect.m_bottomRight, ZRPos(3, 3, 0));
     EXPECT_EQ(rect.m_width, 3);
@@ -62,22 +62,24 @@ TEST(MapTileRegionSegmentation, GridSplit)
     auto                cells  = Seg::splitByGrid(region, 3, 3);
     ASSERT_EQ(cells.size(), 2u);
     ASSERT_EQ(cells[0].size(), 2u);
-    EXPECT_EQ(grid.text({ cells[0][0], cells[0][1], cells[1][0], cells[1][1] }), ".001."
-                                                                                  "00011"
-                                                                                  "00011"
-                                                                                  "22233"
-                                                                                  ".223.");
+    EXPECT_EQ(grid.text({cells[0][0], cells[0][1], cells[1][0], cells[1][1]}),
+        ".001."
+        "00011"
+        "00011"
+        "22233"
+        ".223.");
     EXPECT_EQ(cells[0][0].size(), 8u);
     EXPECT_EQ(cells[0][1].size(), 5u);
     EXPECT_EQ(cells[1][0].size(), 5u);
     EXPECT_EQ(cells[1][1].size(), 3u);
 
     EXPECT_EQ(Seg::reduceGrid(cells, 0).size(), 4u);
-    EXPECT_EQ(grid.text(region.splitByGrid(3, 3, 5)), ".001."
-                                                      "00011"
-                                                      "00011"
-                                                      "222.."
-                                                      ".22..");
+    EXPECT_EQ(grid.text(region.splitByGrid(3, 3, 5)),
+        ".001."
+        "00011"
+        "00011"
+        "222.."
+        ".22..");
     EXPECT_TRUE(Seg::splitByGrid({}, 3, 3).empty());
     // Empty cells are dropped by the reduction.
     EXPECT_EQ(grid.region("O...O").splitByGrid(2, 1, 0).size(), 2u);
@@ -90,16 +92,19 @@ TEST(MapTileRegionSegmentation, OutlineWalks)
         std::string region, order;
     };
     const Case cases[] = {
-        { 5, "OOOOOOOOOOOOOOOOOOOOOOOOO", "01234F...5E...6D...7CBA98" },
-        { 5, s_roundedSquare, ".123."
-                              "0...4"
-                              "B...5"
-                              "A...6"
-                              ".987." },
-        { 3, "OO.OO....", "01.32...." },
-        { 12,
-          ".................O...........O..........OOO.........OOO.........OOO.........OOO........OOOOO......OOO.OOO....OOOO.OOOO..........................",
-          ".................8...........7..........6.9.........5.A.........4.B.........3.C........2.J.D......1.....E....0MLK.IHGF.........................." },
+        {5, "OOOOOOOOOOOOOOOOOOOOOOOOO", "01234F...5E...6D...7CBA98"},
+        {5, s_roundedSquare,
+            ".123."
+            "0...4"
+            "B...5"
+            "A...6"
+            ".987."},
+        {3, "OO.OO....", "01.32...."},
+        {12,
+            ".................O...........O..........OOO.........OOO.........OOO.........OOO........OOOOO......OOO.OOO....OOOO."
+            "OOOO..........................",
+            ".................8...........7..........6.9.........5.A.........4.B.........3.C........2.J.D......1.....E....0MLK."
+            "IHGF.........................."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.region);
@@ -110,10 +115,10 @@ TEST(MapTileRegionSegmentation, OutlineWalks)
 
     TileGrid grid(5, 5);
     auto     outline = Seg::makeOutline(grid.region(s_roundedSquare));
-    EXPECT_EQ(positions(outline.m_top), xy({ { 0, 1 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 1 } }));
-    EXPECT_EQ(positions(outline.m_bottom), xy({ { 4, 3 }, { 3, 4 }, { 2, 4 }, { 1, 4 }, { 0, 3 } }));
-    EXPECT_EQ(positions(outline.m_right), xy({ { 3, 0 }, { 4, 1 }, { 4, 2 }, { 4, 3 }, { 3, 4 } }));
-    EXPECT_EQ(positions(outline.m_left), xy({ { 1, 4 }, { 0, 3 }, { 0, 2 }, { 0, 1 }, { 1, 0 } }));
+    EXPECT_EQ(positions(outline.m_top), xy({{0, 1}, {1, 0}, {2, 0}, {3, 0}, {4, 1}}));
+    EXPECT_EQ(positions(outline.m_bottom), xy({{4, 3}, {3, 4}, {2, 4}, {1, 4}, {0, 3}}));
+    EXPECT_EQ(positions(outline.m_right), xy({{3, 0}, {4, 1}, {4, 2}, {4, 3}, {3, 4}}));
+    EXPECT_EQ(positions(outline.m_left), xy({{1, 4}, {0, 3}, {0, 2}, {0, 1}, {1, 0}}));
     auto empty = Seg::makeOutline({});
     EXPECT_TRUE(empty.m_top.empty() && empty.m_left.empty());
     EXPECT_TRUE(Seg::iterateOutline(empty).empty());
@@ -132,7 +137,7 @@ TEST(MapTileRegionSegmentation, KMeansWorkedExample)
     ASSERT_EQ(seedTiles.size(), 10u);
     KMeansSegmentationSettings settings;
     for (const auto& [key, tile] : seedTiles)
-        settings.m_items.push_back({ .m_initialCentroid = tile[0] });
+        settings.m_items.push_back({.m_initialCentroid = tile[0]});
 
     std::ostringstream log;
     auto               parts = grid.region(region).splitByKExt(settings, 100, &log);
@@ -146,16 +151,16 @@ TEST(MapTileRegionSegmentation, KMeansSmallCases)
     const MapTileRegion row = grid.region("OOOOO.....");
 
     // A single part needs no clustering, even without iterations.
-    EXPECT_EQ(row.splitByK(1, 0), std::vector<MapTileRegion>{ row });
+    EXPECT_EQ(row.splitByK(1, 0), std::vector<MapTileRegion>{row});
     KMeansSegmentationSettings single;
-    single.m_items.push_back({ .m_initialCentroid = grid.at(4, 1) });
-    EXPECT_EQ(row.splitByKExt(single, 0), std::vector<MapTileRegion>{ row });
+    single.m_items.push_back({.m_initialCentroid = grid.at(4, 1)});
+    EXPECT_EQ(row.splitByKExt(single, 0), std::vector<MapTileRegion>{row});
     EXPECT_TRUE(MapTileRegion().splitByK(3, 10).empty());
 
     // Two seeds on one tile are re-seated on the two nearest region tiles: (2,0) and (1,0).
     KMeansSegmentationSettings same;
-    same.m_items.push_back({ .m_initialCentroid = grid.at(2, 0) });
-    same.m_items.push_back({ .m_initialCentroid = grid.at(2, 0) });
+    same.m_items.push_back({.m_initialCentroid = grid.at(2, 0)});
+    same.m_items.push_back({.m_initialCentroid = grid.at(2, 0)});
     EXPECT_EQ(grid.text(row.splitByKExt(same, 1)), "11000.....");
 
     // Without iterations no tiles are collected.
@@ -165,8 +170,8 @@ TEST(MapTileRegionSegmentation, KMeansSmallCases)
 
     // An attractor pulls its cluster's centre.
     KMeansSegmentationSettings pulled = same;
-    pulled.m_items[0]             = { .m_initialCentroid = grid.at(0, 0), .m_attractorTile = grid.at(0, 0), .m_attractorWeight = 100 };
-    pulled.m_items[1]             = { .m_initialCentroid = grid.at(4, 0) };
+    pulled.m_items[0] = {.m_initialCentroid = grid.at(0, 0), .m_attractorTile = grid.at(0, 0), .m_attractorWeight = 100};
+    pulled.m_items[1] = {.m_initialCentroid = grid.at(4, 0)};
     EXPECT_EQ(grid.text(row.splitByKExt(pulled, 10)), "00111.....");
     pulled.m_items[0].m_attractorWeight = 0;
     pulled.m_items[0].m_farWeight       = 1;
@@ -180,8 +185,8 @@ TEST(MapTileRegionSegmentation, KMeansFailureReportGoesToLog)
     TileGrid grid(6, 2);
     // The first cluster costs nothing anywhere and wins every tie: the second gets no tile.
     KMeansSegmentationSettings settings;
-    settings.m_items.push_back({ .m_initialCentroid = grid.at(0, 0), .m_farWeight = 0, .m_nearWeight = 0 });
-    settings.m_items.push_back({ .m_initialCentroid = grid.at(3, 0), .m_areaHint = 7 });
+    settings.m_items.push_back({.m_initialCentroid = grid.at(0, 0), .m_farWeight = 0, .m_nearWeight = 0});
+    settings.m_items.push_back({.m_initialCentroid = grid.at(3, 0), .m_areaHint = 7});
     const MapTileRegion region = grid.region("OOOO.."
                                              ".OO...");
 
@@ -194,11 +199,12 @@ TEST(MapTileRegionSegmentation, KMeansFailureReportGoesToLog)
         EXPECT_STREQ(e.what(), "no points");
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(log.str(), "exceptionThrown, settings:\n"
-                         "[0]=(0, 0, 0) A=100 \n"
-                         "[1]=(3, 0, 0) A=7 \n"
-                         "OOOO..\n"
-                         ".OO...\n");
+    EXPECT_EQ(log.str(),
+        "exceptionThrown, settings:\n"
+        "[0]=(0, 0, 0) A=100 \n"
+        "[1]=(3, 0, 0) A=7 \n"
+        "OOOO..\n"
+        ".OO...\n");
     // Without a log stream the error alone is raised.
     EXPECT_THROW(region.splitByKExt(settings, 5), std::runtime_error);
 
@@ -244,7 +250,7 @@ TEST(MapTileRegionSegmentation, GuessKMeansByGrid)
         seeds.push_back(item.m_initialCentroid);
         EXPECT_EQ(item.m_areaHint, 100u);
     }
-    EXPECT_EQ(positions(seeds), xy({ { 1, 1 }, { 4, 1 }, { 1, 4 } }));
+    EXPECT_EQ(positions(seeds), xy({{1, 1}, {4, 1}, {1, 4}}));
 
     // A sparse diagonal needs finer cells until three of them hold tiles.
     const MapTileRegion diagonal = grid.region("O......O......O......O......O......O");

@@ -20,34 +20,37 @@ TEST(MapTileRegion, EdgesOfBlockInCorner)
                                             "OOOOO.."
                                             "......."
                                             ".......");
-    auto all = block.makeInnerAndOuterEdge({ true, true, true, true });
-    EXPECT_EQ(grid.text(all.m_inner), "OOOOO.."
-                                      "O...O.."
-                                      "O...O.."
-                                      "O...O.."
-                                      "OOOOO.."
-                                      "......."
-                                      ".......");
-    EXPECT_EQ(grid.text(all.m_outer), ".....O."
-                                      ".....O."
-                                      ".....O."
-                                      ".....O."
-                                      ".....O."
-                                      "OOOOOO."
-                                      ".......");
+    auto                all   = block.makeInnerAndOuterEdge({true, true, true, true});
+    EXPECT_EQ(grid.text(all.m_inner),
+        "OOOOO.."
+        "O...O.."
+        "O...O.."
+        "O...O.."
+        "OOOOO.."
+        "......."
+        ".......");
+    EXPECT_EQ(grid.text(all.m_outer),
+        ".....O."
+        ".....O."
+        ".....O."
+        ".....O."
+        ".....O."
+        "OOOOOO."
+        ".......");
     EXPECT_EQ(all.m_outer.size(), 11u);
-    EXPECT_EQ(grid.text(all.m_innerArea), "......."
-                                          ".OOO..."
-                                          ".OOO..."
-                                          ".OOO..."
-                                          "......."
-                                          "......."
-                                          ".......");
+    EXPECT_EQ(grid.text(all.m_innerArea),
+        "......."
+        ".OOO..."
+        ".OOO..."
+        ".OOO..."
+        "......."
+        "......."
+        ".......");
     EXPECT_EQ(block.makeInnerEdge(true), all.m_inner);
     EXPECT_EQ(block.makeOuterEdge(true), all.m_outer);
 
     // Only what is asked for is filled.
-    auto onlyArea = block.makeInnerAndOuterEdge({ false, false, false, true });
+    auto onlyArea = block.makeInnerAndOuterEdge({false, false, false, true});
     EXPECT_TRUE(onlyArea.m_inner.empty() && onlyArea.m_outer.empty());
     EXPECT_EQ(onlyArea.m_innerArea, all.m_innerArea);
 }
@@ -55,11 +58,11 @@ TEST(MapTileRegion, EdgesOfBlockInCorner)
 TEST(MapTileRegion, EdgesOfSingleTileAndDiagonals)
 {
     TileGrid            grid(4, 4);
-    const MapTileRegion one = grid.region("...."
-                                          ".O.."
-                                          "...."
-                                          "....");
-    auto withDiag = one.makeInnerAndOuterEdge({ true, true, true, true });
+    const MapTileRegion one      = grid.region("...."
+                                                    ".O.."
+                                                    "...."
+                                                    "....");
+    auto                withDiag = one.makeInnerAndOuterEdge({true, true, true, true});
     EXPECT_EQ(withDiag.m_inner, one);
     EXPECT_TRUE(withDiag.m_innerArea.empty());
     EXPECT_EQ(withDiag.m_outer.size(), 8u);
@@ -70,8 +73,8 @@ TEST(MapTileRegion, EdgesOfSingleTileAndDiagonals)
                                            "OOO."
                                            ".O.."
                                            "....");
-    EXPECT_EQ(grid.text(plus.makeInnerAndOuterEdge({ false, false, false, true }).m_innerArea), ".....O..........");
-    EXPECT_TRUE(plus.makeInnerAndOuterEdge({ true, false, false, true }).m_innerArea.empty());
+    EXPECT_EQ(grid.text(plus.makeInnerAndOuterEdge({false, false, false, true}).m_innerArea), ".....O..........");
+    EXPECT_TRUE(plus.makeInnerAndOuterEdge({true, false, false, true}).m_innerArea.empty());
 }
 
 TEST(MapTileRegion, Centroid)
@@ -128,28 +131,31 @@ TEST(MapTileRegion, FloodFill)
     EXPECT_TRUE(MapTileRegion().splitByFloodFill(false).empty());
 
     auto diag = region.splitByFloodFill(true);
-    EXPECT_EQ(grid.text(diag), "0....."
-                               ".0...."
-                               "......"
-                               "...11."
-                               "2..11."
-                               "2.....");
+    EXPECT_EQ(grid.text(diag),
+        "0....."
+        ".0...."
+        "......"
+        "...11."
+        "2..11."
+        "2.....");
     auto orth = region.splitByFloodFill(false);
-    EXPECT_EQ(grid.text(orth), "0....."
-                               ".1...."
-                               "......"
-                               "...22."
-                               "3..22."
-                               "3.....");
+    EXPECT_EQ(grid.text(orth),
+        "0....."
+        ".1...."
+        "......"
+        "...22."
+        "3..22."
+        "3.....");
 
     // The hint's part comes first, then the others by their first tile.
     auto hinted = region.splitByFloodFill(false, grid.at(4, 4));
-    EXPECT_EQ(grid.text(hinted), "1....."
-                                 ".2...."
-                                 "......"
-                                 "...00."
-                                 "3..00."
-                                 "3.....");
+    EXPECT_EQ(grid.text(hinted),
+        "1....."
+        ".2...."
+        "......"
+        "...00."
+        "3..00."
+        "3.....");
     try {
         region.splitByFloodFill(false, grid.at(5, 5));
         FAIL();
@@ -164,12 +170,13 @@ TEST(MapTileRegion, FloodFill)
                                                      ".O...."
                                                      ".O...."
                                                      "......");
-    EXPECT_EQ(grid.text(columnAndBlock.splitByFloodFill(false)), ".0...."
-                                                                 ".0.11."
-                                                                 ".0.11."
-                                                                 ".0...."
-                                                                 ".0...."
-                                                                 "......");
+    EXPECT_EQ(grid.text(columnAndBlock.splitByFloodFill(false)),
+        ".0...."
+        ".0.11."
+        ".0.11."
+        ".0...."
+        ".0...."
+        "......");
 }
 
 TEST(MapTileRegion, EraseExclaves)
@@ -179,24 +186,27 @@ TEST(MapTileRegion, EraseExclaves)
                                        "......"
                                        "...OOO");
     region.eraseExclaves(false);
-    EXPECT_EQ(grid.text(region), "......"
-                                 "......"
-                                 "...OOO");
+    EXPECT_EQ(grid.text(region),
+        "......"
+        "......"
+        "...OOO");
     region = grid.region("OO...."
                          "O....."
                          "...O.O");
     region.eraseExclaves(false);
-    EXPECT_EQ(grid.text(region), "OO...."
-                                 "O....."
-                                 "......");
+    EXPECT_EQ(grid.text(region),
+        "OO...."
+        "O....."
+        "......");
     // With diagonals the corner-touching tiles join.
     region = grid.region("OO...."
                          "..O..."
                          "...O.O");
     region.eraseExclaves(true);
-    EXPECT_EQ(grid.text(region), "OO...."
-                                 "..O..."
-                                 "...O..");
+    EXPECT_EQ(grid.text(region),
+        "OO...."
+        "..O..."
+        "...O..");
     MapTileRegion empty;
     empty.eraseExclaves(true);
     EXPECT_TRUE(empty.empty());

@@ -12,16 +12,16 @@ using Result = MapTileRegionWithEdge::CollisionResult;
 
 MapTileRegionWithEdge withEdge(const MapTileRegion& region)
 {
-    return MapTileRegionWithEdge::makeEdgeList({ region })[0];
+    return MapTileRegionWithEdge::makeEdgeList({region})[0];
 }
 
 TEST(MapTileRegionWithEdge, Edges)
 {
     TileGrid grid(5, 4);
     auto     block = withEdge(grid.region("OOO.."
-                                          "OOO.."
-                                          "OOO.."
-                                          "....."));
+                                              "OOO.."
+                                              "OOO.."
+                                              "....."));
     EXPECT_EQ(grid.text(block.m_innerEdge), "OOO..O.O..OOO.......");
     EXPECT_EQ(grid.text(block.m_outerEdge), "...O....O....O.OOO..");
     EXPECT_TRUE(block.contains(grid.at(1, 1)));
@@ -42,10 +42,10 @@ TEST(MapTileRegionWithEdge, Refinement)
 {
     TileGrid      grid(5, 5);
     auto          area = withEdge(grid.region("....."
-                                              ".OOO."
-                                              ".O.O."
-                                              ".OOOO"
-                                              "....."));
+                                                       ".OOO."
+                                                       ".O.O."
+                                                       ".OOOO"
+                                                       "....."));
     MapTileRegion pool;
     auto          before = area;
     EXPECT_TRUE(area.refineEdgeExpand(pool));
@@ -88,16 +88,18 @@ TEST(MapTileRegionWithEdge, BorderNets)
 {
     TileGrid grid(6, 3);
     auto     regions = grid.regions("000111"
-                                    "000111"
-                                    ".....2");
-    auto     list    = MapTileRegionWithEdge::makeEdgeList({ regions['0'], regions['1'], regions['2'], MapTileRegion() });
+                                        "000111"
+                                        ".....2");
+    auto     list    = MapTileRegionWithEdge::makeEdgeList({regions['0'], regions['1'], regions['2'], MapTileRegion()});
     ASSERT_EQ(list.size(), 4u);
-    EXPECT_EQ(grid.text(MapTileRegionWithEdge::getInnerBorderNet(list)), "..O..."
-                                                                                   "..O..O"
-                                                                                   "......");
-    EXPECT_EQ(grid.text(MapTileRegionWithEdge::getOuterBorderNet(list)), "......"
-                                                                                   "......"
-                                                                                   "....O.");
+    EXPECT_EQ(grid.text(MapTileRegionWithEdge::getInnerBorderNet(list)),
+        "..O..."
+        "..O..O"
+        "......");
+    EXPECT_EQ(grid.text(MapTileRegionWithEdge::getOuterBorderNet(list)),
+        "......"
+        "......"
+        "....O.");
     EXPECT_TRUE(MapTileRegionWithEdge::getInnerBorderNet({}).empty());
 }
 
@@ -109,24 +111,24 @@ TEST(MapTileRegionWithEdge, CollisionShift)
         ZRPos       shift;
     };
     const Case cases[] = {
-        { ".......OO...OO...........", Result::InvalidInputs, ZRPos(0, 0, 0) },
-        { ".......OO...-O...........", Result::NoCollision, ZRPos(0, 0, 0) },
-        { ".......OO...XO...........", Result::HasShift, ZRPos(1, -1, 0) },
-        { "....O..OO...XO...........", Result::HasShift, ZRPos(1, -1, 0) },
-        { "......OOO..OXO..OOO......", Result::ImpossibleShift, ZRPos(0, 0, 0) },
-        { "......OOO..XOX..OOO......", Result::ImpossibleShift, ZRPos(0, 0, 0) },
-        { "......XXO..OOO..OXX......", Result::ImpossibleShift, ZRPos(0, 0, 0) },
-        { ".OOO.OOOOOXOOOOOOOOO.OOO.", Result::HasShift, ZRPos(1, 0, 0) },
-        { ".OOO.OOOOOOXOOOOOOOO.OOO.", Result::HasShift, ZRPos(2, 0, 0) },
-        { ".XOX.OOOOOOXOOOOOOOO.OOO.", Result::HasShift, ZRPos(2, 1, 0) },
-        { ".OOO.OOOXOOOOOOOOOOO.OOO.", Result::HasShift, ZRPos(-2, 2, 0) },
-        { ".OOX.OOOOOOXOOXOOOOO.OOO.", Result::HasShift, ZRPos(-2, 2, 0) },
+        {".......OO...OO...........", Result::InvalidInputs, ZRPos(0, 0, 0)},
+        {".......OO...-O...........", Result::NoCollision, ZRPos(0, 0, 0)},
+        {".......OO...XO...........", Result::HasShift, ZRPos(1, -1, 0)},
+        {"....O..OO...XO...........", Result::HasShift, ZRPos(1, -1, 0)},
+        {"......OOO..OXO..OOO......", Result::ImpossibleShift, ZRPos(0, 0, 0)},
+        {"......OOO..XOX..OOO......", Result::ImpossibleShift, ZRPos(0, 0, 0)},
+        {"......XXO..OOO..OXX......", Result::ImpossibleShift, ZRPos(0, 0, 0)},
+        {".OOO.OOOOOXOOOOOOOOO.OOO.", Result::HasShift, ZRPos(1, 0, 0)},
+        {".OOO.OOOOOOXOOOOOOOO.OOO.", Result::HasShift, ZRPos(2, 0, 0)},
+        {".XOX.OOOOOOXOOOOOOOO.OOO.", Result::HasShift, ZRPos(2, 1, 0)},
+        {".OOO.OOOXOOOOOOOOOOO.OOO.", Result::HasShift, ZRPos(-2, 2, 0)},
+        {".OOX.OOOOOOXOOXOOOOO.OOO.", Result::HasShift, ZRPos(-2, 2, 0)},
     };
     TileGrid grid(5, 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        auto          regions = grid.regions(c.pattern);
-        MapTileRegion object  = regions['O'].unionWith(regions['X']);
+        auto          regions  = grid.regions(c.pattern);
+        MapTileRegion object   = regions['O'].unionWith(regions['X']);
         MapTileRegion obstacle = regions['X'].unionWith(regions['-']);
         auto [result, shift]   = MapTileRegionWithEdge::getCollisionShiftForObject(object, obstacle, false);
         EXPECT_EQ(result, c.result);
@@ -145,18 +147,18 @@ TEST(MapTileRegionWithEdge, CollisionShift)
 TEST(MapTileRegionWithEdge, CollisionShiftOfMirroredColumns)
 {
     TileGrid grid(3, 6);
-    auto     up   = grid.regions("..."
-                                 ".O."
-                                 ".O."
-                                 ".O."
-                                 ".X."
-                                 "...");
-    auto     down = grid.regions("..."
-                                 ".X."
-                                 ".O."
-                                 ".O."
-                                 ".O."
-                                 "...");
+    auto     up        = grid.regions("..."
+                                                 ".O."
+                                                 ".O."
+                                                 ".O."
+                                                 ".X."
+                                                 "...");
+    auto     down      = grid.regions("..."
+                                               ".X."
+                                               ".O."
+                                               ".O."
+                                               ".O."
+                                               "...");
     auto     shiftUp   = MapTileRegionWithEdge::getCollisionShiftForObject(up['O'].unionWith(up['X']), up['X'], false);
     auto     shiftDown = MapTileRegionWithEdge::getCollisionShiftForObject(down['O'].unionWith(down['X']), down['X'], false);
     ASSERT_EQ(shiftUp.first, Result::HasShift);

@@ -33,11 +33,11 @@ TEST(MergedRegion, LoadSaveRoundTrip)
     }
     // Each character of its own is a region.
     EXPECT_EQ(merged.m_regions.size(), 3u);
-    EXPECT_EQ(positions(merged.m_regions['X']), xy({ { 2, 0 }, { 2, 1 }, { 2, 2 }, { 2, 3 }, { 2, 4 } }, 1));
+    EXPECT_EQ(positions(merged.m_regions['X']), xy({{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}}, 1));
 
     merged.load(".......OO...OO...........", '.');
     ASSERT_EQ(merged.m_regions.size(), 1u);
-    EXPECT_EQ(positions(merged.m_regions['O']), xy({ { 2, 1 }, { 3, 1 }, { 2, 2 }, { 3, 2 } }, 1));
+    EXPECT_EQ(positions(merged.m_regions['O']), xy({{2, 1}, {3, 1}, {2, 2}, {3, 2}}, 1));
     EXPECT_EQ(merged.save('-'), "-------OO---OO-----------");
     EXPECT_EQ(merged.dump('.'), ".....\n..OO.\n..OO.\n.....\n.....\n");
 }
@@ -52,8 +52,7 @@ TEST(MergedRegion, Failures)
     EXPECT_THROW(merged.load("OO", '.'), std::out_of_range);
     EXPECT_EQ(merged.m_regions['O'].size(), 2u);
 
-    merged.m_regions = { { 'A', grid.region("O........................") },
-                         { 'B', grid.region("O...O....................") } };
+    merged.m_regions = {{'A', grid.region("O........................")}, {'B', grid.region("O...O....................")}};
     try {
         merged.save('.');
         FAIL();
@@ -86,7 +85,7 @@ TEST(MergedRegion, ListKeys)
     TileGrid                   grid(8, 8);
     std::vector<MapTileRegion> list;
     for (MapTile* tile : grid.m_container.m_all)
-        list.push_back(FlatSetSortedList<MapTile*>{ tile });
+        list.push_back(FlatSetSortedList<MapTile*>{tile});
 
     std::vector<MapTileRegion> first61(list.begin(), list.begin() + 61);
     auto                       regions = MergedRegion::makeRegionsFromList(first61);
@@ -107,15 +106,15 @@ TEST(MergedRegion, ListKeys)
         EXPECT_STREQ(e.what(), "Too many segments to pack to string");
     }
 
-    EXPECT_THROW(MergedRegion::makeListFromRegions({ { '0', list[0] }, { '2', list[2] } }), std::out_of_range);
-    EXPECT_THROW(MergedRegion::makeListFromRegions({ { '0', list[0] }, { '-', list[2] } }), std::out_of_range);
+    EXPECT_THROW(MergedRegion::makeListFromRegions({{'0', list[0]}, {'2', list[2]}}), std::out_of_range);
+    EXPECT_THROW(MergedRegion::makeListFromRegions({{'0', list[0]}, {'-', list[2]}}), std::out_of_range);
 
     MergedRegion merged;
     merged.initFromTileContainer(&grid.m_container, 0);
-    merged.setList({ list[5], list[1], list[9] });
+    merged.setList({list[5], list[1], list[9]});
     EXPECT_EQ(merged.m_regions.begin()->first, '0');
     EXPECT_EQ(merged.m_regions.rbegin()->first, '2');
-    EXPECT_EQ(merged.getList(), (std::vector<MapTileRegion>{ list[5], list[1], list[9] }));
+    EXPECT_EQ(merged.getList(), (std::vector<MapTileRegion>{list[5], list[1], list[9]}));
     EXPECT_EQ(merged.save('.').substr(0, 10), ".1...0...2");
 }
 

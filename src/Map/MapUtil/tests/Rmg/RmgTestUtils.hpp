@@ -49,7 +49,10 @@ struct TileGrid {
         merged.m_regions = regions;
         return merged.save('.');
     }
-    std::string text(const MapTileRegion& region, char key = 'O') const { return text(std::map<char, MapTileRegion>{ { key, region } }); }
+    std::string text(const MapTileRegion& region, char key = 'O') const
+    {
+        return text(std::map<char, MapTileRegion>{{key, region}});
+    }
     std::string text(const std::vector<MapTileRegion>& list) const { return text(MergedRegion::makeRegionsFromList(list)); }
 };
 

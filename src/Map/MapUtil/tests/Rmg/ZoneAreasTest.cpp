@@ -32,11 +32,11 @@ struct ZoneAreasFixture {
         faction.id             = "fac";
         terrain.id             = "ter";
         for (auto [relative, start] : sizes) {
-            TileZone& zone       = zones.emplace_back();
-            zone.m_index         = int(zones.size() - 1);
-            zone.m_id            = std::string(1, char('a' + zone.m_index));
-            zone.m_relativeArea  = relative;
-            zone.m_startTile     = grid.at(start.m_x, start.m_y);
+            TileZone& zone         = zones.emplace_back();
+            zone.m_index           = int(zones.size() - 1);
+            zone.m_id              = std::string(1, char('a' + zone.m_index));
+            zone.m_relativeArea    = relative;
+            zone.m_startTile       = grid.at(start.m_x, start.m_y);
             zone.m_mainTownFaction = &faction;
             zone.m_rewardsFaction  = &faction;
             zone.m_terrain         = &terrain;
@@ -55,7 +55,7 @@ struct ZoneAreasFixture {
 
 TEST(ZoneAreas, TargetsAndDeficits)
 {
-    ZoneAreasFixture f(36, 36, { { 1, ZRPos(5, 18, 0) }, { 3, ZRPos(28, 18, 0) } });
+    ZoneAreasFixture f(36, 36, {{1, ZRPos(5, 18, 0)}, {3, ZRPos(28, 18, 0)}});
     f.run(false);
     EXPECT_EQ(f.zones[0].m_absoluteArea, 324);
     EXPECT_EQ(f.zones[1].m_absoluteArea, 972);
@@ -63,8 +63,8 @@ TEST(ZoneAreas, TargetsAndDeficits)
 
     const std::string text = f.log.str();
     EXPECT_EQ(text.substr(0, text.find('\n') + 1),
-              "        zone [a] area=324, radius=18, startTile=(5, 18, 0), townFaction=fac, rewardFaction=fac, "
-              "terrain=ter, zoneGuardPercent=100\n");
+        "        zone [a] area=324, radius=18, startTile=(5, 18, 0), townFaction=fac, rewardFaction=fac, "
+        "terrain=ter, zoneGuardPercent=100\n");
     EXPECT_EQ(text.find("refine step"), std::string::npos);
 
     // Every tile belongs to exactly one zone and links back to it; the deficits add up to 0.
@@ -86,27 +86,27 @@ TEST(ZoneAreas, TargetsAndDeficits)
 
 TEST(ZoneAreas, ExtraLogAndSuccess)
 {
-    ZoneAreasFixture f(20, 10, { { 1, ZRPos(4, 5, 0) }, { 1, ZRPos(15, 5, 0) } });
+    ZoneAreasFixture f(20, 10, {{1, ZRPos(4, 5, 0)}, {1, ZRPos(15, 5, 0)}});
     f.run(true);
     const std::string text = f.log.str();
     EXPECT_NE(text.find("        refine step # 0 [a]: int. S=100, prev S=100, placed S=100, next S="), std::string::npos) << text;
     EXPECT_NE(text.find("        Finished area refinement successfully, no deficit in areas! \n"), std::string::npos);
     EXPECT_EQ(f.grid.text(f.zones[0].m_area.m_innerArea),
-              "OOOOOOOOOO.........."
-              "OOOOOOOOOO.........."
-              "OOOOOOOOOO.........."
-              "OOOOOOOOOO.........."
-              "OOOOOOOOOO.........."
-              "OOOOOOOOOO.........."
-              "OOOOOOOOOO.........."
-              "OOOOOOOOOO.........."
-              "OOOOOOOOOO.........."
-              "OOOOOOOOOO..........");
+        "OOOOOOOOOO.........."
+        "OOOOOOOOOO.........."
+        "OOOOOOOOOO.........."
+        "OOOOOOOOOO.........."
+        "OOOOOOOOOO.........."
+        "OOOOOOOOOO.........."
+        "OOOOOOOOOO.........."
+        "OOOOOOOOOO.........."
+        "OOOOOOOOOO.........."
+        "OOOOOOOOOO..........");
 }
 
 TEST(ZoneAreas, Errors)
 {
-    ZoneAreasFixture none(4, 4, { { 0, ZRPos(0, 0, 0) } });
+    ZoneAreasFixture none(4, 4, {{0, ZRPos(0, 0, 0)}});
     EXPECT_THROW(
         try { none.run(false); } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "Total relative area can't be zero");
@@ -115,7 +115,7 @@ TEST(ZoneAreas, Errors)
         std::runtime_error);
 
     // A relative size so small that its target rounds to 0 tiles.
-    ZoneAreasFixture tiny(4, 4, { { 1, ZRPos(0, 0, 0) }, { 100, ZRPos(3, 3, 0) } });
+    ZoneAreasFixture tiny(4, 4, {{1, ZRPos(0, 0, 0)}, {100, ZRPos(3, 3, 0)}});
     EXPECT_THROW(
         try { tiny.run(false); } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "Zone 'a' has no area target!");

@@ -63,27 +63,29 @@ TEST(ZoneDistanceField, UniformCostsWithLimit)
     zone.m_area.m_innerArea = grid.m_container.m_all;
     const MoveCosts costs   = makeMoveCosts(zone, false);
 
-    auto field = makeDistanceField(costs, grid.region("..........""..S..", 'S'), grid.m_container.m_all, 200, 10000);
-    EXPECT_EQ(drawField(grid, field, { { 0, 'S' }, { 100, 'o' }, { 141, 'd' }, { 200, 't' } }),
-              "..t.."
-              ".dod."
-              "toSot"
-              ".dod."
-              "..t..");
+    auto field = makeDistanceField(costs,
+        grid.region(".........."
+                    "..S..",
+            'S'),
+        grid.m_container.m_all, 200, 10000);
+    EXPECT_EQ(drawField(grid, field, {{0, 'S'}, {100, 'o'}, {141, 'd'}, {200, 't'}}),
+        "..t.."
+        ".dod."
+        "toSot"
+        ".dod."
+        "..t..");
     for (const auto& [distance, tiles] : field.m_byDistance)
         EXPECT_TRUE(std::is_sorted(tiles.begin(), tiles.end())) << distance;
     EXPECT_TRUE(field.m_unsettled.empty());
 
     // A start tile outside the allowed tiles is still settled; walls stop the search.
-    field = makeDistanceField(costs,
-                              grid.region("S", 'S'),
-                              grid.region(".OOOO"
-                                          "OOOOO"
-                                          "OOOOO"
-                                          "OO..."
-                                          "OO.OO"),
-                              0,
-                              10000);
+    field = makeDistanceField(costs, grid.region("S", 'S'),
+        grid.region(".OOOO"
+                    "OOOOO"
+                    "OOOOO"
+                    "OO..."
+                    "OO.OO"),
+        0, 10000);
     EXPECT_EQ(distanceOf(field, grid.at(0, 0)), 0);
     EXPECT_EQ(distanceOf(field, grid.at(4, 4)), -1);
     EXPECT_EQ(distanceOf(field, grid.at(1, 4)), 441);
@@ -125,7 +127,7 @@ TEST(ZoneDistanceField, RoadCosts)
 TEST(ZoneDistanceField, Failures)
 {
     TileGrid  grid(3, 1);
-    MoveCosts costs{ { grid.at(0, 0), 100 }, { grid.at(1, 0), 100 } };
+    MoveCosts costs{{grid.at(0, 0), 100}, {grid.at(1, 0), 100}};
     try {
         makeDistanceField(costs, grid.region("S", 'S'), grid.m_container.m_all, 0, 10000);
         FAIL();
@@ -173,7 +175,8 @@ TEST(HeatMap, StartTiles)
         bool        town, exit;
         const char* distances;
     };
-    for (const Case& c : { Case{ "town", true, true, "0123." }, Case{ "exit", false, true, "3210." }, Case{ "centroid", false, false, "1012." } }) {
+    for (const Case& c :
+        {Case{"town", true, true, "0123."}, Case{"exit", false, true, "3210."}, Case{"centroid", false, false, "1012."}}) {
         TileZone zone;
         zone.m_rngZone.m_maxHeat      = 0;
         zone.m_usableArea.m_innerArea = grid.region("OOOO.");
