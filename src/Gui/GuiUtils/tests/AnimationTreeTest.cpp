@@ -1,5 +1,7 @@
 #include "AnimationTree.hpp"
 
+#include "QtTestUtils.hpp"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QSequentialAnimationGroup>
@@ -11,30 +13,7 @@
 #include <vector>
 
 using Zarovia::Gui::AnimationTree;
-
-namespace {
-
-// Runs the event loop until the condition holds or a generous guard time has passed.
-template<class Condition>
-bool spinUntil(Condition condition)
-{
-    QEventLoop loop;
-    QTimer     guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(10000);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    poll.start(1);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
-
-}
+using Zarovia::Testing::spinUntil;
 
 TEST(AnimationTree, PauseAddsStepsOnlyForPositiveDurations)
 {

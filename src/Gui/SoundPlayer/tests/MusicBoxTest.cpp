@@ -1,5 +1,7 @@
 #include "MusicBox.hpp"
 
+#include "QtTestUtils.hpp"
+
 #include "IRandomGenerator.hpp"
 #include "ResourceLibraryFactory.hpp"
 #include "TestUtils.hpp"
@@ -49,6 +51,8 @@ using Access = Sound::MusicBoxTestAccess;
 using Zarovia::Testing::LogCapture;
 using Zarovia::Testing::TempDir;
 
+using Zarovia::Testing::spinUntil;
+
 namespace {
 
 // Hands out scripted small draws and records their bounds.
@@ -78,25 +82,6 @@ public:
     uint64_t              genSumSmall(uint64_t, uint8_t) override { throw std::runtime_error("unexpected draw"); }
     std::vector<uint8_t>  genSequenceSmall(uint64_t, uint8_t) override { throw std::runtime_error("unexpected draw"); }
 };
-
-template<class Condition>
-bool spinUntil(Condition condition)
-{
-    QEventLoop loop;
-    QTimer     guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(10000);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    poll.start(1);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
 
 class MusicBoxTest : public ::testing::Test {
 protected:
