@@ -157,4 +157,17 @@ void writeFileFromHolder(const std::filesystem::path& path, const ByteArrayHolde
         throw std::runtime_error("Failed to write file: " + pathToUtf8(path));
 }
 
+void safeCopy(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (from == to)
+        return;
+    std::error_code ec;
+    std::filesystem::remove(to, ec);
+    if (ec)
+        throw std::filesystem::filesystem_error("remove", to, ec);
+    std::filesystem::copy_file(from, to, ec);
+    if (ec)
+        throw std::filesystem::filesystem_error("copy_file", from, to, ec);
+}
+
 }

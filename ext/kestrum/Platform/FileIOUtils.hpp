@@ -20,4 +20,8 @@ KESTRUMPLATFORM_EXPORT bool writeFileFromBufferNoexcept(const std::filesystem::p
 KESTRUMPLATFORM_EXPORT void writeFileFromHolder(const std::filesystem::path& path, const ByteArrayHolder& data);
 KESTRUMPLATFORM_EXPORT bool writeFileFromHolderNoexcept(const std::filesystem::path& path, const ByteArrayHolder& data) noexcept;
 
+// Replaces `to` with a copy of `from`; nothing happens when both name the same path.
+// Failures throw std::filesystem::filesystem_error for "remove" or "copy_file".
+KESTRUMPLATFORM_EXPORT void safeCopy(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }

@@ -86,3 +86,22 @@ TEST(FileIOUtils, HolderSharesBuffer)
     EXPECT_EQ(c.ref(), std::vector<uint8_t>{9});
     EXPECT_EQ(readFileIntoHolder(dir / "h").ref().size(), 4u);
 }
+
+TEST(FileIOUtils, SafeCopyReplacesTargetAndNamesFailedOperation)
+{
+    TempDir dir;
+    writeFileFromBuffer(dir / "a", "new");
+    safeCopy(dir / "a", dir / "a"); // same path: untouched
+    EXPECT_EQ(readFileIntoBuffer(dir / "a"), "new");
+    safeCopy(dir / "a", dir / "b"); // missing target: plain copy
+    writeFileFromBuffer(dir / "a", "newer");
+    safeCopy(dir / "a", dir / "b");
+    EXPECT_EQ(readFileIntoBuffer(dir / "b"), "newer");
+
+    try {
+        safeCopy(dir / "missing", dir / "c");
+        FAIL();
+    } catch (const std::filesystem::filesystem_error& e) {
+        EXPECT_NE(std::string(e.what()).find("copy_file"), std::string::npos);
+    }
+}
