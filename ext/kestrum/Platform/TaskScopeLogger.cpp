@@ -11,9 +11,7 @@ void writeLine(std::ostream* out, int depth, const std::string& text) noexcept
         return;
     try {
         *out << std::string(static_cast<size_t>(depth > 0 ? depth * 2 : 0), ' ') << text << "\n";
-    }
-    catch (...) {
-    }
+    } catch (...) { }
 }
 }
 
@@ -29,9 +27,7 @@ TaskScopeLogger::~TaskScopeLogger()
 {
     try {
         writeLine(m_out, m_depth, "end " + m_name + " (" + std::to_string(m_timer.elapsedUS()) + " us.)");
-    }
-    catch (...) {
-    }
+    } catch (...) { }
 }
 
 }

@@ -24,8 +24,7 @@ TEST(TaskScopeLogger, WritesIndentedStartAndEndAlsoOnException)
         TaskScopeLogger outer("LoadZR", 0, &out);
         TaskScopeLogger inner("readBinaryBufferData", 2, &out);
         throw std::runtime_error("boom");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) { }
     ScopeTimer::setNowFunction(previous);
     const std::string text = out.str();
     EXPECT_EQ(text.rfind("start LoadZR\n    start readBinaryBufferData\n    end readBinaryBufferData (", 0), 0u) << text;

@@ -5,6 +5,9 @@
 #include "Legacy/H3MCommon.hpp"
 #include "Legacy/MapFormatFeatures.hpp"
 
+#include "ByteOrderStream.hpp"
+#include "PropertyTree.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -275,6 +278,13 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     void updateFeatures();
     // Sizes the fixed lists to the feature counts: kept entries stay, new ones take the defaults.
     void prepareArrays();
+
+    // The unpacked h3m bytes; errors are runtime errors carrying the offset.
+    void readBinary(Kestrum::ByteOrderDataStream& stream);
+    void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
+    // The record's JSON document.
+    void toJson(Kestrum::PropertyTree& data) const;
+    void fromJson(const Kestrum::PropertyTree& data);
 };
 
 }

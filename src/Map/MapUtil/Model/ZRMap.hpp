@@ -133,6 +133,10 @@ struct ZRMAPUTIL_EXPORT ZRMap {
 
     const Core::IGameDatabase* m_database = nullptr;
 
+    // The native JSON document; m_database must be set before fromJson.
+    void fromJson(Kestrum::PropertyTree data);
+    void toJson(Kestrum::PropertyTree& data) const;
+
     // Replaces the random-map user settings from a settings object; links resolve against m_database.
     void applyRngUserSettings(const Kestrum::PropertyTree& settings);
     // Scales the template's zones to the user's map size and sets the tile map's width and height to it.
