@@ -107,8 +107,8 @@ void checkFilesEqual(const std::filesystem::path& input, const std::filesystem::
             continue;
         if (diffs++ < 10) {
             log << "difference at [" << i << " / 0x" << std::hex << i << "], in: 0x" << std::setw(2) << std::setfill('0')
-                        << int(static_cast<unsigned char>(in[i])) << ", out: 0x" << std::setw(2)
-                        << int(static_cast<unsigned char>(out[i])) << std::dec << std::setfill(' ') << "\n";
+                << int(static_cast<unsigned char>(in[i])) << ", out: 0x" << std::setw(2)
+                << int(static_cast<unsigned char>(out[i])) << std::dec << std::setfill(' ') << "\n";
         }
     }
     if (diffs == 0)

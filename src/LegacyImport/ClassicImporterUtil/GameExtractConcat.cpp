@@ -16,8 +16,8 @@ namespace Zarovia {
 GameExtract::ConcatProcessor::ConcatProcessor()  = default;
 GameExtract::ConcatProcessor::~ConcatProcessor() = default;
 
-void GameExtract::ConcatProcessor::add(
-    const LegacySprite& sprite, const std::filesystem::path& targetPath, const std::string& groupId, bool frames, bool singleGroup)
+void GameExtract::ConcatProcessor::add(const LegacySprite& sprite, const std::filesystem::path& targetPath,
+    const std::string& groupId, bool frames, bool singleGroup)
 {
     std::lock_guard lock(m_mutex);
     Group&          group = m_groups[groupId];

@@ -261,9 +261,9 @@ void GameExtract::run(const DetectedSources& sources, const KnownResources& know
     }
 
     {
-        const unsigned             hardware = std::thread::hardware_concurrency();
-        Kestrum::ParallelExecutor  executor(m_workers ? m_workers : std::max(1u, hardware));
-        Kestrum::TaskQueueWatcher  watcher(&queue, m_onProgress);
+        const unsigned            hardware = std::thread::hardware_concurrency();
+        Kestrum::ParallelExecutor executor(m_workers ? m_workers : std::max(1u, hardware));
+        Kestrum::TaskQueueWatcher watcher(&queue, m_onProgress);
         watcher.runAndReport([&] { executor.execQueue(queue); });
         Kestrum::Logger(Kestrum::LogLevel::Info) << "Loop finished, taskQueueSize:" << queue.queueSize();
     }

@@ -32,9 +32,9 @@ public:
 private:
     std::mutex                    m_mutex;
     std::condition_variable       m_changed;
-    ITaskQueue*                   m_queue = nullptr;
-    std::size_t                   m_total = 0;
-    std::size_t                   m_taken = 0;
+    ITaskQueue*                   m_queue    = nullptr;
+    std::size_t                   m_total    = 0;
+    std::size_t                   m_taken    = 0;
     bool                          m_finished = false;
     std::function<void(int, int)> m_onProgress;
 };

@@ -91,8 +91,8 @@ TEST(ConversionHandler, PathChecksNameTheTask)
     ConversionHandler::Settings settings;
     settings.m_inputs.m_defFile = tmp / "missing.def";
     Handler missing(settings);
-    EXPECT_EQ(missing.fail(Task::SpriteRoundTripPng), "Exception thrown during execution of task 'SpriteLoadDef': Path '"
-                                                          + (tmp / "missing.def").string() + "' is not exist!");
+    EXPECT_EQ(missing.fail(Task::SpriteRoundTripPng),
+        "Exception thrown during execution of task 'SpriteLoadDef': Path '" + (tmp / "missing.def").string() + "' is not exist!");
 
     // SpriteSaveUI has no path check: the failure comes from the sprite itself.
     Handler ui({});
@@ -127,7 +127,7 @@ TEST(ConversionHandler, ArchiveLoadDatLogAndReadError)
     bytes.resize(40);
     writeBytes(tmp / "bad.lod", bytes);
     settings.m_inputs.m_datFile = tmp / "bad.lod";
-    Handler bad(settings);
+    Handler           bad(settings);
     const std::string error = bad.fail(Task::ArchiveRoundTripMemory);
     EXPECT_EQ(error.rfind("Exception thrown during execution of task 'binaryDeserializeArchive': ", 0), 0u) << error;
     EXPECT_NE(error.find(", offset="), std::string::npos) << error;
@@ -192,7 +192,7 @@ TEST(ConversionHandler, CleanupRemovesOnlyArchiveFolders)
     writeText(tmp / "home/archive_index.zr.json", "{}");
     fs::create_directories(tmp / "empty");
 
-    const char* oldHome = std::getenv("HOME");
+    const char*       oldHome   = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
     ::setenv("HOME", (tmp / "home").c_str(), 1);
     struct {
@@ -229,7 +229,8 @@ TEST(ConversionHandler, CleanupRemovesOnlyArchiveFolders)
     settings.m_cleanupFolder    = true;
     Handler run(settings);
     run.handler.run(Task::ArchiveLoadDat, 0);
-    EXPECT_EQ(run.fail(Task::ArchiveSaveFolder).rfind("Exception thrown during execution of task 'writeArchiveToFolder': Refusing", 0),
+    EXPECT_EQ(
+        run.fail(Task::ArchiveSaveFolder).rfind("Exception thrown during execution of task 'writeArchiveToFolder': Refusing", 0),
         0u);
     EXPECT_FALSE(fs::exists(tmp / "notes/one.txt"));
 }
@@ -291,7 +292,7 @@ TEST(ConversionHandler, SpriteLoadDefReadsTheMask)
 
 TEST(ConversionHandler, SpriteRoundTripsOverAFolder)
 {
-    TempDir tmp;
+    TempDir        tmp;
     const fs::path defs = tmp / "defs";
     writeBytes(defs / "b.def", makeDefBytes(2, 12, 2));
     writeBytes(defs / "a.def", makeDefBytes(1));
@@ -301,7 +302,7 @@ TEST(ConversionHandler, SpriteRoundTripsOverAFolder)
 
     for (Task task : {Task::SpriteRoundTripFlat, Task::SpriteRoundTripPng}) {
         ConversionHandler::Settings settings;
-        settings.m_inputs.m_defFile      = defs;
+        settings.m_inputs.m_defFile = defs;
         // Only the JSON is copied, so the images are read back from beside the output.
         const bool png                   = task == Task::SpriteRoundTripPng;
         settings.m_inputs.m_pngJsonFile  = tmp / (png ? "out.json" : "in.json");
