@@ -42,9 +42,8 @@ struct ExtractRun {
     ExtractRun(const fs::path& root, const fs::path& out, const KnownResources& known, bool force = false, bool noFfmpeg = false)
     {
         GameExtract extract(nullptr, {root, out / "archives", out / "packs", force});
-        extract.setMessageCallback([this](const std::string& text, bool heading) {
-            messages.push_back((heading ? "# " : "") + text);
-        });
+        extract.setMessageCallback(
+            [this](const std::string& text, bool heading) { messages.push_back((heading ? "# " : "") + text); });
         extract.setErrorCallback([this](const std::string& text) {
             std::lock_guard lock(mutex);
             errors.push_back(text);
@@ -95,17 +94,19 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
 void buildInstallation(const fs::path& root)
 {
     writeBytes(root / "Data/H3ab_spr.lod", lodOf({bytesEntry("abonly.def", makeDefBytes(9))}));
-    writeBytes(root / "Data/h3bitmap.lod", lodOf({bytesEntry("dup.def", makeDefBytes(1)), bytesEntry("known.pcx", makePcxBytes(2))}));
-    writeBytes(root / "Data/H3sprite.lod", lodOf({bytesEntry("spr_a.def", makeDefBytes(3)), bytesEntry("spr_b.def", makeDefBytes(4, 8)),
-                                               bytesEntry("dup.def", makeDefBytes(5, 10)), bytesEntry("readme.txt", {'x'}),
-                                               bytesEntry("hidden.def", makeDefBytes(6))}));
+    writeBytes(
+        root / "Data/h3bitmap.lod", lodOf({bytesEntry("dup.def", makeDefBytes(1)), bytesEntry("known.pcx", makePcxBytes(2))}));
+    writeBytes(root / "Data/H3sprite.lod",
+        lodOf({bytesEntry("spr_a.def", makeDefBytes(3)), bytesEntry("spr_b.def", makeDefBytes(4, 8)),
+            bytesEntry("dup.def", makeDefBytes(5, 10)), bytesEntry("readme.txt", {'x'}),
+            bytesEntry("hidden.def", makeDefBytes(6))}));
     writeBytes(root / "Data/Heroes3.snd", sndOf({bytesEntry("beep", makeWavBytes())}));
     writeBytes(root / "_HD3_Data/Common/hdpic.pcx", makePcxBytes(7));
     writeBytes(root / "_HD3_Data/Common/HDUPPER.PCX", makePcxBytes(8));
     writeText(root / "MP3/theme.mp3", "mp3");
 }
 
-const char* const g_resources = R"({"known": ["renamed", "Interface/Main"]})";
+const char* const g_resources   = R"({"known": ["renamed", "Interface/Main"]})";
 const char* const g_postProcess = R"({
     "hidden": {"skip": true},
     "spr_a": {"concat": {"id": "joined", "frames": false}},
@@ -189,9 +190,10 @@ TEST(GameExtractRun, ExtractsAnInstallationAndRepeatsOnlyWhatIsMissing)
 
 TEST(GameExtractRun, FailuresAreReportedCountedAndRetried)
 {
-    TempDir tmp;
+    TempDir        tmp;
     const fs::path root = tmp / "game";
-    writeBytes(root / "Data/h3bitmap.lod", lodOf({bytesEntry("good.pcx", makePcxBytes(1)), bytesEntry("bad.def", {'D', 'E', 'F', 0, 1})}));
+    writeBytes(root / "Data/h3bitmap.lod",
+        lodOf({bytesEntry("good.pcx", makePcxBytes(1)), bytesEntry("bad.def", {'D', 'E', 'F', 0, 1})}));
     fs::create_directories(root / "Data/h3sprite.lod"); // named like an archive
     writeBytes(root / "Data/heroes3.snd", sndOf({bytesEntry("noise", {'n', 'o', 't', 'w', 'a', 'v'})}));
     writeBytes(root / "Data/video.vid", vidOf({bytesEntry("intro.bik", {'B', 'I', 'K'})}));
@@ -202,7 +204,8 @@ TEST(GameExtractRun, FailuresAreReportedCountedAndRetried)
     ASSERT_EQ(first.errors.size(), 4u);
     std::sort(first.errors.begin(), first.errors.end());
     EXPECT_EQ(first.errors[0].rfind(" ERROR: ", 0), 0u);
-    EXPECT_EQ(first.errors[3].rfind("h3sprite.lod ERROR: Exception thrown during execution of task 'readBinaryBufferData'", 0), 0u)
+    EXPECT_EQ(
+        first.errors[3].rfind("h3sprite.lod ERROR: Exception thrown during execution of task 'readBinaryBufferData'", 0), 0u)
         << first.errors[3];
     EXPECT_EQ(first.jobProgress(4), sequence(1, 4, 4));
 
@@ -229,7 +232,7 @@ TEST(GameExtractRun, FailuresAreReportedCountedAndRetried)
 
 TEST(GameExtractRun, ForcedExtractionReplacesOnlyArchiveFolders)
 {
-    TempDir tmp;
+    TempDir        tmp;
     const fs::path root = tmp / "game";
     writeBytes(root / "Data/h3bitmap.lod", lodOf({bytesEntry("a.txt", {'1'})}));
     writeText(tmp / "out/archives/h3bitmap_lod/mine.txt", "user file");
@@ -254,12 +257,12 @@ TEST(GameExtractRun, OnlyAbArchivesDoNothing)
 
 TEST(GameExtractRun, ProcessFileQueuesOncePerTarget)
 {
-    TempDir              tmp;
-    const auto           known = tables(tmp, R"({"known": ["renamed", "Sub"]})", R"({"skipped": {"skip": true}})");
-    GameExtract          extract(nullptr, {});
-    Kestrum::TaskQueue   queue;
+    TempDir                      tmp;
+    const auto                   known = tables(tmp, R"({"known": ["renamed", "Sub"]})", R"({"skipped": {"skip": true}})");
+    GameExtract                  extract(nullptr, {});
+    Kestrum::TaskQueue           queue;
     GameExtract::ConcatProcessor concat;
-    const fs::path       pack = tmp / "pack";
+    const fs::path               pack = tmp / "pack";
     writeText(pack / "Unknown/present.zrsprite.json", "{}");
 
     struct {
@@ -273,7 +276,7 @@ TEST(GameExtractRun, ProcessFileQueuesOncePerTarget)
         {"present", ".def", true, 1}, // target exists
         {"other", ".DEF", true, 1},   // extensions compare exactly
         {"other", ".txt", true, 1},
-        {"sound", ".wav", false, 1},  // no ffmpeg
+        {"sound", ".wav", false, 1}, // no ffmpeg
         {"sound", ".wav", true, 2},
         {"film", ".smk", true, 3},
         {"other", ".d32", true, 4},
@@ -335,4 +338,25 @@ TEST(TaskQueueWatcher, ReportsEveryTakenTaskOutsideTheQueueLock)
     watcher.runAndReport([&] { executor.execQueue(queue); });
     EXPECT_EQ(ran, 40);
     EXPECT_EQ(progress, sequence(1, 40, 40));
+}
+
+TEST(GameExtractRun, EditionVariantsOfThePostProcessing)
+{
+    TempDir tmp;
+    // A grey 2x2 picture, the same colour whatever the palette's byte order.
+    ByteWriter pcx;
+    pcx.u32(4), pcx.u32(2), pcx.u32(2);
+    pcx.fill(4, 0);
+    pcx.fill(768, 77);
+    writeBytes(tmp / "game/Data/h3bitmap.lod", lodOf({bytesEntry("pic.pcx", pcx.bytes())}));
+    writeBytes(tmp / "game/_HD3_Data/Common/pic.pcx", pcx.bytes());
+    const auto known = tables(tmp, "{}", R"({"pic": {"fix_colors": {"key": "#ffffff"}, "fix_colors_sod": {"key": "#4d4d4d"}}})");
+
+    ExtractRun run(tmp / "game", tmp / "out", known);
+    ASSERT_EQ(run.failure, "");
+    Gui::Sprite sod, hd;
+    sod.load(tmp / "out/packs/sod_res.zrmod/Unknown/pic.zrsprite.json");
+    hd.load(tmp / "out/packs/hd_res.zrmod/Unknown/pic.zrsprite.json");
+    EXPECT_EQ(rgba(sod.m_bitmap).pixelColor(1, 1), QColor(0, 0, 0, 1)); // the "_sod" value
+    EXPECT_EQ(rgba(hd.m_bitmap).pixelColor(1, 1), QColor(77, 77, 77));  // the plain value matched nothing
 }
