@@ -19,8 +19,8 @@
     extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::readLink<R>(                                  \
         const Kestrum::PropertyTree&, const R*&) const;
 #define MAPJSON_WRITE_LINK(R)                                                                                                    \
-    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeLink<R>(const R*, Kestrum::PropertyTree&) \
-        const;
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeLink<R>(                                 \
+        const R*, Kestrum::PropertyTree&) const;
 #define MAPJSON_WRITE_ENUM(E)                                                                                                    \
     extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeEnum<E>(E, Kestrum::PropertyTree&) const;
 

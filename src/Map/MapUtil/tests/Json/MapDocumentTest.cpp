@@ -194,7 +194,8 @@ TEST_F(MapDocumentTest, DocumentKeysReadAndWriteBack)
         {R"({"rumors": 5, "disabledHeroes": []})", ""},
         {R"({"globalEvents": [{"firstOccurence": 70000}]})", R"("globalEvents":[{"firstOccurence":4464}])"},
         {R"({"disposedHeroes": [{}]})", R"("disposedHeroes":[{}])"},
-        {R"({"packedTileMap": {"rivers": [{"type": "Water"}], "roads": []}})", R"("packedTileMap":{"rivers":[{"type":"Water"}]})"},
+        {R"({"packedTileMap": {"rivers": [{"type": "Water"}], "roads": []}})",
+            R"("packedTileMap":{"rivers":[{"type":"Water"}]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -232,7 +233,7 @@ TEST_F(MapDocumentTest, TileMapSizesAndPackedLayers)
     EXPECT_EQ(unapplied.m_packedTileMap.m_rivers.at(0).m_views, std::vector<uint8_t>{44});
 
     // A packed map of the writer's own making comes out with its four river and three road entries.
-    ZRMap packed = readMap(R"({"tileMap": {"width": 1, "height": 1, "depth": 1}})");
+    ZRMap packed                            = readMap(R"({"tileMap": {"width": 1, "height": 1, "depth": 1}})");
     packed.m_tileMap.get(0, 0, 0).m_terrain = &grass;
     packed.m_packedTileMap.packFromMap(packed.m_tileMap);
     PropertyTree tree;
