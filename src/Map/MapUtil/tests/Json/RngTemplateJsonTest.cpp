@@ -81,9 +81,9 @@ protected:
 TEST_F(RngTemplateJsonTest, ZoneInheritance)
 {
     struct Case {
-        const char* name;
-        const char* zones;
-        const char* resolved; // the "zones" object after resolution, or nullptr when it fails
+        const char*              name;
+        const char*              zones;
+        const char*              resolved; // the "zones" object after resolution, or nullptr when it fails
         std::vector<const char*> errorParts;
     };
     const std::vector<Case> cases{
@@ -99,12 +99,13 @@ TEST_F(RngTemplateJsonTest, ZoneInheritance)
             R"({"b": {"maxHeat": 3, "centerAvg": {"x": 1, "y": 2}}, "z": {"isNormal": true, "base": "b", "maxHeat": null,
                 "centerAvg": {"y": null, "z": 1}}})",
             R"({"z": {"isNormal": true, "base": "b", "centerAvg": {"x": 1, "z": 1}}})", {}},
-        {"two zones share a base", R"({"b": {"maxHeat": 3}, "y": {"isNormal": true, "base": "b"}, "z": {"isNormal": true, "base": "b", "maxHeat": 4}})",
+        {"two zones share a base",
+            R"({"b": {"maxHeat": 3}, "y": {"isNormal": true, "base": "b"}, "z": {"isNormal": true, "base": "b", "maxHeat": 4}})",
             R"({"y": {"isNormal": true, "base": "b", "maxHeat": 3}, "z": {"isNormal": true, "base": "b", "maxHeat": 4}})", {}},
         {"a missing base", R"({"z": {"isNormal": true, "base": "nope"}})", nullptr, {"'z'", "'nope'", "does not exist"}},
         {"a base naming a missing base, even unused", R"({"b": {"base": "nope"}})", nullptr, {"'b'", "'nope'"}},
-        {"a cycle", R"({"a": {"base": "b"}, "b": {"base": "c"}, "c": {"base": "a"}, "z": {"isNormal": true, "base": "b"}})", nullptr,
-            {"cycle", "'a' -> 'b' -> 'c' -> 'a'"}},
+        {"a cycle", R"({"a": {"base": "b"}, "b": {"base": "c"}, "c": {"base": "a"}, "z": {"isNormal": true, "base": "b"}})",
+            nullptr, {"cycle", "'a' -> 'b' -> 'c' -> 'a'"}},
         {"a base naming itself", R"({"a": {"base": "a"}})", nullptr, {"cycle", "'a' -> 'a'"}},
         {"a normal zone naming a normal zone", R"({"y": {"isNormal": true}, "z": {"isNormal": true, "base": "y"}})", nullptr,
             {"'z'", "normal zone 'y'"}},
@@ -228,7 +229,8 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
     EXPECT_FALSE(g.m_artifacts.m_isEnabled);
     EXPECT_EQ(art.m_frequency, 5);
     EXPECT_TRUE(art.m_pool.all);
-    EXPECT_EQ(art.m_filter.only, (std::vector<const Core::LibraryArtifact*>{record<Core::LibraryArtifact>("sod.artifact.centaurAxe")}));
+    EXPECT_EQ(
+        art.m_filter.only, (std::vector<const Core::LibraryArtifact*>{record<Core::LibraryArtifact>("sod.artifact.centaurAxe")}));
     const RecordResourcePile& pile = g.m_resources.m_records.at("r");
     EXPECT_EQ(pile.m_amounts, (std::vector<int32_t>{1, 2})); // truncated to 32 bits
     EXPECT_EQ(pile.m_resource, record<Core::LibraryResource>("gold"));
@@ -390,7 +392,8 @@ TEST_F(RngTemplateJsonTest, UserSettingsThroughTheMap)
 {
     ZRMap map;
     map.m_database = db;
-    map.applyRngUserSettings(json(R"({"players": {"sod.player.red": {"faction": "sod.faction.castle", "startingHero": "sod.hero.orrin",
+    map.applyRngUserSettings(
+        json(R"({"players": {"sod.player.red": {"faction": "sod.faction.castle", "startingHero": "sod.hero.orrin",
         "extraHero": "sod.hero.valeska", "startingHeroGen": "FixedStarting", "extraHeroGen": "RandomAnyFaction", "team": 1,
         "enabled": true}, "sod.player.blue": {"enabled": true, "startingHeroGen": "Nobody"}, "": {"team": 2}},
         "difficulty": {"minGoldPercent": 50}, "difficultyScale": 120, "defaultRoad": "Dirt", "innerRoad": "None",
