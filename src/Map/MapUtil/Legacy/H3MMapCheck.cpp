@@ -69,7 +69,8 @@ void H3MMap::checkFeatures() const
 {
     const uint32_t format = static_cast<uint32_t>(m_format);
     if (!m_features || *m_features != MapFormatFeatures(m_format, static_cast<int>(m_hotaVer.m_ver1)))
-        fail("format", "the feature set does not belong to format " + std::to_string(format) + " and hotaVer.ver1 "
+        fail("format",
+            "the feature set does not belong to format " + std::to_string(format) + " and hotaVer.ver1 "
                 + std::to_string(m_hotaVer.m_ver1));
     switch (format) {
         case 14:
@@ -90,8 +91,8 @@ void H3MMap::checkFeatures() const
 
     requireLength("players", m_players.size(), f.m_playersCount);
     for (size_t i = 0; i < m_players.size(); ++i)
-        requireLength(indexed("players", i) + ".allowedFactionsBitmask", m_players[i].m_allowedFactionsBitmask.size(),
-            f.m_factionsCount);
+        requireLength(
+            indexed("players", i) + ".allowedFactionsBitmask", m_players[i].m_allowedFactionsBitmask.size(), f.m_factionsCount);
 
     requireLength("allowedHeroes", m_allowedHeroes.size(), f.m_heroesCount);
     if (f.m_disposedHeroes) {

@@ -54,8 +54,8 @@ void H3MMap::fromJson(const PropertyTree& data)
         // The whole value counts: an index beyond 32 bits names no def.
         const int64_t defnum = entry["defnum"].getScalar().toInt();
         if (defnum < 0 || static_cast<uint64_t>(defnum) >= m_objectDefs.size())
-            throw std::out_of_range("Key 'objects[" + std::to_string(i) + "].defnum': def " + std::to_string(defnum)
-                + " of " + std::to_string(m_objectDefs.size()));
+            throw std::out_of_range("Key 'objects[" + std::to_string(i) + "].defnum': def " + std::to_string(defnum) + " of "
+                + std::to_string(m_objectDefs.size()));
         object.m_defnum         = static_cast<uint32_t>(defnum);
         const H3MObjectDef& def = m_objectDefs[object.m_defnum];
         object.m_impl           = createMapObject(static_cast<int>(def.m_id), static_cast<int>(def.m_subid));

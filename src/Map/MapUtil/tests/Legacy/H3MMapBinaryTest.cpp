@@ -247,11 +247,11 @@ TEST(H3MMapBinary, VictoryAndLossBlocks)
         EXPECT_EQ(read.m_victoryCondition, map.m_victoryCondition);
     }
 
-    const std::pair<L, size_t> losses[] = {{L::LOSSCASTLE, 3}, {L::LOSSHERO, 3}, {L::TIMEEXPIRES, 2},
-        {static_cast<L>(3), 0}, {L::LOSSSTANDARD, 0}};
+    const std::pair<L, size_t> losses[] = {
+        {L::LOSSCASTLE, 3}, {L::LOSSHERO, 3}, {L::TIMEEXPIRES, 2}, {static_cast<L>(3), 0}, {L::LOSSSTANDARD, 0}};
     for (const auto& [type, size] : losses) {
-        H3MMap map = fixtureMap(MapFormat::SOD, 3, 3);
-        H3MMap base = map;
+        H3MMap map           = fixtureMap(MapFormat::SOD, 3, 3);
+        H3MMap base          = map;
         base.m_lossCondition = {};
         map.m_lossCondition  = {type, 400, {1, 1, 1}};
         if (type != L::TIMEEXPIRES)
@@ -325,7 +325,7 @@ TEST(H3MMapBinary, ReadFailuresNameTheProblemAndTheOffset)
         EXPECT_NE(readError(bytes).find(c.message), std::string::npos) << readError(bytes);
     }
 
-    H3MMap invalid;
+    H3MMap               invalid;
     std::vector<uint8_t> bytes = sod;
     putU32(bytes, 0, 22);
     EXPECT_THROW(readMap(invalid, bytes), std::runtime_error);
@@ -357,7 +357,7 @@ TEST(H3MMapBinary, DefnumOutOfRange)
     map.m_objectDefs[0].m_terrainsSoft.resize(10);
     map.m_objectDefs[0].m_id = 145; // no body
     map.m_objects.resize(1);
-    map.m_objects[0].m_impl = createMapObject(145, 0);
+    map.m_objects[0].m_impl    = createMapObject(145, 0);
     std::vector<uint8_t> bytes = writeMap(map);
 
     const size_t defnum = bytes.size() - 124 - 4 - 5 - 4;
@@ -434,7 +434,8 @@ TEST(H3MMapBinary, WriteRefusesARecordThatDoesNotFitItsFormat)
         {"objectDefs[0].terrainsSoft", [](H3MMap& m) { m.m_objectDefs[0].m_terrainsSoft.resize(10); }},
         {"objects[0].defnum", [](H3MMap& m) { m.m_objects[0].m_defnum = static_cast<uint32_t>(m.m_objectDefs.size()); }},
         {"globalEvents[1].players", [](H3MMap& m) { m.m_globalEvents[1].m_players.resize(9); }},
-        {"globalEvents[0].resourceSet.resourceAmount", [](H3MMap& m) { m.m_globalEvents[0].m_resourceSet.m_resourceAmount.clear(); }},
+        {"globalEvents[0].resourceSet.resourceAmount",
+            [](H3MMap& m) { m.m_globalEvents[0].m_resourceSet.m_resourceAmount.clear(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -451,7 +452,7 @@ TEST(H3MMapBinary, WriteRefusesARecordThatDoesNotFitItsFormat)
 
 TEST(H3MMapBinary, WriteRefusesObjectBodiesThatDoNotFitTheFormat)
 {
-    H3MMap map = fixtureMap(MapFormat::SOD, 3);
+    H3MMap map     = fixtureMap(MapFormat::SOD, 3);
     size_t garison = 0, town = 0;
     for (size_t i = 0; i < map.m_objects.size(); ++i) {
         if (dynamic_cast<MapGarison*>(map.m_objects[i].m_impl.get()))
@@ -471,14 +472,14 @@ TEST(H3MMapBinary, WriteRefusesObjectBodiesThatDoNotFitTheFormat)
                 << e.what();
         }
     };
-    H3MMap army                  = map;
-    auto   shortArmy             = std::make_shared<MapGarison>(*dynamic_cast<MapGarison*>(map.m_objects[garison].m_impl.get()));
+    H3MMap army      = map;
+    auto   shortArmy = std::make_shared<MapGarison>(*dynamic_cast<MapGarison*>(map.m_objects[garison].m_impl.get()));
     shortArmy->m_garison.m_stacks.resize(5);
     army.m_objects[garison].m_impl = shortArmy;
     expectKey(army, garison);
 
-    H3MMap buildings             = map;
-    auto   shortList             = std::make_shared<MapTown>(*dynamic_cast<MapTown*>(map.m_objects[town].m_impl.get()));
+    H3MMap buildings                = map;
+    auto   shortList                = std::make_shared<MapTown>(*dynamic_cast<MapTown*>(map.m_objects[town].m_impl.get()));
     shortList->m_hasCustomBuildings = true;
     shortList->m_builtBuildings.resize(3);
     buildings.m_objects[town].m_impl = shortList;

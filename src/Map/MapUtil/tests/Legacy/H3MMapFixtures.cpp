@@ -84,13 +84,13 @@ void fillHeroes(H3MMap& map, const MapFormatFeatures& f)
         full.m_artSet.m_hasArts = true;
         for (size_t i = 0; i < full.m_artSet.m_mainSlots.size(); ++i)
             full.m_artSet.m_mainSlots[i] = i % 3 == 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(7 + i);
-        full.m_artSet.m_cata     = 0xFFFFFFFFu;
-        full.m_artSet.m_book     = 0;
-        full.m_artSet.m_misc5    = f.m_artSetMisc5 ? 44 : 0;
-        full.m_artSet.m_bagSlots = {20, 21};
-        full.m_hasCustomBio      = true;
-        full.m_bio               = "Once upon a time";
-        full.m_sex               = 1;
+        full.m_artSet.m_cata                       = 0xFFFFFFFFu;
+        full.m_artSet.m_book                       = 0;
+        full.m_artSet.m_misc5                      = f.m_artSetMisc5 ? 44 : 0;
+        full.m_artSet.m_bagSlots                   = {20, 21};
+        full.m_hasCustomBio                        = true;
+        full.m_bio                                 = "Once upon a time";
+        full.m_sex                                 = 1;
         full.m_spellSet.m_hasCustomSpells          = true;
         full.m_spellSet.m_spells                   = pattern(full.m_spellSet.m_spells.size(), 6);
         full.m_primSkillSet.m_hasCustomPrimSkills  = true;
@@ -189,7 +189,7 @@ H3MMap fixtureMap(MapFormat format, uint32_t ver1, int32_t size)
     map.m_hotaVer.m_ver1 = ver1;
     map.updateFeatures();
     map.prepareArrays();
-    const MapFormatFeatures& f = *map.m_features;
+    const MapFormatFeatures& f    = *map.m_features;
     const bool               hota = static_cast<int>(format) >= 30;
     if (hota) {
         map.m_hotaVer.m_ver2 = 1;
@@ -242,7 +242,7 @@ void readMap(H3MMap& map, const std::vector<uint8_t>& bytes)
     holder.ref() = bytes;
     Kestrum::ByteOrderBuffer     buffer(holder, false);
     Kestrum::ByteOrderDataStream stream(buffer);
-    auto where = [&buffer] { return ", offset=" + std::to_string(buffer.readOffset()); };
+    auto                         where = [&buffer] { return ", offset=" + std::to_string(buffer.readOffset()); };
     try {
         map.readBinary(stream);
     } catch (const std::out_of_range& e) {
