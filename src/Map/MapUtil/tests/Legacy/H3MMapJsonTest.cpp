@@ -124,8 +124,7 @@ TEST(H3MMapJson, HeroSettingsTilesAndDefs)
 
     const PropertyTree written = jsonOf(map);
     EXPECT_EQ(written["tiles"], json(R"({"size": -1, "tiles": [{"terType": 0, "coastal": true}, {}]})"));
-    EXPECT_EQ(written["customHeroData"],
-        json(R"([{"skills": [{"id": 5}], "artSet": {"mainSlots": [1, 4294967295]}}, {}])"));
+    EXPECT_EQ(written["customHeroData"], json(R"([{"skills": [{"id": 5}], "artSet": {"mainSlots": [1, 4294967295]}}, {}])"));
     EXPECT_EQ(written["customHeroDataExt"], json(R"([{}])"));
     EXPECT_EQ(written["objectDefs"], json(R"([{}])"));
 
@@ -190,15 +189,17 @@ TEST(H3MMapJson, DocumentThatDoesNotFitItsFormatIsNotWritten)
         {"tiles.tiles", [](PropertyTree& t) { t["tiles"]["tiles"].getList().pop_back(); }},
         {"tiles.size", [](PropertyTree& t) { t["tiles"]["size"] = PropertyTree(Kestrum::PropertyTreeScalar(int64_t(0))); }},
         {"allowedHeroes", [](PropertyTree& t) { t["allowedHeroes"].getList().pop_back(); }},
-        {"players[2].allowedFactionsBitmask", [](PropertyTree& t) { t["players"].getList()[2]["allowedFactionsBitmask"] = json("[1]"); }},
+        {"players[2].allowedFactionsBitmask",
+            [](PropertyTree& t) { t["players"].getList()[2]["allowedFactionsBitmask"] = json("[1]"); }},
         {"objectDefs[0].visitMask", [](PropertyTree& t) { t["objectDefs"].getList()[0]["visitMask"] = json("[1, 0]"); }},
-        {"objects[3].impl", [](PropertyTree& t) {
-             // A garison of three slots.
-             for (auto& object : t["objects"].getList()) {
-                 if (object["impl"].contains("garison"))
-                     object["impl"]["garison"]["stacks"] = json(R"([{}, {}, {}])");
-             }
-         }},
+        {"objects[3].impl",
+            [](PropertyTree& t) {
+                // A garison of three slots.
+                for (auto& object : t["objects"].getList()) {
+                    if (object["impl"].contains("garison"))
+                        object["impl"]["garison"]["stacks"] = json(R"([{}, {}, {}])");
+                }
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
