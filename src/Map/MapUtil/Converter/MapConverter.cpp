@@ -43,10 +43,8 @@ struct Kestrum::Reflection::EnumNames<Zarovia::MapConverter::Task> {
 
 namespace Zarovia {
 
-MapConverter::MapConverter(std::ostream&                       logOutput,
-                           const Core::IGameDatabaseContainer* databaseContainer,
-                           const Core::IRandomGeneratorFactory* rngFactory,
-                           Settings                             settings)
+MapConverter::MapConverter(std::ostream& logOutput, const Core::IGameDatabaseContainer* databaseContainer,
+    const Core::IRandomGeneratorFactory* rngFactory, Settings settings)
     : m_logOutput(logOutput)
     , m_databaseContainer(databaseContainer)
     , m_rngFactory(rngFactory)

@@ -125,13 +125,13 @@ public:
 
     // The working buffer; copies share the byte vectors.
     struct FileBuffer {
-        Kestrum::PropertyTree               m_tree;
-        Kestrum::ByteArrayHolder            m_data;
-        BufferState                         m_state             = BufferState::Invalid;
-        CompressionMethod                   m_compressionMethod = CompressionMethod::Undefined;
-        std::filesystem::path               m_path;
+        Kestrum::PropertyTree                 m_tree;
+        Kestrum::ByteArrayHolder              m_data;
+        BufferState                           m_state             = BufferState::Invalid;
+        CompressionMethod                     m_compressionMethod = CompressionMethod::Undefined;
+        std::filesystem::path                 m_path;
         std::vector<Kestrum::ByteArrayHolder> m_parts;
-        std::vector<uint64_t>               m_compressedOffsets; // member starts, then the size of m_data
+        std::vector<uint64_t>                 m_compressedOffsets; // member starts, then the size of m_data
     };
 
     struct FolderList {
@@ -147,10 +147,8 @@ public:
 
 public:
     // The stream and both pointers are not owned; copies share them.
-    MapConverter(std::ostream&                       logOutput,
-                 const Core::IGameDatabaseContainer* databaseContainer,
-                 const Core::IRandomGeneratorFactory* rngFactory,
-                 Settings                             settings);
+    MapConverter(std::ostream& logOutput, const Core::IGameDatabaseContainer* databaseContainer,
+        const Core::IRandomGeneratorFactory* rngFactory, Settings settings);
 
     // Records, map, buffer, folder list and ignored offsets stay, so later tasks go on from them.
     void setSettings(Settings settings);

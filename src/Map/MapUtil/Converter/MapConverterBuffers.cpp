@@ -147,8 +147,8 @@ void MapConverter::detectCompression()
         try {
             pos += Kestrum::compressedMemberSize(data.data() + pos, data.size() - pos, gzipInfo());
         } catch (const std::exception& e) {
-            throw std::runtime_error("Damaged gzip member at offset " + std::to_string(pos) + " of "
-                + pathToUtf8(m_buffer.m_path) + ": " + e.what());
+            throw std::runtime_error(
+                "Damaged gzip member at offset " + std::to_string(pos) + " of " + pathToUtf8(m_buffer.m_path) + ": " + e.what());
         }
         if (pos >= data.size() || !hasGzipSignature(data, pos))
             break;
@@ -183,7 +183,8 @@ void MapConverter::uncompressRawParts()
     m_buffer.m_parts.clear();
     for (size_t i = 0; i + 1 < offsets.size(); ++i) {
         Kestrum::ByteArrayHolder part;
-        part.ref().assign(data.begin() + static_cast<ptrdiff_t>(offsets[i]), data.begin() + static_cast<ptrdiff_t>(offsets[i + 1]));
+        part.ref().assign(
+            data.begin() + static_cast<ptrdiff_t>(offsets[i]), data.begin() + static_cast<ptrdiff_t>(offsets[i + 1]));
         m_buffer.m_parts.push_back(std::move(part));
     }
     requireState(m_buffer, BufferState::Compressed);
@@ -283,9 +284,9 @@ void MapConverter::setFolderListFiles(const std::vector<FolderEntry>& scenarios,
         file.m_state = BufferState::Uncompressed;
         files.push_back(std::move(file));
     }
-    FileBuffer   metaFile;
-    const auto   text = Kestrum::writeJsonToBuffer(meta, false);
-    metaFile.m_tree   = meta;
+    FileBuffer metaFile;
+    const auto text = Kestrum::writeJsonToBuffer(meta, false);
+    metaFile.m_tree = meta;
     metaFile.m_data.ref().assign(text.begin(), text.end());
     metaFile.m_state = BufferState::Uncompressed;
     metaFile.m_path  = "meta.json";
@@ -320,7 +321,9 @@ void MapConverter::checkBinaryInputOutputEquality()
     const std::string out = Kestrum::readFileIntoBuffer(m_outputFilename);
     m_logOutput << "(Input size=" << in.size() << ", Output size=" << out.size() << ")\n";
     if (in == out) {
-        m_logOutput << "Round-trip binary result: " << "PASSED" << "\n";
+        m_logOutput << "Round-trip binary result: "
+                    << "PASSED"
+                    << "\n";
         return;
     }
     const size_t common = std::min(in.size(), out.size());
@@ -353,7 +356,9 @@ void MapConverter::checkBinaryInputOutputEquality()
         throw RoundTripException("Failed input == output");
     }
     m_logOutput << "Common part is: CONDITIONALLY EQUAL (skippedIgnored:" << skipped << ")\n"
-                << "Round-trip binary result: " << "CONDITIONALLY PASSED" << "\n";
+                << "Round-trip binary result: "
+                << "CONDITIONALLY PASSED"
+                << "\n";
 }
 
 // The compared files are never rewritten: readable copies and the reduced difference go beside them.
@@ -375,15 +380,16 @@ void MapConverter::checkJsonInputOutputEquality()
         if (normal == m_inputFilename.lexically_normal() || normal == m_outputFilename.lexically_normal())
             throw std::runtime_error("Round trip would overwrite the compared file '" + pathToUtf8(target) + "'");
     }
-    m_logOutput << "Saving readable copies to: in=" << std::quoted(pathToUtf8(inCopy)) << ", out=" << std::quoted(pathToUtf8(outCopy))
-                << "\n";
+    m_logOutput << "Saving readable copies to: in=" << std::quoted(pathToUtf8(inCopy))
+                << ", out=" << std::quoted(pathToUtf8(outCopy)) << "\n";
     writeJsonFile(inCopy, inTree, true);
     writeJsonFile(outCopy, outTree, true);
 
     if (inDiff.empty() || outDiff.empty()) {
         m_logOutput << "Prodive jsonDiff fields to save difference to file.\n";
     } else {
-        m_logOutput << "Saving diff to: in=" << std::quoted(pathToUtf8(inDiff)) << ", out=" << std::quoted(pathToUtf8(outDiff)) << "\n";
+        m_logOutput << "Saving diff to: in=" << std::quoted(pathToUtf8(inDiff)) << ", out=" << std::quoted(pathToUtf8(outDiff))
+                    << "\n";
         Kestrum::PropertyTree::removeEqualValues(inTree, outTree);
         writeJsonFile(inDiff, inTree, true);
         writeJsonFile(outDiff, outTree, true);
