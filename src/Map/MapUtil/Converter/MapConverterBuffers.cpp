@@ -36,10 +36,14 @@ Kestrum::ByteArrayHolder gzipPack(const Kestrum::ByteArrayHolder& data)
     return out;
 }
 
-Kestrum::ByteArrayHolder gzipUnpack(const Kestrum::ByteArrayHolder& data)
+Kestrum::ByteArrayHolder gzipUnpack(const Kestrum::ByteArrayHolder& data, const std::filesystem::path& path)
 {
     Kestrum::ByteArrayHolder out;
-    Kestrum::uncompressDataBuffer(data, out, gzipInfo());
+    try {
+        Kestrum::uncompressDataBuffer(data, out, gzipInfo());
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Failed to unpack " + pathToUtf8(path) + ": " + e.what());
+    }
     return out;
 }
 
@@ -166,7 +170,7 @@ void MapConverter::uncompressRaw()
     switch (m_buffer.m_compressionMethod) {
         case CompressionMethod::NoCompression: m_buffer.m_state = BufferState::Uncompressed; break;
         case CompressionMethod::Gzip:
-            m_buffer.m_data  = gzipUnpack(m_buffer.m_data);
+            m_buffer.m_data  = gzipUnpack(m_buffer.m_data, m_buffer.m_path);
             m_buffer.m_state = BufferState::Uncompressed;
             break;
         default: break;
@@ -191,7 +195,7 @@ void MapConverter::uncompressRawParts()
     requireMethod(m_buffer);
 
     for (auto& part : m_buffer.m_parts)
-        part = gzipUnpack(part);
+        part = gzipUnpack(part, m_buffer.m_path);
     m_buffer.m_state = BufferState::Uncompressed;
 }
 

@@ -45,7 +45,8 @@ void load(ConverterRig& rig, const std::string& bytes)
 
 TEST(MapConverterBuffer, DetectsUnpackedFiles)
 {
-    for (const std::string& bytes : {g_signature + std::string(5, 'x'), std::string("plain h3m bytes, not packed"), std::string()}) {
+    for (const std::string& bytes :
+        {g_signature + std::string(5, 'x'), std::string("plain h3m bytes, not packed"), std::string()}) {
         ConverterRig rig;
         load(rig, bytes);
         auto& buffer = MapConverterPeer::buffer(rig.converter);
@@ -107,25 +108,27 @@ TEST(MapConverterBuffer, DamagedMemberIsAnError)
         {g_signature + std::string(20, 'x'), 0},
     };
     for (const auto& c : cases) {
-        ConverterRig rig;
-        const auto   path = rig.write("campaign.h3c", c.bytes);
+        ConverterRig           rig;
+        const auto             path = rig.write("campaign.h3c", c.bytes);
         MapConverter::Settings settings;
         settings.m_inputs.m_h3c.m_binary = path;
         rig.converter.setSettings(settings);
         EXPECT_EQ(messageOf<ConverterExpection>([&] { rig.converter.run(MapConverter::Task::LoadH3C, 0); }),
-            "Exception thrown during execution of task 'detectCompression': Damaged gzip member at offset " + std::to_string(c.offset)
-                + " of " + pathToUtf8(path) + ": Gzip inflate failed:-3");
+            "Exception thrown during execution of task 'detectCompression': Damaged gzip member at offset "
+                + std::to_string(c.offset) + " of " + pathToUtf8(path) + ": Gzip inflate failed:-3");
         auto& buffer = MapConverterPeer::buffer(rig.converter);
         EXPECT_EQ(buffer.m_compressionMethod, Method::Undefined);
         EXPECT_TRUE(buffer.m_compressedOffsets.empty());
     }
     // Unpacking never accepts a bad check either, even when detection was skipped.
     ConverterRig rig;
-    auto&        buffer      = MapConverterPeer::buffer(rig.converter);
-    buffer.m_data            = holderOf(badCheck(a));
-    buffer.m_state           = State::Compressed;
+    auto&        buffer        = MapConverterPeer::buffer(rig.converter);
+    buffer.m_data              = holderOf(badCheck(a));
+    buffer.m_state             = State::Compressed;
     buffer.m_compressionMethod = Method::Gzip;
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(rig.converter, uncompressRaw); }), "Gzip inflate failed:-3");
+    buffer.m_path              = "camp.h3c";
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(rig.converter, uncompressRaw); }),
+        "Failed to unpack camp.h3c: Gzip inflate failed:-3");
     EXPECT_EQ(buffer.m_state, State::Compressed);
 }
 
@@ -137,8 +140,9 @@ TEST(MapConverterBuffer, StateAndMethodChecks)
     const auto   out    = rig.dir / "out.bin";
     MapConverterPeer::setOutput(c, out);
 
-    const std::string compressed = "Buffer needs to be in Compressed state.", uncompressed = "Buffer needs to be in Uncompressed state.",
-                      method = "CompressionMethod need to be defined (or detected).";
+    const std::string compressed   = "Buffer needs to be in Compressed state.",
+                      uncompressed = "Buffer needs to be in Uncompressed state.",
+                      method       = "CompressionMethod need to be defined (or detected).";
     EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(c, detectCompression); }), compressed);
     EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(c, compressRaw); }), uncompressed);
     EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(c, writeBinaryBufferDataAsUncompressed); }), uncompressed);
@@ -160,9 +164,9 @@ TEST(MapConverterBuffer, StateAndMethodChecks)
 
 TEST(MapConverterBuffer, PackedOutputIsDetectedAgain)
 {
-    ConverterRig rig;
-    auto&        c      = rig.converter;
-    auto&        buffer = MapConverterPeer::buffer(c);
+    ConverterRig      rig;
+    auto&             c      = rig.converter;
+    auto&             buffer = MapConverterPeer::buffer(c);
     const std::string payload(2000, 'p');
     buffer.m_data              = holderOf(payload);
     buffer.m_state             = State::Uncompressed;
@@ -238,7 +242,7 @@ TEST(MapConverterRoundTrip, BinaryCheckReport)
         MapConverterPeer::setInput(rig.converter, rig.write("in.bin", c.in));
         MapConverterPeer::setOutput(rig.converter, rig.write("out.bin", c.out));
         MapConverterPeer::ignoredOffsets(rig.converter) = c.ignored;
-        const std::string message = messageOf<MapConverter::RoundTripException>(
+        const std::string message                       = messageOf<MapConverter::RoundTripException>(
             [&] { rig.converter.run(MapConverter::Task::CheckBinaryInputOutputEquality, 0); });
         EXPECT_EQ(message, c.fails ? "Failed input == output" : "<no exception>") << c.what;
 
@@ -281,8 +285,8 @@ TEST(MapConverterRoundTrip, JsonCheckNeverRewritesTheComparedFiles)
         EXPECT_EQ(Kestrum::readJsonFromBuffer(readBytes(rig.dir / "out.readable.json")), Kestrum::readJsonFromBuffer(outText));
         if (c.bothDiffPaths) {
             EXPECT_EQ(lines[3],
-                "Saving diff to: in=\"" + pathToUtf8(rig.dir / "in.diff.json") + "\", out=\"" + pathToUtf8(rig.dir / "out.diff.json")
-                    + "\"");
+                "Saving diff to: in=\"" + pathToUtf8(rig.dir / "in.diff.json") + "\", out=\""
+                    + pathToUtf8(rig.dir / "out.diff.json") + "\"");
             EXPECT_EQ(Kestrum::readJsonFromBuffer(readBytes(rig.dir / "in.diff.json")),
                 Kestrum::readJsonFromBuffer(R"({"b": {"c": 2}})"));
             EXPECT_EQ(Kestrum::readJsonFromBuffer(readBytes(rig.dir / "out.diff.json")),
@@ -297,7 +301,8 @@ TEST(MapConverterRoundTrip, JsonCheckNeverRewritesTheComparedFiles)
 TEST(MapConverterRoundTrip, JsonCheckPassesOnSameContentInOtherLayout)
 {
     ConverterRig rig;
-    const auto   in = rig.write("in.json", R"({"b": [1, 2], "a": "x"})"), out = rig.write("out.json", "{\"a\":\"x\",\n\"b\":[1,2]}");
+    const auto   in = rig.write("in.json", R"({"b": [1, 2], "a": "x"})"),
+               out  = rig.write("out.json", "{\"a\":\"x\",\n\"b\":[1,2]}");
     MapConverterPeer::setInput(rig.converter, in);
     MapConverterPeer::setOutput(rig.converter, out);
     rig.converter.run(MapConverter::Task::CheckJsonInputOutputEquality, 0);
@@ -354,9 +359,9 @@ TEST(MapConverterRoundTrip, PassNeedsTwoFilesWrittenInThisRun)
 
 TEST(MapConverterFolder, NamesFromFilesStayInsideTheFolder)
 {
-    ConverterRig rig;
-    auto&        c = rig.converter;
-    auto         data = [](const char* text) { return holderOf(text); };
+    ConverterRig          rig;
+    auto&                 c    = rig.converter;
+    auto                  data = [](const char* text) { return holderOf(text); };
     Kestrum::PropertyTree meta(Kestrum::PropertyTreeMap{{"name", Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("camp"))}});
 
     for (const std::string bad : {"", ".", "..", "maps/..", "maps\\", "meta.json", "dir/meta.json", "..\\meta.json"}) {
@@ -383,7 +388,8 @@ TEST(MapConverterFolder, WriteStopsAtABufferInTheWrongState)
 {
     ConverterRig rig;
     auto&        c = rig.converter;
-    MapConverterPeer::setFolderListFiles(c, {{"a.h3m", holderOf("A")}, {"b.h3m", holderOf("B")}}, Kestrum::PropertyTree(Kestrum::PropertyTreeMap{}));
+    MapConverterPeer::setFolderListFiles(
+        c, {{"a.h3m", holderOf("A")}, {"b.h3m", holderOf("B")}}, Kestrum::PropertyTree(Kestrum::PropertyTreeMap{}));
     MapConverterPeer::folderList(c).m_files[1].m_state = State::Compressed;
     MapConverter::Settings settings;
     settings.m_outputs.m_folder = rig.dir / "out";

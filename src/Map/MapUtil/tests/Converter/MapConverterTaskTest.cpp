@@ -37,8 +37,8 @@ TEST(MapConverterTasks, InvalidTaskFailsAndOutOfTableDoesNothing)
 
 TEST(MapConverterTasks, LoadZRLogsItsStepsOneLevelDeeper)
 {
-    ConverterRig rig;
-    const auto   path = rig.write("map.json", R"({"format": "SOD"})");
+    ConverterRig           rig;
+    const auto             path = rig.write("map.json", R"({"format": "SOD"})");
     MapConverter::Settings settings;
     settings.m_inputs.m_zrMap = path;
     rig.converter.setSettings(settings);
@@ -66,10 +66,10 @@ TEST(MapConverterTasks, FailuresNameTheTaskOrStepAndAreWrappedOnce)
     const auto   badJson = rig.write("bad.json", "{\"format\": ");
 
     struct Case {
-        const char*                                 what;
+        const char*                                  what;
         std::function<void(MapConverter::Settings&)> setup;
-        Task                                        task;
-        std::string                                 message;
+        Task                                         task;
+        std::string                                  message;
     };
     const Case cases[] = {
         {"missing input fails before any step", [&](auto& s) { s.m_inputs.m_h3m.m_binary = missing; }, Task::LoadH3M,
@@ -81,7 +81,8 @@ TEST(MapConverterTasks, FailuresNameTheTaskOrStepAndAreWrappedOnce)
             "readJsonToProperty': Failed to read JSON: " + pathToUtf8(badJson)},
         {"a document without format", [&](auto& s) { s.m_inputs.m_zrMap = rig.write("noformat.json", "{}"); }, Task::LoadZR,
             "propertyDeserializeZR': The map document " + pathToUtf8(rig.dir / "noformat.json") + " has no \"format\""},
-        {"round trip without dumps", [](auto&) {}, Task::H3MRoundTripJson, "H3MRoundTripJson': You need to set dumpUncompressedBuffers"},
+        {"round trip without dumps", [](auto&) {}, Task::H3MRoundTripJson,
+            "H3MRoundTripJson': You need to set dumpUncompressedBuffers"},
         {"saved-game round trip without dumps", [](auto&) {}, Task::H3SVGRoundTripJson,
             "H3SVGRoundTripJson': You need to set dumpUncompressedBuffers"},
         {"native round trip needs the JSON dumps of this run", [](auto& s) { s.m_dumpUncompressedBuffers = true; },
@@ -105,9 +106,9 @@ TEST(MapConverterTasks, NestedTasksLogOneLevelDeeper)
     ConverterRig rig;
     try {
         rig.converter.run(Task::ZRMapToH3M, 0);
-    } catch (const ConverterExpection&) {
-    }
-    EXPECT_EQ(rig.lines(), (std::vector<std::string>{"start ZRMapToH3M", "  start LoadZR", "  end LoadZR (T us.)", "end ZRMapToH3M (T us.)"}));
+    } catch (const ConverterExpection&) { }
+    EXPECT_EQ(rig.lines(),
+        (std::vector<std::string>{"start ZRMapToH3M", "  start LoadZR", "  end LoadZR (T us.)", "end ZRMapToH3M (T us.)"}));
 }
 
 TEST(MapConverterTasks, PiecesNotBuiltFailNamingWhatIsMissing)
@@ -135,7 +136,8 @@ TEST(MapConverterTasks, PiecesNotBuiltFailNamingWhatIsMissing)
         {Task::ConvertJsonToH3SVG, "propertyDeserializeH3SVG': The h3svg saved game JSON document is not available yet."},
         {Task::LoadH3C, "binaryDeserializeH3C': Reading h3c campaigns is not available yet."},
         {Task::SaveH3C, "binarySerializeH3C': Writing h3c campaigns is not available yet."},
-        {Task::ConvertH3CToFolderList, "ConvertH3CToFolderList': Building the folder list of an h3c campaign is not available yet."},
+        {Task::ConvertH3CToFolderList,
+            "ConvertH3CToFolderList': Building the folder list of an h3c campaign is not available yet."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(messageOf<ConverterExpection>([&] { rig.converter.run(c.task, 0); }),
@@ -159,10 +161,10 @@ TEST(MapConverterTasks, TemplateRunPreparesTheMapThenCallsTheGenerator)
     };
     for (const Case c : {Case{0, 77}, Case{12345, 12345}}) {
         ConverterRig rig;
-        auto&        map = rig.converter.m_map;
-        map.m_seed       = 77;
-        map.m_format     = MapFormat::HOTA3;
-        map.m_config.m_hotaVersion.m_ver1         = 5;
+        auto&        map                           = rig.converter.m_map;
+        map.m_seed                                 = 77;
+        map.m_format                               = MapFormat::HOTA3;
+        map.m_config.m_hotaVersion.m_ver1          = 5;
         map.m_rngTemplate.m_userSettings.m_mapSize = 36;
         map.m_tileMap.m_width                      = 72;
         map.m_tileMap.m_height                     = 72;
@@ -180,8 +182,8 @@ TEST(MapConverterTasks, TemplateRunPreparesTheMapThenCallsTheGenerator)
 
 TEST(MapConverterTasks, TemplateRunReadsTheUserSettingsFile)
 {
-    ConverterRig rig;
-    const auto   path = rig.write("user.json", R"({"mapSize": 72})");
+    ConverterRig                   rig;
+    const auto                     path = rig.write("user.json", R"({"mapSize": 72})");
     MapConverter::TemplateSettings settings;
     settings.m_userSettingsPath = path;
     rig.converter.setTemplateSettings(settings);
@@ -221,8 +223,8 @@ TEST(MapConverterDatabase, OneChoiceForEveryRoute)
 
         ConverterRig rig;
         // Native JSON document.
-        const auto path = rig.write("map.json",
-            R"({"format": ")" + formatName + R"(", "config": {"hotaVersion": {"ver1": )" + std::to_string(c.ver1) + "}}}");
+        const auto             path = rig.write("map.json",
+                        R"({"format": ")" + formatName + R"(", "config": {"hotaVersion": {"ver1": )" + std::to_string(c.ver1) + "}}}");
         MapConverter::Settings settings;
         settings.m_inputs.m_zrMap = path;
         rig.converter.setSettings(settings);
@@ -232,7 +234,7 @@ TEST(MapConverterDatabase, OneChoiceForEveryRoute)
             // Only the choice matters here.
         }
         // Legacy record and native map.
-        MapConverterPeer::h3m(rig.converter).m_format          = c.format;
+        MapConverterPeer::h3m(rig.converter).m_format         = c.format;
         MapConverterPeer::h3m(rig.converter).m_hotaVer.m_ver1 = static_cast<uint32_t>(c.ver1);
         EXPECT_ANY_THROW(ZR_CONVERTER_STEP(rig.converter, convertH3MtoZR));
         rig.converter.m_map.m_format                      = c.format;
@@ -253,8 +255,7 @@ TEST(MapConverterDatabase, DocumentFormsThatAreNotHotA)
         rig.converter.setSettings(settings);
         try {
             rig.converter.run(Task::LoadZR, 0);
-        } catch (const ConverterExpection&) {
-        }
+        } catch (const ConverterExpection&) { }
         const int expected = std::string(doc).find("HOTA3") != std::string::npos ? 2 : 1;
         EXPECT_EQ(rig.databases.m_kinds, std::vector<int>{expected}) << doc;
     }
@@ -269,4 +270,38 @@ TEST(MapConverterDatabase, MissingDatabaseIsNamed)
         "Game database 'hota_base' for map format 'HOTA2' is not available");
     EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(converter, convertZRTPLtoZR); }),
         "No random generator factory is given for the template run");
+}
+
+// Load, save, load again and save again: the two saved documents agree and the map keeps its members.
+TEST(MapConverterTasks, LoadZRSaveZRRoundTrip)
+{
+    ConverterRig           rig;
+    MapConverter::Settings settings;
+    settings.m_inputs.m_zrMap = rig.write("in.json", R"({"format": "SOD", "name": "Fixture map", "descr": "small", "seed": 42})");
+    settings.m_outputs.m_zrMap = rig.dir / "out.json";
+    rig.converter.setSettings(settings);
+    try {
+        rig.converter.run(Task::LoadZR, 0);
+    } catch (const ConverterExpection& e) {
+        if (std::string(e.what()).find("is not available yet.") != std::string::npos)
+            GTEST_SKIP() << e.what();
+        throw;
+    }
+    EXPECT_EQ(rig.converter.m_map.m_name, "Fixture map");
+    EXPECT_EQ(rig.converter.m_map.m_seed, 42u);
+    EXPECT_EQ(rig.converter.m_map.m_database, fixtureDatabase());
+    rig.converter.run(Task::SaveZR, 0);
+
+    settings.m_inputs.m_zrMap  = rig.dir / "out.json";
+    settings.m_outputs.m_zrMap = rig.dir / "again.json";
+    rig.converter.setSettings(settings);
+    rig.converter.m_map = ZRMap{};
+    rig.converter.run(Task::LoadZR, 0);
+    EXPECT_EQ(rig.converter.m_map.m_descr, "small");
+    rig.converter.run(Task::SaveZR, 0);
+
+    MapConverterPeer::setInput(rig.converter, rig.dir / "out.json");
+    MapConverterPeer::setOutput(rig.converter, rig.dir / "again.json");
+    rig.converter.run(Task::CheckJsonInputOutputEquality, 0);
+    EXPECT_EQ(rig.databases.m_kinds, (std::vector<int>{1, 1}));
 }

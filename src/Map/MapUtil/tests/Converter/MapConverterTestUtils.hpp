@@ -47,13 +47,14 @@ struct MapConverterPeer {
     static void setInput(MapConverter& c, const std::filesystem::path& p) { c.setInputFilename(p, "input"); }
     static void setOutput(MapConverter& c, const std::filesystem::path& p) { c.setOutputFilename(p, "output"); }
 
-    static MapConverter::FileBuffer&   buffer(MapConverter& c) { return c.m_buffer; }
-    static MapConverter::FolderList&   folderList(MapConverter& c) { return c.m_folderList; }
-    static H3MMap&                     h3m(MapConverter& c) { return c.m_h3mMap; }
-    static std::set<uint64_t>&         ignoredOffsets(MapConverter& c) { return c.m_ignoredOffsets; }
+    static MapConverter::FileBuffer&        buffer(MapConverter& c) { return c.m_buffer; }
+    static MapConverter::FolderList&        folderList(MapConverter& c) { return c.m_folderList; }
+    static H3MMap&                          h3m(MapConverter& c) { return c.m_h3mMap; }
+    static std::set<uint64_t>&              ignoredOffsets(MapConverter& c) { return c.m_ignoredOffsets; }
     static std::set<std::filesystem::path>& written(MapConverter& c) { return c.m_writtenFiles; }
 
-    static void setFolderListFiles(MapConverter& c, const std::vector<MapConverter::FolderEntry>& files, const Kestrum::PropertyTree& meta)
+    static void setFolderListFiles(
+        MapConverter& c, const std::vector<MapConverter::FolderEntry>& files, const Kestrum::PropertyTree& meta)
     {
         c.setFolderListFiles(files, meta);
     }
@@ -83,11 +84,11 @@ public:
 
 // A converter over a string log, the recording container and the plain generator factory.
 struct ConverterRig {
-    std::ostringstream            log;
-    RecordingDatabaseContainer    databases;
-    Core::RandomGeneratorFactory  rngFactory;
-    TempDir                       dir;
-    MapConverter                  converter{log, &databases, &rngFactory, {}};
+    std::ostringstream           log;
+    RecordingDatabaseContainer   databases;
+    Core::RandomGeneratorFactory rngFactory;
+    TempDir                      dir;
+    MapConverter                 converter{log, &databases, &rngFactory, {}};
 
     // Log lines with the elapsed times replaced by "T".
     std::vector<std::string> lines() const
