@@ -118,17 +118,17 @@ std::vector<GuardRequest> placeBorderRoads(const StageContext& context, std::vec
         for (const auto& [pathId, path] : connection.m_paths) {
             // A radius of an earlier path may have taken the whole strip.
             if (strip.empty())
-                throw std::runtime_error("Zone '" + connection.m_from + "' has no border left to '" + connection.m_to
-                    + "' for path '" + pathId + "'");
+                throw std::runtime_error(
+                    "Zone '" + connection.m_from + "' has no border left to '" + connection.m_to + "' for path '" + pathId + "'");
             MapTile* crossing = strip.findClosestPoint(centroid->m_pos);
             if (context.m_extraLogging && context.m_log)
-                *context.m_log << context.m_indent << "placing connection '" << pathId << "' " << connection.m_from
-                               << " -> " << connection.m_to << " at " << crossing->toPrintableString() << "\n";
+                *context.m_log << context.m_indent << "placing connection '" << pathId << "' " << connection.m_from << " -> "
+                               << connection.m_to << " at " << crossing->toPrintableString() << "\n";
 
             // The other side of the crossing lies in the partner zone, never in a third one.
-            const bool     crossingIsFrom = crossing->m_zone == from;
-            const TileZone* partner       = crossingIsFrom ? to : from;
-            MapTile*       neighbour      = nullptr;
+            const bool      crossingIsFrom = crossing->m_zone == from;
+            const TileZone* partner        = crossingIsFrom ? to : from;
+            MapTile*        neighbour      = nullptr;
             if (crossingIsFrom || crossing->m_zone == to) {
                 for (MapTile* tile : crossing->m_orthogonalNeighbours) {
                     if (tile->m_zone == partner) {
@@ -153,7 +153,7 @@ std::vector<GuardRequest> placeBorderRoads(const StageContext& context, std::vec
                 guard.m_tile         = fromSide;
             }
 
-            const int64_t radius = int64_t(path.m_radius) * 100;
+            const int64_t               radius = int64_t(path.m_radius) * 100;
             FlatSetSortedList<MapTile*> near;
             for (MapTile* tile : strip)
                 if (posDistance(tile->m_pos, fromSide->m_pos, 100) < radius)

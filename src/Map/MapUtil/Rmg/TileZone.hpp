@@ -35,11 +35,12 @@ struct ZRMAPUTIL_EXPORT TileLevelMap {
     MapTileRegion& level(int level) { return m_byLevel[level]; }
 
     bool contains(MapTile* tile) const { return m_all.contains(tile); }
+    void clear();
+
     // Takes tile out of the set, its level group and the level map.
     void erase(MapTile* tile);
     // The union of the groups of levels above level.
     MapTileRegion tilesAbove(int level) const;
-    void          clear();
 };
 
 struct TileZone;

@@ -30,10 +30,10 @@ struct BorderFixture {
         zones.resize(regions.size());
         size_t index = 0;
         for (const auto& [key, region] : regions) {
-            TileZone& zone               = zones[index];
-            zone.m_index                 = int(index++);
-            zone.m_id                    = std::string(1, key);
-            zone.m_area.m_innerArea      = region;
+            TileZone& zone          = zones[index];
+            zone.m_index            = int(index++);
+            zone.m_id               = std::string(1, key);
+            zone.m_area.m_innerArea = region;
             zone.m_area.makeEdgeFromInnerArea();
             for (MapTile* tile : region)
                 tile->m_zone = &zone;
@@ -89,10 +89,10 @@ const std::string s_twoZones = "aaaaaabbbbbb"
 
 TEST(BorderRoads, BandsLaneAndGuard)
 {
-    BorderFixture f(12, 6, s_twoZones);
-    ZRRngConnectionPath& path = f.addPath("a", "b", "p");
-    path.m_road               = Road::Exits;
-    path.m_guard              = 100;
+    BorderFixture        f(12, 6, s_twoZones);
+    ZRRngConnectionPath& path                     = f.addPath("a", "b", "p");
+    path.m_road                                   = Road::Exits;
+    path.m_guard                                  = 100;
     f.zones[0].m_roadLevelTypes[int(Road::Exits)] = RoadType::Dirt;
     // An exit road replaces a better type set before.
     f.zones[0].m_roads.setLevel(f.grid.at(4, 2), int(RoadType::Cobblestone));
@@ -231,7 +231,7 @@ TEST(BorderRoads, CrossingNeighbourIsInThePartnerZone)
         "aaaaaaaaccccbbbbbbbb"
         "aaaaaaaaccccbbbbbbbb");
     f.addPath("a", "b", "p").m_guard = 5;
-    const auto guards = f.run();
+    const auto guards                = f.run();
     ASSERT_EQ(guards.size(), 1u);
     EXPECT_EQ(guards[0].m_tile, f.grid.at(9, 1));
     EXPECT_TRUE(f.zones[1].m_roads.contains(f.grid.at(10, 1)));
