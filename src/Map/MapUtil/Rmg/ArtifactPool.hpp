@@ -47,7 +47,7 @@ public:
 
     AcceptableArtifact make(const Core::ArtifactFilter& poolFilter, const Core::ArtifactFilter& filter, bool checkScore,
         const ZRScoreSettings& settings);
-    bool isEmpty(const Core::ArtifactFilter& filter, bool checkScore, const ZRScoreSettings& settings) const;
+    bool               isEmpty(const Core::ArtifactFilter& filter, bool checkScore, const ZRScoreSettings& settings) const;
 
     // Sub-pools are found by their candidate set only; nothing is ordered by it.
     std::map<std::set<Core::LibraryArtifactConstPtr>, SubPool> m_subPools;

@@ -46,10 +46,9 @@ bool UniqueFactionLimit::allows(const Core::Reward& reward) const
     return maxUniqueFactions >= newFactions + int64_t(factions.size());
 }
 
-ObjectFactoryBank::ObjectFactoryBank(ZRMap& map, const ZRRngZone::GeneratorBanks& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
-    Core::IRandomGenerator* rng, ArtifactPool* artifactPool, UniqueFactionLimit* factionLimit,
-    Core::LibraryTerrainConstPtr terrain)
+ObjectFactoryBank::ObjectFactoryBank(ZRMap& map, const ZRRngZone::GeneratorBanks& generator, const ZRScoreSettings& scoreSettings,
+    std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng, ArtifactPool* artifactPool,
+    UniqueFactionLimit* factionLimit, Core::LibraryTerrainConstPtr terrain)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
     , m_artifactPool(artifactPool)
     , m_factionLimit(factionLimit)
@@ -85,10 +84,11 @@ ObjectFactoryBank::ObjectFactoryBank(ZRMap& map, const ZRRngZone::GeneratorBanks
             for (const auto& variant : bank->variants)
                 sumRel += variant.frequencyRel;
             if (!bank->variants.empty() && sumRel <= 0)
-                throw std::runtime_error("Bank '" + bank->id + "' has no variant weight (frequencyRel sum is " + std::to_string(sumRel) + ")!");
+                throw std::runtime_error(
+                    "Bank '" + bank->id + "' has no variant weight (frequencyRel sum is " + std::to_string(sumRel) + ")!");
 
             for (size_t v = 0; v < bank->variants.size(); ++v) {
-                const Core::Reward& reward      = variantReward(bank, v);
+                const Core::Reward& reward       = variantReward(bank, v);
                 bool                hasArtifacts = true;
                 for (const Core::ArtifactFilter& filter : reward.artifacts) {
                     const bool checkScore = filter == reward.artifacts.front();
@@ -155,8 +155,8 @@ IZoneObjectPtr ObjectFactoryBank::makeWithScore(size_t rngFreq, const ZRScoreSet
 }
 
 ObjectFactoryArtifact::ObjectFactoryArtifact(ZRMap& map, const ZRRngZone::GeneratorArtifacts& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
-    Core::IRandomGenerator* rng, ArtifactPool* artifactPool)
+    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
+    ArtifactPool* artifactPool)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
     , m_artifactPool(artifactPool)
 {
@@ -190,8 +190,8 @@ IZoneObjectPtr ObjectFactoryArtifact::makeWithScore(size_t rngFreq, const ZRScor
 }
 
 ObjectFactoryPandora::ObjectFactoryPandora(ZRMap& map, const ZRRngZone::GeneratorPandoras& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
-    Core::IRandomGenerator* rng, Core::LibraryFactionConstPtr rewardsFaction)
+    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
+    Core::LibraryFactionConstPtr rewardsFaction)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {
@@ -211,8 +211,8 @@ ObjectFactoryPandora::ObjectFactoryPandora(ZRMap& map, const ZRRngZone::Generato
             pandora.m_key          = name;
             pandora.m_guard        = record.m_guard;
             pandora.m_reward       = record.m_reward;
-            pandora.m_openPandora  = scoreSettings.m_openPandoras
-                                  && (!record.m_reward.units.empty() || !record.m_reward.randomUnits.empty());
+            pandora.m_openPandora =
+                scoreSettings.m_openPandoras && (!record.m_reward.units.empty() || !record.m_reward.randomUnits.empty());
 
             ZoneObjectScore score = estimateReward(record.m_reward, Core::ScoreAttr::ArmyAux);
             if (!record.m_reward.spells.isDefault()) {
@@ -285,8 +285,7 @@ IZoneObjectPtr ObjectFactoryPandora::make(size_t rngFreq)
 }
 
 ObjectFactoryResourcePile::ObjectFactoryResourcePile(ZRMap& map, const ZRRngZone::GeneratorResources& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
-    Core::IRandomGenerator* rng)
+    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {
@@ -296,8 +295,8 @@ ObjectFactoryResourcePile::ObjectFactoryResourcePile(ZRMap& map, const ZRRngZone
                 throw std::runtime_error("Resource pile '" + name + "' has no resource!");
             if (resource->pileSize <= 0)
                 throw std::runtime_error("Resource '" + resource->id + "' has no pile size!");
-            const Core::ScoreAttr attr = resource->rarity == Core::LibraryResource::Rarity::Gold ? Core::ScoreAttr::Gold
-                                                                                                 : Core::ScoreAttr::Resource;
+            const Core::ScoreAttr attr =
+                resource->rarity == Core::LibraryResource::Rarity::Gold ? Core::ScoreAttr::Gold : Core::ScoreAttr::Resource;
             for (int32_t amount : record.m_amounts) {
                 ObjectResourcePile object;
                 object.m_obj.m_amount = uint32_t(amount);
@@ -322,8 +321,7 @@ IZoneObjectPtr ObjectFactoryResourcePile::make(size_t rngFreq)
 }
 
 ObjectFactoryScroll::ObjectFactoryScroll(ZRMap& map, const ZRRngZone::GeneratorScrolls& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
-    Core::IRandomGenerator* rng)
+    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
     , m_spellPool(scoreSettings.m_objectIdInclude, *database, *rng)
 {
@@ -355,8 +353,8 @@ IZoneObjectPtr ObjectFactoryScroll::make(size_t rngFreq)
 }
 
 ObjectFactoryShrine::ObjectFactoryShrine(ZRMap& map, const ZRRngZone::GeneratorShrines& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
-    Core::IRandomGenerator* rng, SpellPool* spellPool)
+    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
+    SpellPool* spellPool)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
     , m_spellPool(spellPool)
 {
@@ -378,7 +376,7 @@ ObjectFactoryShrine::ObjectFactoryShrine(ZRMap& map, const ZRRngZone::GeneratorS
                         "Shrine '" + name + "' has visual level " + std::to_string(record.m_visualLevel) + ", not 1 to 4!");
                 if (!it->second)
                     throw std::runtime_error("Shrine '" + name + "' needs the visitable '"
-                                             + ids[std::min(record.m_visualLevel, 3) - 1] + "', which is not in the database!");
+                        + ids[std::min(record.m_visualLevel, 3) - 1] + "', which is not in the database!");
                 addEntry(SpellPayload{record.m_filter, it->second, record.m_guard, asAny, name}, record.m_frequency, 1);
             }
         }
@@ -392,8 +390,8 @@ IZoneObjectPtr ObjectFactoryShrine::make(size_t rngFreq)
     const SpellPayload& payload = m_payloads[index];
     auto                object  = std::make_shared<ObjectShrine>();
     prepare(*object, index);
-    object->m_obj.m_visitableId = payload.visitable;
-    object->m_obj.m_randomLevel = -1;
+    object->m_obj.m_visitableId            = payload.visitable;
+    object->m_obj.m_randomLevel            = -1;
     const Core::LibrarySpellConstPtr spell = m_spellPool->make(payload.filter, payload.asAny, m_scoreSettings);
     if (!spell)
         throw std::runtime_error("Shrine '" + payload.recordName + "' found no spell for its filter!");

@@ -26,8 +26,8 @@ Core::LibraryPlayerConstPtr nonePlayer(const Core::IGameDatabase* database)
 }
 
 ObjectFactoryDwelling::ObjectFactoryDwelling(ZRMap& map, const ZRRngZone::GeneratorDwellings& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
-    Core::IRandomGenerator* rng, Core::LibraryFactionConstPtr dwellingFaction)
+    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
+    Core::LibraryFactionConstPtr dwellingFaction)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {
@@ -53,7 +53,8 @@ ObjectFactoryDwelling::ObjectFactoryDwelling(ZRMap& map, const ZRRngZone::Genera
                         value += int64_t(unit->growth) * unit->value;
                 }
                 const int64_t guard = record.m_guard == -1 ? value * 2 : record.m_guard;
-                if (auto factionValue = record.m_factionValues.find(dwellingFaction); factionValue != record.m_factionValues.end())
+                if (auto factionValue = record.m_factionValues.find(dwellingFaction);
+                    factionValue != record.m_factionValues.end())
                     value = factionValue->second;
                 if (fitsAttribute(m_scoreSettings, Core::ScoreAttr::ArmyDwelling, value))
                     addEntry(DwellingPayload{dwelling, value, guard}, record.m_frequency, 1);
@@ -76,9 +77,8 @@ IZoneObjectPtr ObjectFactoryDwelling::make(size_t rngFreq)
     return object;
 }
 
-ObjectFactoryMine::ObjectFactoryMine(ZRMap& map, const ZRRngZone::GeneratorMines& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
-    Core::IRandomGenerator* rng, Core::LibraryTerrainConstPtr terrain)
+ObjectFactoryMine::ObjectFactoryMine(ZRMap& map, const ZRRngZone::GeneratorMines& generator, const ZRScoreSettings& scoreSettings,
+    std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng, Core::LibraryTerrainConstPtr terrain)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {
@@ -110,8 +110,8 @@ IZoneObjectPtr ObjectFactoryMine::make(size_t rngFreq)
 }
 
 ObjectFactoryVisitable::ObjectFactoryVisitable(ZRMap& map, const ZRRngZone::GeneratorVisitables& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
-    Core::IRandomGenerator* rng, Core::LibraryTerrainConstPtr terrain)
+    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
+    Core::LibraryTerrainConstPtr terrain)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {
@@ -164,8 +164,7 @@ IZoneObjectPtr ObjectFactoryVisitable::make(size_t rngFreq)
 }
 
 ObjectFactorySkillHut::ObjectFactorySkillHut(ZRMap& map, const ZRRngZone::GeneratorSkillHuts& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
-    Core::IRandomGenerator* rng)
+    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {

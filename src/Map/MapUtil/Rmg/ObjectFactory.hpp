@@ -34,11 +34,12 @@ public:
 
     // Makes an object under the remaining room of targetScore and keeps it when currentScore stays
     // within the target; on success currentScore has the object's score added.
-    virtual IZoneObjectPtr makeWithinScoreLimits(size_t rngFreq, ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore) = 0;
-    virtual size_t         totalFreq() const                                                                                           = 0;
-    virtual size_t         activeRecordCount() const                                                                                   = 0;
-    virtual IZoneObjectPtr make(size_t rngFreq)                                                                                        = 0;
-    virtual IZoneObjectPtr makeWithScore(size_t rngFreq, const ZRScoreSettings& settings)                                              = 0;
+    virtual IZoneObjectPtr makeWithinScoreLimits(
+        size_t rngFreq, ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore) = 0;
+    virtual size_t         totalFreq() const                                               = 0;
+    virtual size_t         activeRecordCount() const                                       = 0;
+    virtual IZoneObjectPtr make(size_t rngFreq)                                            = 0;
+    virtual IZoneObjectPtr makeWithScore(size_t rngFreq, const ZRScoreSettings& settings)  = 0;
 };
 using IObjectFactoryPtr = std::shared_ptr<IObjectFactory>;
 
@@ -79,8 +80,8 @@ public:
 ZRMAPUTIL_EXPORT ZRScoreSettings narrowScoreSettings(
     const ZRScoreSettings& settings, const ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore);
 // The score-limit check shared by all factories.
-ZRMAPUTIL_EXPORT IZoneObjectPtr makeWithinScoreLimits(IObjectFactory& factory, const ZRScoreSettings& settings,
-    size_t rngFreq, ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore);
+ZRMAPUTIL_EXPORT IZoneObjectPtr makeWithinScoreLimits(IObjectFactory& factory, const ZRScoreSettings& settings, size_t rngFreq,
+    ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore);
 
 // value fits the single range of the attribute in settings; an attribute without settings does not.
 ZRMAPUTIL_EXPORT bool fitsAttribute(const ZRScoreSettings& settings, Core::ScoreAttr attr, int64_t value);
@@ -110,7 +111,8 @@ public:
         , m_rng(rng)
     { }
 
-    IZoneObjectPtr makeWithinScoreLimits(size_t rngFreq, ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore) override
+    IZoneObjectPtr makeWithinScoreLimits(
+        size_t rngFreq, ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore) override
     {
         return ObjectGenerator::makeWithinScoreLimits(*this, m_scoreSettings, rngFreq, currentScore, targetScore);
     }
@@ -142,9 +144,9 @@ protected:
     template<class Object>
     void prepare(Object& object, size_t index)
     {
-        object.m_map              = m_map;
+        object.m_map                = m_map;
         object.m_obj.m_generationId = m_scoreId;
-        object.m_onDisable        = [pool = &m_pool, index] { pool->reject(index); };
+        object.m_onDisable          = [pool = &m_pool, index] { pool->reject(index); };
     }
     template<class Object>
     void installAccept(Object& object, size_t index)

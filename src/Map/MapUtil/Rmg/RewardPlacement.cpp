@@ -66,7 +66,8 @@ MapTile* aimAt(RewardPlacementContext& context, const RewardPlacementItem& item)
     if (level->m_tiles.empty())
         level = targetLevel(context, item.m_heat);
     if (!level)
-        throw std::runtime_error("No heat level of zone '" + (context.m_zone ? context.m_zone->m_id : std::string()) + "' has tiles!");
+        throw std::runtime_error(
+            "No heat level of zone '" + (context.m_zone ? context.m_zone->m_id : std::string()) + "' has tiles!");
     const size_t count = std::max<size_t>(item.m_count, 1);
     if (item.m_angle == -1 || level->m_outline.empty())
         return level->m_tiles[item.m_index * level->m_tiles.size() / count];
@@ -91,8 +92,8 @@ void commitScattered(const StageContext& ctx, RewardPlacementContext& context, c
     if (items.empty())
         return;
     if (cells.size() < items.size())
-        throw std::runtime_error("Not enough cells for " + std::to_string(items.size()) + " " + kind
-                                 + " objects: " + std::to_string(cells.size()));
+        throw std::runtime_error(
+            "Not enough cells for " + std::to_string(items.size()) + " " + kind + " objects: " + std::to_string(cells.size()));
     std::set<size_t> handedOut;
     for (size_t k = 0; k < items.size(); ++k) {
         RewardPlacementItem* item  = items[k];
@@ -126,7 +127,7 @@ MapTileRegion levelTiles(const TileLevelMap& map, int level)
 std::string describeItem(const RewardPlacementItem& item)
 {
     return "id=" + (item.m_object ? item.m_object->getId() : std::string()) + ", heat=" + std::to_string(item.m_heat) + "->"
-           + std::to_string(item.m_placedHeat) + ", size=" + std::to_string(item.m_size);
+        + std::to_string(item.m_placedHeat) + ", size=" + std::to_string(item.m_size);
 }
 
 void refreshSegmentHeatLevels(RewardSegment& segment)
@@ -203,18 +204,19 @@ bool computeOccupiedArea(RewardPlacementItem& item, MapTile* tile)
             return false;
         blockedTiles.insert(cell);
     }
-    item.m_objectTiles        = visitTiles.unionWith(blockedTiles);
-    MapTile* const      last  = visitTiles[visitTiles.size() - 1];
-    const MapTileRegion edge  = item.m_objectTiles.makeOuterEdge(true);
-    const auto          type  = item.m_object->getType();
-    const bool          pick  = isPickableType(type);
+    item.m_objectTiles       = visitTiles.unionWith(blockedTiles);
+    MapTile* const      last = visitTiles[visitTiles.size() - 1];
+    const MapTileRegion edge = item.m_objectTiles.makeOuterEdge(true);
+    const auto          type = item.m_object->getType();
+    const bool          pick = isPickableType(type);
 
     if (item.m_isGuarded) {
         MapTileRegion candidates;
         if (pick) {
             candidates = edge;
         } else if (type == IZoneObject::Type::Visitable) {
-            for (MapTile* neighbour : {last->m_neighbourL, last->m_neighbourR, last->m_neighbourBL, last->m_neighbourB, last->m_neighbourBR})
+            for (MapTile* neighbour :
+                {last->m_neighbourL, last->m_neighbourR, last->m_neighbourBL, last->m_neighbourB, last->m_neighbourBR})
                 if (neighbour)
                     candidates.insert(neighbour);
         } else {
@@ -259,8 +261,8 @@ bool computeOccupiedArea(RewardPlacementItem& item, MapTile* tile)
 
     if (!offsetKnown) {
         const MapTile* centre = item.m_used.makeCentroid(true);
-        item.m_centreOffset   = ZRPos(centre->m_pos.m_x - anchor->m_pos.m_x, centre->m_pos.m_y - anchor->m_pos.m_y,
-            centre->m_pos.m_z - anchor->m_pos.m_z);
+        item.m_centreOffset   = ZRPos(
+              centre->m_pos.m_x - anchor->m_pos.m_x, centre->m_pos.m_y - anchor->m_pos.m_y, centre->m_pos.m_z - anchor->m_pos.m_z);
         const int64_t occupied = int64_t(item.m_occupiedArea.size());
         const int64_t spacing  = int64_t(item.m_spacing.size());
         item.m_size            = occupied > 2 ? occupied + spacing * 2 / 3 : occupied + spacing / 2;
@@ -350,8 +352,8 @@ bool placeItemInSegments(const StageContext&, RewardPlacementContext& context, R
     for (const Ranked& entry : ranked) {
         RewardSegment&              segment = *entry.segment;
         const std::vector<MapTile*> tiles   = item.m_objectType == ZRScoreSettings::ObjectType::Segment
-                                                  ? orderTilesByDistanceLevel(segment)
-                                                  : orderTilesByTargetDistance(segment, item.m_target);
+              ? orderTilesByDistanceLevel(segment)
+              : orderTilesByTargetDistance(segment, item.m_target);
         for (MapTile* tile : tiles) {
             if (!computeOccupiedArea(item, tile)
                 || item.m_occupiedArea.intersectWith(segment.m_free).size() != item.m_occupiedArea.size())
@@ -388,8 +390,8 @@ bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context,
             throw std::runtime_error("Object '" + item.m_object->getId() + "' has no visitable tiles!");
         computeOccupiedArea(item, centre);
         if (!item.m_isScatter) {
-            using Type = ZRScoreSettings::ObjectType;
-            const TileZone& zone = *context.m_zone;
+            using Type              = ZRScoreSettings::ObjectType;
+            const TileZone& zone    = *context.m_zone;
             bool            special = true;
             bool            found   = true;
             switch (item.m_objectType) {
@@ -401,7 +403,7 @@ bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context,
             }
             if (special && !found)
                 throw std::runtime_error("Special point is invalid, not enough points in this zone ("
-                                         + std::to_string(int32_t(item.m_objectType)) + ")");
+                    + std::to_string(int32_t(item.m_objectType)) + ")");
             if (!special)
                 item.m_target = aimAt(context, item);
         }
@@ -485,9 +487,12 @@ bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context,
     }
 
     const TileZone& zone = *context.m_zone;
-    context.m_roadRegion = zone.m_roads.m_all.intersectWith(zone.m_usableArea.m_innerArea).diffWith(levelTiles(zone.m_roadNodes, 0));
+    context.m_roadRegion =
+        zone.m_roads.m_all.intersectWith(zone.m_usableArea.m_innerArea).diffWith(levelTiles(zone.m_roadNodes, 0));
     if (context.m_roadRegion.size() < context.m_roadScatter.size()) {
-        logLine(ctx, "Roads size " + std::to_string(context.m_roadRegion.size()) + " < " + std::to_string(context.m_roadScatter.size()) + "\n");
+        logLine(ctx,
+            "Roads size " + std::to_string(context.m_roadRegion.size()) + " < " + std::to_string(context.m_roadScatter.size())
+                + "\n");
         return false;
     }
     MapTileRegion freeCells;
@@ -497,8 +502,9 @@ bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context,
     }
     context.m_freeCells = freeCells.diffWith(context.m_roadRegion);
     if (context.m_freeCells.size() < context.m_segmentScatter.size()) {
-        logLine(ctx, "Segment spacing size " + std::to_string(context.m_freeCells.size()) + " < "
-                         + std::to_string(context.m_segmentScatter.size()) + "\n");
+        logLine(ctx,
+            "Segment spacing size " + std::to_string(context.m_freeCells.size()) + " < "
+                + std::to_string(context.m_segmentScatter.size()) + "\n");
         return false;
     }
     return true;
@@ -544,12 +550,14 @@ void commitRewards(const StageContext& ctx, RewardPlacementContext& context)
     std::vector<std::string> generated = context.m_generatedIds;
     std::sort(generated.begin(), generated.end());
     std::sort(context.m_placedIds.begin(), context.m_placedIds.end());
-    logLine(ctx, "Total generated: " + std::to_string(generated.size()) + ", placed: " + std::to_string(context.m_placedIds.size()) + "\n");
+    logLine(ctx,
+        "Total generated: " + std::to_string(generated.size()) + ", placed: " + std::to_string(context.m_placedIds.size())
+            + "\n");
     std::vector<std::string> extra, missing;
-    std::set_difference(context.m_placedIds.begin(), context.m_placedIds.end(), generated.begin(), generated.end(),
-        std::back_inserter(extra));
-    std::set_difference(generated.begin(), generated.end(), context.m_placedIds.begin(), context.m_placedIds.end(),
-        std::back_inserter(missing));
+    std::set_difference(
+        context.m_placedIds.begin(), context.m_placedIds.end(), generated.begin(), generated.end(), std::back_inserter(extra));
+    std::set_difference(
+        generated.begin(), generated.end(), context.m_placedIds.begin(), context.m_placedIds.end(), std::back_inserter(missing));
     logIdList(ctx, "More items were placed than generated:\n", extra);
     logIdList(ctx, "Some items were generated, but never placed:\n", missing);
     if (!extra.empty() || !missing.empty())

@@ -73,27 +73,28 @@ struct RewardSegment {
 struct RewardPlacementContext {
     static constexpr int32_t s_noHeatLimit = 1000;
 
-    int32_t                                m_maxHeat = 0;
-    std::map<int32_t, RewardHeatLevel>     m_heatLevels;
-    std::vector<RewardPlacementItem>       m_items;
-    std::vector<RewardSegment>             m_segments;
-    std::vector<GuardRequest>              m_guards;
-    MapTileRegion                          m_needBeBlocked;
-    MapTileRegion                          m_freeCells;
-    MapTileRegion                          m_roadRegion;
-    std::vector<std::string>               m_generatedIds;
-    std::vector<std::string>               m_placedIds;
-    std::vector<RewardPlacementItem*>      m_segmentScatter;
-    std::vector<RewardPlacementItem*>      m_roadScatter;
-    TileZone*                              m_zone      = nullptr;
-    int32_t                                m_heatLimit = s_noHeatLimit;
+    int32_t                            m_maxHeat = 0;
+    std::map<int32_t, RewardHeatLevel> m_heatLevels;
+    std::vector<RewardPlacementItem>   m_items;
+    std::vector<RewardSegment>         m_segments;
+    std::vector<GuardRequest>          m_guards;
+    MapTileRegion                      m_needBeBlocked;
+    MapTileRegion                      m_freeCells;
+    MapTileRegion                      m_roadRegion;
+    std::vector<std::string>           m_generatedIds;
+    std::vector<std::string>           m_placedIds;
+    std::vector<RewardPlacementItem*>  m_segmentScatter;
+    std::vector<RewardPlacementItem*>  m_roadScatter;
+    TileZone*                          m_zone      = nullptr;
+    int32_t                            m_heatLimit = s_noHeatLimit;
 };
 
 // The per-zone placement state; throws "No segments in tile zone!".
 ZRMAPUTIL_EXPORT RewardPlacementContext buildRewardPlacementContext(TileZone& zone);
 // Places the non-scattered objects into segments and checks the room of the scattered ones;
 // false asks for another generation.
-ZRMAPUTIL_EXPORT bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context, const GeneratedObjectList& generated);
+ZRMAPUTIL_EXPORT bool distributeRewards(
+    const StageContext& ctx, RewardPlacementContext& context, const GeneratedObjectList& generated);
 // Measures (the first time) or applies the item with its centre at tile.
 ZRMAPUTIL_EXPORT bool computeOccupiedArea(RewardPlacementItem& item, MapTile* tile);
 ZRMAPUTIL_EXPORT bool placeItemInSegments(const StageContext& ctx, RewardPlacementContext& context, RewardPlacementItem& item,

@@ -84,8 +84,8 @@ std::map<Core::ScoreAttr, int64_t> estimateReward(const Core::Reward& reward, Co
         if (resource->pileSize <= 0)
             throw std::runtime_error("Resource '" + resource->id + "' has no pile size!");
         const int64_t pieces = amount / resource->pileSize;
-        const auto    attr   = resource->rarity == Core::LibraryResource::Rarity::Gold ? Core::ScoreAttr::Gold
-                                                                                        : Core::ScoreAttr::Resource;
+        const auto    attr =
+            resource->rarity == Core::LibraryResource::Rarity::Gold ? Core::ScoreAttr::Gold : Core::ScoreAttr::Resource;
         result[attr] += pieces * resource->value;
     }
     int64_t army = 0;

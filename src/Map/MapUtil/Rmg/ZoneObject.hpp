@@ -46,15 +46,15 @@ public:
     virtual ~IZoneObject() = default;
 
     // Writes the object into the map with its anchor at pos.
-    virtual void            place(const ZRPos& pos)             = 0;
-    virtual ZoneObjectScore getScore() const                    = 0;
-    virtual void            setAccepted(bool accepted)          = 0;
-    virtual std::string     getId() const                       = 0;
-    virtual int64_t         getGuard() const                    = 0;
-    virtual Type            getType() const                     = 0;
-    virtual ZRPosSet        getVisitableMask() const            = 0;
-    virtual ZRPosSet        getBlockedUnvisitableMask() const   = 0;
-    virtual bool            preventDuplicates() const           = 0;
+    virtual void            place(const ZRPos& pos)           = 0;
+    virtual ZoneObjectScore getScore() const                  = 0;
+    virtual void            setAccepted(bool accepted)        = 0;
+    virtual std::string     getId() const                     = 0;
+    virtual int64_t         getGuard() const                  = 0;
+    virtual Type            getType() const                   = 0;
+    virtual ZRPosSet        getVisitableMask() const          = 0;
+    virtual ZRPosSet        getBlockedUnvisitableMask() const = 0;
+    virtual bool            preventDuplicates() const         = 0;
 };
 using IZoneObjectPtr = std::shared_ptr<IZoneObject>;
 
