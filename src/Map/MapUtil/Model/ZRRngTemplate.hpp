@@ -118,6 +118,9 @@ struct ZRScoreSettings {
 
     // The name of the attribute; empty for a value without one.
     ZRMAPUTIL_EXPORT static std::string attrToString(Core::ScoreAttr attr);
+    // Empty scores pass; otherwise some attribute with a non-zero value must have settings and fit
+    // their single range.
+    ZRMAPUTIL_EXPORT bool isValidScore(const std::map<Core::ScoreAttr, int64_t>& score) const;
 };
 
 struct ZRRngZoneTown {
