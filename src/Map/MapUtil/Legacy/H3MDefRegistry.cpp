@@ -106,16 +106,16 @@ void ObjectPlacer::place(const ZRCommonObject& object, std::unique_ptr<IMapObjec
     bool shift, const std::string& what)
 {
     H3MObject entry;
-    entry.m_order  = object.m_order;
-    entry.m_pos    = {static_cast<uint8_t>(object.m_pos.m_x), static_cast<uint8_t>(object.m_pos.m_y),
-           static_cast<uint8_t>(object.m_pos.m_z)};
+    entry.m_order = object.m_order;
+    entry.m_pos   = {
+          static_cast<uint8_t>(object.m_pos.m_x), static_cast<uint8_t>(object.m_pos.m_y), static_cast<uint8_t>(object.m_pos.m_z)};
     const int defnum = defnumFor(object, source, what);
     entry.m_defnum   = static_cast<uint32_t>(defnum);
     if (shift) {
         // Short masks count as empty cells; a def without a visitable cell leaves x as it is.
-        const Core::LibraryObjectDef&     def  = m_registry->nativeDef(static_cast<size_t>(defnum));
-        const Core::ObjectDefCombinedMask mask = Core::combineObjectDefMasks(
-            Core::makeObjectDefMask(def.blockMap, 1), Core::makeObjectDefMask(def.visitMap, 0));
+        const Core::LibraryObjectDef&     def = m_registry->nativeDef(static_cast<size_t>(defnum));
+        const Core::ObjectDefCombinedMask mask =
+            Core::combineObjectDefMasks(Core::makeObjectDefMask(def.blockMap, 1), Core::makeObjectDefMask(def.visitMap, 0));
         if (!mask.visitable.empty())
             entry.m_pos.m_x = static_cast<uint8_t>(object.m_pos.m_x - mask.visitable.begin()->x);
     }

@@ -85,9 +85,9 @@ void appendList(std::ostringstream& os, const std::vector<uint8_t>& list)
 }
 
 struct H3MToZRConverter::MapTables {
-    std::vector<Core::LibraryObjectDef>                converted;
-    std::map<Core::LibraryPlayerConstPtr, ZRPos>       mainTowns;
-    std::map<Core::LibraryPlayerConstPtr, uint8_t>     mainHeroes;
+    std::vector<Core::LibraryObjectDef>            converted;
+    std::map<Core::LibraryPlayerConstPtr, ZRPos>   mainTowns;
+    std::map<Core::LibraryPlayerConstPtr, uint8_t> mainHeroes;
 };
 
 H3MToZRConverter::H3MToZRConverter(const Core::IGameDatabase* database)
@@ -163,8 +163,8 @@ Core::LibraryArtifactConstPtr H3MToZRConverter::findArtifact(uint32_t legacyId) 
     const int32_t spellId = static_cast<int32_t>(legacyId >> 16);
     auto          it      = m_scrollsBySpellId.find(spellId);
     if (it == m_scrollsBySpellId.end())
-        throw std::out_of_range(
-            "Artifact id " + std::to_string(legacyId) + ": spell legacy id " + std::to_string(spellId) + " has no scroll in the database");
+        throw std::out_of_range("Artifact id " + std::to_string(legacyId) + ": spell legacy id " + std::to_string(spellId)
+            + " has no scroll in the database");
     return it->second;
 }
 
@@ -259,19 +259,19 @@ ZRMessageWithBattle H3MToZRConverter::convertMessageWithBattle(const H3MMessage&
     ZRMessageWithBattle result;
     if (!message.m_hasMessage)
         return result;
-    result.m_hasMessage          = true;
-    result.m_message             = message.m_message;
-    result.m_guards.m_hasGuards  = message.m_guards.m_hasGuards;
-    result.m_guards.m_creatures  = convertSquad(message.m_guards.m_creatures.m_stacks);
+    result.m_hasMessage         = true;
+    result.m_message            = message.m_message;
+    result.m_guards.m_hasGuards = message.m_guards.m_hasGuards;
+    result.m_guards.m_creatures = convertSquad(message.m_guards.m_creatures.m_stacks);
     return result;
 }
 
 void H3MToZRConverter::convertPrimary(const std::vector<uint8_t>& bytes, Core::HeroPrimaryParams& primary) const
 {
-    primary.ad.attack           = byteAt(bytes, 0);
-    primary.ad.defense          = byteAt(bytes, 1);
-    primary.magic.sp            = byteAt(bytes, 2);
-    primary.magic.intelligence  = byteAt(bytes, 3);
+    primary.ad.attack          = byteAt(bytes, 0);
+    primary.ad.defense         = byteAt(bytes, 1);
+    primary.magic.sp           = byteAt(bytes, 2);
+    primary.magic.intelligence = byteAt(bytes, 3);
 }
 
 std::vector<Core::HeroSkill> H3MToZRConverter::convertSkills(const std::vector<H3MSecSkill>& skills) const
@@ -481,8 +481,8 @@ void H3MToZRConverter::convertTiles(const H3MMap& src, ZRMap& dest) const
     const size_t size   = static_cast<size_t>(std::max(src.m_tiles.m_size, 0));
     const size_t needed = size * size * static_cast<size_t>(tileMap.m_depth);
     if (src.m_tiles.m_tiles.size() < needed)
-        throw std::runtime_error("The legacy tile list holds " + std::to_string(src.m_tiles.m_tiles.size()) + " tiles, the map needs "
-            + std::to_string(needed));
+        throw std::runtime_error("The legacy tile list holds " + std::to_string(src.m_tiles.m_tiles.size())
+            + " tiles, the map needs " + std::to_string(needed));
     for (int32_t z = 0; z < tileMap.m_depth; ++z) {
         for (int32_t y = 0; y < tileMap.m_height; ++y) {
             for (int32_t x = 0; x < tileMap.m_width; ++x) {
@@ -521,17 +521,17 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
     }
 
     // Header and config.
-    dest.m_format             = src.m_format;
-    dest.m_tileMap.m_width    = src.m_tiles.m_size;
-    dest.m_tileMap.m_height   = src.m_tiles.m_size;
-    dest.m_tileMap.m_depth    = src.m_tiles.m_hasUnderground ? 2 : 1;
-    dest.m_name               = src.m_mapName;
-    dest.m_descr              = src.m_mapDescr;
-    dest.m_difficulty         = src.m_difficulty;
-    dest.m_anyPlayers         = src.m_anyPlayers;
-    ZRMap::Config& config     = dest.m_config;
-    config.m_hotaVersion      = {static_cast<int32_t>(src.m_hotaVer.m_ver1), static_cast<int16_t>(src.m_hotaVer.m_ver2),
-             static_cast<int32_t>(src.m_hotaVer.m_ver3)};
+    dest.m_format              = src.m_format;
+    dest.m_tileMap.m_width     = src.m_tiles.m_size;
+    dest.m_tileMap.m_height    = src.m_tiles.m_size;
+    dest.m_tileMap.m_depth     = src.m_tiles.m_hasUnderground ? 2 : 1;
+    dest.m_name                = src.m_mapName;
+    dest.m_descr               = src.m_mapDescr;
+    dest.m_difficulty          = src.m_difficulty;
+    dest.m_anyPlayers          = src.m_anyPlayers;
+    ZRMap::Config& config      = dest.m_config;
+    config.m_hotaVersion       = {static_cast<int32_t>(src.m_hotaVer.m_ver1), static_cast<int16_t>(src.m_hotaVer.m_ver2),
+              static_cast<int32_t>(src.m_hotaVer.m_ver3)};
     config.m_allowSpecialWeeks = src.m_hotaVer.m_allowSpecialWeeks != 0;
     config.m_hasRoundLimit     = src.m_hotaVer.m_roundLimit != s_none;
     if (config.m_hasRoundLimit)
@@ -635,8 +635,9 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
                 }
                 if (!resolution) {
                     resolution = list.front();
-                    Kestrum::Logger(Kestrum::LogLevel::Warning) << "no record found for type=" << c.type << ", id=" << c.objId
-                                                                << ", subId=" << c.subId << ", taking " << resolution->id << " from DB";
+                    Kestrum::Logger(Kestrum::LogLevel::Warning)
+                        << "no record found for type=" << c.type << ", id=" << c.objId << ", subId=" << c.subId << ", taking "
+                        << resolution->id << " from DB";
                 }
             } else if (byId) {
                 Kestrum::Logger(Kestrum::LogLevel::Warning)
@@ -737,14 +738,14 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
 void H3MToZRConverter::convertObject(
     const H3MMap& src, const H3MObject& object, int32_t order, const MapTables& tables, ZRMap& dest) const
 {
-    (void) src;
+    (void)src;
     if (object.m_defnum >= dest.m_objectDefs.size())
-        throw std::out_of_range(
-            "def number " + std::to_string(object.m_defnum) + " is beyond the " + std::to_string(dest.m_objectDefs.size()) + " defs");
-    const size_t                  defnum = object.m_defnum;
-    const Core::LibraryObjectDef& U      = tables.converted[defnum];
-    Core::LibraryObjectDefConstPtr D     = dest.m_objectDefs[defnum].substituteFor;
-    ZRMap::Objects&               lists  = dest.m_objects;
+        throw std::out_of_range("def number " + std::to_string(object.m_defnum) + " is beyond the "
+            + std::to_string(dest.m_objectDefs.size()) + " defs");
+    const size_t                   defnum = object.m_defnum;
+    const Core::LibraryObjectDef&  U      = tables.converted[defnum];
+    Core::LibraryObjectDefConstPtr D      = dest.m_objectDefs[defnum].substituteFor;
+    ZRMap::Objects&                lists  = dest.m_objects;
 
     Core::ObjectDefIndex defIndex;
     defIndex.forcedIndex = static_cast<int32_t>(defnum);
@@ -804,7 +805,7 @@ void H3MToZRConverter::convertObject(
                 out.m_id = findArtifact(static_cast<uint32_t>(subId));
             } else {
                 const Core::LibrarySpellConstPtr scrollSpell = requiredAt(m_spellsByLegacyId, record.m_spellId, "Spell");
-                out.m_id = m_database->artifacts()->find("sod.artifact." + scrollSpell->id);
+                out.m_id                                     = m_database->artifacts()->find("sod.artifact." + scrollSpell->id);
                 if (!out.m_id)
                     throw std::runtime_error("spell '" + scrollSpell->id + "' has no scroll artifact in the database");
             }
@@ -909,7 +910,7 @@ void H3MToZRConverter::convertObject(
             out.m_isCamp   = objId == 62 && subId == 1;
             out.m_player   = player(record.m_playerOwner);
             {
-                auto it    = tables.mainHeroes.find(out.m_player);
+                auto it      = tables.mainHeroes.find(out.m_player);
                 out.m_isMain = it != tables.mainHeroes.end() && it->second == record.m_subID;
             }
             out.m_questIdentifier  = record.m_questIdentifier;
@@ -1126,7 +1127,7 @@ void H3MToZRConverter::convertObject(
             out.m_possibleSpells           = record.m_possibleSpells;
             out.m_somethingBuildingRelated = record.m_somethingBuildingRelated;
             {
-                auto it    = tables.mainTowns.find(out.m_player);
+                auto it      = tables.mainTowns.find(out.m_player);
                 out.m_isMain = it != tables.mainTowns.end() && it->second == out.m_pos;
             }
             if (record.m_hasCustomBuildings) {

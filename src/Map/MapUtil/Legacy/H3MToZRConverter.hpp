@@ -58,18 +58,18 @@ private:
     struct MapTables;
     void convertObject(const H3MMap& src, const H3MObject& object, int32_t order, const MapTables& tables, ZRMap& dest) const;
 
-    const Core::IGameDatabase*                               m_database;
-    std::vector<Core::LibraryArtifactConstPtr>               m_artifactsByLegacyId;
-    std::vector<Core::LibraryBuildingConstPtr>               m_buildingsByLegacyId;
-    std::vector<Core::LibraryFactionConstPtr>                m_factionsByLegacyId;
-    std::vector<Core::LibraryHeroConstPtr>                   m_heroesByLegacyId;
-    std::map<uint8_t, Core::LibraryPlayerConstPtr>           m_playersByIndex;
-    std::vector<Core::LibraryResourceConstPtr>               m_resourcesByLegacyId;
-    std::vector<Core::LibrarySecondarySkillConstPtr>         m_secSkillsByLegacyId;
-    std::vector<Core::LibrarySpellConstPtr>                  m_spellsByLegacyId;
-    std::vector<Core::LibraryTerrainConstPtr>                m_terrainsByLegacyId;
-    std::vector<Core::LibraryUnitConstPtr>                   m_unitsByLegacyId;
-    std::map<int32_t, Core::LibraryArtifactConstPtr>         m_scrollsBySpellId;
+    const Core::IGameDatabase*                       m_database;
+    std::vector<Core::LibraryArtifactConstPtr>       m_artifactsByLegacyId;
+    std::vector<Core::LibraryBuildingConstPtr>       m_buildingsByLegacyId;
+    std::vector<Core::LibraryFactionConstPtr>        m_factionsByLegacyId;
+    std::vector<Core::LibraryHeroConstPtr>           m_heroesByLegacyId;
+    std::map<uint8_t, Core::LibraryPlayerConstPtr>   m_playersByIndex;
+    std::vector<Core::LibraryResourceConstPtr>       m_resourcesByLegacyId;
+    std::vector<Core::LibrarySecondarySkillConstPtr> m_secSkillsByLegacyId;
+    std::vector<Core::LibrarySpellConstPtr>          m_spellsByLegacyId;
+    std::vector<Core::LibraryTerrainConstPtr>        m_terrainsByLegacyId;
+    std::vector<Core::LibraryUnitConstPtr>           m_unitsByLegacyId;
+    std::map<int32_t, Core::LibraryArtifactConstPtr> m_scrollsBySpellId;
 };
 
 // Builds dest from the legacy map over the game database that dest already holds.

@@ -46,7 +46,8 @@ uint32_t unitId(Core::LibraryUnitConstPtr unit)
 
 H3MSecSkill legacySkill(const Core::HeroSkill& skill)
 {
-    return {static_cast<uint8_t>(requiredLegacyId(skill.skill, "A secondary skill entry")), static_cast<uint8_t>(skill.level + 1)};
+    return {
+        static_cast<uint8_t>(requiredLegacyId(skill.skill, "A secondary skill entry")), static_cast<uint8_t>(skill.level + 1)};
 }
 
 uint32_t plainArtifactId(Core::LibraryArtifactConstPtr artifact)
@@ -56,8 +57,8 @@ uint32_t plainArtifactId(Core::LibraryArtifactConstPtr artifact)
 
 // Settings shared by wandering heroes and the hero settings list.
 template<class T>
-void convertHeroCommon(const ZRToH3MConverter& converter, const ZRHeroData& data, T& out, bool& hasSkills,
-    std::vector<H3MSecSkill>& skills)
+void convertHeroCommon(
+    const ZRToH3MConverter& converter, const ZRHeroData& data, T& out, bool& hasSkills, std::vector<H3MSecSkill>& skills)
 {
     const Core::AdventureHero& hero = data.m_army.hero;
     out.m_hasExp                    = data.m_hasExp;
@@ -140,12 +141,12 @@ void ZRToH3MConverter::convertMessageWithBattle(const ZRMessageWithBattle& messa
 
 void ZRToH3MConverter::convertReward(const Core::Reward& reward, H3MReward& out) const
 {
-    out.m_gainedExp                  = static_cast<uint32_t>(reward.exp);
-    out.m_manaDiff                   = static_cast<uint32_t>(reward.mana);
-    out.m_luckDiff                   = static_cast<uint8_t>(reward.rng.luck);
-    out.m_moraleDiff                 = static_cast<uint8_t>(reward.rng.morale);
+    out.m_gainedExp                    = static_cast<uint32_t>(reward.exp);
+    out.m_manaDiff                     = static_cast<uint32_t>(reward.mana);
+    out.m_luckDiff                     = static_cast<uint8_t>(reward.rng.luck);
+    out.m_moraleDiff                   = static_cast<uint8_t>(reward.rng.morale);
     out.m_resourceSet.m_resourceAmount = convertResourceSet(reward.resources);
-    out.m_primSkillSet.m_prim        = convertPrimaryStats(reward.stat);
+    out.m_primSkillSet.m_prim          = convertPrimaryStats(reward.stat);
     for (const Core::ArtifactFilter& filter : reward.artifacts)
         for (Core::LibraryArtifactConstPtr artifact : filter.only)
             out.m_artifacts.push_back(legacyArtifactId(artifact));
@@ -322,7 +323,7 @@ void ZRToH3MConverter::convertVisitableRewards(const ZRVisitable& visitable, Map
         throw std::out_of_range("The visitable teaches " + std::to_string(visitable.m_skillsToLearn.size())
             + " skills, the legacy record holds " + std::to_string(out.m_skillsToLearn.size()));
     for (size_t i = 0; i < visitable.m_skillsToLearn.size(); ++i) {
-        const auto* skill       = visitable.m_skillsToLearn[i];
+        const auto* skill      = visitable.m_skillsToLearn[i];
         out.m_skillsToLearn[i] = skill ? static_cast<uint8_t>(skill->legacyId) : uint8_t(255);
     }
     out.m_unknown0 = visitable.m_unknown0;
@@ -334,8 +335,8 @@ void ZRToH3MConverter::convertVisitableRewards(const ZRVisitable& visitable, Map
 
 void ZRToH3MConverter::convertGlobalEvent(const ZRGlobalMapEvent& event, H3MGlobalEvent& out) const
 {
-    out.m_name                       = event.m_name;
-    out.m_message                    = event.m_message;
+    out.m_name                         = event.m_name;
+    out.m_message                      = event.m_message;
     out.m_resourceSet.m_resourceAmount = convertResourceSet(event.m_resources);
     for (Core::LibraryPlayerConstPtr player : event.m_players)
         setAtLegacyId(out.m_players, player, uint8_t(1), "the event's player flags");

@@ -113,8 +113,8 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
             "The native map has " + std::to_string(tileMap.m_depth) + " levels; the legacy map holds one or two");
     const size_t size = static_cast<size_t>(tileMap.m_width);
     if (tileMap.m_tiles.size() != size * size * static_cast<size_t>(tileMap.m_depth))
-        throw std::runtime_error("The native tile list holds " + std::to_string(tileMap.m_tiles.size()) + " tiles, the map size needs "
-            + std::to_string(size * size * static_cast<size_t>(tileMap.m_depth)));
+        throw std::runtime_error("The native tile list holds " + std::to_string(tileMap.m_tiles.size())
+            + " tiles, the map size needs " + std::to_string(size * size * static_cast<size_t>(tileMap.m_depth)));
     dest.m_format                 = src.m_format;
     dest.m_anyPlayers             = src.m_anyPlayers;
     dest.m_tiles.m_size           = tileMap.m_width;
@@ -158,7 +158,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         dest.m_lossCondition.m_type = static_cast<H3MLossCondition::Type>(lc.m_type);
         dest.m_lossCondition.m_days = lc.m_days;
         dest.m_lossCondition.m_pos  = {
-            static_cast<uint8_t>(lc.m_pos.m_x), static_cast<uint8_t>(lc.m_pos.m_y), static_cast<uint8_t>(lc.m_pos.m_z)};
+             static_cast<uint8_t>(lc.m_pos.m_x), static_cast<uint8_t>(lc.m_pos.m_y), static_cast<uint8_t>(lc.m_pos.m_z)};
     }
 
     for (const ZRRumor& rumor : src.m_rumors)
@@ -193,18 +193,18 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         std::any_of(src.m_players.begin(), src.m_players.end(), [](const auto& entry) { return entry.second.m_team >= 0; });
     int32_t maxTeam = 0;
     for (const auto& [record, player] : src.m_players) {
-        H3MPlayerInfo& out = dest.m_players[legacyIndex(record, dest.m_players.size(), "the players")];
-        out.m_canHumanPlay              = player.m_humanPossible;
-        out.m_canComputerPlay           = player.m_aiPossible;
-        out.m_aiTactic                  = static_cast<H3MPlayerInfo::AiTactic>(player.m_aiTactic);
-        out.m_isFactionRandom           = player.m_isFactionRandom ? 1 : 0;
-        out.m_hasRandomHero             = player.m_hasRandomHero;
-        out.m_generateHeroAtMainTown    = player.m_generateHeroAtMainTown;
-        out.m_generatedHeroTownFaction  = player.m_generatedHeroTownFaction;
-        out.m_mainCustomHeroPortrait    = player.m_mainCustomHeroPortrait;
-        out.m_mainCustomHeroName        = player.m_mainCustomHeroName;
-        out.m_unused1                   = player.m_unused1;
-        out.m_placeholder               = player.m_placeholder;
+        H3MPlayerInfo& out             = dest.m_players[legacyIndex(record, dest.m_players.size(), "the players")];
+        out.m_canHumanPlay             = player.m_humanPossible;
+        out.m_canComputerPlay          = player.m_aiPossible;
+        out.m_aiTactic                 = static_cast<H3MPlayerInfo::AiTactic>(player.m_aiTactic);
+        out.m_isFactionRandom          = player.m_isFactionRandom ? 1 : 0;
+        out.m_hasRandomHero            = player.m_hasRandomHero;
+        out.m_generateHeroAtMainTown   = player.m_generateHeroAtMainTown;
+        out.m_generatedHeroTownFaction = player.m_generatedHeroTownFaction;
+        out.m_mainCustomHeroPortrait   = player.m_mainCustomHeroPortrait;
+        out.m_mainCustomHeroName       = player.m_mainCustomHeroName;
+        out.m_unused1                  = player.m_unused1;
+        out.m_placeholder              = player.m_placeholder;
         out.m_allowedFactionsBitmask.resize(static_cast<size_t>(std::max(features.m_factionsCount, 0)));
         for (Core::LibraryFactionConstPtr faction : player.m_startingFactions) {
             if (!faction)
@@ -234,7 +234,9 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         const Core::LibraryTerrainConstPtr terrain = tileMap.get(pos).m_terrain;
         return terrain && terrain->id == "sod.terrain.water";
     };
-    auto armySized = [&features](H3MStackSet& army) { army.m_stacks.resize(static_cast<size_t>(std::max(features.m_armySlotsCount, 0))); };
+    auto armySized = [&features](H3MStackSet& army) {
+        army.m_stacks.resize(static_cast<size_t>(std::max(features.m_armySlotsCount, 0)));
+    };
     auto messageOf = [&](const ZRMessageWithBattle& message, H3MMessage& out) {
         armySized(out.m_guards.m_creatures);
         convertMessageWithBattle(message, out);
@@ -244,8 +246,8 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
     eachObject("Town", src.m_towns, [&](const ZRTown& town, const std::string& what) {
         const int32_t playerId = requiredLegacyId(town.m_player, what + ": the owner");
         if (playerId >= 0 && town.m_isMain) {
-            H3MPlayerInfo& player = dest.m_players[legacyIndex(town.m_player, dest.m_players.size(), "the players")];
-            player.m_hasMainTown  = true;
+            H3MPlayerInfo& player  = dest.m_players[legacyIndex(town.m_player, dest.m_players.size(), "the players")];
+            player.m_hasMainTown   = true;
             player.m_posOfMainTown = {static_cast<uint8_t>(town.m_pos.m_x - 2), static_cast<uint8_t>(town.m_pos.m_y),
                 static_cast<uint8_t>(town.m_pos.m_z)};
         }
@@ -272,20 +274,20 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_somethingBuildingRelated = town.m_somethingBuildingRelated;
         for (const ZRTownEvent& event : town.m_events) {
             H3MTownEvent out;
-            out.m_name                       = event.m_name;
-            out.m_message                    = event.m_message;
+            out.m_name                         = event.m_name;
+            out.m_message                      = event.m_message;
             out.m_resourceSet.m_resourceAmount = convertResourceSet(event.m_resources);
-            out.m_players                    = event.m_players;
-            out.m_humanAffected              = event.m_humanAffected;
-            out.m_computerAffected           = event.m_computerAffected;
-            out.m_firstOccurence             = event.m_firstOccurence;
-            out.m_nextOccurence              = event.m_nextOccurence;
-            out.m_buildings                  = event.m_buildings;
-            out.m_creaturesAmounts           = event.m_creaturesAmounts;
-            out.m_unknown1                   = event.m_unknown1;
-            out.m_unknown2                   = event.m_unknown2;
-            out.m_unknown3                   = event.m_unknown3;
-            out.m_unknown4                   = static_cast<uint16_t>(event.m_unknown4);
+            out.m_players                      = event.m_players;
+            out.m_humanAffected                = event.m_humanAffected;
+            out.m_computerAffected             = event.m_computerAffected;
+            out.m_firstOccurence               = event.m_firstOccurence;
+            out.m_nextOccurence                = event.m_nextOccurence;
+            out.m_buildings                    = event.m_buildings;
+            out.m_creaturesAmounts             = event.m_creaturesAmounts;
+            out.m_unknown1                     = event.m_unknown1;
+            out.m_unknown2                     = event.m_unknown2;
+            out.m_unknown3                     = event.m_unknown3;
+            out.m_unknown4                     = static_cast<uint16_t>(event.m_unknown4);
             record->m_events.push_back(std::move(out));
         }
         if (town.m_hasGarison)
@@ -367,7 +369,8 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         if (!object.m_id)
             throw std::runtime_error("no resource record");
         if (object.m_id->pileSize <= 0)
-            throw std::runtime_error("resource '" + object.m_id->id + "' has the pile size " + std::to_string(object.m_id->pileSize));
+            throw std::runtime_error(
+                "resource '" + object.m_id->id + "' has the pile size " + std::to_string(object.m_id->pileSize));
         auto record      = std::make_unique<MapResource>();
         record->m_amount = object.m_amount / static_cast<uint32_t>(object.m_id->pileSize);
         messageOf(object.m_messageWithBattle, record->m_message);
@@ -443,7 +446,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_quantityByAiValue = object.m_quantityByAiValue;
         record->m_hasMessage        = object.m_hasMessage;
         if (object.m_hasMessage) {
-            record->m_message                    = object.m_message;
+            record->m_message                      = object.m_message;
             record->m_resourceSet.m_resourceAmount = convertResourceSet(object.m_reward.resources);
             if (!object.m_reward.artifacts.empty()) {
                 const auto& only = object.m_reward.artifacts.front().only;
@@ -681,8 +684,8 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         throw std::out_of_range("The map has " + std::to_string(src.m_customHeroDataExt.size())
             + " hero extension entries, the format holds " + std::to_string(dest.m_customHeroDataExt.size()));
     for (size_t i = 0; i < src.m_customHeroDataExt.size(); ++i)
-        dest.m_customHeroDataExt[i] = {
-            static_cast<uint16_t>(src.m_customHeroDataExt[i].m_unknown1), static_cast<uint32_t>(src.m_customHeroDataExt[i].m_unknown2)};
+        dest.m_customHeroDataExt[i] = {static_cast<uint16_t>(src.m_customHeroDataExt[i].m_unknown1),
+            static_cast<uint32_t>(src.m_customHeroDataExt[i].m_unknown2)};
 
     dest.m_objectDefs = registry.takeLegacyDefs();
     // Equal orders keep their placement order, so the same map always gives the same list.
