@@ -86,30 +86,30 @@ H3MObjectDef ObjectDefRegistry::makeLegacyDef(const Core::LibraryObjectDef& def)
     return legacy;
 }
 
-int ObjectPlacer::defnumFor(const ZRCommonObject& object, const ObjectDefSource& source, const std::string& what)
+int ObjectPlacer::defnumFor(const ZRCommonObject& object, const ObjectDefSource& source)
 {
     const int32_t forced = object.m_defIndex.forcedIndex;
     if (forced >= 0) {
         if (static_cast<size_t>(forced) >= m_registry->size())
-            throw std::out_of_range(what + ": forced def index " + std::to_string(forced) + " is beyond the "
+            throw std::out_of_range("forced def index " + std::to_string(forced) + " is beyond the "
                 + std::to_string(m_registry->size()) + " defs of the map");
         return forced;
     }
     if (source.byName)
         return m_registry->addByName(source.name);
     if (!source.def)
-        throw std::runtime_error(what + " has no object def");
+        throw std::runtime_error("no object def for the object");
     return m_registry->add(source.def);
 }
 
-void ObjectPlacer::place(const ZRCommonObject& object, std::unique_ptr<IMapObject> record, const ObjectDefSource& source,
-    bool shift, const std::string& what)
+void ObjectPlacer::place(
+    const ZRCommonObject& object, std::unique_ptr<IMapObject> record, const ObjectDefSource& source, bool shift)
 {
     H3MObject entry;
     entry.m_order = object.m_order;
     entry.m_pos   = {
           static_cast<uint8_t>(object.m_pos.m_x), static_cast<uint8_t>(object.m_pos.m_y), static_cast<uint8_t>(object.m_pos.m_z)};
-    const int defnum = defnumFor(object, source, what);
+    const int defnum = defnumFor(object, source);
     entry.m_defnum   = static_cast<uint32_t>(defnum);
     if (shift) {
         // Short masks count as empty cells; a def without a visitable cell leaves x as it is.

@@ -61,12 +61,11 @@ public:
         , m_registry(registry)
     { }
 
-    // shift moves x from the first visitable cell to the def's anchor. what names the object in errors.
-    void place(const ZRCommonObject& object, std::unique_ptr<IMapObject> record, const ObjectDefSource& source, bool shift,
-        const std::string& what);
+    // shift moves x from the first visitable cell to the def's anchor.
+    void place(const ZRCommonObject& object, std::unique_ptr<IMapObject> record, const ObjectDefSource& source, bool shift);
 
-    // The def index that place gives the object.
-    int defnumFor(const ZRCommonObject& object, const ObjectDefSource& source, const std::string& what);
+    // The def index that place gives the object; a forced index beyond the def list is an error.
+    int defnumFor(const ZRCommonObject& object, const ObjectDefSource& source);
 
 private:
     H3MMap*            m_map;

@@ -297,7 +297,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
             source = ObjectDefSource::ofDef(town.m_randomId);
         else if (town.m_factionId)
             source = recordDefs(town.m_factionId->objectDefs, town);
-        placer.place(town, std::move(record), source, false, what);
+        placer.place(town, std::move(record), source, false);
     });
 
     // Wandering heroes.
@@ -320,7 +320,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         }
         record->prepareArrays(features);
         convertHeroData(hero.m_data, *record);
-        placer.place(hero, std::move(record), ObjectDefSource::ofName(hero.getDefId(onWater(hero))), true, what);
+        placer.place(hero, std::move(record), ObjectDefSource::ofName(hero.getDefId(onWater(hero))), true);
     });
 
     // Allowed lists, placeholder and disposed heroes.
@@ -374,13 +374,13 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         auto record      = std::make_unique<MapResource>();
         record->m_amount = object.m_amount / static_cast<uint32_t>(object.m_id->pileSize);
         messageOf(object.m_messageWithBattle, record->m_message);
-        placer.place(object, std::move(record), recordDefs(object.m_id->objectDefs, object), false, what);
+        placer.place(object, std::move(record), recordDefs(object.m_id->objectDefs, object), false);
     });
     eachObject("Random resource", objects.m_resourcesRandom, [&](const ZRRandomResource& object, const std::string& what) {
         auto record      = std::make_unique<MapResource>();
         record->m_amount = object.m_amount;
         messageOf(object.m_messageWithBattle, record->m_message);
-        placer.place(object, std::move(record), ObjectDefSource::ofName("avtrndm0"), false, what);
+        placer.place(object, std::move(record), ObjectDefSource::ofName("avtrndm0"), false);
     });
     eachObject("Artifact", objects.m_artifacts, [&](const ZRArtifact& object, const std::string& what) {
         if (!object.m_id)
@@ -393,7 +393,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         messageOf(object.m_messageWithBattle, record->m_message);
         record->m_pickupCondition1 = object.m_pickupCondition1;
         record->m_pickupCondition2 = object.m_pickupCondition2;
-        placer.place(object, std::move(record), recordDefs(object.m_id->objectDefs, object), false, what);
+        placer.place(object, std::move(record), recordDefs(object.m_id->objectDefs, object), false);
     });
     eachObject("Random artifact", objects.m_artifactsRandom, [&](const ZRRandomArtifact& object, const std::string& what) {
         static const char* const names[] = {"avarand", "avarnd1", "avarnd2", "avarnd3", "avarnd4"};
@@ -404,7 +404,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         messageOf(object.m_messageWithBattle, record->m_message);
         record->m_pickupCondition1 = object.m_pickupCondition1;
         record->m_pickupCondition2 = object.m_pickupCondition2;
-        placer.place(object, std::move(record), ObjectDefSource::ofName(names[type - 1]), false, what);
+        placer.place(object, std::move(record), ObjectDefSource::ofName(names[type - 1]), false);
     });
     eachObject("Monster", objects.m_monsters, [&](const ZRMonster& object, const std::string& what) {
         auto record = std::make_unique<MapMonster>();
@@ -465,7 +465,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         } else {
             throw std::runtime_error("random level " + std::to_string(object.m_randomLevel) + " has no object def");
         }
-        placer.place(object, std::move(record), source, true, what);
+        placer.place(object, std::move(record), source, true);
     });
     eachObject("Dwelling", objects.m_dwellings, [&](const ZRDwelling& object, const std::string& what) {
         if (!object.m_id)
@@ -478,7 +478,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         } else {
             record = std::make_unique<MapObjectSimple>();
         }
-        placer.place(object, std::move(record), recordDefs(object.m_id->objectDefs, object), false, what);
+        placer.place(object, std::move(record), recordDefs(object.m_id->objectDefs, object), false);
     });
     eachObject("Random dwelling", objects.m_randomDwellings, [&](const ZRRandomDwelling& object, const std::string& what) {
         auto record           = std::make_unique<MapDwelling>(object.m_hasFaction, object.m_hasLevel);
@@ -487,14 +487,14 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_factionMask = object.m_factionMask;
         record->m_minLevel    = object.m_minLevel;
         record->m_maxLevel    = object.m_maxLevel;
-        placer.place(object, std::move(record), ObjectDefSource::ofDef(object.m_id), false, what);
+        placer.place(object, std::move(record), ObjectDefSource::ofDef(object.m_id), false);
     });
     eachObject("Mine", objects.m_mines, [&](const ZRMine& object, const std::string& what) {
         if (!object.m_id)
             throw std::runtime_error("no resource record");
         auto record     = std::make_unique<MapObjectWithOwner>();
         record->m_owner = ownerByte(object.m_player, what);
-        placer.place(object, std::move(record), recordDefs(object.m_id->minesDefs, object), false, what);
+        placer.place(object, std::move(record), recordDefs(object.m_id->minesDefs, object), false);
     });
     eachObject("Abandoned mine", objects.m_abandonedMines, [&](const ZRAbandonedMine& object, const std::string& what) {
         auto record = std::make_unique<MapAbandonedMine>();
@@ -505,7 +505,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_creatureId   = object.m_creatureId;
         record->m_countMin     = object.m_countMin;
         record->m_countMax     = object.m_countMax;
-        placer.place(object, std::move(record), visitableSource(object), false, what);
+        placer.place(object, std::move(record), visitableSource(object), false);
     });
     eachObject("Bank", objects.m_banks, [&](const ZRBank& object, const std::string& what) {
         if (!object.m_id)
@@ -522,18 +522,18 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         }
         for (Core::LibraryArtifactConstPtr artifact : object.m_artifacts)
             record->m_artifacts.push_back(legacyArtifactId(artifact));
-        placer.place(object, std::move(record), recordDefs(object.m_id->objectDefs, object), false, what);
+        placer.place(object, std::move(record), recordDefs(object.m_id->objectDefs, object), false);
     });
     eachObject("Obstacle", objects.m_obstacles, [&](const ZRObstacle& object, const std::string& what) {
         if (!object.m_id)
             throw std::runtime_error("no obstacle record");
-        placer.place(object, std::make_unique<MapObjectSimple>(), recordDefs(object.m_id->objectDefs, object), false, what);
+        placer.place(object, std::make_unique<MapObjectSimple>(), recordDefs(object.m_id->objectDefs, object), false);
     });
     eachObject("Visitable", objects.m_visitables, [&](const ZRVisitable& object, const std::string& what) {
         const ObjectDefSource          source = visitableSource(object);
         Core::LibraryObjectDefConstPtr def    = source.def;
         if (object.m_defIndex.forcedIndex >= 0)
-            def = &registry.nativeDef(static_cast<size_t>(placer.defnumFor(object, source, what)));
+            def = &registry.nativeDef(static_cast<size_t>(placer.defnumFor(object, source)));
         if (!def)
             throw std::runtime_error("no object def");
         std::unique_ptr<IMapObject> record = createMapObject(def->objId, def->subId);
@@ -544,25 +544,25 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
             }
             convertVisitableRewards(object, *rewards);
         }
-        placer.place(object, std::move(record), source, false, what);
+        placer.place(object, std::move(record), source, false);
     });
     eachObject("Controlled visitable", objects.m_controlledVisitables,
         [&](const ZRControlledVisitable& object, const std::string& what) {
             auto record     = std::make_unique<MapObjectWithOwner>();
             record->m_owner = ownerByte(object.m_player, what);
-            placer.place(object, std::move(record), visitableSource(object), false, what);
+            placer.place(object, std::move(record), visitableSource(object), false);
         });
     eachObject("Shrine", objects.m_shrines, [&](const ZRShrine& object, const std::string& what) {
         auto record     = std::make_unique<MapShrine>();
         record->m_spell = object.m_spellId ? static_cast<uint8_t>(object.m_spellId->legacyId) : uint8_t(255);
-        placer.place(object, std::move(record), visitableSource(object), false, what);
+        placer.place(object, std::move(record), visitableSource(object), false);
     });
     eachObject("Skill hut", objects.m_skillHuts, [&](const ZRSkillHut& object, const std::string& what) {
         auto record = std::make_unique<MapWitchHut>();
         record->m_allowedSkills.resize(static_cast<size_t>(std::max(features.m_secondarySkillsCount, 0)));
         for (Core::LibrarySecondarySkillConstPtr skill : object.m_skillIds)
             setAtLegacyId(record->m_allowedSkills, skill, uint8_t(1), "the hut's skill flags");
-        placer.place(object, std::move(record), visitableSource(object), false, what);
+        placer.place(object, std::move(record), visitableSource(object), false);
     });
     eachObject("Scholar", objects.m_scholars, [&](const ZRScholar& object, const std::string& what) {
         auto record = std::make_unique<MapScholar>();
@@ -581,7 +581,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
                 break;
             default: record->m_bonusType = 255; break;
         }
-        placer.place(object, std::move(record), visitableSource(object), false, what);
+        placer.place(object, std::move(record), visitableSource(object), false);
     });
     auto sizedQuest = [&features](MapQuest& quest) {
         quest.m_2stats.resize(static_cast<size_t>(std::max(features.m_primarySkillsCount, 0)));
@@ -601,13 +601,13 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         };
         convert(object.m_questsOneTime, record->m_questsOneTime);
         convert(object.m_questsRecurring, record->m_questsRecurring);
-        placer.place(object, std::move(record), visitableSource(object), false, what);
+        placer.place(object, std::move(record), visitableSource(object), false);
     });
     eachObject("Quest guard", objects.m_questGuards, [&](const ZRQuestGuard& object, const std::string& what) {
         auto record = std::make_unique<MapQuestGuard>();
         sizedQuest(record->m_quest);
         convertQuest(object.m_quest, record->m_quest);
-        placer.place(object, std::move(record), visitableSource(object), false, what);
+        placer.place(object, std::move(record), visitableSource(object), false);
     });
     eachObject("Pandora box", objects.m_pandoras, [&](const ZRPandora& object, const std::string& what) {
         if (object.m_openPandora && !object.m_reward.units.empty()) {
@@ -616,14 +616,14 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
             record->m_count                   = static_cast<uint16_t>(first.n);
             record->m_joinAppeal              = 0;
             record->m_upgradedStack           = 0;
-            placer.place(object, std::move(record), defaultDef(first.id, what), true, what);
+            placer.place(object, std::move(record), defaultDef(first.id, what), true);
             return;
         }
         auto record = std::make_unique<MapPandora>();
         record->prepareArrays(features);
         convertReward(object.m_reward, record->m_reward);
         convertMessageWithBattle(object.m_messageWithBattle, record->m_message);
-        placer.place(object, std::move(record), ObjectDefSource::ofName(onWater(object) ? "ava0128w" : "ava0128"), false, what);
+        placer.place(object, std::move(record), ObjectDefSource::ofName(onWater(object) ? "ava0128w" : "ava0128"), false);
     });
     eachObject("Local event", objects.m_localEvents, [&](const ZRLocalEvent& object, const std::string& what) {
         auto record = std::make_unique<MapEvent>();
@@ -635,12 +635,12 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_computerActivate = object.m_computerActivate ? 1 : 0;
         record->m_removeAfterVisit = object.m_removeAfterVisit ? 1 : 0;
         record->m_humanActivate    = object.m_humanActivate ? 1 : 0;
-        placer.place(object, std::move(record), ObjectDefSource::ofName("avzevnt0"), false, what);
+        placer.place(object, std::move(record), ObjectDefSource::ofName("avzevnt0"), false);
     });
     eachObject("Sign", objects.m_signs, [&](const ZRSign& object, const std::string& what) {
         auto record       = std::make_unique<MapSignBottle>();
         record->m_message = object.m_text;
-        placer.place(object, std::move(record), visitableSource(object), false, what);
+        placer.place(object, std::move(record), visitableSource(object), false);
     });
     eachObject("Garrison", objects.m_garisons, [&](const ZRGarison& object, const std::string& what) {
         auto record = std::make_unique<MapGarison>();
@@ -648,7 +648,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         convertSquad(object.m_garison, record->m_garison);
         record->m_owner          = ownerByte(object.m_player, what);
         record->m_removableUnits = object.m_removableUnits;
-        placer.place(object, std::move(record), visitableSource(object), false, what);
+        placer.place(object, std::move(record), visitableSource(object), false);
     });
     eachObject("Hero placeholder", objects.m_heroPlaceholders, [&](const ZRHeroPlaceholder& object, const std::string& what) {
         auto record         = std::make_unique<MapHeroPlaceholder>();
@@ -662,15 +662,15 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         }
         for (Core::LibraryArtifactConstPtr artifact : object.m_bagSlots)
             record->m_bagSlots.push_back(legacyArtifactId(artifact));
-        placer.place(object, std::move(record), ObjectDefSource::ofName("ahplace"), false, what);
+        placer.place(object, std::move(record), ObjectDefSource::ofName("ahplace"), false);
     });
     eachObject("Grail", objects.m_grails, [&](const ZRGrail& object, const std::string& what) {
         auto record      = std::make_unique<MapGrail>();
         record->m_radius = static_cast<uint32_t>(object.m_radius);
-        placer.place(object, std::move(record), ObjectDefSource::ofName("avzgrail"), false, what);
+        placer.place(object, std::move(record), ObjectDefSource::ofName("avzgrail"), false);
     });
     eachObject("Unknown object", objects.m_unknownObjects, [&](const ZRUnknownObject& object, const std::string& what) {
-        placer.place(object, std::make_unique<MapObjectSimple>(), ObjectDefSource::ofName(object.m_defId), false, what);
+        placer.place(object, std::make_unique<MapObjectSimple>(), ObjectDefSource::ofName(object.m_defId), false);
     });
 
     // Timed events and hero extension entries.

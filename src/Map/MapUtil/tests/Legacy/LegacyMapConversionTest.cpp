@@ -43,15 +43,42 @@ const T* rec(const Core::IGameDatabase::ContainerInterface<T>* container, const 
     return record;
 }
 
-Core::LibraryPlayerConstPtr player(const std::string& id) { return rec(db()->players(), id); }
-Core::LibraryUnitConstPtr   pikeman() { return rec(db()->units(), "sod.unit.pikeman"); }
-Core::LibraryResourceConstPtr wood() { return rec(db()->resources(), "sod.resource.wood"); }
-Core::LibraryResourceConstPtr gold() { return rec(db()->resources(), "gold"); }
-Core::LibraryArtifactConstPtr axe() { return rec(db()->artifacts(), "sod.artifact.centaurAxe"); }
-Core::LibraryArtifactConstPtr arrowScroll() { return rec(db()->artifacts(), "sod.artifact.sod.spell.magicArrow"); }
-Core::LibrarySpellConstPtr    spell(const std::string& id) { return rec(db()->spells(), id); }
-Core::LibrarySecondarySkillConstPtr wisdom() { return rec(db()->secSkills(), "sod.skill.wisdom"); }
-Core::LibraryMapVisitableConstPtr   visitable(const std::string& id) { return rec(db()->mapVisitables(), id); }
+Core::LibraryPlayerConstPtr player(const std::string& id)
+{
+    return rec(db()->players(), id);
+}
+Core::LibraryUnitConstPtr pikeman()
+{
+    return rec(db()->units(), "sod.unit.pikeman");
+}
+Core::LibraryResourceConstPtr wood()
+{
+    return rec(db()->resources(), "sod.resource.wood");
+}
+Core::LibraryResourceConstPtr gold()
+{
+    return rec(db()->resources(), "gold");
+}
+Core::LibraryArtifactConstPtr axe()
+{
+    return rec(db()->artifacts(), "sod.artifact.centaurAxe");
+}
+Core::LibraryArtifactConstPtr arrowScroll()
+{
+    return rec(db()->artifacts(), "sod.artifact.sod.spell.magicArrow");
+}
+Core::LibrarySpellConstPtr spell(const std::string& id)
+{
+    return rec(db()->spells(), id);
+}
+Core::LibrarySecondarySkillConstPtr wisdom()
+{
+    return rec(db()->secSkills(), "sod.skill.wisdom");
+}
+Core::LibraryMapVisitableConstPtr visitable(const std::string& id)
+{
+    return rec(db()->mapVisitables(), id);
+}
 
 template<class T>
 T at(int x, int y, int order)
@@ -65,7 +92,7 @@ T at(int x, int y, int order)
 template<class T>
 T visitableAt(int x, int y, int order, const std::string& id)
 {
-    T object           = at<T>(x, y, order);
+    T object             = at<T>(x, y, order);
     object.m_visitableId = visitable(id);
     return object;
 }
@@ -97,23 +124,23 @@ Core::AdventureSquad squad7(std::vector<Core::AdventureStack> stacks)
 ZRMap makeNativeMap()
 {
     ZRMap map;
-    map.m_database           = db();
-    map.m_format             = MapFormat::SOD;
-    map.m_name               = "Fixture";
-    map.m_descr              = "Every object list";
-    map.m_difficulty         = 2;
-    map.m_tileMap.m_width    = 8;
-    map.m_tileMap.m_height   = 8;
-    map.m_tileMap.m_depth    = 1;
+    map.m_database         = db();
+    map.m_format           = MapFormat::SOD;
+    map.m_name             = "Fixture";
+    map.m_descr            = "Every object list";
+    map.m_difficulty       = 2;
+    map.m_tileMap.m_width  = 8;
+    map.m_tileMap.m_height = 8;
+    map.m_tileMap.m_depth  = 1;
     map.m_tileMap.updateSize();
     for (auto& tile : map.m_tileMap.m_tiles)
         tile.m_terrain = rec(db()->terrains(), "sod.terrain.grass");
-    map.m_tileMap.get(7, 7, 0).m_terrain = rec(db()->terrains(), "sod.terrain.water");
-    map.m_tileMap.get(1, 1, 0).m_roadType = RoadType::Gravel;
+    map.m_tileMap.get(7, 7, 0).m_terrain         = rec(db()->terrains(), "sod.terrain.water");
+    map.m_tileMap.get(1, 1, 0).m_roadType        = RoadType::Gravel;
     map.m_tileMap.get(1, 1, 0).m_roadView.m_view = 4;
-    map.m_tileMap.get(2, 1, 0).m_riverType = RiverType::Ice;
-    map.m_config.m_allowedDifficulties = {1, 1, 1, 1, 1};
-    map.m_config.m_levelLimit          = 0;
+    map.m_tileMap.get(2, 1, 0).m_riverType       = RiverType::Ice;
+    map.m_config.m_allowedDifficulties           = {1, 1, 1, 1, 1};
+    map.m_config.m_levelLimit                    = 0;
 
     for (const auto* p : db()->players()->records()) {
         if (p->legacyId < 0 || p->legacyId > 7)
@@ -127,34 +154,34 @@ ZRMap makeNativeMap()
         }
         map.m_players[p] = entry;
     }
-    map.m_victoryCondition.m_type  = ZRVictoryCondition::Type::ARTIFACT;
-    map.m_victoryCondition.m_artID = axe();
-    map.m_lossCondition.m_type     = ZRLossCondition::Type::TIMEEXPIRES;
-    map.m_lossCondition.m_days     = 30;
-    map.m_rumors                   = {{"r1", "A rumor"}};
+    map.m_victoryCondition.m_type                                        = ZRVictoryCondition::Type::ARTIFACT;
+    map.m_victoryCondition.m_artID                                       = axe();
+    map.m_lossCondition.m_type                                           = ZRLossCondition::Type::TIMEEXPIRES;
+    map.m_lossCondition.m_days                                           = 30;
+    map.m_rumors                                                         = {{"r1", "A rumor"}};
     map.m_disabledHeroes.m_data[rec(db()->heroes(), "sod.hero.valeska")] = true;
-    map.m_disabledSpells.m_data[spell("sod.spell.haste")]                 = true;
-    map.m_placeholderHeroes = {rec(db()->heroes(), "sod.hero.orrin")};
-    map.m_disposedHeroes    = {{rec(db()->heroes(), "sod.hero.valeska"), 3, "Val", {player("sod.player.blue")}}};
+    map.m_disabledSpells.m_data[spell("sod.spell.haste")]                = true;
+    map.m_placeholderHeroes                                              = {rec(db()->heroes(), "sod.hero.orrin")};
+    map.m_disposedHeroes = {{rec(db()->heroes(), "sod.hero.valeska"), 3, "Val", {player("sod.player.blue")}}};
     {
         ZRHeroData custom;
-        custom.m_hasExp                  = true;
-        custom.m_army.hero.library       = rec(db()->heroes(), "sod.hero.valeska");
-        custom.m_army.hero.experience    = 1000;
+        custom.m_hasExp               = true;
+        custom.m_army.hero.library    = rec(db()->heroes(), "sod.hero.valeska");
+        custom.m_army.hero.experience = 1000;
         map.m_customHeroes.push_back(custom);
     }
     map.m_customHeroDataExt.resize(156);
     map.m_customHeroDataExt[3] = {5, 6};
     {
         ZRGlobalMapEvent event;
-        event.m_name                = "Event";
-        event.m_resources.data      = {{gold(), 500}};
-        event.m_players             = {player("sod.player.red")};
-        event.m_firstOccurence      = 3;
+        event.m_name           = "Event";
+        event.m_resources.data = {{gold(), 500}};
+        event.m_players        = {player("sod.player.red")};
+        event.m_firstOccurence = 3;
         map.m_globalEvents.push_back(event);
     }
 
-    int  order   = 0;
+    int   order   = 0;
     auto& objects = map.m_objects;
     {
         ZRTown town               = at<ZRTown>(3, 3, order++);
@@ -166,8 +193,8 @@ ZRMap makeNativeMap()
         town.m_hasCustomBuildings = true;
         town.m_buildings          = {rec(db()->buildings(), "sod.building.townHall")};
         town.m_possibleSpells.assign(9, 0);
-        town.m_name               = "Castle";
-        town.m_hasName            = true;
+        town.m_name    = "Castle";
+        town.m_hasName = true;
         ZRTownEvent event;
         event.m_name           = "Town event";
         event.m_resources.data = {{wood(), 4}};
@@ -176,24 +203,24 @@ ZRMap makeNativeMap()
         map.m_towns.push_back(town);
     }
     {
-        ZRHero hero                    = at<ZRHero>(2, 2, order++);
-        hero.m_player                  = player("sod.player.red");
-        hero.m_isMain                  = true;
-        ZRHeroData& data               = hero.m_data;
-        data.m_army.hero.library       = rec(db()->heroes(), "sod.hero.orrin");
-        data.m_hasArmy                 = true;
-        data.m_army.squad              = squad7({stack(pikeman(), 12), stack(nullptr, 0), stack(nullptr, 4, 2)});
-        data.m_hasSecSkills            = true;
-        data.m_army.hero.secSkills     = {{wisdom(), 1}};
-        data.m_hasSpells               = true;
-        data.m_army.hero.spellbook     = {spell("sod.spell.magicArrow")};
-        data.m_hasArts                 = true;
-        data.m_army.hero.artifactsOn   = {{Core::ArtifactSlotType::Sword, axe()}};
-        data.m_army.hero.hasSpellBook  = true;
-        data.m_hasPrimSkills           = true;
+        ZRHero hero                        = at<ZRHero>(2, 2, order++);
+        hero.m_player                      = player("sod.player.red");
+        hero.m_isMain                      = true;
+        ZRHeroData& data                   = hero.m_data;
+        data.m_army.hero.library           = rec(db()->heroes(), "sod.hero.orrin");
+        data.m_hasArmy                     = true;
+        data.m_army.squad                  = squad7({stack(pikeman(), 12), stack(nullptr, 0), stack(nullptr, 4, 2)});
+        data.m_hasSecSkills                = true;
+        data.m_army.hero.secSkills         = {{wisdom(), 1}};
+        data.m_hasSpells                   = true;
+        data.m_army.hero.spellbook         = {spell("sod.spell.magicArrow")};
+        data.m_hasArts                     = true;
+        data.m_army.hero.artifactsOn       = {{Core::ArtifactSlotType::Sword, axe()}};
+        data.m_army.hero.hasSpellBook      = true;
+        data.m_hasPrimSkills               = true;
         data.m_army.hero.primary.ad.attack = 3;
-        data.m_hasName                 = true;
-        data.m_name                    = "Orrin";
+        data.m_hasName                     = true;
+        data.m_name                        = "Orrin";
         map.m_wanderingHeroes.push_back(hero);
     }
     {
@@ -221,12 +248,12 @@ ZRMap makeNativeMap()
         m.m_id      = pikeman();
         m.m_count   = 20;
         objects.m_monsters.push_back(m);
-        ZRMonster r     = at<ZRMonster>(5, 5, order++);
-        r.m_randomLevel = 1;
-        r.m_count       = 7;
+        ZRMonster r       = at<ZRMonster>(5, 5, order++);
+        r.m_randomLevel   = 1;
+        r.m_count         = 7;
         r.m_aggressionMin = r.m_aggressionMax = 6;
-        r.m_splitStackType  = ZRMonster::SplitStackType::Exact;
-        r.m_splitStackExact = 3;
+        r.m_splitStackType                    = ZRMonster::SplitStackType::Exact;
+        r.m_splitStackExact                   = 3;
         objects.m_monsters.push_back(r);
     }
     {
@@ -240,8 +267,8 @@ ZRMap makeNativeMap()
         rd.m_minLevel       = 1;
         rd.m_maxLevel       = 3;
         objects.m_randomDwellings.push_back(rd);
-        ZRMine mine = at<ZRMine>(0, 1, order++);
-        mine.m_id   = wood();
+        ZRMine mine   = at<ZRMine>(0, 1, order++);
+        mine.m_id     = wood();
         mine.m_player = player("None");
         objects.m_mines.push_back(mine);
         ZRAbandonedMine am = visitableAt<ZRAbandonedMine>(3, 1, order++, "sod.visitable.abandonedMine");
@@ -277,28 +304,28 @@ ZRMap makeNativeMap()
         scholar.m_type    = ZRScholar::Type::Secondary;
         scholar.m_skillId = wisdom();
         objects.m_scholars.push_back(scholar);
-        ZRQuestHut seer = visitableAt<ZRQuestHut>(5, 2, order++, "sod.visitable.seerHut");
+        ZRQuestHut        seer = visitableAt<ZRQuestHut>(5, 2, order++, "sod.visitable.seerHut");
         ZRQuestWithReward entry;
-        entry.m_quest.m_type    = ZRQuest::Type::GetHeroLevel;
-        entry.m_quest.m_level   = 5;
+        entry.m_quest.m_type           = ZRQuest::Type::GetHeroLevel;
+        entry.m_quest.m_level          = 5;
         entry.m_quest.m_firstVisitText = "Come back at level 5";
-        entry.m_reward.exp      = 500;
-        seer.m_questsOneTime    = {entry};
+        entry.m_reward.exp             = 500;
+        seer.m_questsOneTime           = {entry};
         objects.m_questHuts.push_back(seer);
-        ZRQuestGuard guard           = visitableAt<ZRQuestGuard>(6, 2, order++, "sod.visitable.questGuard");
+        ZRQuestGuard guard            = visitableAt<ZRQuestGuard>(6, 2, order++, "sod.visitable.questGuard");
         guard.m_quest.m_type          = ZRQuest::Type::KillCreature;
         guard.m_quest.m_targetQuestId = 77;
         objects.m_questGuards.push_back(guard);
     }
     {
-        ZRPandora box  = at<ZRPandora>(0, 4, order++);
-        box.m_reward.exp = 100;
+        ZRPandora box               = at<ZRPandora>(0, 4, order++);
+        box.m_reward.exp            = 100;
         box.m_reward.resources.data = {{wood(), 2}};
         objects.m_pandoras.push_back(box);
-        ZRLocalEvent event                  = at<ZRLocalEvent>(1, 4, order++);
-        event.m_players                     = {player("sod.player.red")};
-        event.m_message.m_hasMessage        = true;
-        event.m_message.m_message           = "Hi";
+        ZRLocalEvent event                   = at<ZRLocalEvent>(1, 4, order++);
+        event.m_players                      = {player("sod.player.red")};
+        event.m_message.m_hasMessage         = true;
+        event.m_message.m_message            = "Hi";
         event.m_message.m_guards.m_hasGuards = true;
         event.m_message.m_guards.m_creatures = squad7({stack(pikeman(), 3)});
         objects.m_localEvents.push_back(event);
@@ -352,9 +379,10 @@ bool sameRecord(const IMapObject* a, const IMapObject* b)
 bool sameObject(const H3MObject& a, const H3MObject& b)
 {
     return a.m_order == b.m_order && a.m_pos == b.m_pos && a.m_defnum == b.m_defnum
-        && sameRecord<MapObjectSimple, MapObjectWithOwner, MapHeroPlaceholder, MapObjectCreatureBank, MapHero, MapTown, MapMonster,
-            MapResource, MapArtifact, MapSeerHut, MapShrine, MapScholar, MapWitchHut, MapPandora, MapGarison, MapSignBottle,
-            MapEvent, MapDwelling, MapQuestGuard, MapGrail, MapAbandonedMine, MapVisitableWithReward>(a.m_impl.get(), b.m_impl.get());
+        && sameRecord<MapObjectSimple, MapObjectWithOwner, MapHeroPlaceholder, MapObjectCreatureBank, MapHero, MapTown,
+            MapMonster, MapResource, MapArtifact, MapSeerHut, MapShrine, MapScholar, MapWitchHut, MapPandora, MapGarison,
+            MapSignBottle, MapEvent, MapDwelling, MapQuestGuard, MapGrail, MapAbandonedMine, MapVisitableWithReward>(
+            a.m_impl.get(), b.m_impl.get());
 }
 
 }
@@ -371,9 +399,11 @@ TEST(LegacyMapConversion, NativeMapComesBackThroughTheLegacyRecord)
     back.m_database = db();
     convertH3MToZR(legacy, back);
     // The witch hut's file name is not its database id; it resolves by its object class instead.
-    EXPECT_EQ(log.upTo(5), (std::vector<Zarovia::Testing::LogLine>{{5, "not good id (no match in ZR database): avxwitch"},
-                               {4, "unknown def:\"avxdeco0\"      : [ \"avxdeco0\"      , [], [], [0, 0, 0, 0, 0, 0, 0, 0, 0], "
-                                   "[0, 0, 0, 0, 0, 0, 0, 0, 0], 222, 0, 1, 255],"}}));
+    EXPECT_EQ(log.upTo(5),
+        (std::vector<Zarovia::Testing::LogLine>{{5, "not good id (no match in ZR database): avxwitch"},
+            {4,
+                "unknown def:\"avxdeco0\"      : [ \"avxdeco0\"      , [], [], [0, 0, 0, 0, 0, 0, 0, 0, 0], "
+                "[0, 0, 0, 0, 0, 0, 0, 0, 0], 222, 0, 1, 255],"}}));
 
     EXPECT_EQ(back.m_format, orig.m_format);
     EXPECT_EQ(back.m_name, orig.m_name);
@@ -408,7 +438,7 @@ TEST(LegacyMapConversion, NativeMapComesBackThroughTheLegacyRecord)
     EXPECT_EQ(town.m_name, "Castle");
 
     ASSERT_EQ(back.m_wanderingHeroes.size(), 1u);
-    const ZRHero& hero = back.m_wanderingHeroes[0];
+    const ZRHero& hero     = back.m_wanderingHeroes[0];
     const ZRHero& origHero = orig.m_wanderingHeroes[0];
     EXPECT_EQ(hero.m_pos, origHero.m_pos);
     EXPECT_TRUE(hero.m_isMain);
@@ -468,4 +498,356 @@ TEST(LegacyMapConversion, NativeMapComesBackThroughTheLegacyRecord)
     EXPECT_EQ(again.m_allowedSpells, legacy.m_allowedSpells);
     EXPECT_EQ(again.m_customHeroData, legacy.m_customHeroData);
     EXPECT_EQ(again.m_globalEvents, legacy.m_globalEvents);
+}
+
+namespace {
+
+// A one-tile SOD record with its player list, for objects placed by hand.
+H3MMap makeLegacyMap()
+{
+    H3MMap map;
+    map.m_format = MapFormat::SOD;
+    map.updateFeatures();
+    map.prepareArrays();
+    map.m_tiles.m_size = 4;
+    map.m_tiles.m_tiles.resize(16);
+    for (auto& tile : map.m_tiles.m_tiles)
+        tile.m_terType = 2;
+    return map;
+}
+
+H3MObjectDef legacyDef(const std::string& file, uint32_t id, uint32_t subid, uint8_t type, std::vector<uint8_t> soft = {})
+{
+    H3MObjectDef def;
+    def.m_animationFile = file;
+    def.m_id            = id;
+    def.m_subid         = subid;
+    def.m_type          = type;
+    def.m_terrainsSoft  = std::move(soft);
+    return def;
+}
+
+void addObject(H3MMap& map, H3MPos pos, uint32_t defnum, std::shared_ptr<IMapObject> record)
+{
+    H3MObject object;
+    object.m_pos    = pos;
+    object.m_defnum = defnum;
+    object.m_impl   = std::move(record);
+    map.m_objects.push_back(std::move(object));
+}
+
+template<class F>
+std::string errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+}
+
+TEST(LegacyValueConversion, ArtifactIds)
+{
+    const H3MToZRConverter in(db());
+    EXPECT_EQ(in.findArtifact(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(in.findArtifact(7), axe());
+    EXPECT_EQ(in.findArtifact(15u << 16 | 1u), arrowScroll()); // scroll of the spell with legacy id 15
+    EXPECT_NE(
+        errorOf([&] { in.findArtifact(65535); }).find("Artifact legacy id 65535 is not in the database"), std::string::npos);
+    EXPECT_NE(errorOf([&] { in.findArtifact(99u << 16 | 1u); }).find("has no scroll"), std::string::npos);
+
+    Core::LibrarySpell    spell17;
+    Core::LibraryArtifact scroll17;
+    spell17.legacyId     = 17;
+    scroll17.legacyId    = 300;
+    scroll17.scrollSpell = &spell17;
+    EXPECT_EQ(ZRToH3MConverter::legacyArtifactId(&scroll17), 1114113u);
+    EXPECT_EQ(ZRToH3MConverter::legacyArtifactId(arrowScroll()), 983041u);
+    EXPECT_EQ(ZRToH3MConverter::legacyArtifactId(nullptr), 0xFFFFFFFFu);
+
+    // A hero's artifact set stores the plain legacy id, without the scroll form.
+    Core::AdventureHero hero;
+    hero.artifactsOn[Core::ArtifactSlotType::Misc] = &scroll17;
+    hero.artifactsBagList.assign(70, axe());
+    H3MArtSet set;
+    ZRToH3MConverter(db()).convertArtifactSet(hero, set);
+    EXPECT_EQ(set.m_mainSlots[8], 300u);
+    EXPECT_EQ(set.m_bagSlots.size(), 64u);
+    EXPECT_EQ(set.m_book, 0xFFFFFFFFu);
+    EXPECT_EQ(set.m_misc5, 0xFFFFFFFFu);
+}
+
+TEST(LegacyValueConversion, Squads)
+{
+    const H3MToZRConverter in(db());
+    struct Case {
+        H3MStack stack;
+        int      count;
+        int      r;
+        bool     hasUnit;
+    };
+    const Case cases[] = {
+        {{0xFFFFFFFEu, 10}, 10, 0, false},  // -2: random level 0
+        {{0xFFFFFFECu, 10}, 10, 18, false}, // -20
+        {{0xFFFFFFFFu, 10}, 0, -1, false},
+        {{7, 0}, 0, -1, false},
+        {{0, 5}, 5, -1, true},
+    };
+    for (const Case& c : cases) {
+        const Core::AdventureSquad squad = in.convertSquad({c.stack});
+        ASSERT_EQ(squad.stacks.size(), 1u);
+        EXPECT_EQ(squad.stacks[0].count, c.count) << c.stack.m_id;
+        EXPECT_EQ(squad.stacks[0].r, c.r) << c.stack.m_id;
+        EXPECT_EQ(squad.stacks[0].library != nullptr, c.hasUnit) << c.stack.m_id;
+    }
+    EXPECT_NE(errorOf([&] {
+        in.convertSquad({{9999, 1}});
+    }).find("Unit legacy id 9999 is not in the database"),
+        std::string::npos);
+
+    const ZRToH3MConverter out(db());
+    H3MStackSet            army;
+    army.m_stacks.resize(7);
+    out.convertSquad(squadOf({stack(nullptr, 0), stack(nullptr, 10, 3)}), army);
+    std::vector<H3MStack> expected(7, H3MStack{0xFFFFFFFFu, 0});
+    expected[1] = {0xFFFFFFFBu, 10};
+    EXPECT_EQ(army.m_stacks, expected);
+    EXPECT_THROW(out.convertSquad(squadOf(std::vector<Core::AdventureStack>(8, stack(pikeman(), 1))), army), std::out_of_range);
+}
+
+TEST(LegacyValueConversion, ResourcesAndTheTwoResourceFields)
+{
+    const ZRToH3MConverter out(db());
+    Core::ResourceAmount   amounts;
+    amounts.data = {{gold(), 1000}, {wood(), 5}};
+    EXPECT_EQ(out.convertResourceSet(amounts), (std::vector<uint32_t>{5, 0, 0, 0, 0, 0, 1000}));
+
+    // A resource beyond the seven legacy entries is named.
+    Core::LibraryResource crystal;
+    crystal.id             = "test.resource.crystal";
+    crystal.legacyId       = 9;
+    amounts.data[&crystal] = 1;
+    EXPECT_EQ(errorOf([&] { out.convertResourceSet(amounts); }),
+        "Record 'test.resource.crystal' has legacy id 9, outside the 7 entries of the resource amounts");
+
+    // Two resources: gold goes first; a zero amount does not count; a third positive one fails.
+    ZRVisitable visitable;
+    visitable.m_reward.resources.data = {{wood(), 100}, {gold(), 1000}};
+    MapVisitableWithReward record({0, 5});
+    out.convertVisitableRewards(visitable, record);
+    EXPECT_EQ(record.m_resourceId1, 6);
+    EXPECT_EQ(record.m_resourceAmount1, 1000u);
+    EXPECT_EQ(record.m_resourceId2, 0);
+    EXPECT_EQ(record.m_resourceAmount2, 100u);
+    crystal.legacyId                  = 3;
+    visitable.m_reward.resources.data = {{wood(), 100}, {gold(), 1000}, {&crystal, 0}};
+    EXPECT_NO_THROW(out.convertVisitableRewards(visitable, record));
+    visitable.m_reward.resources.data[&crystal] = 2;
+    EXPECT_EQ(errorOf([&] { out.convertVisitableRewards(visitable, record); }),
+        "convertVisitableRewards: this field support max 2 resources");
+
+    // Legacy amounts of an id the database does not have are an error, not a lost amount.
+    const H3MToZRConverter in(db());
+    EXPECT_TRUE(in.convertResourceSet({0, 0, 0, 0, 0, 0, 0}).data.empty());
+    EXPECT_NE(errorOf([&] {
+        in.convertResourceSet({0, 0, 0, 7});
+    }).find("Resource legacy id 3 has no database record"),
+        std::string::npos);
+}
+
+TEST(LegacyValueConversion, SeerRewards)
+{
+    using Kind = H3MSeerHutEntry::RewardType;
+    const ZRToH3MConverter out(db());
+    struct Case {
+        Core::Reward reward;
+        Kind         kind;
+        uint32_t     rID;
+        uint32_t     rVal;
+    };
+    Core::Reward expAndUnit;
+    expAndUnit.exp   = 500;
+    expAndUnit.units = {{pikeman(), 4}};
+    Core::Reward expAndAttack;
+    expAndAttack.exp            = 500;
+    expAndAttack.stat.ad.attack = 2;
+    Core::Reward twoResources;
+    twoResources.resources.data = {{gold(), 300}, {wood(), 5}};
+    const Case cases[]          = {
+                 {Core::Reward{}, Kind::NOTHING, 0, 0}, {expAndUnit, Kind::CREATURE, 0, 4}, {expAndAttack, Kind::PRIMARY_SKILL, 0, 2},
+                 {twoResources, Kind::RESOURCES, 6, 300}, // the highest legacy id stays
+    };
+    for (const Case& c : cases) {
+        H3MSeerHutEntry entry;
+        out.convertSeerReward(c.reward, entry);
+        EXPECT_EQ(entry.m_reward, c.kind);
+        EXPECT_EQ(entry.m_rID, c.rID);
+        EXPECT_EQ(entry.m_rVal, c.rVal);
+    }
+    Core::Reward teachable;
+    teachable.spells.teachableOnly = true;
+    H3MSeerHutEntry entry;
+    EXPECT_THROW(out.convertSeerReward(teachable, entry), std::runtime_error);
+
+    const H3MToZRConverter in(db());
+    entry          = {};
+    entry.m_reward = Kind::PRIMARY_SKILL;
+    entry.m_rID    = 4;
+    entry.m_rVal   = 3;
+    EXPECT_EQ(in.convertSeerReward(entry), Core::Reward{});
+    entry.m_reward = Kind::RESOURCES;
+    entry.m_rID    = 9;
+    EXPECT_THROW(in.convertSeerReward(entry), std::out_of_range);
+}
+
+TEST(LegacyMapConversion, DefResolutionBranches)
+{
+    const Core::LibraryObjectDef* axeDef = rec(db()->objectDefs(), "ava0007");
+    H3MMap                        map    = makeLegacyMap();
+    map.m_objectDefs                     = {
+                            legacyDef("AVA0007.def", 5, 7, 1),                     // id and type match
+                            legacyDef("zzart.def", 5, 7, 1, axeDef->terrainsSoft), // by object class and soft terrains
+                            legacyDef("zzwood", 79, 0, 1, {1}),                    // by object class, first entry
+                            legacyDef("avwitch.DEF", 250, 0, 9),                   // known id of another type, no class entry
+    };
+    addObject(map, {1, 1, 0}, 3, std::make_shared<MapObjectSimple>());
+    addObject(map, {2, 1, 0}, 0, std::make_shared<MapArtifact>());
+
+    LogCapture log;
+    ZRMap      native;
+    native.m_database = db();
+    convertH3MToZR(map, native);
+    EXPECT_EQ(log.upTo(5),
+        (std::vector<Zarovia::Testing::LogLine>{
+            {5, "not good id (no match in ZR database): zzart"},
+            {5, "not good id (no match in ZR database): zzwood"},
+            {4, "no record found for type=1, id=79, subId=0, taking avtwood0 from DB"},
+            {5, "not good id (no match in ZR database): avwitch"},
+            {4, "Def is corrupted/used for decoration, making database reference null:9 sub:0"},
+            {4, "unknown def:\"avwitch\"       : [ \"avwitch.DEF\"   , [], [], [], [], 250, 0, 9, 0],"},
+        }));
+    ASSERT_EQ(native.m_objectDefs.size(), 4u);
+    EXPECT_EQ(native.m_objectDefs[0].id, "ava0007");
+    EXPECT_EQ(native.m_objectDefs[0].defFile, "AVA0007");
+    EXPECT_EQ(native.m_objectDefs[0].substituteFor, axeDef);
+    EXPECT_EQ(native.m_objectDefs[1].substituteFor, axeDef);
+    EXPECT_EQ(native.m_objectDefs[2].substituteFor, wood()->objectDefs.m.at(""));
+    EXPECT_EQ(native.m_objectDefs[3].substituteFor, nullptr);
+    ASSERT_EQ(native.m_objects.m_unknownObjects.size(), 1u);
+    EXPECT_EQ(native.m_objects.m_unknownObjects[0].m_order, 0);
+    EXPECT_EQ(native.m_objects.m_unknownObjects[0].m_defIndex.forcedIndex, 3);
+    ASSERT_EQ(native.m_objects.m_artifacts.size(), 1u);
+    EXPECT_EQ(native.m_objects.m_artifacts[0].m_order, 1);
+    EXPECT_EQ(native.m_objects.m_artifacts[0].m_id, axe());
+
+    // Back again: the unknown object keeps its def, the artifact its own.
+    H3MMap again;
+    convertZRToH3M(native, again);
+    ASSERT_EQ(again.m_objects.size(), 2u);
+    EXPECT_EQ(again.m_objects[0].m_defnum, 3u);
+    EXPECT_EQ(again.m_objects[1].m_defnum, 0u);
+    EXPECT_EQ(again.m_objectDefs.size(), 4u);
+    EXPECT_EQ(again.m_objectDefs[3].m_animationFile, "avwitch.DEF");
+}
+
+TEST(LegacyMapConversion, BadIdsAndIndexesAreErrors)
+{
+    // A unit id the database does not have, reported with the object's position.
+    H3MMap map       = makeLegacyMap();
+    map.m_objectDefs = {legacyDef("avwpike.def", 54, 9999, 1)};
+    addObject(map, {1, 2, 0}, 0, std::make_shared<MapMonster>());
+    ZRMap native;
+    native.m_database = db();
+    {
+        LogCapture quiet;
+        EXPECT_EQ(errorOf([&] {
+            convertH3MToZR(map, native);
+        }).rfind("Object 0 at (1, 2, 0): Unit legacy id 9999 is not in the database", 0),
+            0u);
+        map.m_objects[0].m_defnum = 4;
+        EXPECT_EQ(errorOf([&] { convertH3MToZR(map, native); }), "Object 0 at (1, 2, 0): def number 4 is beyond the 1 defs");
+    }
+
+    // A forced def index past the map's defs, and a spell the legacy flags cannot hold.
+    ZRMap src                                           = makeNativeMap();
+    src.m_objects.m_obstacles[0].m_defIndex.forcedIndex = 50;
+    H3MMap legacy;
+    EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
+        "Obstacle at (5, 1, 0): forced def index 50 is beyond the 14 defs of the map");
+    src = makeNativeMap();
+    src.m_wanderingHeroes[0].m_data.m_army.hero.spellbook.insert(spell("sod.spell.massBless"));
+    EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
+        "Hero at (2, 2, 0): Record 'sod.spell.massBless' has legacy id 300, outside the 70 entries of the hero's spell flags");
+    src                    = makeNativeMap();
+    src.m_tileMap.m_height = 9;
+    EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
+        "src.m_tileMap.m_width == src.m_tileMap.m_height && src.m_tileMap.m_width > 0 - violated, invalid ZR map provided.");
+}
+
+TEST(LegacyMapConversion, ObjectsSortByOrderInPlacementOrder)
+{
+    ZRMap src              = makeNativeMap();
+    src.m_towns[0].m_order = 100;
+    for (auto& tree : src.m_objects.m_obstacles)
+        tree.m_order = 5;
+    ZRObstacle second = src.m_objects.m_obstacles[0];
+    second.m_pos      = ZRPos(6, 6, 0);
+    src.m_objects.m_obstacles.push_back(second);
+    src.m_objects.m_resources[0].m_order = 5;
+
+    H3MMap first, again;
+    convertZRToH3M(src, first);
+    convertZRToH3M(src, again);
+    ASSERT_EQ(first.m_objects.size(), again.m_objects.size());
+    for (size_t i = 0; i < first.m_objects.size(); ++i)
+        EXPECT_TRUE(sameObject(first.m_objects[i], again.m_objects[i])) << i;
+    EXPECT_TRUE(std::is_sorted(first.m_objects.begin(), first.m_objects.end(),
+        [](const H3MObject& a, const H3MObject& b) { return a.m_order < b.m_order; }));
+    EXPECT_EQ(first.m_objects.back().m_order, 100);
+    // Equal orders keep the placement order: resources, artifacts, then obstacles in list order.
+    std::vector<H3MPos> fives;
+    for (const H3MObject& object : first.m_objects)
+        if (object.m_order == 5)
+            fives.push_back(object.m_pos);
+    EXPECT_EQ(fives, (std::vector<H3MPos>{{0, 0, 0}, {3, 0, 0}, {5, 1, 0}, {6, 6, 0}}));
+}
+
+TEST(ObjectDefRegistry, LegacyNamesAndMasks)
+{
+    ObjectDefRegistry      registry(db());
+    Core::LibraryObjectDef own = *rec(db()->objectDefs(), "avltree1");
+    own.defFile                = "OwnTree";
+    own.substituteFor          = rec(db()->objectDefs(), "avltree1");
+    registry.initFromMapDefs({own});
+    EXPECT_EQ(registry.makeLegacyDef(own).m_animationFile, "OwnTree.def");
+    own.defFile = "TREE.DEF";
+    EXPECT_EQ(registry.makeLegacyDef(own).m_animationFile, "TREE.DEF");
+    EXPECT_EQ(registry.add(rec(db()->objectDefs(), "avltree1")), 0);
+    EXPECT_EQ(registry.addByName("AvWitch.def"), 1);
+    EXPECT_EQ(registry.addByName("avwitch"), 1);
+    EXPECT_THROW(registry.addByName("avwitch.DEF"), std::runtime_error);
+    EXPECT_EQ(registry.takeLegacyDefs()[1].m_terrainsSoft.size(), db()->terrains()->legacyOrderedRecords().size());
+
+    // Shift by the largest visitable column; a short visit map counts its missing cells as empty.
+    H3MMap                 map;
+    ObjectDefRegistry      defs(db());
+    Core::LibraryObjectDef wide;
+    wide.visitMap.assign(48, 0);
+    wide.visitMap[1]  = 1;
+    wide.visitMap[10] = 1;
+    Core::LibraryObjectDef shortMap;
+    shortMap.visitMap = {1};
+    defs.initFromMapDefs({wide, shortMap});
+    ObjectPlacer placer(&map, &defs);
+    ZRObstacle   object;
+    object.m_pos                  = ZRPos(10, 3, 0);
+    object.m_defIndex.forcedIndex = 0;
+    placer.place(object, std::make_unique<MapObjectSimple>(), {}, true);
+    object.m_defIndex.forcedIndex = 1;
+    placer.place(object, std::make_unique<MapObjectSimple>(), {}, true);
+    EXPECT_EQ(map.m_objects[0].m_pos.m_x, 12);
+    EXPECT_EQ(map.m_objects[1].m_pos.m_x, 10);
 }
