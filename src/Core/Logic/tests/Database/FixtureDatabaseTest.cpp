@@ -40,13 +40,14 @@ TEST(FixtureDatabase, LoadsWithEveryBuiltKind)
     LogCapture            log;
     GameDatabaseContainer container(library.get());
     const IGameDatabase*  database = container.getDatabase({"fixture"});
-    ASSERT_NE(database, nullptr);
     EXPECT_EQ(log.upTo(6), std::vector<LogLine>{});
+    ASSERT_NE(database, nullptr);
     EXPECT_EQ(log.lines(),
         (std::vector<LogLine>{{7, "Database segment JSON parsing finished 'fixture_core', total records:29"},
             {7, "Database segment JSON parsing finished 'fixture_units', total records:8"},
             {7, "Database segment JSON parsing finished 'fixture_battle', total records:31"},
             {7, "Database segment JSON parsing finished 'fixture_rmg', total records:30"},
+            {7, "Database segment JSON parsing finished 'fixture_legacy', total records:53"},
             {7, "Database segment JSON parsing finished 'fixture_extra', total records:2"}}));
 
     // Compact unit records, with the optional segment's changes merged over them.

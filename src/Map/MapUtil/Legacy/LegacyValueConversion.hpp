@@ -1,0 +1,51 @@
+#pragma once
+
+// Checked access by legacy id, shared by both conversion directions.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Zarovia::LegacyConversion {
+
+// The entry of a legacy-ordered record list at an id read from a file; null for a gap, an error
+// naming the kind for an id past the end.
+template<class T>
+const T* recordAt(const std::vector<const T*>& list, int64_t legacyId, const char* kind)
+{
+    if (legacyId < 0 || static_cast<uint64_t>(legacyId) >= list.size())
+        throw std::out_of_range(std::string(kind) + " legacy id " + std::to_string(legacyId) + " is not in the database (it has "
+            + std::to_string(list.size()) + " legacy ids)");
+    return list[static_cast<size_t>(legacyId)];
+}
+
+// The legacy id of a link that the legacy form needs; a null link is an error naming what.
+template<class T>
+int32_t requiredLegacyId(const T* record, const std::string& what)
+{
+    if (!record)
+        throw std::runtime_error(what + " has no database record");
+    return record->legacyId;
+}
+
+// The legacy id of a record as an index into a list of `size` entries; an error naming the record
+// and the list when it does not fit.
+template<class T>
+size_t legacyIndex(const T* record, size_t size, const std::string& listName)
+{
+    const int32_t legacyId = requiredLegacyId(record, "An entry of " + listName);
+    if (legacyId < 0 || static_cast<size_t>(legacyId) >= size)
+        throw std::out_of_range("Record '" + record->id + "' has legacy id " + std::to_string(legacyId) + ", outside the "
+            + std::to_string(size) + " entries of " + listName);
+    return static_cast<size_t>(legacyId);
+}
+
+// Sets the entry of the record's legacy id in a sized list, checked as legacyIndex.
+template<class V, class T>
+void setAtLegacyId(std::vector<V>& list, const T* record, V value, const std::string& listName)
+{
+    list[legacyIndex(record, list.size(), listName)] = value;
+}
+
+}

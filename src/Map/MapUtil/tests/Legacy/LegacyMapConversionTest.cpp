@@ -1,0 +1,853 @@
+#include "Legacy/H3MDefRegistry.hpp"
+#include "Legacy/H3MToZRConverter.hpp"
+#include "Legacy/ZRToH3MConverter.hpp"
+
+#include "Records/LibraryArtifact.hpp"
+#include "Records/LibraryDwelling.hpp"
+#include "Records/LibraryFaction.hpp"
+#include "Records/LibraryHero.hpp"
+#include "Records/LibraryMapBank.hpp"
+#include "Records/LibraryMapObstacle.hpp"
+#include "Records/LibraryMapVisitable.hpp"
+#include "Records/LibraryPlayer.hpp"
+#include "Records/LibraryResource.hpp"
+#include "Records/LibrarySecondarySkill.hpp"
+#include "Records/LibrarySpell.hpp"
+#include "Records/LibraryTerrain.hpp"
+#include "Records/LibraryUnit.hpp"
+
+#include "FixtureDatabase.hpp"
+#include "TestUtils.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace Zarovia;
+using Zarovia::Testing::LogCapture;
+
+namespace {
+
+const Core::IGameDatabase* db()
+{
+    static const Core::IGameDatabase* database = [] {
+        LogCapture quiet;
+        return Zarovia::Testing::fixtureDatabase();
+    }();
+    return database;
+}
+
+template<class T>
+const T* rec(const Core::IGameDatabase::ContainerInterface<T>* container, const std::string& id)
+{
+    const T* record = container->find(id);
+    EXPECT_NE(record, nullptr) << id;
+    return record;
+}
+
+Core::LibraryPlayerConstPtr player(const std::string& id)
+{
+    return rec(db()->players(), id);
+}
+Core::LibraryUnitConstPtr pikeman()
+{
+    return rec(db()->units(), "sod.unit.pikeman");
+}
+Core::LibraryResourceConstPtr wood()
+{
+    return rec(db()->resources(), "sod.resource.wood");
+}
+Core::LibraryResourceConstPtr gold()
+{
+    return rec(db()->resources(), "gold");
+}
+Core::LibraryArtifactConstPtr axe()
+{
+    return rec(db()->artifacts(), "sod.artifact.centaurAxe");
+}
+Core::LibraryArtifactConstPtr arrowScroll()
+{
+    return rec(db()->artifacts(), "sod.artifact.sod.spell.magicArrow");
+}
+Core::LibrarySpellConstPtr spell(const std::string& id)
+{
+    return rec(db()->spells(), id);
+}
+Core::LibrarySecondarySkillConstPtr wisdom()
+{
+    return rec(db()->secSkills(), "sod.skill.wisdom");
+}
+Core::LibraryMapVisitableConstPtr visitable(const std::string& id)
+{
+    return rec(db()->mapVisitables(), id);
+}
+
+template<class T>
+T at(int x, int y, int order)
+{
+    T object;
+    object.m_pos   = ZRPos(x, y, 0);
+    object.m_order = order;
+    return object;
+}
+
+template<class T>
+T visitableAt(int x, int y, int order, const std::string& id)
+{
+    T object             = at<T>(x, y, order);
+    object.m_visitableId = visitable(id);
+    return object;
+}
+
+Core::AdventureSquad squadOf(std::vector<Core::AdventureStack> stacks)
+{
+    Core::AdventureSquad squad;
+    squad.stacks = std::move(stacks);
+    return squad;
+}
+
+Core::AdventureStack stack(Core::LibraryUnitConstPtr unit, int count, int r = -1)
+{
+    Core::AdventureStack s;
+    s.library = unit;
+    s.count   = count;
+    s.r       = r;
+    return s;
+}
+
+// Seven slots, as the legacy armies hold.
+Core::AdventureSquad squad7(std::vector<Core::AdventureStack> stacks)
+{
+    stacks.resize(7);
+    return squadOf(std::move(stacks));
+}
+
+// A SOD map of 8 x 8 tiles with one object in every list and every map-level list filled.
+ZRMap makeNativeMap()
+{
+    ZRMap map;
+    map.m_database         = db();
+    map.m_format           = MapFormat::SOD;
+    map.m_name             = "Fixture";
+    map.m_descr            = "Every object list";
+    map.m_difficulty       = 2;
+    map.m_tileMap.m_width  = 8;
+    map.m_tileMap.m_height = 8;
+    map.m_tileMap.m_depth  = 1;
+    map.m_tileMap.updateSize();
+    for (auto& tile : map.m_tileMap.m_tiles)
+        tile.m_terrain = rec(db()->terrains(), "sod.terrain.grass");
+    map.m_tileMap.get(7, 7, 0).m_terrain         = rec(db()->terrains(), "sod.terrain.water");
+    map.m_tileMap.get(1, 1, 0).m_roadType        = RoadType::Gravel;
+    map.m_tileMap.get(1, 1, 0).m_roadView.m_view = 4;
+    map.m_tileMap.get(2, 1, 0).m_riverType       = RiverType::Ice;
+    map.m_config.m_allowedDifficulties           = {1, 1, 1, 1, 1};
+    map.m_config.m_levelLimit                    = 0;
+
+    for (const auto* p : db()->players()->records()) {
+        if (p->legacyId < 0 || p->legacyId > 7)
+            continue;
+        ZRPlayer entry;
+        entry.m_humanPossible = p->legacyId < 2;
+        entry.m_aiPossible    = true;
+        if (p->legacyId == 0) {
+            entry.m_startingFactions = {rec(db()->factions(), "sod.faction.castle")};
+            entry.m_heroesNames      = {{"Sir Orrin", rec(db()->heroes(), "sod.hero.orrin")}};
+        }
+        map.m_players[p] = entry;
+    }
+    map.m_victoryCondition.m_type                                        = ZRVictoryCondition::Type::ARTIFACT;
+    map.m_victoryCondition.m_artID                                       = axe();
+    map.m_lossCondition.m_type                                           = ZRLossCondition::Type::TIMEEXPIRES;
+    map.m_lossCondition.m_days                                           = 30;
+    map.m_rumors                                                         = {{"r1", "A rumor"}};
+    map.m_disabledHeroes.m_data[rec(db()->heroes(), "sod.hero.valeska")] = true;
+    map.m_disabledSpells.m_data[spell("sod.spell.haste")]                = true;
+    map.m_placeholderHeroes                                              = {rec(db()->heroes(), "sod.hero.orrin")};
+    map.m_disposedHeroes = {{rec(db()->heroes(), "sod.hero.valeska"), 3, "Val", {player("sod.player.blue")}}};
+    {
+        ZRHeroData custom;
+        custom.m_hasExp               = true;
+        custom.m_army.hero.library    = rec(db()->heroes(), "sod.hero.valeska");
+        custom.m_army.hero.experience = 1000;
+        map.m_customHeroes.push_back(custom);
+    }
+    map.m_customHeroDataExt.resize(156);
+    map.m_customHeroDataExt[3] = {5, 6};
+    {
+        ZRGlobalMapEvent event;
+        event.m_name           = "Event";
+        event.m_resources.data = {{gold(), 500}};
+        event.m_players        = {player("sod.player.red")};
+        event.m_firstOccurence = 3;
+        map.m_globalEvents.push_back(event);
+    }
+
+    int   order   = 0;
+    auto& objects = map.m_objects;
+    {
+        ZRTown town               = at<ZRTown>(3, 3, order++);
+        town.m_player             = player("sod.player.red");
+        town.m_isMain             = true;
+        town.m_factionId          = rec(db()->factions(), "sod.faction.castle");
+        town.m_hasGarison         = true;
+        town.m_garison            = squad7({stack(pikeman(), 10)});
+        town.m_hasCustomBuildings = true;
+        town.m_buildings          = {rec(db()->buildings(), "sod.building.townHall")};
+        town.m_possibleSpells.assign(9, 0);
+        town.m_name    = "Castle";
+        town.m_hasName = true;
+        ZRTownEvent event;
+        event.m_name           = "Town event";
+        event.m_resources.data = {{wood(), 4}};
+        event.m_players        = 1;
+        town.m_events.push_back(event);
+        map.m_towns.push_back(town);
+    }
+    {
+        ZRHero hero                        = at<ZRHero>(2, 2, order++);
+        hero.m_player                      = player("sod.player.red");
+        hero.m_isMain                      = true;
+        ZRHeroData& data                   = hero.m_data;
+        data.m_army.hero.library           = rec(db()->heroes(), "sod.hero.orrin");
+        data.m_hasArmy                     = true;
+        data.m_army.squad                  = squad7({stack(pikeman(), 12), stack(nullptr, 0), stack(nullptr, 4, 2)});
+        data.m_hasSecSkills                = true;
+        data.m_army.hero.secSkills         = {{wisdom(), 1}};
+        data.m_hasSpells                   = true;
+        data.m_army.hero.spellbook         = {spell("sod.spell.magicArrow")};
+        data.m_hasArts                     = true;
+        data.m_army.hero.artifactsOn       = {{Core::ArtifactSlotType::Sword, axe()}};
+        data.m_army.hero.hasSpellBook      = true;
+        data.m_hasPrimSkills               = true;
+        data.m_army.hero.primary.ad.attack = 3;
+        data.m_hasName                     = true;
+        data.m_name                        = "Orrin";
+        map.m_wanderingHeroes.push_back(hero);
+    }
+    {
+        ZRResource r = at<ZRResource>(0, 0, order++);
+        r.m_id       = gold();
+        r.m_amount   = 500;
+        objects.m_resources.push_back(r);
+        ZRRandomResource rr = at<ZRRandomResource>(1, 0, order++);
+        rr.m_amount         = 3;
+        objects.m_resourcesRandom.push_back(rr);
+    }
+    {
+        ZRArtifact a = at<ZRArtifact>(2, 0, order++);
+        a.m_id       = axe();
+        objects.m_artifacts.push_back(a);
+        ZRArtifact s = at<ZRArtifact>(3, 0, order++);
+        s.m_id       = arrowScroll();
+        objects.m_artifacts.push_back(s);
+        ZRRandomArtifact ra = at<ZRRandomArtifact>(4, 0, order++);
+        ra.m_type           = ZRRandomArtifact::Type::Any;
+        objects.m_artifactsRandom.push_back(ra);
+    }
+    {
+        ZRMonster m = at<ZRMonster>(4, 5, order++);
+        m.m_id      = pikeman();
+        m.m_count   = 20;
+        objects.m_monsters.push_back(m);
+        ZRMonster r       = at<ZRMonster>(5, 5, order++);
+        r.m_randomLevel   = 1;
+        r.m_count         = 7;
+        r.m_aggressionMin = r.m_aggressionMax = 6;
+        r.m_splitStackType                    = ZRMonster::SplitStackType::Exact;
+        r.m_splitStackExact                   = 3;
+        objects.m_monsters.push_back(r);
+    }
+    {
+        ZRDwelling d = at<ZRDwelling>(5, 0, order++);
+        d.m_id       = rec(db()->dwellings(), "sod.dwelling.pikeman");
+        d.m_player   = player("sod.player.blue");
+        objects.m_dwellings.push_back(d);
+        ZRRandomDwelling rd = at<ZRRandomDwelling>(6, 0, order++);
+        rd.m_id             = rec(db()->objectDefs(), "avxrdw00");
+        rd.m_player         = player("sod.player.red");
+        rd.m_minLevel       = 1;
+        rd.m_maxLevel       = 3;
+        objects.m_randomDwellings.push_back(rd);
+        ZRMine mine   = at<ZRMine>(0, 1, order++);
+        mine.m_id     = wood();
+        mine.m_player = player("None");
+        objects.m_mines.push_back(mine);
+        ZRAbandonedMine am = visitableAt<ZRAbandonedMine>(3, 1, order++, "sod.visitable.abandonedMine");
+        am.m_resources     = {wood()};
+        objects.m_abandonedMines.push_back(am);
+    }
+    {
+        ZRBank bank          = at<ZRBank>(4, 1, order++);
+        bank.m_id            = rec(db()->mapBanks(), "sod.mapBank.crypt");
+        bank.m_guardsVariant = 0;
+        bank.m_artifacts     = {axe()};
+        objects.m_banks.push_back(bank);
+        ZRObstacle tree = at<ZRObstacle>(5, 1, order++);
+        tree.m_id       = rec(db()->mapObstacles(), "sod.obstacle.tree1");
+        objects.m_obstacles.push_back(tree);
+    }
+    {
+        ZRVisitable chest    = visitableAt<ZRVisitable>(6, 1, order++, "sod.visitable.chest");
+        chest.m_customChoice = 0;
+        chest.m_reward.artifacts.push_back({});
+        chest.m_reward.artifacts.back().only = {axe()};
+        objects.m_visitables.push_back(chest);
+        ZRControlledVisitable light = visitableAt<ZRControlledVisitable>(0, 2, order++, "sod.visitable.lighthouse");
+        light.m_player              = player("sod.player.blue");
+        objects.m_controlledVisitables.push_back(light);
+        ZRShrine shrine  = visitableAt<ZRShrine>(1, 2, order++, "sod.visitable.shrine");
+        shrine.m_spellId = spell("sod.spell.magicArrow");
+        objects.m_shrines.push_back(shrine);
+        ZRSkillHut hut = visitableAt<ZRSkillHut>(3, 2, order++, "sod.visitable.witchHut");
+        hut.m_skillIds = {wisdom()};
+        objects.m_skillHuts.push_back(hut);
+        ZRScholar scholar = visitableAt<ZRScholar>(4, 2, order++, "sod.visitable.scholar");
+        scholar.m_type    = ZRScholar::Type::Secondary;
+        scholar.m_skillId = wisdom();
+        objects.m_scholars.push_back(scholar);
+        ZRQuestHut        seer = visitableAt<ZRQuestHut>(5, 2, order++, "sod.visitable.seerHut");
+        ZRQuestWithReward entry;
+        entry.m_quest.m_type           = ZRQuest::Type::GetHeroLevel;
+        entry.m_quest.m_level          = 5;
+        entry.m_quest.m_firstVisitText = "Come back at level 5";
+        entry.m_reward.exp             = 500;
+        seer.m_questsOneTime           = {entry};
+        objects.m_questHuts.push_back(seer);
+        ZRQuestGuard guard            = visitableAt<ZRQuestGuard>(6, 2, order++, "sod.visitable.questGuard");
+        guard.m_quest.m_type          = ZRQuest::Type::KillCreature;
+        guard.m_quest.m_targetQuestId = 77;
+        objects.m_questGuards.push_back(guard);
+    }
+    {
+        ZRPandora box               = at<ZRPandora>(0, 4, order++);
+        box.m_reward.exp            = 100;
+        box.m_reward.resources.data = {{wood(), 2}};
+        objects.m_pandoras.push_back(box);
+        ZRLocalEvent event                   = at<ZRLocalEvent>(1, 4, order++);
+        event.m_players                      = {player("sod.player.red")};
+        event.m_message.m_hasMessage         = true;
+        event.m_message.m_message            = "Hi";
+        event.m_message.m_guards.m_hasGuards = true;
+        event.m_message.m_guards.m_creatures = squad7({stack(pikeman(), 3)});
+        objects.m_localEvents.push_back(event);
+        ZRSign sign = visitableAt<ZRSign>(2, 4, order++, "sod.visitable.sign");
+        sign.m_text = "Turn back";
+        objects.m_signs.push_back(sign);
+        ZRGarison garrison = visitableAt<ZRGarison>(3, 4, order++, "sod.visitable.garrison");
+        garrison.m_player  = player("sod.player.red");
+        garrison.m_garison = squad7({stack(pikeman(), 8)});
+        objects.m_garisons.push_back(garrison);
+        ZRHeroPlaceholder ph = at<ZRHeroPlaceholder>(4, 4, order++);
+        ph.m_player          = player("sod.player.blue");
+        ph.m_powerRank       = 1;
+        objects.m_heroPlaceholders.push_back(ph);
+        ZRGrail grail  = at<ZRGrail>(5, 4, order++);
+        grail.m_radius = 3;
+        objects.m_grails.push_back(grail);
+        ZRUnknownObject unknown = at<ZRUnknownObject>(6, 4, order++);
+        unknown.m_defId         = "avxdeco0";
+        objects.m_unknownObjects.push_back(unknown);
+    }
+    return map;
+}
+
+// The legacy form always gives forced def indexes; the rest of each object must come back.
+template<class T>
+std::vector<T> withoutForcedIndex(std::vector<T> list)
+{
+    for (auto& object : list)
+        object.m_defIndex.forcedIndex = -1;
+    return list;
+}
+
+#define EXPECT_LIST_BACK(member) EXPECT_EQ(withoutForcedIndex(back.m_objects.member), orig.m_objects.member) << #member
+
+template<class... Ts>
+bool sameRecord(const IMapObject* a, const IMapObject* b)
+{
+    if (!a || !b || typeid(*a) != typeid(*b))
+        return false;
+    bool result = true;
+    (
+        [&] {
+            if (auto* x = dynamic_cast<const Ts*>(a); x && typeid(*a) == typeid(Ts))
+                result = *x == *dynamic_cast<const Ts*>(b);
+        }(),
+        ...);
+    return result;
+}
+
+bool sameObject(const H3MObject& a, const H3MObject& b)
+{
+    return a.m_order == b.m_order && a.m_pos == b.m_pos && a.m_defnum == b.m_defnum
+        && sameRecord<MapObjectSimple, MapObjectWithOwner, MapHeroPlaceholder, MapObjectCreatureBank, MapHero, MapTown,
+            MapMonster, MapResource, MapArtifact, MapSeerHut, MapShrine, MapScholar, MapWitchHut, MapPandora, MapGarison,
+            MapSignBottle, MapEvent, MapDwelling, MapQuestGuard, MapGrail, MapAbandonedMine, MapVisitableWithReward>(
+            a.m_impl.get(), b.m_impl.get());
+}
+
+}
+
+TEST(LegacyMapConversion, NativeMapComesBackThroughTheLegacyRecord)
+{
+    const ZRMap orig = makeNativeMap();
+    H3MMap      legacy;
+    convertZRToH3M(orig, legacy);
+    ASSERT_EQ(legacy.m_objects.size(), 29u);
+
+    LogCapture log;
+    ZRMap      back;
+    back.m_database = db();
+    convertH3MToZR(legacy, back);
+    // The witch hut's file name is not its database id; it resolves by its object class instead.
+    EXPECT_EQ(log.upTo(5),
+        (std::vector<Zarovia::Testing::LogLine>{{5, "not good id (no match in ZR database): avxwitch"},
+            {4,
+                "unknown def:\"avxdeco0\"      : [ \"avxdeco0\"      , [], [], [0, 0, 0, 0, 0, 0, 0, 0, 0], "
+                "[0, 0, 0, 0, 0, 0, 0, 0, 0], 222, 0, 1, 255],"}}));
+
+    EXPECT_EQ(back.m_format, orig.m_format);
+    EXPECT_EQ(back.m_name, orig.m_name);
+    EXPECT_EQ(back.m_descr, orig.m_descr);
+    EXPECT_EQ(back.m_difficulty, orig.m_difficulty);
+    EXPECT_EQ(back.m_config, orig.m_config);
+    EXPECT_EQ(back.m_players, orig.m_players);
+    EXPECT_EQ(back.m_victoryCondition, orig.m_victoryCondition);
+    EXPECT_EQ(back.m_lossCondition, orig.m_lossCondition);
+    EXPECT_EQ(back.m_rumors, orig.m_rumors);
+    EXPECT_EQ(back.m_disabledHeroes, orig.m_disabledHeroes);
+    EXPECT_EQ(back.m_disabledSpells, orig.m_disabledSpells);
+    EXPECT_EQ(back.m_disabledArtifacts, orig.m_disabledArtifacts);
+    EXPECT_EQ(back.m_disabledSkills, orig.m_disabledSkills);
+    EXPECT_EQ(back.m_placeholderHeroes, orig.m_placeholderHeroes);
+    EXPECT_EQ(back.m_disposedHeroes, orig.m_disposedHeroes);
+    EXPECT_EQ(back.m_globalEvents, orig.m_globalEvents);
+    EXPECT_EQ(back.m_customHeroDataExt, orig.m_customHeroDataExt);
+    EXPECT_EQ(back.m_tileMap.m_tiles, orig.m_tileMap.m_tiles);
+    ASSERT_EQ(back.m_customHeroes.size(), 1u);
+    EXPECT_EQ(back.m_customHeroes[0].m_army.hero.library, orig.m_customHeroes[0].m_army.hero.library);
+    EXPECT_EQ(back.m_customHeroes[0].m_army.hero.experience, 1000);
+
+    ASSERT_EQ(back.m_towns.size(), 1u);
+    const ZRTown& town = back.m_towns[0];
+    EXPECT_EQ(town.m_pos, orig.m_towns[0].m_pos);
+    EXPECT_TRUE(town.m_isMain);
+    EXPECT_EQ(town.m_factionId, orig.m_towns[0].m_factionId);
+    EXPECT_EQ(town.m_garison, orig.m_towns[0].m_garison);
+    EXPECT_EQ(town.m_buildings, orig.m_towns[0].m_buildings);
+    EXPECT_EQ(town.m_events, orig.m_towns[0].m_events);
+    EXPECT_EQ(town.m_name, "Castle");
+
+    ASSERT_EQ(back.m_wanderingHeroes.size(), 1u);
+    const ZRHero& hero     = back.m_wanderingHeroes[0];
+    const ZRHero& origHero = orig.m_wanderingHeroes[0];
+    EXPECT_EQ(hero.m_pos, origHero.m_pos);
+    EXPECT_TRUE(hero.m_isMain);
+    EXPECT_EQ(hero.m_player, origHero.m_player);
+    EXPECT_EQ(hero.m_data.m_army.squad, origHero.m_data.m_army.squad);
+    EXPECT_EQ(hero.m_data.m_army.hero.library, origHero.m_data.m_army.hero.library);
+    EXPECT_EQ(hero.m_data.m_army.hero.secSkills, origHero.m_data.m_army.hero.secSkills);
+    EXPECT_EQ(hero.m_data.m_army.hero.spellbook, origHero.m_data.m_army.hero.spellbook);
+    EXPECT_EQ(hero.m_data.m_army.hero.artifactsOn, origHero.m_data.m_army.hero.artifactsOn);
+    EXPECT_EQ(hero.m_data.m_army.hero.hasSpellBook, true);
+    EXPECT_EQ(hero.m_data.m_army.hero.primary, origHero.m_data.m_army.hero.primary);
+    EXPECT_EQ(hero.m_data.m_name, "Orrin");
+
+    EXPECT_LIST_BACK(m_resources);
+    EXPECT_LIST_BACK(m_resourcesRandom);
+    EXPECT_LIST_BACK(m_artifacts);
+    EXPECT_LIST_BACK(m_artifactsRandom);
+    EXPECT_LIST_BACK(m_monsters);
+    EXPECT_LIST_BACK(m_dwellings);
+    EXPECT_LIST_BACK(m_randomDwellings);
+    EXPECT_LIST_BACK(m_banks);
+    EXPECT_LIST_BACK(m_obstacles);
+    EXPECT_LIST_BACK(m_visitables);
+    EXPECT_LIST_BACK(m_controlledVisitables);
+    EXPECT_LIST_BACK(m_mines);
+    EXPECT_LIST_BACK(m_abandonedMines);
+    EXPECT_LIST_BACK(m_pandoras);
+    EXPECT_LIST_BACK(m_shrines);
+    EXPECT_LIST_BACK(m_skillHuts);
+    EXPECT_LIST_BACK(m_scholars);
+    EXPECT_LIST_BACK(m_questHuts);
+    EXPECT_LIST_BACK(m_questGuards);
+    EXPECT_LIST_BACK(m_localEvents);
+    EXPECT_LIST_BACK(m_signs);
+    EXPECT_LIST_BACK(m_garisons);
+    EXPECT_LIST_BACK(m_grails);
+    EXPECT_LIST_BACK(m_unknownObjects);
+    ASSERT_EQ(back.m_objects.m_heroPlaceholders.size(), 1u);
+    EXPECT_EQ(back.m_objects.m_heroPlaceholders[0].m_player, player("sod.player.blue"));
+
+    // What the legacy form cannot hold: the map gets one own def per legacy def, each standing
+    // for the database def it came from, and every object a forced index into that list.
+    ASSERT_EQ(back.m_objectDefs.size(), legacy.m_objectDefs.size());
+    EXPECT_EQ(back.m_objectDefs[0].substituteFor, rec(db()->objectDefs(), "avccast0"));
+    EXPECT_EQ(back.m_towns[0].m_defIndex.forcedIndex, 0);
+
+    // Back to the legacy record: every object and def as before, byte for byte the same order.
+    H3MMap again;
+    convertZRToH3M(back, again);
+    EXPECT_EQ(again.m_objectDefs, legacy.m_objectDefs);
+    ASSERT_EQ(again.m_objects.size(), legacy.m_objects.size());
+    for (size_t i = 0; i < legacy.m_objects.size(); ++i)
+        EXPECT_TRUE(sameObject(again.m_objects[i], legacy.m_objects[i])) << "object " << i;
+    EXPECT_EQ(again.m_players, legacy.m_players);
+    EXPECT_EQ(again.m_tiles, legacy.m_tiles);
+    EXPECT_EQ(again.m_allowedHeroes, legacy.m_allowedHeroes);
+    EXPECT_EQ(again.m_allowedSpells, legacy.m_allowedSpells);
+    EXPECT_EQ(again.m_customHeroData, legacy.m_customHeroData);
+    EXPECT_EQ(again.m_globalEvents, legacy.m_globalEvents);
+}
+
+namespace {
+
+// A one-tile SOD record with its player list, for objects placed by hand.
+H3MMap makeLegacyMap()
+{
+    H3MMap map;
+    map.m_format = MapFormat::SOD;
+    map.updateFeatures();
+    map.prepareArrays();
+    map.m_tiles.m_size = 4;
+    map.m_tiles.m_tiles.resize(16);
+    for (auto& tile : map.m_tiles.m_tiles)
+        tile.m_terType = 2;
+    return map;
+}
+
+H3MObjectDef legacyDef(const std::string& file, uint32_t id, uint32_t subid, uint8_t type, std::vector<uint8_t> soft = {})
+{
+    H3MObjectDef def;
+    def.m_animationFile = file;
+    def.m_id            = id;
+    def.m_subid         = subid;
+    def.m_type          = type;
+    def.m_terrainsSoft  = std::move(soft);
+    return def;
+}
+
+void addObject(H3MMap& map, H3MPos pos, uint32_t defnum, std::shared_ptr<IMapObject> record)
+{
+    H3MObject object;
+    object.m_pos    = pos;
+    object.m_defnum = defnum;
+    object.m_impl   = std::move(record);
+    map.m_objects.push_back(std::move(object));
+}
+
+template<class F>
+std::string errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+}
+
+TEST(LegacyValueConversion, ArtifactIds)
+{
+    const H3MToZRConverter in(db());
+    EXPECT_EQ(in.findArtifact(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(in.findArtifact(7), axe());
+    EXPECT_EQ(in.findArtifact(15u << 16 | 1u), arrowScroll()); // scroll of the spell with legacy id 15
+    EXPECT_NE(
+        errorOf([&] { in.findArtifact(65535); }).find("Artifact legacy id 65535 is not in the database"), std::string::npos);
+    EXPECT_NE(errorOf([&] { in.findArtifact(99u << 16 | 1u); }).find("has no scroll"), std::string::npos);
+
+    Core::LibrarySpell    spell17;
+    Core::LibraryArtifact scroll17;
+    spell17.legacyId     = 17;
+    scroll17.legacyId    = 300;
+    scroll17.scrollSpell = &spell17;
+    EXPECT_EQ(ZRToH3MConverter::legacyArtifactId(&scroll17), 1114113u);
+    EXPECT_EQ(ZRToH3MConverter::legacyArtifactId(arrowScroll()), 983041u);
+    EXPECT_EQ(ZRToH3MConverter::legacyArtifactId(nullptr), 0xFFFFFFFFu);
+
+    // A hero's artifact set stores the plain legacy id, without the scroll form.
+    Core::AdventureHero hero;
+    hero.artifactsOn[Core::ArtifactSlotType::Misc] = &scroll17;
+    hero.artifactsBagList.assign(70, axe());
+    H3MArtSet set;
+    ZRToH3MConverter(db()).convertArtifactSet(hero, set);
+    EXPECT_EQ(set.m_mainSlots[8], 300u);
+    EXPECT_EQ(set.m_bagSlots.size(), 64u);
+    EXPECT_EQ(set.m_book, 0xFFFFFFFFu);
+    EXPECT_EQ(set.m_misc5, 0xFFFFFFFFu);
+}
+
+TEST(LegacyValueConversion, Squads)
+{
+    const H3MToZRConverter in(db());
+    struct Case {
+        H3MStack stack;
+        int      count;
+        int      r;
+        bool     hasUnit;
+    };
+    const Case cases[] = {
+        {{0xFFFFFFFEu, 10}, 10, 0, false},  // -2: random level 0
+        {{0xFFFFFFECu, 10}, 10, 18, false}, // -20
+        {{0xFFFFFFFFu, 10}, 0, -1, false},
+        {{7, 0}, 0, -1, false},
+        {{0, 5}, 5, -1, true},
+    };
+    for (const Case& c : cases) {
+        const Core::AdventureSquad squad = in.convertSquad({c.stack});
+        ASSERT_EQ(squad.stacks.size(), 1u);
+        EXPECT_EQ(squad.stacks[0].count, c.count) << c.stack.m_id;
+        EXPECT_EQ(squad.stacks[0].r, c.r) << c.stack.m_id;
+        EXPECT_EQ(squad.stacks[0].library != nullptr, c.hasUnit) << c.stack.m_id;
+    }
+    EXPECT_NE(errorOf([&] {
+        in.convertSquad({{9999, 1}});
+    }).find("Unit legacy id 9999 is not in the database"),
+        std::string::npos);
+
+    const ZRToH3MConverter out(db());
+    H3MStackSet            army;
+    army.m_stacks.resize(7);
+    out.convertSquad(squadOf({stack(nullptr, 0), stack(nullptr, 10, 3)}), army);
+    std::vector<H3MStack> expected(7, H3MStack{0xFFFFFFFFu, 0});
+    expected[1] = {0xFFFFFFFBu, 10};
+    EXPECT_EQ(army.m_stacks, expected);
+    EXPECT_THROW(out.convertSquad(squadOf(std::vector<Core::AdventureStack>(8, stack(pikeman(), 1))), army), std::out_of_range);
+}
+
+TEST(LegacyValueConversion, ResourcesAndTheTwoResourceFields)
+{
+    const ZRToH3MConverter out(db());
+    Core::ResourceAmount   amounts;
+    amounts.data = {{gold(), 1000}, {wood(), 5}};
+    EXPECT_EQ(out.convertResourceSet(amounts), (std::vector<uint32_t>{5, 0, 0, 0, 0, 0, 1000}));
+
+    // A resource beyond the seven legacy entries is named.
+    Core::LibraryResource crystal;
+    crystal.id             = "test.resource.crystal";
+    crystal.legacyId       = 9;
+    amounts.data[&crystal] = 1;
+    EXPECT_EQ(errorOf([&] { out.convertResourceSet(amounts); }),
+        "Record 'test.resource.crystal' has legacy id 9, outside the 7 entries of the resource amounts");
+
+    // Two resources: gold goes first; a zero amount does not count; a third positive one fails.
+    ZRVisitable visitable;
+    visitable.m_reward.resources.data = {{wood(), 100}, {gold(), 1000}};
+    MapVisitableWithReward record({0, 5});
+    out.convertVisitableRewards(visitable, record);
+    EXPECT_EQ(record.m_resourceId1, 6);
+    EXPECT_EQ(record.m_resourceAmount1, 1000u);
+    EXPECT_EQ(record.m_resourceId2, 0);
+    EXPECT_EQ(record.m_resourceAmount2, 100u);
+    crystal.legacyId                  = 3;
+    visitable.m_reward.resources.data = {{wood(), 100}, {gold(), 1000}, {&crystal, 0}};
+    EXPECT_NO_THROW(out.convertVisitableRewards(visitable, record));
+    visitable.m_reward.resources.data[&crystal] = 2;
+    EXPECT_EQ(errorOf([&] { out.convertVisitableRewards(visitable, record); }),
+        "convertVisitableRewards: this field support max 2 resources");
+
+    // Legacy amounts of an id the database does not have are an error, not a lost amount.
+    const H3MToZRConverter in(db());
+    EXPECT_TRUE(in.convertResourceSet({0, 0, 0, 0, 0, 0, 0}).data.empty());
+    EXPECT_NE(errorOf([&] {
+        in.convertResourceSet({0, 0, 0, 7});
+    }).find("Resource legacy id 3 has no database record"),
+        std::string::npos);
+}
+
+TEST(LegacyValueConversion, SeerRewards)
+{
+    using Kind = H3MSeerHutEntry::RewardType;
+    const ZRToH3MConverter out(db());
+    struct Case {
+        Core::Reward reward;
+        Kind         kind;
+        uint32_t     rID;
+        uint32_t     rVal;
+    };
+    Core::Reward expAndUnit;
+    expAndUnit.exp   = 500;
+    expAndUnit.units = {{pikeman(), 4}};
+    Core::Reward expAndAttack;
+    expAndAttack.exp            = 500;
+    expAndAttack.stat.ad.attack = 2;
+    Core::Reward twoResources;
+    twoResources.resources.data = {{gold(), 300}, {wood(), 5}};
+    const Case cases[]          = {
+                 {Core::Reward{}, Kind::NOTHING, 0, 0}, {expAndUnit, Kind::CREATURE, 0, 4}, {expAndAttack, Kind::PRIMARY_SKILL, 0, 2},
+                 {twoResources, Kind::RESOURCES, 6, 300}, // the highest legacy id stays
+    };
+    for (const Case& c : cases) {
+        H3MSeerHutEntry entry;
+        out.convertSeerReward(c.reward, entry);
+        EXPECT_EQ(entry.m_reward, c.kind);
+        EXPECT_EQ(entry.m_rID, c.rID);
+        EXPECT_EQ(entry.m_rVal, c.rVal);
+    }
+    Core::Reward teachable;
+    teachable.spells.teachableOnly = true;
+    H3MSeerHutEntry entry;
+    EXPECT_THROW(out.convertSeerReward(teachable, entry), std::runtime_error);
+
+    const H3MToZRConverter in(db());
+    entry          = {};
+    entry.m_reward = Kind::PRIMARY_SKILL;
+    entry.m_rID    = 4;
+    entry.m_rVal   = 3;
+    EXPECT_EQ(in.convertSeerReward(entry), Core::Reward{});
+    entry.m_reward = Kind::RESOURCES;
+    entry.m_rID    = 9;
+    EXPECT_THROW(in.convertSeerReward(entry), std::out_of_range);
+}
+
+TEST(LegacyMapConversion, DefResolutionBranches)
+{
+    const Core::LibraryObjectDef* axeDef = rec(db()->objectDefs(), "ava0007");
+    H3MMap                        map    = makeLegacyMap();
+    map.m_objectDefs                     = {
+                            legacyDef("AVA0007.def", 5, 7, 1),                     // id and type match
+                            legacyDef("zzart.def", 5, 7, 1, axeDef->terrainsSoft), // by object class and soft terrains
+                            legacyDef("zzwood", 79, 0, 1, {1}),                    // by object class, first entry
+                            legacyDef("avwitch.DEF", 250, 0, 9),                   // known id of another type, no class entry
+    };
+    addObject(map, {1, 1, 0}, 3, std::make_shared<MapObjectSimple>());
+    addObject(map, {2, 1, 0}, 0, std::make_shared<MapArtifact>());
+
+    LogCapture log;
+    ZRMap      native;
+    native.m_database = db();
+    convertH3MToZR(map, native);
+    EXPECT_EQ(log.upTo(5),
+        (std::vector<Zarovia::Testing::LogLine>{
+            {5, "not good id (no match in ZR database): zzart"},
+            {5, "not good id (no match in ZR database): zzwood"},
+            {4, "no record found for type=1, id=79, subId=0, taking avtwood0 from DB"},
+            {5, "not good id (no match in ZR database): avwitch"},
+            {4, "Def is corrupted/used for decoration, making database reference null:9 sub:0"},
+            {4, "unknown def:\"avwitch\"       : [ \"avwitch.DEF\"   , [], [], [], [], 250, 0, 9, 0],"},
+        }));
+    ASSERT_EQ(native.m_objectDefs.size(), 4u);
+    EXPECT_EQ(native.m_objectDefs[0].id, "ava0007");
+    EXPECT_EQ(native.m_objectDefs[0].defFile, "AVA0007");
+    EXPECT_EQ(native.m_objectDefs[0].substituteFor, axeDef);
+    EXPECT_EQ(native.m_objectDefs[1].substituteFor, axeDef);
+    EXPECT_EQ(native.m_objectDefs[2].substituteFor, wood()->objectDefs.m.at(""));
+    EXPECT_EQ(native.m_objectDefs[3].substituteFor, nullptr);
+    ASSERT_EQ(native.m_objects.m_unknownObjects.size(), 1u);
+    EXPECT_EQ(native.m_objects.m_unknownObjects[0].m_order, 0);
+    EXPECT_EQ(native.m_objects.m_unknownObjects[0].m_defIndex.forcedIndex, 3);
+    ASSERT_EQ(native.m_objects.m_artifacts.size(), 1u);
+    EXPECT_EQ(native.m_objects.m_artifacts[0].m_order, 1);
+    EXPECT_EQ(native.m_objects.m_artifacts[0].m_id, axe());
+
+    // Back again: the unknown object keeps its def, the artifact its own.
+    H3MMap again;
+    convertZRToH3M(native, again);
+    ASSERT_EQ(again.m_objects.size(), 2u);
+    EXPECT_EQ(again.m_objects[0].m_defnum, 3u);
+    EXPECT_EQ(again.m_objects[1].m_defnum, 0u);
+    EXPECT_EQ(again.m_objectDefs.size(), 4u);
+    EXPECT_EQ(again.m_objectDefs[3].m_animationFile, "avwitch.DEF");
+}
+
+TEST(LegacyMapConversion, BadIdsAndIndexesAreErrors)
+{
+    // A unit id the database does not have, reported with the object's position.
+    H3MMap map       = makeLegacyMap();
+    map.m_objectDefs = {legacyDef("avwpike.def", 54, 9999, 1)};
+    addObject(map, {1, 2, 0}, 0, std::make_shared<MapMonster>());
+    ZRMap native;
+    native.m_database = db();
+    {
+        LogCapture quiet;
+        EXPECT_EQ(errorOf([&] {
+            convertH3MToZR(map, native);
+        }).rfind("Object 0 at (1, 2, 0): Unit legacy id 9999 is not in the database", 0),
+            0u);
+        map.m_objects[0].m_defnum = 4;
+        EXPECT_EQ(errorOf([&] { convertH3MToZR(map, native); }), "Object 0 at (1, 2, 0): def number 4 is beyond the 1 defs");
+    }
+
+    // A forced def index past the map's defs, and a spell the legacy flags cannot hold.
+    ZRMap src                                           = makeNativeMap();
+    src.m_objects.m_obstacles[0].m_defIndex.forcedIndex = 50;
+    H3MMap legacy;
+    EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
+        "Obstacle at (5, 1, 0): forced def index 50 is beyond the 14 defs of the map");
+    src = makeNativeMap();
+    src.m_wanderingHeroes[0].m_data.m_army.hero.spellbook.insert(spell("sod.spell.massBless"));
+    EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
+        "Hero at (2, 2, 0): Record 'sod.spell.massBless' has legacy id 300, outside the 70 entries of the hero's spell flags");
+    src                    = makeNativeMap();
+    src.m_tileMap.m_height = 9;
+    EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
+        "src.m_tileMap.m_width == src.m_tileMap.m_height && src.m_tileMap.m_width > 0 - violated, invalid ZR map provided.");
+}
+
+TEST(LegacyMapConversion, ObjectsSortByOrderInPlacementOrder)
+{
+    ZRMap src              = makeNativeMap();
+    src.m_towns[0].m_order = 100;
+    for (auto& tree : src.m_objects.m_obstacles)
+        tree.m_order = 5;
+    ZRObstacle second = src.m_objects.m_obstacles[0];
+    second.m_pos      = ZRPos(6, 6, 0);
+    src.m_objects.m_obstacles.push_back(second);
+    src.m_objects.m_resources[0].m_order = 5;
+
+    H3MMap first, again;
+    convertZRToH3M(src, first);
+    convertZRToH3M(src, again);
+    ASSERT_EQ(first.m_objects.size(), again.m_objects.size());
+    for (size_t i = 0; i < first.m_objects.size(); ++i)
+        EXPECT_TRUE(sameObject(first.m_objects[i], again.m_objects[i])) << i;
+    EXPECT_TRUE(std::is_sorted(first.m_objects.begin(), first.m_objects.end(),
+        [](const H3MObject& a, const H3MObject& b) { return a.m_order < b.m_order; }));
+    EXPECT_EQ(first.m_objects.back().m_order, 100);
+    // Equal orders keep the placement order: resources, artifacts, then obstacles in list order.
+    std::vector<H3MPos> fives;
+    for (const H3MObject& object : first.m_objects)
+        if (object.m_order == 5)
+            fives.push_back(object.m_pos);
+    EXPECT_EQ(fives, (std::vector<H3MPos>{{0, 0, 0}, {3, 0, 0}, {5, 1, 0}, {6, 6, 0}}));
+}
+
+TEST(ObjectDefRegistry, LegacyNamesAndMasks)
+{
+    ObjectDefRegistry      registry(db());
+    Core::LibraryObjectDef own = *rec(db()->objectDefs(), "avltree1");
+    own.defFile                = "OwnTree";
+    own.substituteFor          = rec(db()->objectDefs(), "avltree1");
+    registry.initFromMapDefs({own});
+    EXPECT_EQ(registry.makeLegacyDef(own).m_animationFile, "OwnTree.def");
+    own.defFile = "TREE.DEF";
+    EXPECT_EQ(registry.makeLegacyDef(own).m_animationFile, "TREE.DEF");
+    EXPECT_EQ(registry.add(rec(db()->objectDefs(), "avltree1")), 0);
+    EXPECT_EQ(registry.addByName("AvWitch.def"), 1);
+    EXPECT_EQ(registry.addByName("avwitch"), 1);
+    EXPECT_THROW(registry.addByName("avwitch.DEF"), std::runtime_error);
+    EXPECT_EQ(registry.takeLegacyDefs()[1].m_terrainsSoft.size(), db()->terrains()->legacyOrderedRecords().size());
+
+    // Shift by the largest visitable column; a short visit map counts its missing cells as empty.
+    H3MMap                 map;
+    ObjectDefRegistry      defs(db());
+    Core::LibraryObjectDef wide;
+    wide.visitMap.assign(48, 0);
+    wide.visitMap[1]  = 1;
+    wide.visitMap[10] = 1;
+    Core::LibraryObjectDef shortMap;
+    shortMap.visitMap = {1};
+    defs.initFromMapDefs({wide, shortMap});
+    ObjectPlacer placer(&map, &defs);
+    ZRObstacle   object;
+    object.m_pos                  = ZRPos(10, 3, 0);
+    object.m_defIndex.forcedIndex = 0;
+    placer.place(object, std::make_unique<MapObjectSimple>(), {}, true);
+    object.m_defIndex.forcedIndex = 1;
+    placer.place(object, std::make_unique<MapObjectSimple>(), {}, true);
+    EXPECT_EQ(map.m_objects[0].m_pos.m_x, 12);
+    EXPECT_EQ(map.m_objects[1].m_pos.m_x, 10);
+}
