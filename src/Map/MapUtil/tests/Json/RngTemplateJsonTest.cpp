@@ -428,15 +428,15 @@ TEST_F(RngTemplateJsonTest, UserSettingsThroughTheMap)
     // Failures keep the settings as they were.
     const ZRRngUserSettings before = us;
     for (const char* text : {R"({"mapSize": 0})", R"({"mapSize": 253})", R"({"mapSize": -1})",
-             R"({"players": {"sod.player.green": {}}, "mapSize": 10})", R"({"players": {"sod.player.red": 1}})",
+             R"({"players": {"sod.player.nobody": {}}, "mapSize": 10})", R"({"players": {"sod.player.red": 1}})",
              R"({"difficulty": [], "mapSize": 10})"}) {
         EXPECT_NE(errorOf([&] { map.applyRngUserSettings(json(text)); }), "") << text;
         EXPECT_EQ(us, before) << text;
     }
     EXPECT_EQ(errorOf([&] { map.applyRngUserSettings(json(R"({"mapSize": 253})")); }),
         R"(Random map settings: "mapSize" is 253, expected 1 to 252)");
-    EXPECT_EQ(errorOf([&] { map.applyRngUserSettings(json(R"({"players": {"sod.player.green": {}}})")); }),
-        "Invalid object key 'sod.player.green' in the link.");
+    EXPECT_EQ(errorOf([&] { map.applyRngUserSettings(json(R"({"players": {"sod.player.nobody": {}}})")); }),
+        "Invalid object key 'sod.player.nobody' in the link.");
 
     // "players" that is not an object leaves the players.
     map.applyRngUserSettings(json(R"({"players": 5})"));
