@@ -23,9 +23,9 @@
 namespace Zarovia {
 namespace {
 
-constexpr int32_t s_side         = 252;
+constexpr int32_t s_side           = 252;
 constexpr size_t  s_objectsPerKind = 400; // 25 kinds
-constexpr size_t  s_towns        = 100;
+constexpr size_t  s_towns          = 100;
 
 double peakRssMb()
 {
@@ -68,11 +68,11 @@ struct BenchDocument {
         m_map.m_name     = "Bench";
         m_map.m_tileMap  = Testing::makeMap(s_side, s_side, 2, &m_grass);
         for (size_t i = 0; i < m_map.m_tileMap.m_tiles.size(); ++i) {
-            ZRTileMap::Tile& tile      = m_map.m_tileMap.m_tiles[i];
-            tile.m_terrain             = i % 7 == 0 ? &m_sand : &m_grass;
-            tile.m_terrainView.m_view  = uint8_t(i % 49);
-            tile.m_roadType            = i % 11 == 0 ? RoadType::Dirt : RoadType::None;
-            tile.m_riverType           = i % 13 == 0 ? RiverType::Water : RiverType::None;
+            ZRTileMap::Tile& tile     = m_map.m_tileMap.m_tiles[i];
+            tile.m_terrain            = i % 7 == 0 ? &m_sand : &m_grass;
+            tile.m_terrainView.m_view = uint8_t(i % 49);
+            tile.m_roadType           = i % 11 == 0 ? RoadType::Dirt : RoadType::None;
+            tile.m_riverType          = i % 13 == 0 ? RiverType::Water : RiverType::None;
         }
         m_map.m_packedTileMap.packFromMap(m_map.m_tileMap);
 
@@ -153,7 +153,7 @@ BENCHMARK(BM_MapToJson)->Unit(benchmark::kMillisecond);
 // The text sizes of the document with and without leaving out defaults.
 void BM_MapDocumentSize(benchmark::State& state)
 {
-    const BenchDocument& doc = document();
+    const BenchDocument&  doc = document();
     Kestrum::PropertyTree full;
     for (auto _ : state) {
         MapJson::writeStruct(MapJson::Writer{.resetNode = true, .omitDefaults = false}, doc.m_map, full);
