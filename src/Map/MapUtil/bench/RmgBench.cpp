@@ -1,6 +1,8 @@
 #include "Rmg/AstarGenerator.hpp"
 #include "Rmg/MapTile.hpp"
 #include "Rmg/MapTileRegionSegmentation.hpp"
+#include "Rmg/RoadPlacement.hpp"
+#include "Rmg/TileZone.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +69,29 @@ void BM_Astar10000(benchmark::State& state)
     state.counters["found"] = astar.m_found;
 }
 BENCHMARK(BM_Astar10000)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// Roads over a net of lines every 6 tiles of a 72 x 72 zone, one node per crossing.
+void BM_PlaceRoads72(benchmark::State& state)
+{
+    MapTileContainer container;
+    container.init(72, 72, 1);
+    TileZone zone;
+    zone.m_id = "bench";
+    for (MapTile& tile : container.m_tiles) {
+        tile.m_zone = &zone;
+        if (tile.m_pos.m_x % 6 == 0 || tile.m_pos.m_y % 6 == 0)
+            zone.m_roadRegion.insert(&tile);
+        if (tile.m_pos.m_x % 6 == 0 && tile.m_pos.m_y % 6 == 0)
+            zone.m_roadNodes.setLevel(&tile, int(ZRRngConnectionPath::Road::InnerPoints));
+    }
+    zone.m_roadLevelTypes[int(ZRRngConnectionPath::Road::InnerPoints)] = RoadType::Gravel;
+    for (auto _ : state) {
+        TileZone copy = zone;
+        placeRoads({}, copy);
+        benchmark::DoNotOptimize(copy.m_roads.m_all.size());
+    }
+}
+BENCHMARK(BM_PlaceRoads72)->Unit(benchmark::kMillisecond);
 
 struct SetFixture {
     MapTileContainer            m_container;
