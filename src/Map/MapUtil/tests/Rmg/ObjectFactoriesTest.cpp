@@ -93,11 +93,12 @@ TEST_F(FactoryFixture, BankWeightsAttemptsAndObject)
     IZoneObjectPtr made = zone.makeWithScore(5, settings);
     ASSERT_NE(made, nullptr);
     IZoneObjectPtr bankPtr = made;
-    auto* bank = dynamic_cast<ObjectBank*>(bankPtr.get());
+    auto*          bank    = dynamic_cast<ObjectBank*>(bankPtr.get());
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(bank->getId(), "sod.mapBank.treasury [2]");
     EXPECT_EQ(bank->m_obj.m_upgradedStack, ZRBank::UpgradedStack::No);
-    EXPECT_EQ(bank->m_obj.m_artifacts, std::vector<Core::LibraryArtifactConstPtr>{find<Core::LibraryArtifact>("sod.artifact.clover")});
+    EXPECT_EQ(
+        bank->m_obj.m_artifacts, std::vector<Core::LibraryArtifactConstPtr>{find<Core::LibraryArtifact>("sod.artifact.clover")});
     EXPECT_EQ(bank->getScore(), (ZoneObjectScore{{Attr::Gold, 20}, {Attr::ArtSupport, 1000}}));
     EXPECT_EQ(bank->getGuard(), 700);
     EXPECT_EQ(bank->m_obj.m_generationId, "t");
@@ -189,8 +190,8 @@ TEST_F(FactoryFixture, PandoraKeysGuardsAndErrors)
         record.m_reward.randomUnits = {{levels, value}};
         return record;
     };
-    pandoras.m_records = {{"army", army({10}, 1000)}, {"armyu", army({11}, 1000)}, {"armyw", army({52}, 1000)},
-        {"armyx", army({99}, 1000)}};
+    pandoras.m_records = {
+        {"army", army({10}, 1000)}, {"armyu", army({11}, 1000)}, {"armyw", army({52}, 1000)}, {"armyx", army({99}, 1000)}};
     settings.m_openPandoras = true;
     ObjectFactoryPandora factory(map, pandoras, settings, "t", db, &rng, rampart);
     ASSERT_EQ(factory.activeRecordCount(), 3u); // no unit of level 99
@@ -198,7 +199,7 @@ TEST_F(FactoryFixture, PandoraKeysGuardsAndErrors)
     const std::vector<std::pair<size_t, std::string>> keys{{0, "army-20"}, {1000, "armyuu-10"}, {2000, "armywuu-3"}};
     for (const auto& [rngFreq, key] : keys) {
         IZoneObjectPtr pandoraPtr = factory.make(rngFreq);
-        auto* pandora = dynamic_cast<ObjectPandora*>(pandoraPtr.get());
+        auto*          pandora    = dynamic_cast<ObjectPandora*>(pandoraPtr.get());
         ASSERT_NE(pandora, nullptr);
         EXPECT_EQ(pandora->m_obj.m_key, key);
         EXPECT_EQ(pandora->getGuard(), 2000);
@@ -213,10 +214,11 @@ TEST_F(FactoryFixture, PandoraKeysGuardsAndErrors)
     spells.m_guard                    = 100;
     pandoras.m_records                = {{"spells", spells}};
     ObjectFactoryPandora spellFactory(map, pandoras, settings, "t", db, &rng, rampart);
-    IZoneObjectPtr withSpellsPtr = spellFactory.make(0);
-    auto* withSpells = dynamic_cast<ObjectPandora*>(withSpellsPtr.get());
+    IZoneObjectPtr       withSpellsPtr = spellFactory.make(0);
+    auto*                withSpells    = dynamic_cast<ObjectPandora*>(withSpellsPtr.get());
     ASSERT_NE(withSpells, nullptr);
-    EXPECT_EQ(withSpells->m_obj.m_reward.spells.onlySpells, std::vector<Core::LibrarySpellConstPtr>{find<Core::LibrarySpell>("sod.spell.slow")});
+    EXPECT_EQ(withSpells->m_obj.m_reward.spells.onlySpells,
+        std::vector<Core::LibrarySpellConstPtr>{find<Core::LibrarySpell>("sod.spell.slow")});
     EXPECT_EQ(withSpells->getScore(), (ZoneObjectScore{{Attr::Control, 375}}));
     EXPECT_FALSE(withSpells->m_obj.m_openPandora);
 
@@ -230,7 +232,9 @@ TEST_F(FactoryFixture, PandoraKeysGuardsAndErrors)
         "Pandora 'empty' has no valid reward!");
     // Castle units carry no value in the fixture.
     pandoras.m_records = {{"army", army({10}, 1000)}};
-    EXPECT_EQ(errorOf([&] { ObjectFactoryPandora(map, pandoras, settings, "t", db, &rng, find<Core::LibraryFaction>("sod.faction.castle")); }),
+    EXPECT_EQ(errorOf([&] {
+        ObjectFactoryPandora(map, pandoras, settings, "t", db, &rng, find<Core::LibraryFaction>("sod.faction.castle"));
+    }),
         "Pandora 'army' may draw unit 'sod.unit.pikeman', which has no value!");
 }
 
@@ -250,8 +254,8 @@ TEST_F(FactoryFixture, ResourcePileScores)
     EXPECT_EQ(factory.make(0)->getId(), "sod.resource.wood");
 
     Core::LibraryResource noPile;
-    noPile.id          = "test.resource";
-    noPile.pileSize    = 0;
+    noPile.id           = "test.resource";
+    noPile.pileSize     = 0;
     resources.m_records = {{"broken", RecordResourcePile{{5}, &noPile, 30, 0}}};
     EXPECT_EQ(errorOf([&] { ObjectFactoryResourcePile(map, resources, settings, "t", db, &rng); }),
         "Resource 'test.resource' has no pile size!");
@@ -272,7 +276,7 @@ TEST_F(FactoryFixture, ScrollAndShrineGuards)
     EXPECT_EQ(made->getScore(), (ZoneObjectScore{{Attr::Control, 250}}));
     settings.m_objectIdInclude.clear();
 
-    SpellPool                  spellPool(map, *db, rng);
+    SpellPool                   spellPool(map, *db, rng);
     ZRRngZone::GeneratorShrines shrines;
     shrines.m_isEnabled = true;
     RecordSpellShrine record;
@@ -283,7 +287,7 @@ TEST_F(FactoryFixture, ScrollAndShrineGuards)
     ObjectFactoryShrine shrine(map, shrines, settings, "t", db, &rng, &spellPool);
     EXPECT_EQ(weights(shrine.m_pool), (std::vector<int64_t>{60, 60})); // own kind and as any
     IZoneObjectPtr ownPtr = shrine.make(0);
-    auto* own = dynamic_cast<ObjectShrine*>(ownPtr.get());
+    auto*          own    = dynamic_cast<ObjectShrine*>(ownPtr.get());
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->getGuard(), 375);
     EXPECT_EQ(own->getId(), "shrine sod.spell.slow");
@@ -297,9 +301,9 @@ TEST_F(FactoryFixture, ScrollAndShrineGuards)
 
 TEST_F(FactoryFixture, ShrineLevelFourFallsBackToLevelThree)
 {
-    Testing::FakeGameDatabase  fake;
-    Core::LibraryMapVisitable  shrines[3];
-    const char*                ids[] = {"sod.visitable.shrine1", "sod.visitable.shrine2", "sod.visitable.shrine3"};
+    Testing::FakeGameDatabase fake;
+    Core::LibraryMapVisitable shrines[3];
+    const char*               ids[] = {"sod.visitable.shrine1", "sod.visitable.shrine2", "sod.visitable.shrine3"};
     for (int i = 0; i < 3; ++i) {
         shrines[i].id = ids[i];
         fake.container<Core::LibraryMapVisitable>().add(ids[i], &shrines[i]);
@@ -313,13 +317,13 @@ TEST_F(FactoryFixture, ShrineLevelFourFallsBackToLevelThree)
     ZRRngZone::GeneratorShrines generator;
     generator.m_isEnabled = true;
     RecordSpellShrine record;
-    record.m_filter.all   = true;
-    record.m_visualLevel  = 4;
-    generator.m_records   = {{"any", record}};
+    record.m_filter.all  = true;
+    record.m_visualLevel = 4;
+    generator.m_records  = {{"any", record}};
     ObjectFactoryShrine factory(map, generator, settings, "t", &fake, &rng, &spellPool);
     ASSERT_EQ(factory.activeRecordCount(), 1u);
     IZoneObjectPtr madePtr = factory.make(0);
-    auto* made = dynamic_cast<ObjectShrine*>(madePtr.get());
+    auto*          made    = dynamic_cast<ObjectShrine*>(madePtr.get());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->m_obj.m_visitableId, &shrines[2]);
     EXPECT_EQ(made->getGuard(), 150);
@@ -332,10 +336,10 @@ TEST_F(FactoryFixture, DwellingValuesAndGuards)
     ZRRngZone::GeneratorDwellings dwellings;
     dwellings.m_isEnabled = true;
     RecordDwelling derived;
-    derived.m_level        = 52;
-    derived.m_value        = -1;
-    derived.m_guard        = -1;
-    RecordDwelling faction = derived;
+    derived.m_level                  = 52;
+    derived.m_value                  = -1;
+    derived.m_guard                  = -1;
+    RecordDwelling faction           = derived;
     faction.m_factionValues[rampart] = 1500;
     RecordDwelling noLevel           = derived;
     noLevel.m_level                  = 10;
@@ -384,7 +388,8 @@ TEST_F(FactoryFixture, VisitableSelectionAndGuards)
     EXPECT_EQ(windmill->getGuard(), 1500);
     EXPECT_EQ(windmill->getType(), IZoneObject::Type::Visitable);
     EXPECT_EQ(all.make(0)->getType(), IZoneObject::Type::Pickable);
-    EXPECT_EQ(ObjectFactoryVisitable(map, visitables, settings, "t", db, &rng, terrain("sod.terrain.dirt")).activeRecordCount(), 1u);
+    EXPECT_EQ(
+        ObjectFactoryVisitable(map, visitables, settings, "t", db, &rng, terrain("sod.terrain.dirt")).activeRecordCount(), 1u);
 
     settings.m_objectIdExclude = {"sod.visitable.campfire"};
     EXPECT_EQ(ObjectFactoryVisitable(map, visitables, settings, "t", db, &rng, terrain()).activeRecordCount(), 1u);
@@ -393,8 +398,8 @@ TEST_F(FactoryFixture, VisitableSelectionAndGuards)
     EXPECT_EQ(ObjectFactoryVisitable(map, visitables, settings, "t", db, &rng, terrain()).activeRecordCount(), 1u);
     settings.m_objectIdInclude.clear();
 
-    const auto* campfire  = find<Core::LibraryMapVisitable>("sod.visitable.campfire");
-    visitables.m_records  = {{"campfire", RecordVisitable{-1, 90, true, campfire}}};
+    const auto* campfire = find<Core::LibraryMapVisitable>("sod.visitable.campfire");
+    visitables.m_records = {{"campfire", RecordVisitable{-1, 90, true, campfire}}};
     ObjectFactoryVisitable overridden(map, visitables, settings, "t", db, &rng, terrain());
     EXPECT_EQ(weights(overridden.m_pool), (std::vector<int64_t>{50, 1000000}));
     EXPECT_EQ(overridden.make(0)->getGuard(), 90);
@@ -405,8 +410,8 @@ TEST_F(FactoryFixture, VisitableSelectionAndGuards)
     Core::LibraryObjectDef    def;
     def.terrainsSoftCache.insert(terrain());
     Core::LibraryMapVisitable worthless;
-    worthless.id              = "test.worthless";
-    worthless.attr            = Attr::Gold;
+    worthless.id               = "test.worthless";
+    worthless.attr             = Attr::Gold;
     worthless.objectDefs.m[""] = &def;
     fake.container<Core::LibraryMapVisitable>().add(worthless.id, &worthless);
     visitables.m_records.clear();

@@ -117,8 +117,8 @@ TEST(RecordPool, NegativeFrequencyKeepsTheEntryOut)
 TEST(ObjectFactory, NarrowingToTheRemainingRoom)
 {
     ZRScoreSettings settings = settingsFor({{Attr::Gold, -1}, {Attr::Army, 500}, {Attr::Resource, 700}});
-    const auto narrowed      = ObjectGenerator::narrowScoreSettings(
-        settings, {{Attr::Gold, 1000}, {Attr::Army, 700}, {Attr::Experience, 5}}, {{Attr::Gold, 1000}, {Attr::Army, 1000}});
+    const auto      narrowed = ObjectGenerator::narrowScoreSettings(
+             settings, {{Attr::Gold, 1000}, {Attr::Army, 700}, {Attr::Experience, 5}}, {{Attr::Gold, 1000}, {Attr::Army, 1000}});
     EXPECT_FALSE(narrowed.m_score.contains(Attr::Gold));
     EXPECT_EQ(narrowed.m_score.at(Attr::Army).m_maxSingle, 300);
     EXPECT_EQ(narrowed.m_score.at(Attr::Resource).m_maxSingle, 700);
