@@ -42,7 +42,7 @@ RewardPlacementItem makeItem(std::shared_ptr<StubObject> object, bool guarded)
     RewardPlacementItem item;
     item.m_isGuarded  = guarded;
     item.m_isPickable = object->m_type == Type::Pickable || object->m_type == Type::PickableEnclosed;
-    item.m_object = std::move(object);
+    item.m_object     = std::move(object);
     return item;
 }
 
@@ -99,9 +99,9 @@ TEST(RewardPlacement, OccupiedAreaPerObjectType)
 
 // Two segments side by side; all tiles at heat 0 unless changed.
 struct PlacementFixture {
-    TileGrid     grid{20, 8};
-    TileZone     zone;
-    StageContext ctx;
+    TileGrid           grid{20, 8};
+    TileZone           zone;
+    StageContext       ctx;
     std::ostringstream log;
 
     PlacementFixture()
@@ -222,7 +222,7 @@ TEST(RewardPlacement, DistributionErrorsAndEmptyList)
 
 TEST(RewardPlacement, DistributeAndCommit)
 {
-    PlacementFixture f;
+    PlacementFixture       f;
     RewardPlacementContext context = buildRewardPlacementContext(f.zone);
     context.m_heatLimit            = 0;
     GeneratedObjectList list;
@@ -247,7 +247,7 @@ TEST(RewardPlacement, DistributeAndCommit)
 
 // Scattered items over prepared cells, committed without a heat limit.
 struct ScatterFixture : PlacementFixture {
-    RewardPlacementContext context = buildRewardPlacementContext(zone);
+    RewardPlacementContext                   context = buildRewardPlacementContext(zone);
     std::vector<std::shared_ptr<StubObject>> objects;
 
     void addScattered(const std::string& id, size_t count)
