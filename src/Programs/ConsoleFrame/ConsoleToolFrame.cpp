@@ -20,7 +20,7 @@ T parseNumber(const std::string& name, const std::string& text, T defaultValue, 
     if (begin < text.size() && text[begin] == '+')
         ++begin;
     T          value{};
-    const auto last            = text.data() + text.size();
+    const auto last             = text.data() + text.size();
     const auto [end, errorCode] = std::from_chars(text.data() + begin, last, value);
     if (errorCode == std::errc::result_out_of_range)
         throw UsageError("Option '" + name + "' does not fit " + kind + ": '" + text + "'.");

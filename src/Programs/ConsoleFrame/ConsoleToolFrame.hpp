@@ -73,8 +73,7 @@ struct CoreStart {
 // Constructs the core application with an empty name, installs the file logger and loads the
 // game content. A failed or throwing load is reported to err (an exception by its message) and
 // gives null; the tool then ends with exit code 1.
-ZRCONSOLEFRAME_EXPORT std::unique_ptr<Core::CoreApplication> startCoreApplication(const CoreStart& start,
-                                                                                   std::ostream&    err);
+ZRCONSOLEFRAME_EXPORT std::unique_ptr<Core::CoreApplication> startCoreApplication(const CoreStart& start, std::ostream& err);
 
 // How a tool runs its task names.
 struct TaskList {
@@ -86,7 +85,7 @@ struct TaskList {
 };
 
 struct TaskListOutcome {
-    bool unknownTask     = false; // stopped at a name that is no task
+    bool unknownTask      = false; // stopped at a name that is no task
     int  reportedFailures = 0;
     int  silentFailures   = 0;
 
@@ -95,8 +94,6 @@ struct TaskListOutcome {
 
 // Runs the names in order: "Unknown task: <name>" ends the loop at once; a throwing task is
 // reported by its message unless it is a silent failure, and ends the loop when the policy says so.
-ZRCONSOLEFRAME_EXPORT TaskListOutcome runTaskList(const std::vector<std::string>& names,
-                                                  const TaskList&                 list,
-                                                  std::ostream&                   err);
+ZRCONSOLEFRAME_EXPORT TaskListOutcome runTaskList(const std::vector<std::string>& names, const TaskList& list, std::ostream& err);
 
 }

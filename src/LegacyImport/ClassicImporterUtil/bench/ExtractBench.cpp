@@ -41,7 +41,7 @@ std::vector<uint8_t> makeVideo(const fs::path& folder)
 
 struct Installation {
     TempDir  dir;
-    fs::path root = dir / "game";
+    fs::path root  = dir / "game";
     int      files = g_sprites + g_pictures + g_sounds;
 
     Installation()

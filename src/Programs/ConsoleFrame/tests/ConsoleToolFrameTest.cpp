@@ -10,10 +10,10 @@ namespace {
 
 ToolOptions sampleOptions()
 {
-    return {.singleValue  = {"input", "logging-level", "seed", "verbose"},
-            .multiValue   = {"tasks"},
-            .required     = {"tasks"},
-            .usageHeading = "Map utils invocation failed, correct usage is:\n"};
+    return {.singleValue = {"input", "logging-level", "seed", "verbose"},
+        .multiValue      = {"tasks"},
+        .required        = {"tasks"},
+        .usageHeading    = "Map utils invocation failed, correct usage is:\n"};
 }
 
 struct Parsed {
@@ -39,8 +39,7 @@ TEST(ConsoleToolFrame, FailedParseWritesParserLineHeadingAndHelp)
     ToolCommandLine line(sampleOptions());
     const auto      r = parse(line, {});
     ASSERT_EQ(r.exit, 1);
-    EXPECT_EQ(r.err.rfind("Option 'tasks' is required.\nMap utils invocation failed, correct usage is:\n", 0), 0u)
-        << r.err;
+    EXPECT_EQ(r.err.rfind("Option 'tasks' is required.\nMap utils invocation failed, correct usage is:\n", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("possible options"), std::string::npos);
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
@@ -75,13 +74,8 @@ TEST(ConsoleToolFrame, ValueReaders)
         bool        ok;
         uint64_t    value;
     };
-    for (const auto& c : std::vector<Case>{{"7", true, 7},
-                                           {" 18446744073709551615", true, UINT64_MAX},
-                                           {"+3", true, 3},
-                                           {"18446744073709551616", false, 0},
-                                           {"abc", false, 0},
-                                           {"12abc", false, 0},
-                                           {"-1", false, 0}}) {
+    for (const auto& c : std::vector<Case>{{"7", true, 7}, {" 18446744073709551615", true, UINT64_MAX}, {"+3", true, 3},
+             {"18446744073709551616", false, 0}, {"abc", false, 0}, {"12abc", false, 0}, {"-1", false, 0}}) {
         ToolCommandLine numbers(sampleOptions());
         ASSERT_FALSE(parse(numbers, {"--tasks", "A", "--logging-level", c.text}).exit);
         if (c.ok) {
