@@ -13,18 +13,17 @@ using namespace Zarovia;
 int main(int argc, char** argv)
 {
     Console::ToolCommandLine cmd({
-        .singleValue  = { "input-dat", "input-folder", "input-def", "input-json", "output-dat", "output-folder",
-                          "output-def", "output-json", "force", "uncompress", "cleanupFolder", "prettyJson", "mergePng",
-                          "transparentKeyColor" },
-        .multiValue   = { "tasks" },
-        .required     = { "tasks" },
+        .singleValue  = {"input-dat", "input-folder", "input-def", "input-json", "output-dat", "output-folder", "output-def",
+             "output-json", "force", "uncompress", "cleanupFolder", "prettyJson", "mergePng", "transparentKeyColor"},
+        .multiValue   = {"tasks"},
+        .required     = {"tasks"},
         .usageHeading = "Converter invocation failed, correct usage is:\n",
     });
     if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
         return *code;
 
     ConversionHandler::Settings settings;
-    for (auto [prefix, paths] : { std::pair{ "input-", &settings.m_inputs }, std::pair{ "output-", &settings.m_outputs } }) {
+    for (auto [prefix, paths] : {std::pair{"input-", &settings.m_inputs}, std::pair{"output-", &settings.m_outputs}}) {
         const std::string side(prefix);
         paths->m_datFile     = cmd.getPath(side + "dat");
         paths->m_defFile     = cmd.getPath(side + "def");
@@ -39,7 +38,7 @@ int main(int argc, char** argv)
     settings.m_transparentKeyColor = cmd.getBool("transparentKeyColor");
     const auto tasks               = cmd.getList("tasks");
 
-    auto core = Console::startCoreApplication({ .logLevel = 5, .loadAppBinMods = false }, std::cerr);
+    auto core = Console::startCoreApplication({.logLevel = 5, .loadAppBinMods = false}, std::cerr);
     if (!core)
         return 1;
 
@@ -48,8 +47,9 @@ int main(int argc, char** argv)
 
     const auto outcome = Console::runTaskList(tasks,
         {
-            .isTask = [](const std::string& name) { return ConversionHandler::stringToTask(name) != ConversionHandler::Task::Invalid; },
-            .run    = [&handler](const std::string& name) { handler.run(ConversionHandler::stringToTask(name), 0); },
+            .isTask =
+                [](const std::string& name) { return ConversionHandler::stringToTask(name) != ConversionHandler::Task::Invalid; },
+            .run                = [&handler](const std::string& name) { handler.run(ConversionHandler::stringToTask(name), 0); },
             .isSilentFailure    = {},
             .stopAtFirstFailure = true,
         },

@@ -23,7 +23,7 @@ class ConsoleOutput {
 public:
     ConsoleOutput()
         : m_terminal(isatty(fileno(stdout)) != 0)
-    {}
+    { }
     ~ConsoleOutput()
     {
         std::lock_guard lock(m_mutex);
@@ -70,9 +70,9 @@ private:
 int main(int argc, char** argv)
 {
     Console::ToolCommandLine cmd({
-        .singleValue  = { "heroesRoot", "archiveExtractRoot", "mainExtractRoot", "force" },
+        .singleValue  = {"heroesRoot", "archiveExtractRoot", "mainExtractRoot", "force"},
         .multiValue   = {},
-        .required     = { "archiveExtractRoot", "mainExtractRoot" },
+        .required     = {"archiveExtractRoot", "mainExtractRoot"},
         .usageHeading = "Converter invocation failed, correct usage is:\n",
     });
     if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     };
 
     std::cout << "Loading game database...\n" << std::flush;
-    auto core = Console::startCoreApplication({ .logLevel = 5, .loadAppBinMods = true }, std::cerr);
+    auto core = Console::startCoreApplication({.logLevel = 5, .loadAppBinMods = true}, std::cerr);
     if (!core)
         return 1;
     QGuiApplication gui(argc, argv);

@@ -5,7 +5,13 @@
 #include "TestUtils.hpp"
 
 #include <QProcess>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QStringList>
+
+#include <fcntl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +60,42 @@ inline ToolResult runTool(const std::string& program, const std::vector<std::str
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out      = process.readAllStandardOutput().toStdString();
     result.err      = process.readAllStandardError().toStdString();
+    return result;
+}
+
+// Runs the tool with standard output on a pseudo-terminal; standard error is discarded.
+inline ToolResult runToolOnTerminal(
+    const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& home)
+{
+    std::vector<std::string> argStore{program};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    const std::string homeEnv = "HOME=" + home.string(), dataEnv = "XDG_DATA_HOME=" + (home / "data").string();
+    ToolResult        result;
+    int               master = -1;
+    const pid_t       pid    = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0)
+        return result;
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (auto& arg : argStore)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::unsetenv("LOCALAPPDATA");
+        ::putenv(const_cast<char*>(homeEnv.c_str()));
+        ::putenv(const_cast<char*>(dataEnv.c_str()));
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0)
+            ::dup2(null, 2);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        result.out.append(buffer, static_cast<size_t>(n));
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 
