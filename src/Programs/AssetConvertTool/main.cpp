@@ -1,0 +1,58 @@
+// Runs the legacy archive and sprite conversion tasks named on the command line.
+
+#include "ConsoleToolFrame.hpp"
+#include "ConversionHandler.hpp"
+#include "CoreApplication.hpp"
+
+#include <QGuiApplication>
+
+#include <iostream>
+
+using namespace Zarovia;
+
+int main(int argc, char** argv)
+{
+    Console::ToolCommandLine cmd({
+        .singleValue  = {"input-dat", "input-folder", "input-def", "input-json", "output-dat", "output-folder", "output-def",
+             "output-json", "force", "uncompress", "cleanupFolder", "prettyJson", "mergePng", "transparentKeyColor"},
+        .multiValue   = {"tasks"},
+        .required     = {"tasks"},
+        .usageHeading = "Converter invocation failed, correct usage is:\n",
+    });
+    if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
+        return *code;
+
+    ConversionHandler::Settings settings;
+    for (auto [prefix, paths] : {std::pair{"input-", &settings.m_inputs}, std::pair{"output-", &settings.m_outputs}}) {
+        const std::string side(prefix);
+        paths->m_datFile     = cmd.getPath(side + "dat");
+        paths->m_defFile     = cmd.getPath(side + "def");
+        paths->m_pngJsonFile = cmd.getPath(side + "json");
+        paths->m_folder      = cmd.getPath(side + "folder");
+    }
+    settings.m_force               = cmd.getBool("force");
+    settings.m_cleanupFolder       = cmd.getBool("cleanupFolder");
+    settings.m_uncompress          = cmd.getBool("uncompress");
+    settings.m_prettyJson          = cmd.getBool("prettyJson");
+    settings.m_mergePng            = cmd.getBool("mergePng");
+    settings.m_transparentKeyColor = cmd.getBool("transparentKeyColor");
+    const auto tasks               = cmd.getList("tasks");
+
+    auto core = Console::startCoreApplication({.logLevel = 5, .loadAppBinMods = false}, std::cerr);
+    if (!core)
+        return 1;
+
+    QGuiApplication   gui(argc, argv);
+    ConversionHandler handler(std::cerr, std::move(settings));
+
+    const auto outcome = Console::runTaskList(tasks,
+        {
+            .isTask =
+                [](const std::string& name) { return ConversionHandler::stringToTask(name) != ConversionHandler::Task::Invalid; },
+            .run                = [&handler](const std::string& name) { handler.run(ConversionHandler::stringToTask(name), 0); },
+            .isSilentFailure    = {},
+            .stopAtFirstFailure = true,
+        },
+        std::cerr);
+    return outcome.succeeded() ? 0 : 1;
+}

@@ -1,0 +1,167 @@
+#include "InstallFixtures.hpp"
+#include "ToolProcess.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace fs = std::filesystem;
+using namespace Zarovia::Testing;
+using ::testing::HasSubstr;
+
+namespace {
+
+ToolResult import(const TempDir& tmp, const fs::path& root, std::vector<std::string> extra = {})
+{
+    std::vector<std::string> args{"--heroesRoot", root.string(), "--archiveExtractRoot", (tmp / "archives").string(),
+        "--mainExtractRoot", (tmp / "packs").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runTool(ZR_CLASSIC_IMPORTER, args, tmp / "home");
+}
+
+// A media file from ffmpeg's own generators.
+std::vector<uint8_t> generated(const fs::path& target, const QStringList& source)
+{
+    std::filesystem::create_directories(target.parent_path());
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+        QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi"} + source << QString::fromStdString(target.string()));
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    const std::string bytes = readFile(target);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+const std::vector<std::string> g_emptyReport{"SoD detected:0", "HotA detected:0", "HD mod detected:0", "AB detected:0"};
+
+std::vector<std::string> progressLines(const ToolResult& result)
+{
+    std::vector<std::string> progress;
+    const std::regex         pattern(R"(\[\d+ / \d+\])");
+    for (const auto& line : result.outLines())
+        if (std::regex_match(line, pattern))
+            progress.push_back(line);
+    return progress;
+}
+
+}
+
+TEST(ClassicImporter, BadCommandLine)
+{
+    TempDir    tmp;
+    const auto result = runTool(ZR_CLASSIC_IMPORTER, {}, tmp / "home");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    const auto err = result.errLines();
+    ASSERT_GE(err.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(err.begin(), err.begin() + 3),
+        (std::vector<std::string>{"Option 'archiveExtractRoot' is required.", "Option 'mainExtractRoot' is required.",
+            "Converter invocation failed, correct usage is:"}));
+    EXPECT_EQ(err.back(), "--mainExtractRoot value (REQUIRED)");
+    EXPECT_FALSE(hasLogFile(tmp / "home"));
+}
+
+TEST(ClassicImporter, EmptyRootReportsNothingFound)
+{
+    TempDir tmp;
+    fs::create_directories(tmp / "game");
+    const auto result = import(tmp, tmp / "game");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const auto out = result.outLines();
+    ASSERT_GE(out.size(), 6u);
+    EXPECT_EQ(out.front(), "Loading game database...");
+    EXPECT_EQ(out[1], "Start game extractor module...");
+    EXPECT_EQ(std::vector<std::string>(out.end() - 4, out.end()), g_emptyReport);
+    EXPECT_FALSE(fs::exists(tmp / "packs"));
+    EXPECT_TRUE(hasLogFile(tmp / "home"));
+}
+
+TEST(ClassicImporter, OnlyAbArchivesAreReportedButNotExtracted)
+{
+    TempDir tmp;
+    writeBytes(tmp / "game/Data/h3ab_bmp.lod", lodOf({bytesEntry("a.pcx", makePcxBytes(1))}));
+    const auto result = import(tmp, tmp / "game");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const auto out = result.outLines();
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(out.end() - 4, out.end()),
+        (std::vector<std::string>{"SoD detected:0", "HotA detected:0", "HD mod detected:0", "AB detected:1"}));
+    EXPECT_FALSE(fs::exists(tmp / "archives"));
+    EXPECT_FALSE(fs::exists(tmp / "packs"));
+}
+
+TEST(ClassicImporter, ImportsAnInstallationOnce)
+{
+    TempDir        tmp;
+    const fs::path root = tmp / "game";
+    const auto     wav  = generated(tmp / "media/beep.wav", {"-i", "sine=frequency=440:duration=0.2"});
+    const auto     avi  = generated(tmp / "media/intro.avi", {"-i", "testsrc=size=32x32:rate=5:duration=0.4"});
+    ASSERT_FALSE(wav.empty());
+    ASSERT_FALSE(avi.empty());
+    writeBytes(
+        root / "Data/h3bitmap.lod", lodOf({bytesEntry("pic.pcx", makePcxBytes(2)), bytesEntry("one.def", makeDefBytes(1))}));
+    writeBytes(root / "Data/H3sprite.lod", lodOf({bytesEntry("two.def", makeDefBytes(3, 8, 2))}));
+    writeBytes(root / "Data/Heroes3.snd", sndOf({bytesEntry("beep", wav)}));
+    writeBytes(root / "Data/video.vid", vidOf({bytesEntry("intro.smk", avi)}));
+
+    const auto first = import(tmp, root);
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    const auto out = first.outLines();
+    EXPECT_THAT(out, ::testing::Contains("SoD detected:1"));
+    EXPECT_THAT(out, ::testing::Contains("- h3bitmap_lod : not exists, EXTRACTING from h3bitmap.lod"));
+    // Standard output is no terminal here: every report is a line of its own, the last one complete.
+    const auto progress = progressLines(first);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), "[0 / 4]"); // the archives
+    EXPECT_EQ(progress.back(), "[5 / 5]");  // the conversion jobs
+    EXPECT_EQ(first.out.find('\r'), std::string::npos);
+
+    const auto               packs = snapshot(tmp / "packs");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : packs)
+        names.push_back(name);
+    for (const char* expected : {"sod_res.zrmod/Unknown/one.zrsprite.json", "sod_res.zrmod/Unknown/two.zrsprite.json",
+             "sod_res.zrmod/Unknown/pic.zrsprite.json", "sod_res.zrmod/Unknown/beep.wav", "sod_res.zrmod/Unknown/intro.webp"})
+        EXPECT_THAT(names, ::testing::Contains(expected));
+
+    // Everything is there already: archives skipped, no conversion job, the same files.
+    const auto second = import(tmp, root);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_THAT(second.out, HasSubstr("- h3bitmap_lod : exists, SKIPPING\n"));
+    EXPECT_THAT(second.out, ::testing::Not(HasSubstr("EXTRACTING")));
+    EXPECT_EQ(snapshot(tmp / "packs"), packs);
+
+    // On a terminal progress rewrites one line; the next message starts on a line of its own.
+    const auto terminal = runToolOnTerminal(ZR_CLASSIC_IMPORTER,
+        {"--heroesRoot", root.string(), "--archiveExtractRoot", (tmp / "archives").string(), "--mainExtractRoot",
+            (tmp / "packs").string()},
+        tmp / "home");
+    EXPECT_EQ(terminal.exitCode, 0);
+    EXPECT_THAT(terminal.out, HasSubstr("[0 / 4]\r[1 / 4]\r"));
+    EXPECT_THAT(terminal.out, HasSubstr("[3 / 4]\r\r\narchives loaded in ")); // the terminal turns "\n" into "\r\n"
+
+    // "force" is on only for "1".
+    EXPECT_THAT(import(tmp, root, {"--force", "true"}).out, ::testing::Not(HasSubstr("forcing")));
+    EXPECT_THAT(import(tmp, root, {"--force", "1"}).out, HasSubstr("- h3bitmap_lod : exists, but forcing re-EXTRACT"));
+}
+
+TEST(ClassicImporter, FailedJobsEndWithTheirCountsAndExitOne)
+{
+    TempDir        tmp;
+    const fs::path root = tmp / "game";
+    writeBytes(root / "Data/h3bitmap.lod",
+        lodOf({bytesEntry("good.pcx", makePcxBytes(1)), bytesEntry("bad.def", {'D', 'E', 'F', 0, 1})}));
+    writeBytes(root / "Data/heroes3.snd", sndOf({bytesEntry("noise", {'n', 'o', 't', 'w', 'a', 'v'})}));
+
+    const auto result = import(tmp, root);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("\nExtraction finished with 2 failures: 0 archive, 1 sprite, 1 sound, 0 video\n"));
+    // Each error is a whole line of its own.
+    for (const auto& line : result.errLines()) {
+        if (line.find("ERROR") != std::string::npos) {
+            EXPECT_EQ(line.find("ERROR", line.find("ERROR") + 1), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(fs::exists(tmp / "packs/sod_res.zrmod/Unknown/good.zrsprite.json"));
+}
