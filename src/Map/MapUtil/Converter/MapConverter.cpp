@@ -128,8 +128,10 @@ void MapConverter::run(Step step, const char* name, int level)
 void MapConverter::run(Task task, int level)
 {
     m_currentTask = taskToString(task);
-    if (level == 0)
+    if (level == 0) {
         m_writtenFiles.clear();
+        m_damagedTrailer.clear();
+    }
     try {
         Kestrum::TaskScopeLogger scope(m_currentTask, level, &m_logOutput);
         runTask(task, level);

@@ -263,6 +263,10 @@ void MapConverter::binaryDeserializeH3M()
 {
     requireState(m_buffer, BufferState::Uncompressed);
     readRecordBytes(m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3mMap.readBinary(stream); });
+    if (!m_h3mMap.trailerIntact() && m_damagedTrailer.empty()) {
+        m_damagedTrailer = "missing trailer bytes: " + std::to_string(m_h3mMap.m_missingTrailerBytes)
+            + ", bytes after the trailer: " + std::to_string(m_h3mMap.m_bytesAfterTrailer);
+    }
     m_ignoredOffsets.clear();
     for (const int64_t offset : m_h3mMap.m_ignoredOffsets) {
         if (offset >= 0)
@@ -324,6 +328,12 @@ void MapConverter::checkBinaryInputOutputEquality()
     const std::string in  = Kestrum::readFileIntoBuffer(m_inputFilename);
     const std::string out = Kestrum::readFileIntoBuffer(m_outputFilename);
     m_logOutput << "(Input size=" << in.size() << ", Output size=" << out.size() << ")\n";
+    // A map whose trailer was cut or followed by more bytes cannot round-trip faithfully.
+    if (!m_damagedTrailer.empty()) {
+        m_logOutput << "Input map has no intact trailer (" << m_damagedTrailer << ")\n"
+                    << "Round-trip binary result: FAILED\n";
+        throw RoundTripException("Failed input == output");
+    }
     if (in == out) {
         m_logOutput << "Round-trip binary result: "
                     << "PASSED"

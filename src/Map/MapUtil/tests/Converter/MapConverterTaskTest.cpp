@@ -1,4 +1,5 @@
 #include "Converter/MapConverterTestUtils.hpp"
+#include "Legacy/H3MMapFixtures.hpp"
 
 #include "Reflection/EnumNames.hpp"
 
@@ -280,13 +281,7 @@ TEST(MapConverterTasks, LoadZRSaveZRRoundTrip)
     settings.m_inputs.m_zrMap = rig.write("in.json", R"({"format": "SOD", "name": "Fixture map", "descr": "small", "seed": 42})");
     settings.m_outputs.m_zrMap = rig.dir / "out.json";
     rig.converter.setSettings(settings);
-    try {
-        rig.converter.run(Task::LoadZR, 0);
-    } catch (const ConverterExpection& e) {
-        if (std::string(e.what()).find("is not available yet.") != std::string::npos)
-            GTEST_SKIP() << e.what();
-        throw;
-    }
+    rig.converter.run(Task::LoadZR, 0);
     EXPECT_EQ(rig.converter.m_map.m_name, "Fixture map");
     EXPECT_EQ(rig.converter.m_map.m_seed, 42u);
     EXPECT_EQ(rig.converter.m_map.m_database, fixtureDatabase());
@@ -304,4 +299,36 @@ TEST(MapConverterTasks, LoadZRSaveZRRoundTrip)
     MapConverterPeer::setOutput(rig.converter, rig.dir / "again.json");
     rig.converter.run(Task::CheckJsonInputOutputEquality, 0);
     EXPECT_EQ(rig.databases.m_kinds, (std::vector<int>{1, 1}));
+}
+
+// The h3m JSON round trip passes on a whole map and never passes when the input's trailer is
+// followed by more bytes, although the bytes written back agree with the map that was read.
+TEST(MapConverterTasks, H3MRoundTripJsonNeedsAnIntactTrailer)
+{
+    const auto bytes = writeMap(fixtureMap(MapFormat::SOD, 0));
+    for (const bool extra : {false, true}) {
+        ConverterRig rig;
+        std::string  input(bytes.begin(), bytes.end());
+        if (extra)
+            input += "tail";
+        MapConverter::Settings settings;
+        settings.m_dumpUncompressedBuffers            = true;
+        settings.m_inputs.m_h3m.m_binary              = rig.write("in.h3m", input);
+        settings.m_inputs.m_h3m.m_uncompressedBinary  = rig.dir / "in.raw.h3m";
+        settings.m_inputs.m_h3m.m_json                = rig.dir / "in.json";
+        settings.m_outputs.m_h3m.m_binary             = rig.dir / "out.h3m";
+        settings.m_outputs.m_h3m.m_uncompressedBinary = rig.dir / "out.raw.h3m";
+        settings.m_outputs.m_h3m.m_json               = rig.dir / "out.json";
+        rig.converter.setSettings(settings);
+        if (!extra) {
+            rig.converter.run(Task::H3MRoundTripJson, 0);
+            EXPECT_NE(rig.log.str().find("Round-trip binary result: PASSED"), std::string::npos) << rig.log.str();
+        } else {
+            EXPECT_THROW(rig.converter.run(Task::H3MRoundTripJson, 0), MapConverter::RoundTripException);
+            EXPECT_NE(rig.log.str().find("Input map has no intact trailer (missing trailer bytes: 0, bytes after the "
+                                         "trailer: 4)"),
+                std::string::npos)
+                << rig.log.str();
+        }
+    }
 }

@@ -63,7 +63,7 @@ TEST(ArtifactPool, CyclesWithoutRepeatsAndTakesReturnsFirst)
 
 TEST(ArtifactPool, ScoreCheckRefillsOnceThenGivesNothing)
 {
-    PoolFixture f;
+    PoolFixture  f;
     ArtifactPool pool(f.map, f.db, f.rng);
     ASSERT_EQ(pool.m_all.size(), 2u); // water content without a listing stays out
     f.settings.m_score[Attr::ArtSupport].m_minSingle = 5000;
@@ -73,8 +73,8 @@ TEST(ArtifactPool, ScoreCheckRefillsOnceThenGivesNothing)
     EXPECT_FALSE(pool.isEmpty(f.all, false, f.settings));
 
     Core::ArtifactFilter classes;
-    classes.classes      = {Core::ArtifactClass::Relic, Core::ArtifactClass::Treasure, Core::ArtifactClass::Major,
-             Core::ArtifactClass::Minor};
+    classes.classes = {
+        Core::ArtifactClass::Relic, Core::ArtifactClass::Treasure, Core::ArtifactClass::Major, Core::ArtifactClass::Minor};
     classes.notArtifacts = {&f.arts[0]};
     EXPECT_EQ(filterArtifacts(classes, pool.m_all).size(), 2u);
     EXPECT_TRUE(filterArtifacts(Core::ArtifactFilter{}, pool.m_all).empty());
