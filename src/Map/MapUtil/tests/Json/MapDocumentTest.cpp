@@ -292,3 +292,20 @@ TEST_F(MapDocumentTest, FailedReadLeavesTheMapAsItWas)
 }
 
 }
+
+// "template" is read with its base zones resolved and left out, and is never written back.
+TEST_F(MapDocumentTest, TemplateSectionReadWithInheritanceNotWritten)
+{
+    const ZRMap map = readMap(R"({"format": "SOD", "template": {"zones": {
+        "base": {"maxHeat": 7}, "z": {"isNormal": true, "base": "base"}, "y": {"isNormal": true}}}})");
+    ASSERT_EQ(map.m_rngTemplate.m_zones.size(), 2u);
+    EXPECT_EQ(map.m_rngTemplate.m_zones.at("z").m_maxHeat, 7);
+    EXPECT_EQ(map.m_rngTemplate.m_zones.at("y").m_maxHeat, ZRRngZone{}.m_maxHeat);
+    EXPECT_EQ(writeText(map).find("template"), std::string::npos);
+
+    ZRMap failed;
+    failed.m_database = &db;
+    const auto f      = failedRead(failed, R"({"template": {"zones": {"z": {"isNormal": true, "base": "nope"}}}})");
+    EXPECT_NE(f.error.find("nope"), std::string::npos) << f.error;
+    EXPECT_EQ(f.before, f.after);
+}
