@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -59,7 +60,9 @@ void deflateBuffer(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, Co
     deflateEnd(&strm);
 }
 
-void inflateBuffer(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, CompressionInfo info)
+// Inflates the member at the start of `in`; the bytes go to `out` unless it is null.
+// Returns how many input bytes the member took, its trailer included.
+size_t inflateMember(const uint8_t* in, size_t inSize, std::vector<uint8_t>* out, CompressionInfo info)
 {
     const bool  gzip = info.m_type == CompressionInfo::Type::Gzip;
     const char* text = gzip ? "Gzip inflate failed:" : "Zlib inflate failed:";
@@ -74,11 +77,16 @@ void inflateBuffer(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, Co
         ~Ender() { inflateEnd(s); }
     } ender{&strm};
 
+    const auto keep = [out](const uint8_t* chunk, size_t len) {
+        if (out)
+            out->insert(out->end(), chunk, chunk + len);
+    };
+
     uint8_t outChunk[g_chunk];
     size_t  offset = 0;
-    while (offset < in.size()) {
-        const size_t len = std::min(g_chunk, in.size() - offset);
-        strm.next_in     = const_cast<Bytef*>(in.data() + offset);
+    while (offset < inSize) {
+        const size_t len = std::min(g_chunk, inSize - offset);
+        strm.next_in     = const_cast<Bytef*>(in + offset);
         strm.avail_in    = static_cast<uInt>(len);
         offset += len;
         do {
@@ -90,14 +98,14 @@ void inflateBuffer(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, Co
                 fail(text, Z_MEM_ERROR);
             if (ret == Z_DATA_ERROR || ret == Z_NEED_DICT) {
                 if (info.m_ignoreDataCheck && strm.msg && std::strcmp(strm.msg, "incorrect data check") == 0) {
-                    out.insert(out.end(), outChunk, outChunk + produced);
-                    return;
+                    keep(outChunk, produced);
+                    return static_cast<size_t>(strm.total_in);
                 }
                 fail(text, Z_DATA_ERROR);
             }
-            out.insert(out.end(), outChunk, outChunk + produced);
+            keep(outChunk, produced);
             if (ret == Z_STREAM_END)
-                return;
+                return static_cast<size_t>(strm.total_in);
             if (ret == Z_BUF_ERROR && strm.avail_out != 0)
                 break; // needs more input
         } while (strm.avail_out == 0);
@@ -124,7 +132,14 @@ void uncompressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output,
         return;
     }
     checkType(info);
-    inflateBuffer(input.ref(), output.ref(), info);
+    const auto& in = input.ref();
+    inflateMember(in.data(), in.size(), &output.ref(), info);
+}
+
+size_t compressedMemberSize(const uint8_t* data, size_t size, CompressionInfo info)
+{
+    checkType(info);
+    return inflateMember(data, size, nullptr, info);
 }
 
 }

@@ -3,6 +3,7 @@
 #include "ByteArrayHolder.hpp"
 #include "KestrumPlatformExport.hpp"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Kestrum {
@@ -22,5 +23,10 @@ struct CompressionInfo {
 // `output` must hold an empty buffer of its own; result bytes are appended to it.
 KESTRUMPLATFORM_EXPORT void compressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info);
 KESTRUMPLATFORM_EXPORT void uncompressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info);
+
+// How many bytes the packed member at the start of `data` takes, its trailer included, found by
+// inflating it whole; fails as uncompressDataBuffer does. Bytes after the member are not read.
+// `info` must name Gzip or Zlib.
+KESTRUMPLATFORM_EXPORT size_t compressedMemberSize(const uint8_t* data, size_t size, CompressionInfo info);
 
 }

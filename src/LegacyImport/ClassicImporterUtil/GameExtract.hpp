@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,11 +14,21 @@ namespace Zarovia::Core {
 class IGameDatabaseContainer;
 }
 
+namespace Kestrum {
+class TaskQueue;
+}
+
 namespace Zarovia {
 
-// Turns a legacy game installation into resource packs. This holds the probing of the installation.
+class KnownResources;
+
+// Turns a legacy game installation into resource packs: probes it, unpacks its archives, converts
+// their files in parallel, copies the music, joins the concatenated sprites and writes the
+// translation files.
 class ZRCLASSICIMPORTERUTIL_EXPORT GameExtract {
 public:
+    class ConcatProcessor; // GameExtractConcat.hpp
+
     struct Settings {
         std::filesystem::path heroesRoot;
         std::filesystem::path archiveExtractRoot;
@@ -59,9 +70,25 @@ public:
     void sendError(const std::string& text) const;
     void sendMessage(const std::string& text, bool heading) const;
 
+    // Workers of the conversion jobs; 0 (the default) for one per hardware thread.
+    void setWorkerCount(unsigned workers);
+
     // Finds the game folder (the settings, else the installation finder) and the archives,
     // data folders and music of each edition in it, and checks that ffmpeg runs.
     DetectedSources probe() const;
+
+    // Unpacks (or reads back) the archives of the sources and converts their files into the packs,
+    // with the known-resources tables in "gameResources" beside the program. A failed archive or
+    // job is reported through the error callback and counted, and the rest goes on; when any
+    // failed, run throws at the end with the counts. Does nothing unless hasSoD or hasHotA.
+    void run(const DetectedSources& sources) const;
+    void run(const DetectedSources& sources, const KnownResources& knownResources) const;
+
+    // Queues the conversion job of one file unless its target exists, is queued already or the
+    // post-process description says "skip". Called by run on the caller's thread.
+    void processFile(Kestrum::TaskQueue& queue, const KnownResources& knownResources, const std::string& legacyName,
+        const std::string& extWithDot, const std::filesystem::path& sourceFile, std::filesystem::path destinationFolder,
+        bool hasFfmpeg, ConcatProcessor& concat, bool isSoD, bool isHotA) const;
 
     // The first direct entry of folder whose name, with ASCII letters lowered, equals
     // lowerName: a folder, or a regular file that is not empty. Empty when none matches.
@@ -73,6 +100,9 @@ public:
     static void copyMusic(const std::filesystem::path& musicFolder, const std::filesystem::path& packFolder);
 
 private:
+    struct ArchiveJob;
+    struct RunState;
+
     const Core::IGameDatabaseContainer* m_databaseContainer;
     Settings                            m_settings;
 
@@ -80,6 +110,9 @@ private:
     std::function<void(const std::string&)>       m_onError;
     std::function<void(const std::string&, bool)> m_onMessage;
     mutable std::mutex                            m_callbackMutex;
+
+    unsigned                          m_workers = 0;
+    mutable std::unique_ptr<RunState> m_runState; // failure counts and queued targets of the running run
 };
 
 }

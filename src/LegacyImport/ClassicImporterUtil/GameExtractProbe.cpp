@@ -28,13 +28,6 @@ std::string asciiLower(std::string text)
 
 }
 
-GameExtract::GameExtract(const Core::IGameDatabaseContainer* databaseContainer, Settings settings)
-    : m_databaseContainer(databaseContainer)
-    , m_settings(std::move(settings))
-{ }
-
-GameExtract::~GameExtract() = default;
-
 void GameExtract::setErrorCallback(std::function<void(const std::string&)> callback)
 {
     m_onError = std::move(callback);
@@ -43,6 +36,11 @@ void GameExtract::setErrorCallback(std::function<void(const std::string&)> callb
 void GameExtract::setMessageCallback(std::function<void(const std::string&, bool)> callback)
 {
     m_onMessage = std::move(callback);
+}
+
+void GameExtract::setWorkerCount(unsigned workers)
+{
+    m_workers = workers;
 }
 
 void GameExtract::setProgressCallback(std::function<void(int, int)> callback)

@@ -126,3 +126,25 @@ TEST(Compression, ErrorTexts)
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(c.call), c.text);
 }
+
+TEST(Compression, MemberSizeWalksConcatenatedMembers)
+{
+    auto            first  = pack(makeData(40000), Type::Gzip); // spans several input chunks
+    auto            second = pack(makeData(10), Type::Gzip);
+    ByteArrayHolder joined; // holders share their bytes: build a separate one
+    joined.ref() = first.ref();
+    joined.ref().insert(joined.ref().end(), second.ref().begin(), second.ref().end());
+
+    const CompressionInfo gzip{Type::Gzip, 5, false};
+    EXPECT_EQ(compressedMemberSize(joined.data(), joined.size(), gzip), first.size());
+    EXPECT_EQ(compressedMemberSize(joined.data() + first.size(), second.size(), gzip), second.size());
+
+    auto& badCheck = second;
+    badCheck.ref()[badCheck.size() - 8] ^= 0xff;
+    EXPECT_EQ(errorOf([&] { compressedMemberSize(badCheck.data(), badCheck.size(), gzip); }), "Gzip inflate failed:-3");
+    EXPECT_EQ(errorOf([&] { compressedMemberSize(joined.data(), first.size() - 1, gzip); }), "Gzip inflate failed:-3");
+    EXPECT_EQ(errorOf([&] {
+        compressedMemberSize(joined.data(), joined.size(), {Type::None, 5, false});
+    }),
+        "Unsupported compression type:0");
+}

@@ -124,7 +124,13 @@ bool writtenEqual(const M& a, const M& b)
 template<class M>
 bool plainEqual(const M& a, const M& b)
 {
-    if constexpr (std::equality_comparable<M>)
+    // A vector claims equality whatever its elements; ask the elements.
+    if constexpr (IsVector<M>::value) {
+        if constexpr (std::equality_comparable<typename M::value_type>)
+            return a == b;
+        else
+            return false;
+    } else if constexpr (std::equality_comparable<M>)
         return a == b;
     else
         return false;

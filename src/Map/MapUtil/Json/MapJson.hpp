@@ -11,6 +11,7 @@
 
 #include "ZRMapUtilExport.hpp"
 
+#include "Json/MapDocumentFields.hpp"
 #include "Json/MapJsonFields.hpp"
 
 #include "Database/IGameDatabase.hpp"

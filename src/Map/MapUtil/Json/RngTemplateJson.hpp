@@ -9,11 +9,20 @@
 
 namespace Zarovia::MapJson {
 
-// Resolves the base zones inside a template node's "zones" in place: bases are removed and
-// every normal zone naming a "base" is merged over it.
+// Resolves the base zones inside a template node's "zones" in place. A zone without "isNormal" is a
+// base and is removed; a zone naming a "base" becomes a copy of that base, itself resolved first
+// (chains of any depth), merge-patched with the zone's own keys. Fails naming the zones when a base
+// is missing, is a normal zone or the bases form a cycle; "zones" must be an object.
 ZRMAPUTIL_EXPORT void resolveZoneInheritance(Kestrum::PropertyTree& templateNode);
 
-// Reads the template members from a template node whose inheritance is resolved.
+// Reads the template members from a template node whose inheritance is resolved. The user settings
+// are kept. Refuses negative frequencies and dispersions and heat or segment sizes below 1; on a
+// failure out is unchanged.
 ZRMAPUTIL_EXPORT void readRngTemplate(const Reader& reader, const Kestrum::PropertyTree& templateNode, ZRRngTemplate& out);
+
+// Reads a user-settings document: absent keys take their defaults, named players replace their
+// entries and the others stay. Refuses a map size outside the tile map's limits; on a failure out
+// is unchanged.
+ZRMAPUTIL_EXPORT void readRngUserSettings(const Reader& reader, const Kestrum::PropertyTree& settings, ZRRngUserSettings& out);
 
 }

@@ -157,6 +157,10 @@ struct H3MCustomHeroData {
 
     // Main artifact slots to 16, spell flags and primary skills to the format's counts.
     ZRMAPUTIL_EXPORT void prepareArrays(const MapFormatFeatures& features);
+
+    // One hero-settings block; the stream's user data holds the map's MapFormatFeatures.
+    ZRMAPUTIL_EXPORT void readBinary(Kestrum::ByteOrderDataStream& stream);
+    ZRMAPUTIL_EXPORT void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
 };
 
 struct H3MCustomHeroDataExt {
@@ -183,6 +187,9 @@ struct H3MTile {
     bool    m_unused        = false;
 
     bool operator==(const H3MTile&) const = default;
+
+    // Six bytes and a flag byte, bit 0 flipHor up to bit 7 unused.
+    ZRMAPUTIL_EXPORT void readBinary(Kestrum::ByteOrderDataStream& stream);
 };
 
 // Square levels of `m_size` tiles a side; the tile (x, y, z) is at x + size * (y + z * size).
@@ -206,6 +213,9 @@ struct H3MObjectDef {
     uint8_t              m_drawPriority = 0;
 
     bool operator==(const H3MObjectDef&) const = default;
+
+    ZRMAPUTIL_EXPORT void readBinary(Kestrum::ByteOrderDataStream& stream);
+    ZRMAPUTIL_EXPORT void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
 };
 
 // One placed object; its data class follows from the def's id and subid.
@@ -235,6 +245,9 @@ struct H3MGlobalEvent {
 
     // Resource amounts and player flags to the format's counts.
     ZRMAPUTIL_EXPORT void prepareArrays(const MapFormatFeatures& features);
+
+    ZRMAPUTIL_EXPORT void readBinary(Kestrum::ByteOrderDataStream& stream);
+    ZRMAPUTIL_EXPORT void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
 };
 
 // One legacy map, field for field as the file stores it, unknown fields included.
@@ -271,6 +284,10 @@ struct ZRMAPUTIL_EXPORT H3MMap {
 
     // Read offsets of bytes that carry no information; filled by the binary reader.
     std::set<int64_t> m_ignoredOffsets;
+    // Filled by the binary reader: bytes of the 124-byte trailer that the file lacks, and bytes
+    // it holds after the trailer. A map read with either non-zero never writes back the same file.
+    int64_t m_missingTrailerBytes = 0;
+    int64_t m_bytesAfterTrailer   = 0;
 
     H3MMap();
 
@@ -281,10 +298,19 @@ struct ZRMAPUTIL_EXPORT H3MMap {
 
     // The unpacked h3m bytes; errors are runtime errors carrying the offset.
     void readBinary(Kestrum::ByteOrderDataStream& stream);
+    // Runs checkFeatures first.
     void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
     // The record's JSON document.
     void toJson(Kestrum::PropertyTree& data) const;
     void fromJson(const Kestrum::PropertyTree& data);
+
+    // True when the binary read met the trailer exactly: nothing missing, nothing after it.
+    bool trailerIntact() const { return m_missingTrailerBytes == 0 && m_bytesAfterTrailer == 0; }
+
+    // Fails unless the record fits its format: a known format tag with its feature set, the map
+    // size, the tile count, the fixed list and bit-array lengths, def indexes in range and object
+    // bodies that read back as written (army slot counts among them). The message names the key.
+    void checkFeatures() const;
 };
 
 }

@@ -111,6 +111,38 @@ void writeSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t
         stream << static_cast<uint8_t>(value);
 }
 
+void readBitArray(Kestrum::ByteOrderDataStream& stream, std::vector<uint8_t>& list, bool sizeStored, bool inverted)
+{
+    if (sizeStored) {
+        const uint64_t size = stream.readSize(1);
+        if (size != list.size())
+            throw std::runtime_error(
+                "Inconsistent bit array size, expected:" + std::to_string(list.size()) + ", found:" + std::to_string(size));
+    }
+    stream.readBitVector(list, inverted ? 1 : 0);
+}
+
+void writeBitArray(Kestrum::ByteOrderDataStream& stream, const std::vector<uint8_t>& list, bool sizeStored, bool inverted)
+{
+    if (sizeStored)
+        stream.writeSize(list.size());
+    const uint8_t clear = inverted ? 1 : 0;
+    for (size_t k = 0; 8 * k < list.size(); ++k) {
+        uint8_t      b     = 0;
+        const size_t count = std::min<size_t>(8, list.size() - 8 * k);
+        for (size_t i = 0; i < count; ++i) {
+            if (list[8 * k + i] != clear)
+                b |= static_cast<uint8_t>(1u << i);
+        }
+        stream << b;
+    }
+}
+
+void zeroPadding(Kestrum::ByteOrderDataStream& stream, uint64_t count)
+{
+    stream.getBuffer().markRead(static_cast<int64_t>(count));
+}
+
 void readU32List(Kestrum::ByteOrderDataStream& stream, std::vector<uint32_t>& list)
 {
     const uint64_t size = stream.readSize(4);

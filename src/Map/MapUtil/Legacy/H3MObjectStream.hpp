@@ -28,6 +28,17 @@ ZRMAPUTIL_EXPORT const MapFormatFeatures& streamFeatures(const Kestrum::ByteOrde
 ZRMAPUTIL_EXPORT void readSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t& value);
 ZRMAPUTIL_EXPORT void writeSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t value);
 
+// A flag list of the list's present size, eight flags to a byte, least significant bit first; an
+// inverted list stores 1 - flag. With `sizeStored` a size prefix comes first and must equal the
+// list's size. Writing sets a bit when the entry differs from 0 (inverted: from 1).
+ZRMAPUTIL_EXPORT void readBitArray(
+    Kestrum::ByteOrderDataStream& stream, std::vector<uint8_t>& list, bool sizeStored, bool inverted);
+ZRMAPUTIL_EXPORT void writeBitArray(
+    Kestrum::ByteOrderDataStream& stream, const std::vector<uint8_t>& list, bool sizeStored, bool inverted);
+
+// Advances the read offset without reading; an overrun shows at the next read.
+ZRMAPUTIL_EXPORT void zeroPadding(Kestrum::ByteOrderDataStream& stream, uint64_t count);
+
 // A size prefix, then 4-byte values.
 ZRMAPUTIL_EXPORT void readU32List(Kestrum::ByteOrderDataStream& stream, std::vector<uint32_t>& list);
 ZRMAPUTIL_EXPORT void writeU32List(Kestrum::ByteOrderDataStream& stream, const std::vector<uint32_t>& list);

@@ -42,8 +42,8 @@ struct ZRDisabledMap {
 };
 
 struct ZRCustomHeroDataExt {
-    int16_t m_unknown1 = 1;
-    int32_t m_unknown2 = 1;
+    uint16_t m_unknown1 = 1;
+    uint32_t m_unknown2 = 1;
 
     bool operator==(const ZRCustomHeroDataExt&) const = default;
 };
@@ -80,9 +80,9 @@ struct ZRMAPUTIL_EXPORT ZRMap {
 
     struct Config {
         struct HotaVersion {
-            int32_t m_ver1 = 0;
-            int16_t m_ver2 = 0;
-            int32_t m_ver3 = 0;
+            uint32_t m_ver1 = 0;
+            uint16_t m_ver2 = 0;
+            uint32_t m_ver3 = 0;
 
             bool operator==(const HotaVersion&) const = default;
         };
@@ -92,10 +92,10 @@ struct ZRMAPUTIL_EXPORT ZRMap {
         int32_t              m_roundLimit        = 100;
         int32_t              m_levelLimit        = 0;
         HotaVersion          m_hotaVersion;
-        int32_t              m_unknown1 = 0;
+        uint32_t             m_unknown1 = 0;
         std::vector<uint8_t> m_allowedDifficulties;
-        int32_t              m_unknown3 = 0;
-        int32_t              m_unknown4 = 0;
+        uint32_t             m_unknown3 = 0;
+        uint32_t             m_unknown4 = 0;
 
         bool operator==(const Config&) const = default;
     };

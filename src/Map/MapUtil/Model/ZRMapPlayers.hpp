@@ -217,11 +217,11 @@ struct ZRVictoryCondition {
     Core::LibraryArtifactConstPtr m_artID              = nullptr;
     Core::UnitWithCount           m_creature;
     Core::LibraryResourceConstPtr m_resourceID     = nullptr;
-    int32_t                       m_resourceAmount = 0;
+    uint32_t                      m_resourceAmount = 0;
     ZRPos                         m_pos;
     uint8_t                       m_hallLevel   = 0;
     uint8_t                       m_castleLevel = 0;
-    int32_t                       m_days        = 0;
+    uint32_t                      m_days        = 0;
 
     bool operator==(const ZRVictoryCondition&) const = default;
 };

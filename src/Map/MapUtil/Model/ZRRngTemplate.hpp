@@ -118,6 +118,9 @@ struct ZRScoreSettings {
 
     // The name of the attribute; empty for a value without one.
     ZRMAPUTIL_EXPORT static std::string attrToString(Core::ScoreAttr attr);
+    // Empty scores pass; otherwise some attribute with a non-zero value must have settings and fit
+    // their single range.
+    ZRMAPUTIL_EXPORT bool isValidScore(const std::map<Core::ScoreAttr, int64_t>& score) const;
 };
 
 struct ZRRngZoneTown {
@@ -270,7 +273,8 @@ struct ZRMAPUTIL_EXPORT ZRRngTemplate {
     std::vector<Core::HeroSkill>           m_stdSkillsMage;
 
     // Scales the zone centres and dispersions in x and y from an oldWidth x oldHeight map to
-    // newSize x newSize; throws when a size is not positive.
+    // newSize x newSize; throws, changing nothing, when a size is not positive or a coordinate does
+    // not fit in 32 bits at the new size.
     void rescaleToSize(int32_t newSize, int32_t oldWidth, int32_t oldHeight);
 };
 

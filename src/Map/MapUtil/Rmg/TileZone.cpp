@@ -23,6 +23,24 @@ int TileLevelMap::getLevel(MapTile* tile) const
     return it == m_levels.end() ? -1 : it->second;
 }
 
+void TileLevelMap::erase(MapTile* tile)
+{
+    auto it = m_levels.find(tile);
+    if (it == m_levels.end())
+        return;
+    m_byLevel[it->second].erase(tile);
+    m_levels.erase(it);
+    m_all.erase(tile);
+}
+
+MapTileRegion TileLevelMap::tilesAbove(int level) const
+{
+    MapTileRegion result;
+    for (auto it = m_byLevel.upper_bound(level); it != m_byLevel.end(); ++it)
+        result.insert(it->second);
+    return result;
+}
+
 void TileLevelMap::clear()
 {
     m_all.clear();

@@ -36,6 +36,11 @@ struct ZRMAPUTIL_EXPORT TileLevelMap {
 
     bool contains(MapTile* tile) const { return m_all.contains(tile); }
     void clear();
+
+    // Takes tile out of the set, its level group and the level map.
+    void erase(MapTile* tile);
+    // The union of the groups of levels above level.
+    MapTileRegion tilesAbove(int level) const;
 };
 
 struct TileZone;

@@ -1,0 +1,375 @@
+#include "Archive.hpp"
+#include "ConversionHandler.hpp"
+#include "GameExtract.hpp"
+#include "GameExtractConcat.hpp"
+#include "KnownResources.hpp"
+#include "LocalizationConverter.hpp"
+#include "MediaConversion.hpp"
+#include "PathUtils.hpp"
+#include "TaskQueueWatcher.hpp"
+
+#include "AppLocations.hpp"
+#include "Database/IGameDatabaseContainer.hpp"
+#include "Logger.hpp"
+#include "ParallelExecutor.hpp"
+#include "ScopeTimer.hpp"
+#include "TaskQueue.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+namespace Zarovia {
+
+namespace {
+
+using Kestrum::PropertyTree;
+
+// ASCII letters lowered, the first "." replaced by "_".
+std::string archiveIdOf(const std::string& fileName)
+{
+    std::string id = fileName;
+    for (char& c : id) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    if (const auto dot = id.find('.'); dot != std::string::npos)
+        id[dot] = '_';
+    return id;
+}
+
+// A temporary name beside the target, unique to this process.
+std::filesystem::path temporarySibling(const std::filesystem::path& target, const char* tag)
+{
+    auto result = target;
+    result += std::string(".") + tag + std::to_string(::getpid());
+    return result;
+}
+
+void removeQuietly(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+// The freshly written folder takes the place of the target; an older archive folder there is
+// replaced, anything else at the target is refused.
+void commitFolder(const std::filesystem::path& written, const std::filesystem::path& target)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+        std::filesystem::rename(written, target);
+        return;
+    }
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(target))
+        || !std::filesystem::is_regular_file(target / Archive::s_indexFileName))
+        throw std::runtime_error("'" + pathToUtf8(target) + "' exists and is not an archive folder");
+    const auto old = temporarySibling(target, "old");
+    removeQuietly(old);
+    std::filesystem::rename(target, old);
+    std::filesystem::rename(written, target);
+    removeQuietly(old);
+}
+
+void moveVariant(PropertyTree& description, const std::string& key, const std::string& suffix, bool apply)
+{
+    const std::string variant = key + suffix;
+    if (!description.contains(variant))
+        return;
+    if (apply)
+        description[key] = description[variant];
+    description.getMap().erase(variant);
+}
+
+bool isSpriteExtension(const std::string& ext)
+{
+    return ext == ".def" || ext == ".d32" || ext == ".pcx" || ext == ".p32" || ext == ".bmp";
+}
+
+// Regular files directly in the folder, by name.
+std::vector<std::filesystem::path> regularFiles(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::error_code ec;
+        if (entry.is_regular_file(ec))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}
+
+struct GameExtract::ArchiveJob {
+    std::ostringstream                 log;
+    std::unique_ptr<ConversionHandler> handler;
+    std::filesystem::path              sourcePath;
+    std::filesystem::path              extractFolder;
+    std::string                        fileName;
+    std::string                        archiveId;
+    std::string                        modName;
+    bool                               needsExtract = false;
+    bool                               isSoD        = false;
+    bool                               isHotA       = false;
+    bool                               isHD         = false;
+    bool                               failed       = false;
+};
+
+struct GameExtract::RunState {
+    std::atomic<int>                spriteFailures{0};
+    std::atomic<int>                soundFailures{0};
+    std::atomic<int>                videoFailures{0};
+    int                             archiveFailures = 0;
+    int                             skippedMedia    = 0; // sounds and videos not queued for want of ffmpeg
+    std::set<std::filesystem::path> queuedTargets;
+};
+
+GameExtract::GameExtract(const Core::IGameDatabaseContainer* databaseContainer, Settings settings)
+    : m_databaseContainer(databaseContainer)
+    , m_settings(std::move(settings))
+{ }
+
+GameExtract::~GameExtract() = default;
+
+void GameExtract::run(const DetectedSources& sources) const
+{
+    if (!sources.hasSoD && !sources.hasHotA)
+        return;
+    const auto           resources = Kestrum::AppLocations("", "").getBinDir() / "gameResources";
+    const KnownResources known(resources / "knownResources.json", resources / "knownResourcesPostProcess.json");
+    run(sources, known);
+}
+
+void GameExtract::run(const DetectedSources& sources, const KnownResources& knownResources) const
+{
+    if (!sources.hasSoD && !sources.hasHotA)
+        return;
+    m_runState      = std::make_unique<RunState>();
+    RunState& state = *m_runState;
+
+    std::vector<std::unique_ptr<ArchiveJob>> jobs;
+    if (auto it = sources.sources.find(SourceKind::ArchiveFile); it != sources.sources.end()) {
+        for (size_t i = 0; i < it->second.size(); ++i)
+            jobs.push_back(std::make_unique<ArchiveJob>());
+    }
+    Kestrum::ScopeTimer timer;
+
+    sendMessage("Extracting game archives...", true);
+    sendMessage("Prepare extraction of archives, from " + pathToUtf8(sources.gameRoot) + "\n    to "
+            + pathToUtf8(m_settings.archiveExtractRoot),
+        false);
+
+    bool anySoD = false, anyHotA = false;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        ArchiveJob&   job    = *jobs[i];
+        const Source& source = sources.sources.at(SourceKind::ArchiveFile)[i];
+        job.sourcePath       = source.path;
+        job.fileName         = pathToUtf8(source.path.filename());
+        job.archiveId        = archiveIdOf(job.fileName);
+        job.extractFolder    = m_settings.archiveExtractRoot / job.archiveId;
+        job.isSoD            = source.isSoD;
+        job.isHotA           = source.isHotA;
+        job.isHD             = source.isHD;
+        if (job.isSoD)
+            job.modName = "sod_res.zrmod";
+        if (job.isHotA)
+            job.modName = "hota_res.zrmod";
+        if (job.isHD)
+            job.modName = "hd_res.zrmod";
+        anySoD  = anySoD || job.isSoD;
+        anyHotA = anyHotA || job.isHotA;
+
+        if (!std::filesystem::exists(job.extractFolder)) {
+            job.needsExtract = true;
+            sendMessage("- " + job.archiveId + " : not exists, EXTRACTING from " + job.fileName, false);
+        } else if (m_settings.force) {
+            job.needsExtract = true;
+            sendMessage("- " + job.archiveId + " : exists, but forcing re-EXTRACT from " + job.fileName, false);
+        } else {
+            sendMessage("- " + job.archiveId + " : exists, SKIPPING", false);
+        }
+
+        // The archive is unpacked into a temporary folder that takes the place of the target only
+        // when complete, so an interrupted or failed unpacking is done again by the next run.
+        ConversionHandler::Settings settings;
+        settings.m_inputs.m_datFile = job.sourcePath;
+        settings.m_inputs.m_folder  = job.extractFolder;
+        settings.m_outputs.m_folder = job.needsExtract ? temporarySibling(job.extractFolder, "tmp") : job.extractFolder;
+        settings.m_force            = true;
+        settings.m_uncompress       = true;
+        job.handler                 = std::make_unique<ConversionHandler>(job.log, std::move(settings));
+    }
+
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (m_onProgress)
+            m_onProgress(static_cast<int>(i), static_cast<int>(jobs.size()));
+        ArchiveJob& job     = *jobs[i];
+        const auto  written = job.handler->settings().m_outputs.m_folder;
+        try {
+            if (job.needsExtract) {
+                removeQuietly(written);
+                job.handler->run(ConversionHandler::Task::ArchiveLoadDat, 0);
+                job.handler->run(ConversionHandler::Task::ArchiveSaveFolder, 0);
+                commitFolder(written, job.extractFolder);
+            } else {
+                job.handler->run(ConversionHandler::Task::ArchiveLoadFolder, 0);
+            }
+        } catch (const std::exception& e) {
+            if (job.needsExtract)
+                removeQuietly(written);
+            job.failed = true;
+            ++state.archiveFailures;
+            sendError(job.fileName + " ERROR: " + e.what() + "\n" + job.log.str());
+        }
+    }
+
+    sendMessage("archives loaded in " + std::to_string(timer.elapsedUS()) + " us.", false);
+    sendMessage("Converting data...", true);
+
+    Kestrum::TaskQueue queue;
+    ConcatProcessor    concat;
+    const bool         hasFfmpeg = !sources.ffmpegPath.empty();
+
+    for (const auto& jobPtr : jobs) {
+        const ArchiveJob& job = *jobPtr;
+        sendMessage(job.archiveId + " convert...", false);
+        if (job.modName.empty() || job.failed)
+            continue;
+        const auto packFolder = m_settings.mainExtractRoot / job.modName;
+        for (const Archive::Record& record : job.handler->archive().m_records) {
+            processFile(queue, knownResources, record.m_basename, record.m_extWithDot, job.extractFolder / record.fullName(),
+                packFolder, hasFfmpeg, concat, job.isSoD, job.isHotA);
+        }
+    }
+    if (auto it = sources.sources.find(SourceKind::HdDataFolder); it != sources.sources.end()) {
+        const auto packFolder = m_settings.mainExtractRoot / "hd_res.zrmod";
+        for (const Source& source : it->second) {
+            for (const auto& file : regularFiles(source.path)) {
+                processFile(queue, knownResources, pathToUtf8(file.stem()), pathToUtf8(file.extension()), file, packFolder,
+                    hasFfmpeg, concat, false, false);
+            }
+        }
+    }
+    if (auto it = sources.sources.find(SourceKind::MusicFolder); it != sources.sources.end()) {
+        for (const Source& source : it->second)
+            copyMusic(source.path, m_settings.mainExtractRoot / "sod_res.zrmod");
+    }
+
+    {
+        const unsigned            hardware = std::thread::hardware_concurrency();
+        Kestrum::ParallelExecutor executor(m_workers ? m_workers : std::max(1u, hardware));
+        Kestrum::TaskQueueWatcher watcher(&queue, m_onProgress);
+        watcher.runAndReport([&] { executor.execQueue(queue); });
+        Kestrum::Logger(Kestrum::LogLevel::Info) << "Loop finished, taskQueueSize:" << queue.queueSize();
+    }
+
+    concat.run();
+
+    const Core::IGameDatabase* hotaDatabase = m_databaseContainer ? m_databaseContainer->getDatabase(2) : nullptr;
+    const Core::IGameDatabase* sodDatabase  = m_databaseContainer ? m_databaseContainer->getDatabase(1) : nullptr;
+    LocalizationConverter      localization(hotaDatabase, sodDatabase);
+    const auto&                archiveRoot = m_settings.archiveExtractRoot;
+    const auto&                mainRoot    = m_settings.mainExtractRoot;
+    if (anySoD)
+        localization.extractSOD(archiveRoot / "h3bitmap_lod", mainRoot / "sod_res.zrmod" / "sod_tr_update.zrdb.json");
+    if (anyHotA) {
+        localization.extractHOTA(archiveRoot / "hota_dat", mainRoot / "hota_res.zrmod" / "hota_tr_update.zrdb.json");
+        if (std::filesystem::exists(archiveRoot / "hota_lng_lod"))
+            localization.extractSOD(archiveRoot / "hota_lng_lod", mainRoot / "hota_res.zrmod" / "hota_trlng_update.zrdb.json");
+    }
+
+    if (!hasFfmpeg && state.skippedMedia > 0) {
+        sendMessage("ffmpeg could not be run: " + std::to_string(state.skippedMedia)
+                + " sound and video files were not converted (no sound and no video converted).",
+            false);
+    }
+    const int failures = state.archiveFailures + state.spriteFailures + state.soundFailures + state.videoFailures;
+    if (failures > 0) {
+        throw std::runtime_error("Extraction finished with " + std::to_string(failures) + " failures: "
+            + std::to_string(state.archiveFailures) + " archive, " + std::to_string(state.spriteFailures.load()) + " sprite, "
+            + std::to_string(state.soundFailures.load()) + " sound, " + std::to_string(state.videoFailures.load()) + " video");
+    }
+}
+
+void GameExtract::processFile(Kestrum::TaskQueue& queue, const KnownResources& knownResources, const std::string& legacyName,
+    const std::string& extWithDot, const std::filesystem::path& sourceFile, std::filesystem::path destinationFolder,
+    bool hasFfmpeg, ConcatProcessor& concat, bool isSoD, bool isHotA) const
+{
+    if (!m_runState)
+        m_runState = std::make_unique<RunState>();
+    RunState& state = *m_runState;
+
+    const KnownResource* record      = knownResources.find(legacyName);
+    PropertyTree         description = knownResources.findPP(legacyName);
+    if (description.contains("skip"))
+        return;
+    const std::string newName = record ? record->newId : legacyName;
+    destinationFolder /= record ? std::filesystem::path(record->destinationSubdir) : std::filesystem::path("Unknown");
+
+    // The first source of a target wins; a second one in the same run is not queued.
+    const auto claim = [&state](const std::filesystem::path& target) {
+        if (std::filesystem::exists(target))
+            return false;
+        return state.queuedTargets.insert(target).second;
+    };
+
+    if (isSpriteExtension(extWithDot)) {
+        const auto target = destinationFolder / (newName + ".zrsprite.json");
+        if (!claim(target))
+            return;
+        for (const char* key : {"fix_colors", "unpack", "pad"}) {
+            moveVariant(description, key, "_hota", isHotA);
+            moveVariant(description, key, "_sod", isSoD);
+        }
+        queue.addTask([this, target, description, sourceFile, &concat, &state] {
+            std::ostringstream          log;
+            ConversionHandler::Settings settings;
+            settings.m_inputs.m_defFile = sourceFile;
+            try {
+                ConversionHandler handler(log, std::move(settings));
+                handler.run(ConversionHandler::Task::SpriteLoadDef, 0);
+                LegacySprite& sprite = handler.sprite();
+                if (!description.contains("animatePalette"))
+                    sprite.setEmbeddedBitmapData(false, true);
+                sprite.saveGuiSprite(target, description);
+                if (description.contains("concat")) {
+                    const PropertyTree& entry  = description["concat"];
+                    const bool          single = entry.contains("singleGroup") && entry["singleGroup"].getScalar().toBool();
+                    concat.add(sprite, target, entry["id"].getScalar().toString(), entry["frames"].getScalar().toBool(), single);
+                }
+            } catch (const std::exception& e) {
+                ++state.spriteFailures;
+                sendError(" ERROR: " + std::string(e.what()) + "\n" + log.str());
+            }
+        });
+        return;
+    }
+
+    const bool sound = extWithDot == ".wav";
+    const bool video = extWithDot == ".bik" || extWithDot == ".smk";
+    if (!sound && !video)
+        return;
+    const auto target = destinationFolder / (newName + (sound ? ".wav" : ".webp"));
+    if (!hasFfmpeg) {
+        if (!std::filesystem::exists(target))
+            ++state.skippedMedia;
+        return;
+    }
+    if (!claim(target))
+        return;
+    std::filesystem::create_directories(target.parent_path());
+    queue.addTask([this, sound, sourceFile, target, &state] {
+        const bool ok = sound ? convertSound(sourceFile, target) : convertVideo(sourceFile, target);
+        if (!ok) {
+            ++(sound ? state.soundFailures : state.videoFailures);
+            sendError(std::string(" ERROR: ") + (sound ? "sound" : "video") + " conversion failed: " + pathToUtf8(sourceFile));
+        }
+    });
+}
+
+}

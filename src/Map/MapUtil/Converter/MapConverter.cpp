@@ -1,0 +1,389 @@
+#include "Converter/MapConverter.hpp"
+
+#include "Converter/MapConverterUtils.hpp"
+
+#include "Database/IGameDatabaseContainer.hpp"
+#include "Reflection/EnumNames.hpp"
+
+#include "FileIOUtils.hpp"
+#include "TaskScopeLogger.hpp"
+
+#include <system_error>
+
+template<>
+struct Kestrum::Reflection::EnumNames<Zarovia::MapConverter::Task> {
+    using E                       = Zarovia::MapConverter::Task;
+    static constexpr auto s_table = makeEnumTable<E>(E::Invalid,
+        {
+            {"Invalid", E::Invalid},
+            {"CheckBinaryInputOutputEquality", E::CheckBinaryInputOutputEquality},
+            {"CheckJsonInputOutputEquality", E::CheckJsonInputOutputEquality},
+            {"ConvertH3MToJson", E::ConvertH3MToJson},
+            {"ConvertJsonToH3M", E::ConvertJsonToH3M},
+            {"ConvertH3SVGToJson", E::ConvertH3SVGToJson},
+            {"ConvertJsonToH3SVG", E::ConvertJsonToH3SVG},
+            {"ConvertH3CToFolderList", E::ConvertH3CToFolderList},
+            {"LoadZRTpl", E::LoadZRTpl},
+            {"LoadZR", E::LoadZR},
+            {"SaveZR", E::SaveZR},
+            {"LoadH3M", E::LoadH3M},
+            {"SaveH3M", E::SaveH3M},
+            {"LoadH3C", E::LoadH3C},
+            {"SaveH3C", E::SaveH3C},
+            {"LoadFolder", E::LoadFolder},
+            {"SaveFolder", E::SaveFolder},
+            {"ZRMapToH3M", E::ZRMapToH3M},
+            {"H3MToZRMap", E::H3MToZRMap},
+            {"ZRTplToZRMap", E::ZRTplToZRMap},
+            {"H3MRoundTripJson", E::H3MRoundTripJson},
+            {"H3SVGRoundTripJson", E::H3SVGRoundTripJson},
+            {"H3MRoundTripZR", E::H3MRoundTripZR},
+        });
+};
+
+namespace Zarovia {
+
+MapConverter::MapConverter(std::ostream& logOutput, const Core::IGameDatabaseContainer* databaseContainer,
+    const Core::IRandomGeneratorFactory* rngFactory, Settings settings)
+    : m_logOutput(logOutput)
+    , m_databaseContainer(databaseContainer)
+    , m_rngFactory(rngFactory)
+    , m_settings(std::move(settings))
+{ }
+
+void MapConverter::setSettings(Settings settings)
+{
+    m_settings = std::move(settings);
+}
+
+void MapConverter::setTemplateSettings(TemplateSettings settings)
+{
+    m_templateSettings = std::move(settings);
+}
+
+MapConverter::Task MapConverter::stringToTask(std::string_view name)
+{
+    return Kestrum::Reflection::enumFromName<Task>(name);
+}
+
+std::string MapConverter::taskToString(Task task)
+{
+    return std::string(Kestrum::Reflection::enumToName(task));
+}
+
+int MapConverter::databaseKind(MapFormat format, int64_t hotaVer1)
+{
+    if (format == MapFormat::HOTA3 && hotaVer1 >= 5)
+        return 3;
+    if (format == MapFormat::HOTA1 || format == MapFormat::HOTA2 || format == MapFormat::HOTA3)
+        return 2;
+    return 1;
+}
+
+const Core::IGameDatabase* MapConverter::selectDatabase(MapFormat format, int64_t hotaVer1) const
+{
+    static const char* const names[] = {"", "sod_base", "hota_base", "hota_factory"};
+
+    const int                  kind     = databaseKind(format, hotaVer1);
+    const Core::IGameDatabase* database = m_databaseContainer ? m_databaseContainer->getDatabase(kind) : nullptr;
+    if (!database)
+        throw std::runtime_error("Game database '" + std::string(names[kind]) + "' for map format '"
+            + std::string(Kestrum::Reflection::enumToName(format)) + "' is not available");
+    return database;
+}
+
+void MapConverter::safeCopy(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    Kestrum::safeCopy(from, to);
+}
+
+void MapConverter::setInputFilename(const std::filesystem::path& file, std::string_view name)
+{
+    if (file.empty())
+        throw std::runtime_error("Path '" + std::string(name) + "' is empty");
+    std::error_code ec;
+    const bool      exists = std::filesystem::exists(file, ec);
+    if (ec)
+        throw std::filesystem::filesystem_error("exists", file, ec);
+    if (!exists)
+        throw std::runtime_error("Path '" + pathToUtf8(file) + "' is not exist!");
+    m_inputFilename = file;
+}
+
+void MapConverter::setOutputFilename(const std::filesystem::path& file, std::string_view name)
+{
+    if (file.empty())
+        throw std::runtime_error("Path '" + std::string(name) + "' is empty");
+    m_outputFilename = file;
+}
+
+void MapConverter::run(Step step, const char* name, int level)
+{
+    m_indent      = std::string(static_cast<size_t>(level + 1) * 2, ' ');
+    m_currentTask = name;
+    Kestrum::TaskScopeLogger scope(name, level, &m_logOutput);
+    (this->*step)();
+}
+
+void MapConverter::run(Task task, int level)
+{
+    m_currentTask = taskToString(task);
+    if (level == 0)
+        m_writtenFiles.clear();
+    try {
+        Kestrum::TaskScopeLogger scope(m_currentTask, level, &m_logOutput);
+        runTask(task, level);
+    } catch (const RoundTripException&) {
+        throw;
+    } catch (const ConverterExpection&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ConverterExpection("Exception thrown during execution of task '" + m_currentTask + "': " + e.what());
+    }
+}
+
+void MapConverter::requireUncompressedDumps() const
+{
+    if (!m_settings.m_dumpUncompressedBuffers)
+        throw std::runtime_error("You need to set dumpUncompressedBuffers");
+}
+
+void MapConverter::noteWritten(const std::filesystem::path& file)
+{
+    m_writtenFiles.insert(file.lexically_normal());
+}
+
+// A round trip passes only on two distinct files that it wrote itself.
+void MapConverter::requireFreshPair()
+{
+    const auto in  = m_inputFilename.lexically_normal();
+    const auto out = m_outputFilename.lexically_normal();
+    if (in == out)
+        throw std::runtime_error("Round trip compares '" + pathToUtf8(in) + "' with itself");
+    for (const auto& file : {in, out}) {
+        if (!m_writtenFiles.contains(file))
+            throw std::runtime_error("Round trip compares '" + pathToUtf8(file) + "', which this run did not write");
+    }
+}
+
+#define ZR_STEP(name) run(&MapConverter::name, #name, level + 1)
+#define ZR_IN(member) setInputFilename(m_settings.member, #member)
+#define ZR_OUT(member) setOutputFilename(m_settings.member, #member)
+
+void MapConverter::runTask(Task task, int level)
+{
+    const bool dumpU = m_settings.m_dumpUncompressedBuffers;
+    const bool dumpJ = m_settings.m_dumpJson;
+
+    switch (task) {
+        case Task::Invalid: throw std::runtime_error("Can't execute invalid task.");
+        case Task::CheckBinaryInputOutputEquality: checkBinaryInputOutputEquality(); break;
+        case Task::CheckJsonInputOutputEquality: checkJsonInputOutputEquality(); break;
+        case Task::ConvertH3MToJson:
+            ZR_IN(m_inputs.m_h3m.m_binary);
+            ZR_STEP(readBinaryBufferData);
+            ZR_STEP(detectCompression);
+            ZR_STEP(uncompressRaw);
+            if (dumpU) {
+                ZR_OUT(m_inputs.m_h3m.m_uncompressedBinary);
+                ZR_STEP(writeBinaryBufferDataAsUncompressed);
+            }
+            ZR_STEP(binaryDeserializeH3M);
+            ZR_STEP(propertySerializeH3M);
+            ZR_OUT(m_outputs.m_h3m.m_json);
+            ZR_STEP(writeJsonFromProperty);
+            break;
+        case Task::ConvertJsonToH3M:
+            ZR_IN(m_inputs.m_h3m.m_json);
+            ZR_STEP(readJsonToProperty);
+            ZR_STEP(propertyDeserializeH3M);
+            ZR_STEP(binarySerializeH3M);
+            if (dumpU) {
+                ZR_OUT(m_outputs.m_h3m.m_uncompressedBinary);
+                ZR_STEP(writeBinaryBufferDataAsUncompressed);
+            }
+            m_buffer.m_compressionMethod = CompressionMethod::Gzip;
+            ZR_STEP(compressRaw);
+            ZR_OUT(m_outputs.m_h3m.m_binary);
+            ZR_STEP(writeBinaryBufferData);
+            break;
+        case Task::ConvertH3SVGToJson:
+            ZR_IN(m_inputs.m_h3svg.m_binary);
+            ZR_STEP(readBinaryBufferData);
+            ZR_STEP(detectCompression);
+            ZR_STEP(uncompressRaw);
+            if (dumpU) {
+                ZR_OUT(m_inputs.m_h3svg.m_uncompressedBinary);
+                ZR_STEP(writeBinaryBufferDataAsUncompressed);
+            }
+            ZR_STEP(binaryDeserializeH3SVG);
+            ZR_STEP(propertySerializeH3SVG);
+            ZR_OUT(m_outputs.m_h3svg.m_json);
+            ZR_STEP(writeJsonFromProperty);
+            break;
+        case Task::ConvertJsonToH3SVG:
+            ZR_IN(m_inputs.m_h3svg.m_json);
+            ZR_STEP(readJsonToProperty);
+            ZR_STEP(propertyDeserializeH3SVG);
+            ZR_STEP(binarySerializeH3SVG);
+            if (dumpU) {
+                ZR_OUT(m_outputs.m_h3svg.m_uncompressedBinary);
+                ZR_STEP(writeBinaryBufferDataAsUncompressed);
+            }
+            m_buffer.m_compressionMethod = CompressionMethod::Gzip;
+            ZR_STEP(compressRaw);
+            ZR_OUT(m_outputs.m_h3svg.m_binary);
+            ZR_STEP(writeBinaryBufferData);
+            break;
+        case Task::ConvertH3CToFolderList: convertH3CToFolderList(); break;
+        case Task::LoadZRTpl:
+            ZR_IN(m_inputs.m_zrTemplate);
+            ZR_STEP(readJsonToProperty);
+            ZR_STEP(propertyDeserializeZR);
+            break;
+        case Task::LoadZR:
+            ZR_IN(m_inputs.m_zrMap);
+            ZR_STEP(readJsonToProperty);
+            ZR_STEP(propertyDeserializeZR);
+            break;
+        case Task::SaveZR:
+            ZR_STEP(propertySerializeZR);
+            ZR_OUT(m_outputs.m_zrMap);
+            ZR_STEP(writeJsonFromProperty);
+            break;
+        case Task::LoadH3M:
+            ZR_IN(m_inputs.m_h3m.m_binary);
+            ZR_STEP(readBinaryBufferData);
+            ZR_STEP(detectCompression);
+            ZR_STEP(uncompressRaw);
+            if (dumpU) {
+                ZR_OUT(m_inputs.m_h3m.m_uncompressedBinary);
+                ZR_STEP(writeBinaryBufferDataAsUncompressed);
+            }
+            ZR_STEP(binaryDeserializeH3M);
+            if (dumpJ) {
+                ZR_STEP(propertySerializeH3M);
+                ZR_OUT(m_inputs.m_h3m.m_json);
+                ZR_STEP(writeJsonFromProperty);
+            }
+            ZR_STEP(convertH3MtoZR);
+            break;
+        case Task::SaveH3M:
+            ZR_STEP(convertZRtoH3M);
+            if (dumpJ) {
+                ZR_STEP(propertySerializeH3M);
+                ZR_OUT(m_outputs.m_h3m.m_json);
+                ZR_STEP(writeJsonFromProperty);
+            }
+            ZR_STEP(binarySerializeH3M);
+            if (dumpU) {
+                ZR_OUT(m_outputs.m_h3m.m_uncompressedBinary);
+                ZR_STEP(writeBinaryBufferDataAsUncompressed);
+            }
+            m_buffer.m_compressionMethod = CompressionMethod::Gzip;
+            ZR_STEP(compressRaw);
+            ZR_OUT(m_outputs.m_h3m.m_binary);
+            ZR_STEP(writeBinaryBufferData);
+            break;
+        case Task::LoadH3C:
+            ZR_IN(m_inputs.m_h3c.m_binary);
+            ZR_STEP(readBinaryBufferData);
+            ZR_STEP(detectCompression);
+            ZR_STEP(uncompressRawParts);
+            ZR_STEP(binaryDeserializeH3C);
+            if (dumpJ) {
+                ZR_STEP(propertySerializeH3C);
+                ZR_OUT(m_inputs.m_h3c.m_json);
+                ZR_STEP(writeJsonFromProperty);
+            }
+            break;
+        case Task::SaveH3C:
+            if (dumpJ) {
+                ZR_STEP(propertySerializeH3C);
+                ZR_OUT(m_outputs.m_h3c.m_json);
+                ZR_STEP(writeJsonFromProperty);
+            }
+            ZR_STEP(binarySerializeH3C);
+            if (dumpU) {
+                ZR_OUT(m_outputs.m_h3c.m_uncompressedBinary);
+                ZR_STEP(writeBinaryBufferDataAsUncompressed);
+            }
+            m_buffer.m_compressionMethod = CompressionMethod::Gzip;
+            ZR_STEP(compressRaw);
+            ZR_OUT(m_outputs.m_h3c.m_binary);
+            ZR_STEP(writeBinaryBufferData);
+            break;
+        case Task::LoadFolder:
+            ZR_IN(m_inputs.m_folder);
+            m_folderList.m_root = m_inputFilename;
+            throw std::runtime_error("unsupported yet");
+        case Task::SaveFolder:
+            ZR_OUT(m_outputs.m_folder);
+            m_folderList.m_root = m_outputFilename;
+            writeFolderList();
+            break;
+        case Task::ZRMapToH3M:
+            run(Task::LoadZR, level + 1);
+            run(Task::SaveH3M, level + 1);
+            break;
+        case Task::H3MToZRMap:
+            run(Task::LoadH3M, level + 1);
+            run(Task::SaveZR, level + 1);
+            break;
+        case Task::ZRTplToZRMap:
+            run(Task::LoadZRTpl, level + 1);
+            ZR_STEP(convertZRTPLtoZR);
+            run(Task::SaveZR, level + 1);
+            break;
+        case Task::H3MRoundTripJson:
+            requireUncompressedDumps();
+            m_writtenFiles.clear();
+            run(Task::ConvertH3MToJson, level + 1);
+            safeCopy(m_settings.m_outputs.m_h3m.m_json, m_settings.m_inputs.m_h3m.m_json);
+            run(Task::ConvertJsonToH3M, level + 1);
+            ZR_IN(m_inputs.m_h3m.m_uncompressedBinary);
+            ZR_OUT(m_outputs.m_h3m.m_uncompressedBinary);
+            m_currentTask = taskToString(task);
+            requireFreshPair();
+            run(Task::CheckBinaryInputOutputEquality, level + 1);
+            break;
+        case Task::H3SVGRoundTripJson:
+            requireUncompressedDumps();
+            m_writtenFiles.clear();
+            run(Task::ConvertH3SVGToJson, level + 1);
+            safeCopy(m_settings.m_outputs.m_h3svg.m_json, m_settings.m_inputs.m_h3svg.m_json);
+            run(Task::ConvertJsonToH3SVG, level + 1);
+            ZR_IN(m_inputs.m_h3svg.m_uncompressedBinary);
+            ZR_OUT(m_outputs.m_h3svg.m_uncompressedBinary);
+            m_currentTask = taskToString(task);
+            requireFreshPair();
+            run(Task::CheckBinaryInputOutputEquality, level + 1);
+            break;
+        case Task::H3MRoundTripZR:
+            requireUncompressedDumps();
+            // The JSON comparison needs the h3m JSON dumps of this run.
+            if (!m_settings.m_dumpJson)
+                throw std::runtime_error("You need to set dumpJson");
+            m_writtenFiles.clear();
+            run(Task::H3MToZRMap, level + 1);
+            safeCopy(m_settings.m_outputs.m_zrMap, m_settings.m_inputs.m_zrMap);
+            run(Task::ZRMapToH3M, level + 1);
+            ZR_IN(m_inputs.m_h3m.m_json);
+            ZR_OUT(m_outputs.m_h3m.m_json);
+            m_currentTask = taskToString(task);
+            requireFreshPair();
+            run(Task::CheckJsonInputOutputEquality, level + 1);
+            ZR_IN(m_inputs.m_h3m.m_uncompressedBinary);
+            ZR_OUT(m_outputs.m_h3m.m_uncompressedBinary);
+            m_currentTask = taskToString(task);
+            requireFreshPair();
+            run(Task::CheckBinaryInputOutputEquality, level + 1);
+            break;
+    }
+}
+
+#undef ZR_STEP
+#undef ZR_IN
+#undef ZR_OUT
+
+}

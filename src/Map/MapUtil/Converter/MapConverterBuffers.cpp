@@ -1,0 +1,404 @@
+#include "Converter/MapConverter.hpp"
+
+#include "Converter/MapConverterUtils.hpp"
+
+#include "CompressionUtils.hpp"
+#include "FileIOUtils.hpp"
+#include "JsonUtils.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <iomanip>
+#include <ostream>
+#include <system_error>
+
+namespace Zarovia {
+
+namespace {
+
+constexpr uint8_t g_gzipSignature[4] = {0x1F, 0x8B, 0x08, 0x00};
+
+bool hasGzipSignature(const std::vector<uint8_t>& data, size_t pos)
+{
+    return data.size() - pos >= 4 && std::equal(g_gzipSignature, g_gzipSignature + 4, data.begin() + static_cast<ptrdiff_t>(pos));
+}
+
+Kestrum::CompressionInfo gzipInfo()
+{
+    // A member whose trailing check fails is damaged, not accepted.
+    return {Kestrum::CompressionInfo::Type::Gzip, 5, false};
+}
+
+Kestrum::ByteArrayHolder gzipPack(const Kestrum::ByteArrayHolder& data)
+{
+    Kestrum::ByteArrayHolder out;
+    Kestrum::compressDataBuffer(data, out, gzipInfo());
+    return out;
+}
+
+Kestrum::ByteArrayHolder gzipUnpack(const Kestrum::ByteArrayHolder& data, const std::filesystem::path& path)
+{
+    Kestrum::ByteArrayHolder out;
+    try {
+        Kestrum::uncompressDataBuffer(data, out, gzipInfo());
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Failed to unpack " + pathToUtf8(path) + ": " + e.what());
+    }
+    return out;
+}
+
+Kestrum::PropertyTree readJsonFile(const std::filesystem::path& path)
+{
+    const std::string text = Kestrum::readFileIntoBuffer(path);
+    try {
+        return Kestrum::readJsonFromBuffer(text);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + ": " + pathToUtf8(path));
+    }
+}
+
+void writeJsonFile(const std::filesystem::path& path, const Kestrum::PropertyTree& tree, bool pretty)
+{
+    std::string text;
+    try {
+        text = Kestrum::writeJsonToBuffer(tree, pretty);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + ": " + pathToUtf8(path));
+    }
+    Kestrum::writeFileFromBuffer(path, text);
+}
+
+void requireState(const MapConverter::FileBuffer& buffer, MapConverter::BufferState state)
+{
+    if (buffer.m_state == state)
+        return;
+    throw std::runtime_error(state == MapConverter::BufferState::Compressed ? "Buffer needs to be in Compressed state."
+                                                                            : "Buffer needs to be in Uncompressed state.");
+}
+
+void requireMethod(const MapConverter::FileBuffer& buffer)
+{
+    if (buffer.m_compressionMethod == MapConverter::CompressionMethod::Undefined)
+        throw std::runtime_error("CompressionMethod need to be defined (or detected).");
+}
+
+// The last component of a file name taken from a file; names that do not stay inside the folder are refused.
+std::string folderEntryName(const std::string& name)
+{
+    const size_t cut  = name.find_last_of("/\\");
+    std::string  last = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (last.empty() || last == "." || last == "..")
+        throw std::runtime_error("Invalid file name '" + name + "' for the folder list");
+    return last;
+}
+
+// "map.json" -> "map.readable.json", beside the original.
+std::filesystem::path readableCopyPath(const std::filesystem::path& path)
+{
+    auto copy = path;
+    copy.replace_filename(path.stem().string() + ".readable" + path.extension().string());
+    return copy;
+}
+
+}
+
+void readRecordBytes(const Kestrum::ByteArrayHolder& data, const std::function<void(Kestrum::ByteOrderDataStream&)>& reader)
+{
+    Kestrum::ByteOrderBuffer     buffer(data, true);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    try {
+        reader(stream);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + ", offset=" + std::to_string(buffer.readOffset()));
+    }
+}
+
+Kestrum::ByteArrayHolder writeRecordBytes(const std::function<void(Kestrum::ByteOrderDataStream&)>& writer)
+{
+    Kestrum::ByteArrayHolder     data;
+    Kestrum::ByteOrderBuffer     buffer(data, true);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    writer(stream);
+    return data;
+}
+
+void MapConverter::readBinaryBufferData()
+{
+    m_buffer.m_path  = m_inputFilename;
+    m_buffer.m_state = BufferState::Invalid;
+    m_buffer.m_data  = Kestrum::readFileIntoHolder(m_inputFilename);
+    m_buffer.m_state = BufferState::Compressed;
+    m_logOutput << m_indent << "Read " << m_buffer.m_data.size() << " bytes from: " << pathToUtf8(m_buffer.m_path) << "\n";
+}
+
+// Members are found by inflating one after another: each ends where its trailer ends, and the
+// next starts there when the signature follows. Bytes after the last member stay in the last part.
+void MapConverter::detectCompression()
+{
+    m_buffer.m_compressedOffsets.clear();
+    m_buffer.m_compressionMethod = CompressionMethod::Undefined;
+    requireState(m_buffer, BufferState::Compressed);
+
+    const auto& data = m_buffer.m_data.ref();
+    if (data.size() < 10 || !hasGzipSignature(data, 0)) {
+        m_buffer.m_compressionMethod = CompressionMethod::NoCompression;
+        return;
+    }
+
+    std::vector<uint64_t> offsets{0};
+    size_t                pos = 0;
+    while (true) {
+        try {
+            pos += Kestrum::compressedMemberSize(data.data() + pos, data.size() - pos, gzipInfo());
+        } catch (const std::exception& e) {
+            throw std::runtime_error(
+                "Damaged gzip member at offset " + std::to_string(pos) + " of " + pathToUtf8(m_buffer.m_path) + ": " + e.what());
+        }
+        if (pos >= data.size() || !hasGzipSignature(data, pos))
+            break;
+        offsets.push_back(pos);
+    }
+    offsets.push_back(data.size());
+    m_buffer.m_compressedOffsets = std::move(offsets);
+    m_buffer.m_compressionMethod = CompressionMethod::Gzip;
+}
+
+void MapConverter::uncompressRaw()
+{
+    requireState(m_buffer, BufferState::Compressed);
+    requireMethod(m_buffer);
+    switch (m_buffer.m_compressionMethod) {
+        case CompressionMethod::NoCompression: m_buffer.m_state = BufferState::Uncompressed; break;
+        case CompressionMethod::Gzip:
+            m_buffer.m_data  = gzipUnpack(m_buffer.m_data, m_buffer.m_path);
+            m_buffer.m_state = BufferState::Uncompressed;
+            break;
+        default: break;
+    }
+}
+
+void MapConverter::uncompressRawParts()
+{
+    const auto& offsets = m_buffer.m_compressedOffsets;
+    if (offsets.empty())
+        throw std::runtime_error("No compress offsets were detected.");
+
+    const auto& data = m_buffer.m_data.ref();
+    m_buffer.m_parts.clear();
+    for (size_t i = 0; i + 1 < offsets.size(); ++i) {
+        Kestrum::ByteArrayHolder part;
+        part.ref().assign(
+            data.begin() + static_cast<ptrdiff_t>(offsets[i]), data.begin() + static_cast<ptrdiff_t>(offsets[i + 1]));
+        m_buffer.m_parts.push_back(std::move(part));
+    }
+    requireState(m_buffer, BufferState::Compressed);
+    requireMethod(m_buffer);
+
+    for (auto& part : m_buffer.m_parts)
+        part = gzipUnpack(part, m_buffer.m_path);
+    m_buffer.m_state = BufferState::Uncompressed;
+}
+
+void MapConverter::compressRaw()
+{
+    requireState(m_buffer, BufferState::Uncompressed);
+    requireMethod(m_buffer);
+    switch (m_buffer.m_compressionMethod) {
+        case CompressionMethod::NoCompression: m_buffer.m_state = BufferState::Compressed; break;
+        case CompressionMethod::Gzip:
+            m_buffer.m_data  = gzipPack(m_buffer.m_data);
+            m_buffer.m_state = BufferState::Compressed;
+            break;
+        default: break;
+    }
+}
+
+void MapConverter::compressRawParts()
+{
+    requireState(m_buffer, BufferState::Uncompressed);
+    requireMethod(m_buffer);
+    const auto method = m_buffer.m_compressionMethod;
+    if (method == CompressionMethod::Gzip) {
+        for (auto& part : m_buffer.m_parts)
+            part = gzipPack(part);
+    }
+    if (method == CompressionMethod::Gzip || method == CompressionMethod::NoCompression)
+        m_buffer.m_state = BufferState::Compressed;
+}
+
+void MapConverter::writeBinaryBufferData()
+{
+    m_logOutput << m_indent << "Write " << m_buffer.m_data.size() << " bytes to: " << pathToUtf8(m_outputFilename) << "\n";
+    m_buffer.m_path = m_outputFilename;
+    requireState(m_buffer, BufferState::Compressed);
+    Kestrum::writeFileFromHolder(m_buffer.m_path, m_buffer.m_data);
+    noteWritten(m_buffer.m_path);
+}
+
+void MapConverter::writeBinaryBufferDataAsUncompressed()
+{
+    m_logOutput << m_indent << "Write " << m_buffer.m_data.size() << " bytes to: " << pathToUtf8(m_outputFilename) << "\n";
+    m_buffer.m_path = m_outputFilename;
+    requireState(m_buffer, BufferState::Uncompressed);
+    Kestrum::writeFileFromHolder(m_buffer.m_path, m_buffer.m_data);
+    noteWritten(m_buffer.m_path);
+}
+
+void MapConverter::readJsonToProperty()
+{
+    m_logOutput << m_indent << "Read: " << pathToUtf8(m_inputFilename) << "\n";
+    m_buffer.m_path = m_inputFilename;
+    m_buffer.m_tree = readJsonFile(m_buffer.m_path);
+}
+
+void MapConverter::writeJsonFromProperty()
+{
+    m_logOutput << m_indent << "Write: " << pathToUtf8(m_outputFilename) << "\n";
+    m_buffer.m_path = m_outputFilename;
+    writeJsonFile(m_buffer.m_path, m_buffer.m_tree, false);
+    noteWritten(m_buffer.m_path);
+}
+
+void MapConverter::binaryDeserializeH3M()
+{
+    requireState(m_buffer, BufferState::Uncompressed);
+    readRecordBytes(m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3mMap.readBinary(stream); });
+    m_ignoredOffsets.clear();
+    for (const int64_t offset : m_h3mMap.m_ignoredOffsets) {
+        if (offset >= 0)
+            m_ignoredOffsets.insert(static_cast<uint64_t>(offset));
+    }
+}
+
+void MapConverter::binarySerializeH3M()
+{
+    m_buffer.m_data  = writeRecordBytes([this](Kestrum::ByteOrderDataStream& stream) { m_h3mMap.writeBinary(stream); });
+    m_buffer.m_state = BufferState::Uncompressed;
+}
+
+void MapConverter::setFolderListFiles(const std::vector<FolderEntry>& scenarios, const Kestrum::PropertyTree& meta)
+{
+    std::vector<FileBuffer> files;
+    for (const auto& scenario : scenarios) {
+        FileBuffer file;
+        file.m_path = folderEntryName(scenario.m_fileName);
+        if (file.m_path == "meta.json")
+            throw std::runtime_error("Scenario file name '" + scenario.m_fileName + "' is taken by the campaign's meta.json");
+        file.m_data  = scenario.m_data;
+        file.m_state = BufferState::Uncompressed;
+        files.push_back(std::move(file));
+    }
+    FileBuffer metaFile;
+    const auto text = Kestrum::writeJsonToBuffer(meta, false);
+    metaFile.m_tree = meta;
+    metaFile.m_data.ref().assign(text.begin(), text.end());
+    metaFile.m_state = BufferState::Uncompressed;
+    metaFile.m_path  = "meta.json";
+    files.push_back(std::move(metaFile));
+
+    m_folderList.m_files = std::move(files);
+}
+
+void MapConverter::writeFolderList()
+{
+    const auto&     root = m_folderList.m_root;
+    std::error_code ec;
+    const bool      exists = std::filesystem::exists(root, ec);
+    if (ec)
+        throw std::filesystem::filesystem_error("exists", root, ec);
+    if (!exists) {
+        std::filesystem::create_directories(root, ec);
+        if (ec)
+            throw std::filesystem::filesystem_error("create_directories", root, ec);
+    }
+    for (auto& file : m_folderList.m_files) {
+        file.m_path = root / folderEntryName(pathToUtf8(file.m_path));
+        requireState(file, BufferState::Uncompressed);
+        Kestrum::writeFileFromHolder(file.m_path, file.m_data);
+        noteWritten(file.m_path);
+    }
+}
+
+void MapConverter::checkBinaryInputOutputEquality()
+{
+    const std::string in  = Kestrum::readFileIntoBuffer(m_inputFilename);
+    const std::string out = Kestrum::readFileIntoBuffer(m_outputFilename);
+    m_logOutput << "(Input size=" << in.size() << ", Output size=" << out.size() << ")\n";
+    if (in == out) {
+        m_logOutput << "Round-trip binary result: "
+                    << "PASSED"
+                    << "\n";
+        return;
+    }
+    const size_t common = std::min(in.size(), out.size());
+    if (in.compare(0, common, out, 0, common) == 0) {
+        m_logOutput << "Common part is: EQUAL\n"
+                    << "Round-trip binary result: FAILED\n";
+        throw RoundTripException("Failed input == output");
+    }
+
+    uint32_t differences = 0;
+    uint32_t skipped     = 0;
+    for (size_t pos = 0; pos < common; ++pos) {
+        if (in[pos] == out[pos])
+            continue;
+        if (m_ignoredOffsets.contains(pos)) {
+            ++skipped;
+            continue;
+        }
+        if (differences < 10) {
+            char line[96];
+            std::snprintf(line, sizeof(line), "difference at [%zu / 0x%zx], in: 0x%02x, out: 0x%02x\n", pos, pos,
+                static_cast<unsigned>(static_cast<uint8_t>(in[pos])), static_cast<unsigned>(static_cast<uint8_t>(out[pos])));
+            m_logOutput << line;
+        }
+        ++differences;
+    }
+    if (differences > 0 || in.size() != out.size()) {
+        m_logOutput << "Common part is: DIFFERENT (diff bytes: " << differences << ", skippedIgnored:" << skipped << ")\n"
+                    << "Round-trip binary result: FAILED\n";
+        throw RoundTripException("Failed input == output");
+    }
+    m_logOutput << "Common part is: CONDITIONALLY EQUAL (skippedIgnored:" << skipped << ")\n"
+                << "Round-trip binary result: "
+                << "CONDITIONALLY PASSED"
+                << "\n";
+}
+
+// The compared files are never rewritten: readable copies and the reduced difference go beside them.
+void MapConverter::checkJsonInputOutputEquality()
+{
+    Kestrum::PropertyTree inTree  = readJsonFile(m_inputFilename);
+    Kestrum::PropertyTree outTree = readJsonFile(m_outputFilename);
+    const bool            equal   = inTree == outTree;
+    m_logOutput << "Round-trip JSON result: " << (equal ? "PASSED" : "FAILED") << "\n";
+    if (equal)
+        return;
+
+    const auto inCopy  = readableCopyPath(m_inputFilename);
+    const auto outCopy = readableCopyPath(m_outputFilename);
+    const auto inDiff  = m_settings.m_inputs.m_jsonDiff;
+    const auto outDiff = m_settings.m_outputs.m_jsonDiff;
+    for (const auto& target : {inCopy, outCopy, inDiff, outDiff}) {
+        const auto normal = target.lexically_normal();
+        if (normal == m_inputFilename.lexically_normal() || normal == m_outputFilename.lexically_normal())
+            throw std::runtime_error("Round trip would overwrite the compared file '" + pathToUtf8(target) + "'");
+    }
+    m_logOutput << "Saving readable copies to: in=" << std::quoted(pathToUtf8(inCopy))
+                << ", out=" << std::quoted(pathToUtf8(outCopy)) << "\n";
+    writeJsonFile(inCopy, inTree, true);
+    writeJsonFile(outCopy, outTree, true);
+
+    if (inDiff.empty() || outDiff.empty()) {
+        m_logOutput << "Prodive jsonDiff fields to save difference to file.\n";
+    } else {
+        m_logOutput << "Saving diff to: in=" << std::quoted(pathToUtf8(inDiff)) << ", out=" << std::quoted(pathToUtf8(outDiff))
+                    << "\n";
+        Kestrum::PropertyTree::removeEqualValues(inTree, outTree);
+        writeJsonFile(inDiff, inTree, true);
+        writeJsonFile(outDiff, outTree, true);
+    }
+    throw RoundTripException("Failed input == output");
+}
+
+}

@@ -1,0 +1,77 @@
+// The steps whose codecs or engines the library does not have yet. Each fails naming what is
+// missing; the pieces are plugged in here.
+#include "Converter/MapConverter.hpp"
+
+#include "Converter/MapConverterUtils.hpp"
+#include "Legacy/H3MToZRConverter.hpp"
+#include "Legacy/ZRToH3MConverter.hpp"
+
+namespace Zarovia {
+
+// Legacy map record <-> native map, with the database already stored in m_map.m_database.
+void MapConverter::convertH3MRecordToMap()
+{
+    convertH3MToZR(m_h3mMap, m_map);
+}
+
+void MapConverter::convertMapToH3MRecord()
+{
+    convertZRToH3M(m_map, m_h3mMap);
+}
+
+// The random map generator fills m_map in place from its template, with m_templateSettings'
+// stages, tile filter, heat limit and extra-logs flag, logging to m_logOutput.
+void MapConverter::runTemplateGenerator(Core::IRandomGenerator&)
+{
+    throw notAvailable("The random map generator");
+}
+
+// Campaigns (h3c): the header in m_buffer.m_parts[0], one scenario map in each later part.
+void MapConverter::binaryDeserializeH3C()
+{
+    throw notAvailable("Reading h3c campaigns");
+}
+
+void MapConverter::binarySerializeH3C()
+{
+    throw notAvailable("Writing h3c campaigns");
+}
+
+void MapConverter::propertySerializeH3C()
+{
+    throw notAvailable("The h3c campaign JSON document");
+}
+
+void MapConverter::propertyDeserializeH3C()
+{
+    throw notAvailable("The h3c campaign JSON document");
+}
+
+// Hands the loaded campaign's scenarios and JSON form to setFolderListFiles.
+void MapConverter::convertH3CToFolderList()
+{
+    throw notAvailable("Building the folder list of an h3c campaign");
+}
+
+// Saved games (h3svg).
+void MapConverter::binaryDeserializeH3SVG()
+{
+    throw notAvailable("Reading h3svg saved games");
+}
+
+void MapConverter::binarySerializeH3SVG()
+{
+    throw notAvailable("Writing h3svg saved games");
+}
+
+void MapConverter::propertySerializeH3SVG()
+{
+    throw notAvailable("The h3svg saved game JSON document");
+}
+
+void MapConverter::propertyDeserializeH3SVG()
+{
+    throw notAvailable("The h3svg saved game JSON document");
+}
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ByteArrayHolder.hpp"
+#include "ByteOrderStream.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace Zarovia {
+
+// Paths in messages and log lines.
+inline std::string pathToUtf8(const std::filesystem::path& path)
+{
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+inline std::runtime_error notAvailable(const std::string& what)
+{
+    return std::runtime_error(what + " is not available yet.");
+}
+
+// Lets a record read itself from unpacked bytes in little-endian order; a reader failure is
+// rethrown with ", offset=" and the read offset reached.
+void readRecordBytes(const Kestrum::ByteArrayHolder& data, const std::function<void(Kestrum::ByteOrderDataStream&)>& reader);
+// A new byte vector that a record writes itself into.
+Kestrum::ByteArrayHolder writeRecordBytes(const std::function<void(Kestrum::ByteOrderDataStream&)>& writer);
+
+}

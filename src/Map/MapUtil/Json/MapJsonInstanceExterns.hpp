@@ -1,0 +1,172 @@
+#pragma once
+
+// Declarations of the codec instances that MapJsonInstances.cpp makes, for the library's own
+// files that include ReflectionImpl.hpp: their implicit copies would be hidden and, merged with
+// the exported ones, hide those too.
+
+#include "Json/MapJson.hpp"
+
+#include "Reflection/Reflection.hpp"
+
+#define MAPJSON_READ(KIND, ...)                                                                                                  \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::read##KIND<__VA_ARGS__>(                      \
+        const Kestrum::PropertyTree&, __VA_ARGS__&) const;
+#define MAPJSON_WRITE(KIND, ...)                                                                                                 \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::write##KIND<__VA_ARGS__>(                     \
+        const __VA_ARGS__&, Kestrum::PropertyTree&) const;
+#define MAPJSON_BOTH(KIND, ...) MAPJSON_READ(KIND, __VA_ARGS__) MAPJSON_WRITE(KIND, __VA_ARGS__)
+#define MAPJSON_READ_LINK(R)                                                                                                     \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::readLink<R>(                                  \
+        const Kestrum::PropertyTree&, const R*&) const;
+#define MAPJSON_WRITE_LINK(R)                                                                                                    \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeLink<R>(                                 \
+        const R*, Kestrum::PropertyTree&) const;
+#define MAPJSON_WRITE_ENUM(E)                                                                                                    \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeEnum<E>(E, Kestrum::PropertyTree&) const;
+
+MAPJSON_READ_LINK(Zarovia::Core::LibraryBuilding)
+MAPJSON_READ_LINK(Zarovia::Core::LibraryDwelling)
+MAPJSON_READ_LINK(Zarovia::Core::LibraryFaction)
+MAPJSON_READ_LINK(Zarovia::Core::LibraryHero)
+MAPJSON_READ_LINK(Zarovia::Core::LibraryMapBank)
+MAPJSON_READ_LINK(Zarovia::Core::LibraryMapObstacle)
+MAPJSON_READ_LINK(Zarovia::Core::LibraryMapVisitable)
+MAPJSON_READ_LINK(Zarovia::Core::LibraryObjectDef)
+MAPJSON_READ_LINK(Zarovia::Core::LibraryPlayer)
+MAPJSON_READ_LINK(Zarovia::Core::LibraryResource)
+MAPJSON_READ_LINK(Zarovia::Core::LibrarySecondarySkill)
+MAPJSON_READ_LINK(Zarovia::Core::LibraryTerrain)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryArtifact)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryBuilding)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryDwelling)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryFaction)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryHero)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryMapBank)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryMapObstacle)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryMapVisitable)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryObjectDef)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryPlayer)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryResource)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibrarySecondarySkill)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibrarySpell)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryTerrain)
+MAPJSON_WRITE_LINK(Zarovia::Core::LibraryUnit)
+MAPJSON_WRITE(List, std::vector<const Zarovia::Core::LibraryArtifact*>)
+MAPJSON_BOTH(List, std::vector<const Zarovia::Core::LibraryBuilding*>)
+MAPJSON_BOTH(List, std::vector<const Zarovia::Core::LibraryFaction*>)
+MAPJSON_BOTH(List, std::vector<const Zarovia::Core::LibraryHero*>)
+MAPJSON_BOTH(List, std::vector<const Zarovia::Core::LibraryPlayer*>)
+MAPJSON_BOTH(List, std::vector<const Zarovia::Core::LibraryResource*>)
+MAPJSON_BOTH(List, std::vector<const Zarovia::Core::LibrarySecondarySkill*>)
+MAPJSON_BOTH(List, std::vector<const Zarovia::Core::LibrarySpell*>)
+MAPJSON_BOTH(List, std::vector<const Zarovia::Core::LibraryTerrain*>)
+MAPJSON_BOTH(Set, std::set<const Zarovia::Core::LibrarySpell*>)
+MAPJSON_BOTH(Map, std::map<const Zarovia::Core::LibraryArtifact*, bool>)
+MAPJSON_BOTH(Map, std::map<const Zarovia::Core::LibraryHero*, bool>)
+MAPJSON_BOTH(Map, std::map<const Zarovia::Core::LibraryMapBank*, bool>)
+MAPJSON_BOTH(Map, std::map<const Zarovia::Core::LibrarySecondarySkill*, bool>)
+MAPJSON_BOTH(Map, std::map<const Zarovia::Core::LibrarySpell*, bool>)
+MAPJSON_READ(Map, std::map<const Zarovia::Core::LibraryFaction*, int32_t>)
+MAPJSON_READ(Map, std::map<const Zarovia::Core::LibraryResource*, int32_t>)
+MAPJSON_BOTH(KeyValueList, std::map<const Zarovia::Core::LibraryArtifact*, int32_t>)
+MAPJSON_BOTH(KeyValueList, std::map<Zarovia::Core::ArtifactSlotType, const Zarovia::Core::LibraryArtifact*>)
+MAPJSON_BOTH(Map, std::map<Zarovia::Core::ScoreAttr, int64_t>)
+MAPJSON_READ(Set, std::set<std::string>)
+MAPJSON_BOTH(List, std::vector<uint8_t>)
+MAPJSON_READ(List, std::vector<int32_t>)
+MAPJSON_BOTH(List, std::vector<Zarovia::Core::AdventureStack>)
+MAPJSON_BOTH(List, std::vector<Zarovia::Core::ArtifactFilter>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRDebugTile>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRHeroData>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRPos>)
+MAPJSON_WRITE(List, std::vector<Zarovia::Core::HeroSkill>) // the reader is the core library's
+MAPJSON_BOTH(List, std::vector<Zarovia::Core::RandomUnitGroup>)
+MAPJSON_BOTH(List, std::vector<Zarovia::Core::UnitWithCount>)
+MAPJSON_WRITE(List, std::vector<Zarovia::Core::MagicSchool>)
+MAPJSON_WRITE(List, std::vector<Zarovia::Core::ArtifactTag>)
+MAPJSON_WRITE(List, std::vector<Zarovia::Core::SpellTag>)
+MAPJSON_WRITE(List, std::vector<Zarovia::Core::ArtifactClass>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRResource>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRRandomResource>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRArtifact>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRRandomArtifact>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRMonster>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRDwelling>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRRandomDwelling>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRBank>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRObstacle>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRVisitable>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRControlledVisitable>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRMine>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRAbandonedMine>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRPandora>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRShrine>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRSkillHut>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRScholar>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRQuestHut>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRQuestGuard>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRLocalEvent>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRSign>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRGarison>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRHeroPlaceholder>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRGrail>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRUnknownObject>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRHero>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRTown>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRCustomHeroDataExt>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRQuestWithReward>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRTownEvent>)
+MAPJSON_BOTH(List, std::vector<uint16_t>)
+MAPJSON_BOTH(List, std::vector<Zarovia::ZRPlayer::HeroName>)
+MAPJSON_BOTH(Map, std::map<const Zarovia::Core::LibraryPlayer*, Zarovia::ZRPlayer>)
+MAPJSON_READ(Enum, Zarovia::ZRPlayer::AiTactic)
+MAPJSON_READ(Enum, Zarovia::Core::ArtifactSlotType)
+MAPJSON_READ(Enum, Zarovia::RiverType)
+MAPJSON_READ(Enum, Zarovia::RoadType)
+MAPJSON_READ(Enum, Zarovia::ZRRngHeroGeneration)
+MAPJSON_READ(Enum, Zarovia::Core::HeroPrimaryParamType)
+MAPJSON_READ(Enum, Zarovia::Core::MagicSchool)
+MAPJSON_READ(Enum, Zarovia::MapFormat)
+MAPJSON_READ(Enum, Zarovia::Core::Reward::MovePointsMode)
+MAPJSON_READ(Enum, Zarovia::ZRRngConnectionPath::Road)
+MAPJSON_READ(Enum, Zarovia::Core::ScoreAttr)
+MAPJSON_READ(Enum, Zarovia::ZRMonster::SplitStackType)
+MAPJSON_READ(Enum, Zarovia::Core::ArtifactTag)
+MAPJSON_READ(Enum, Zarovia::Core::SpellTag)
+MAPJSON_READ(Enum, Zarovia::Core::ArtifactClass)
+MAPJSON_READ(Enum, Zarovia::ZRLossCondition::Type)
+MAPJSON_READ(Enum, Zarovia::ZRQuest::Type)
+MAPJSON_READ(Enum, Zarovia::ZRRandomArtifact::Type)
+MAPJSON_READ(Enum, Zarovia::ZRScholar::Type)
+MAPJSON_READ(Enum, Zarovia::ZRVictoryCondition::Type)
+MAPJSON_READ(Enum, Zarovia::ZRBank::UpgradedStack)
+MAPJSON_READ(Enum, Zarovia::ZRMonster::UpgradedStack)
+MAPJSON_READ(Enum, Zarovia::ZRScoreSettings::ObjectType)
+MAPJSON_WRITE_ENUM(Zarovia::ZRPlayer::AiTactic)
+MAPJSON_WRITE_ENUM(Zarovia::RiverType)
+MAPJSON_WRITE_ENUM(Zarovia::RoadType)
+MAPJSON_WRITE_ENUM(Zarovia::Core::HeroPrimaryParamType)
+MAPJSON_WRITE_ENUM(Zarovia::MapFormat)
+MAPJSON_WRITE_ENUM(Zarovia::Core::Reward::MovePointsMode)
+MAPJSON_WRITE_ENUM(Zarovia::ZRMonster::SplitStackType)
+MAPJSON_WRITE_ENUM(Zarovia::ZRLossCondition::Type)
+MAPJSON_WRITE_ENUM(Zarovia::ZRQuest::Type)
+MAPJSON_WRITE_ENUM(Zarovia::ZRRandomArtifact::Type)
+MAPJSON_WRITE_ENUM(Zarovia::ZRScholar::Type)
+MAPJSON_WRITE_ENUM(Zarovia::ZRVictoryCondition::Type)
+MAPJSON_WRITE_ENUM(Zarovia::ZRBank::UpgradedStack)
+MAPJSON_WRITE_ENUM(Zarovia::ZRMonster::UpgradedStack)
+MAPJSON_WRITE(Value, bool)
+MAPJSON_WRITE(Value, uint8_t)
+MAPJSON_WRITE(Value, uint16_t)
+MAPJSON_WRITE(Value, int32_t)
+MAPJSON_WRITE(Value, uint32_t)
+MAPJSON_WRITE(Value, int64_t)
+MAPJSON_WRITE(Value, std::string)
+
+#undef MAPJSON_READ
+#undef MAPJSON_WRITE
+#undef MAPJSON_BOTH
+#undef MAPJSON_READ_LINK
+#undef MAPJSON_WRITE_LINK
+#undef MAPJSON_WRITE_ENUM

@@ -1,0 +1,67 @@
+#include "Legacy/H3MMapReflection.hpp"
+
+#include "Model/ZRMap.hpp"
+
+#include "Reflection/ReflectionImpl.hpp"
+
+#include <stdexcept>
+#include <string>
+
+namespace Zarovia {
+
+namespace {
+
+using Kestrum::PropertyTree;
+
+constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{.resetTarget = true, .omitDefaults = true};
+constexpr Kestrum::Reflection::PropertyTreeReader s_reader{.fillDefaults = true};
+
+}
+
+void H3MMap::toJson(PropertyTree& data) const
+{
+    data = PropertyTree();
+    s_writer.writeStruct(*this, data);
+
+    PropertyTree& objects = data["objects"];
+    objects.convertToList();
+    Kestrum::PropertyTreeList& list = objects.getList();
+    list.reserve(m_objects.size());
+    for (const H3MObject& object : m_objects) {
+        PropertyTree entry;
+        entry.convertToMap();
+        s_writer.writeStruct(object.m_pos, entry["pos"]);
+        entry["defnum"] = PropertyTree(Kestrum::PropertyTreeScalar(static_cast<int64_t>(object.m_defnum)));
+        if (!object.m_impl)
+            throw std::runtime_error("Empty object impl on write!");
+        object.m_impl->toJson(entry["impl"]);
+        list.push_back(std::move(entry));
+    }
+}
+
+void H3MMap::fromJson(const PropertyTree& data)
+{
+    *this = H3MMap();
+    s_reader.readStruct(data, *this);
+    updateFeatures();
+
+    const Kestrum::PropertyTreeList& list = data["objects"].getList();
+    m_objects.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const PropertyTree& entry = list[i];
+        H3MObject           object;
+        s_reader.readStruct(entry["pos"], object.m_pos);
+        // The whole value counts: an index beyond 32 bits names no def.
+        const int64_t defnum = entry["defnum"].getScalar().toInt();
+        if (defnum < 0 || static_cast<uint64_t>(defnum) >= m_objectDefs.size())
+            throw std::out_of_range("Key 'objects[" + std::to_string(i) + "].defnum': def " + std::to_string(defnum) + " of "
+                + std::to_string(m_objectDefs.size()));
+        object.m_defnum         = static_cast<uint32_t>(defnum);
+        const H3MObjectDef& def = m_objectDefs[object.m_defnum];
+        object.m_impl           = createMapObject(static_cast<int>(def.m_id), static_cast<int>(def.m_subid));
+        object.m_impl->fromJson(entry["impl"]);
+        m_objects.push_back(std::move(object));
+    }
+}
+
+}

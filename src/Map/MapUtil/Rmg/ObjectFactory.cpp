@@ -1,0 +1,168 @@
+#include "Rmg/ObjectFactory.hpp"
+
+#include "Records/LibraryObjectDef.hpp"
+#include "Rmg/ScoreMap.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Zarovia {
+
+namespace {
+
+bool defAllows(Core::LibraryObjectDefConstPtr def, Core::LibraryTerrainConstPtr terrain)
+{
+    return def && def->terrainsSoftCache.contains(terrain);
+}
+
+}
+
+bool findDefIndexForTerrain(
+    Core::ObjectDefIndex& index, const Core::ObjectDefMappings& mappings, Core::LibraryTerrainConstPtr terrain)
+{
+    for (const auto& [variant, def] : mappings.m) {
+        if (!def)
+            continue;
+        if (defAllows(def, terrain)) {
+            index.variant      = variant;
+            index.substitution = "";
+            return true;
+        }
+        for (const auto& [substitution, subDef] : def->substitutions) {
+            if (defAllows(subDef, terrain)) {
+                index.variant      = variant;
+                index.substitution = substitution;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+namespace ObjectGenerator {
+
+size_t RecordPool::add(int64_t frequency, int64_t attempts, int32_t minZone, int32_t maxZone)
+{
+    Entry entry;
+    entry.frequency = frequency;
+    entry.attempts  = attempts;
+    entry.minZone   = minZone;
+    entry.maxZone   = maxZone;
+    m_records.push_back(entry);
+    return m_records.size() - 1;
+}
+
+void RecordPool::refresh()
+{
+    m_totalFreq = 0;
+    m_active    = 0;
+    m_freqIndex.clear();
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const Entry& entry = m_records[i];
+        // A weight below 1 keeps the entry out, so the total never wraps.
+        if (!entry.enabled || entry.frequency <= 0)
+            continue;
+        const int64_t weight = entry.minZone > 0 && entry.picked < entry.minZone ? s_minZoneWeight : entry.frequency;
+        m_freqIndex.emplace(m_totalFreq, i);
+        m_totalFreq += size_t(weight);
+        ++m_active;
+    }
+}
+
+size_t RecordPool::pick(size_t rngFreq) const
+{
+    if (rngFreq >= m_totalFreq)
+        throw std::out_of_range("Picking past the weight of an object factory");
+    auto it = m_freqIndex.upper_bound(rngFreq);
+    --it;
+    return it->second;
+}
+
+void RecordPool::reject(size_t index)
+{
+    Entry& entry = m_records[index];
+    --entry.attempts;
+    if (entry.attempts <= 0) {
+        entry.enabled = false;
+        refresh();
+    }
+}
+
+void RecordPool::accept(size_t index)
+{
+    Entry& entry = m_records[index];
+    ++entry.picked;
+    if (entry.maxZone != -1 && entry.picked >= entry.maxZone) {
+        entry.enabled = false;
+        refresh();
+    }
+}
+
+void RecordPool::disable(size_t index)
+{
+    Entry& entry   = m_records[index];
+    entry.attempts = 0;
+    entry.enabled  = false;
+    refresh();
+}
+
+ZRScoreSettings narrowScoreSettings(
+    const ZRScoreSettings& settings, const ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore)
+{
+    ZRScoreSettings result = settings;
+    for (const auto& [attr, current] : currentScore) {
+        auto it = result.m_score.find(attr);
+        if (it == result.m_score.end())
+            continue;
+        auto targetIt = targetScore.find(attr);
+        if (targetIt == targetScore.end())
+            throw std::out_of_range("invalid map<K, T> key");
+        const int64_t remaining = targetIt->second - current;
+        if (remaining <= 0)
+            result.m_score.erase(it);
+        else
+            it->second.m_maxSingle = std::min(it->second.m_maxSingle, remaining);
+    }
+    return result;
+}
+
+IZoneObjectPtr makeWithinScoreLimits(IObjectFactory& factory, const ZRScoreSettings& settings, size_t rngFreq,
+    ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore)
+{
+    const ZRScoreSettings narrowed = narrowScoreSettings(settings, currentScore, targetScore);
+    IZoneObjectPtr        object   = factory.makeWithScore(rngFreq, narrowed);
+    if (!object)
+        return object;
+    const ZoneObjectScore score = object->getScore();
+    if (score.empty())
+        throw std::runtime_error("Object '" + object->getId() + "' has no score!");
+    const ZoneObjectScore newScore = currentScore + score;
+    for (const auto& [attr, value] : newScore) {
+        auto it = targetScore.find(attr);
+        if (it == targetScore.end() || value > it->second) {
+            object->setAccepted(false);
+            return nullptr;
+        }
+    }
+    currentScore = newScore;
+    object->setAccepted(true);
+    return object;
+}
+
+bool fitsAttribute(const ZRScoreSettings& settings, Core::ScoreAttr attr, int64_t value)
+{
+    auto it = settings.m_score.find(attr);
+    if (it == settings.m_score.end())
+        return false;
+    const auto& single = it->second;
+    return (single.m_minSingle == -1 || value >= single.m_minSingle) && (single.m_maxSingle == -1 || value <= single.m_maxSingle);
+}
+
+bool hasDefForTerrain(const Core::ObjectDefMappings& mappings, Core::LibraryTerrainConstPtr terrain)
+{
+    Core::ObjectDefIndex index;
+    return findDefIndexForTerrain(index, mappings, terrain);
+}
+
+}
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "ZRMapUtilExport.hpp"
+
+#include "Model/ZRRngTemplate.hpp"
+#include "Rmg/ZoneObject.hpp"
+
+#include "IRandomGenerator.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Zarovia {
+namespace Core {
+class IGameDatabase;
+}
+struct ZRMap;
+
+// The variant (and substitution) of mappings whose def allows terrain; false leaves index as it was.
+ZRMAPUTIL_EXPORT bool findDefIndexForTerrain(
+    Core::ObjectDefIndex& index, const Core::ObjectDefMappings& mappings, Core::LibraryTerrainConstPtr terrain);
+
+namespace ObjectGenerator {
+
+// A weighted pool of object candidates.
+class ZRMAPUTIL_EXPORT IObjectFactory {
+public:
+    virtual ~IObjectFactory() = default;
+
+    // Makes an object under the remaining room of targetScore and keeps it when currentScore stays
+    // within the target; on success currentScore has the object's score added.
+    virtual IZoneObjectPtr makeWithinScoreLimits(
+        size_t rngFreq, ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore) = 0;
+    virtual size_t         totalFreq() const                                               = 0;
+    virtual size_t         activeRecordCount() const                                       = 0;
+    virtual IZoneObjectPtr make(size_t rngFreq)                                            = 0;
+    virtual IZoneObjectPtr makeWithScore(size_t rngFreq, const ZRScoreSettings& settings)  = 0;
+};
+using IObjectFactoryPtr = std::shared_ptr<IObjectFactory>;
+
+// The weighted candidate list of a factory; payloads are kept by the factory at the same index.
+class ZRMAPUTIL_EXPORT RecordPool {
+public:
+    static constexpr int64_t s_minZoneWeight = 1000000;
+
+    struct Entry {
+        bool    enabled   = true;
+        int64_t frequency = 0;
+        int64_t attempts  = 1;
+        int32_t picked    = 0;
+        int32_t minZone   = -1;
+        int32_t maxZone   = -1;
+    };
+
+    std::vector<Entry>       m_records;
+    size_t                   m_active    = 0;
+    size_t                   m_totalFreq = 0;
+    std::map<size_t, size_t> m_freqIndex;
+
+    // Appends an entry and gives its index; weights change only with refresh().
+    size_t add(int64_t frequency, int64_t attempts, int32_t minZone = -1, int32_t maxZone = -1);
+    void   refresh();
+    // The entry whose weight range holds rngFreq; throws when rngFreq is past the total.
+    size_t pick(size_t rngFreq) const;
+
+    // A rejection: one attempt less, disabled at none left.
+    void reject(size_t index);
+    // An acceptance: counted, disabled when maxZone is reached.
+    void accept(size_t index);
+    // Out of the pool for good.
+    void disable(size_t index);
+};
+
+// The remaining room of target in settings: attributes without room are removed, maxSingle is capped.
+ZRMAPUTIL_EXPORT ZRScoreSettings narrowScoreSettings(
+    const ZRScoreSettings& settings, const ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore);
+// The score-limit check shared by all factories.
+ZRMAPUTIL_EXPORT IZoneObjectPtr makeWithinScoreLimits(IObjectFactory& factory, const ZRScoreSettings& settings, size_t rngFreq,
+    ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore);
+
+// value fits the single range of the attribute in settings; an attribute without settings does not.
+ZRMAPUTIL_EXPORT bool fitsAttribute(const ZRScoreSettings& settings, Core::ScoreAttr attr, int64_t value);
+// findDefIndexForTerrain finds a def for terrain.
+ZRMAPUTIL_EXPORT bool hasDefForTerrain(const Core::ObjectDefMappings& mappings, Core::LibraryTerrainConstPtr terrain);
+// The map's list decides when it names the record; else water content on a land map and records
+// not enabled by default are disabled.
+template<class T>
+bool isDisabledContent(const ZRDisabledMap<T>& list, const T* record, bool isWaterMap)
+{
+    auto it = list.m_data.find(record);
+    if (it != list.m_data.end())
+        return it->second;
+    return (!isWaterMap && record->isWaterContent) || !record->isEnabledByDefault;
+}
+
+// The common part of all factories over one generator record type.
+template<class Record, class Payload>
+class AbstractFactory : public IObjectFactory {
+public:
+    AbstractFactory(ZRMap& map, const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database,
+        Core::IRandomGenerator* rng)
+        : m_map(&map)
+        , m_scoreSettings(scoreSettings)
+        , m_scoreId(std::move(scoreId))
+        , m_database(database)
+        , m_rng(rng)
+    { }
+
+    IZoneObjectPtr makeWithinScoreLimits(
+        size_t rngFreq, ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore) override
+    {
+        return ObjectGenerator::makeWithinScoreLimits(*this, m_scoreSettings, rngFreq, currentScore, targetScore);
+    }
+    size_t         totalFreq() const override { return m_pool.m_totalFreq; }
+    size_t         activeRecordCount() const override { return m_pool.m_active; }
+    IZoneObjectPtr makeWithScore(size_t rngFreq, const ZRScoreSettings&) override
+    {
+        IZoneObjectPtr result = make(rngFreq);
+        if (!result)
+            throw std::runtime_error("Object factory failed to make an object!");
+        return result;
+    }
+
+    RecordPool                 m_pool;
+    ZRMap*                     m_map = nullptr;
+    ZRScoreSettings            m_scoreSettings;
+    std::string                m_scoreId;
+    const Core::IGameDatabase* m_database = nullptr;
+    Core::IRandomGenerator*    m_rng      = nullptr;
+    std::vector<Payload>       m_payloads; // one per pool entry
+
+protected:
+    void addEntry(Payload payload, int64_t frequency, int64_t attempts, int32_t minZone = -1, int32_t maxZone = -1)
+    {
+        m_pool.add(frequency, attempts, minZone, maxZone);
+        m_payloads.push_back(std::move(payload));
+    }
+    // The object gets the map and the score id; a rejection costs its entry an attempt.
+    template<class Object>
+    void prepare(Object& object, size_t index)
+    {
+        object.m_map                = m_map;
+        object.m_obj.m_generationId = m_scoreId;
+        object.m_onDisable          = [pool = &m_pool, index] { pool->reject(index); };
+    }
+    template<class Object>
+    void installAccept(Object& object, size_t index)
+    {
+        object.m_onAccept = [pool = &m_pool, index] { pool->accept(index); };
+    }
+};
+
+// Puts list into random order: each draw takes one of the remaining elements.
+template<class T>
+void shuffle(std::vector<T>& list, Core::IRandomGenerator& rng)
+{
+    std::vector<T> result;
+    result.reserve(list.size());
+    while (list.size() > 1) {
+        const size_t index = size_t(rng.gen(list.size() - 1));
+        result.push_back(std::move(list[index]));
+        list.erase(list.begin() + ptrdiff_t(index));
+    }
+    if (!list.empty())
+        result.push_back(std::move(list.front()));
+    list = std::move(result);
+}
+
+}
+}

@@ -1,0 +1,190 @@
+#include "Legacy/H3MMap.hpp"
+#include "Legacy/H3MMapObjects.hpp"
+
+#include "Model/ZRMap.hpp"
+
+#include "ByteOrderStream.hpp"
+#include "JsonUtils.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Zarovia {
+namespace {
+
+// One def per object class and subclass pair; every class of object data appears.
+const std::pair<int, int> s_kinds[] = {{145, 4}, {17, 0}, {53, 6}, {88, 0}, {81, 0}, {36, 0}, {59, 0}, {79, 0}, {33, 0}, {215, 0},
+    {113, 0}, {16, 0}, {53, 7}, {6, 0}, {26, 0}, {5, 0}, {93, 0}, {216, 0}, {217, 0}, {218, 0}, {214, 0}, {83, 0}, {54, 0},
+    {34, 0}, {77, 0}, {12, 0}, {22, 0}, {63, 0}, {145, 0}, {39, 0}, {7, 0}, {146, 0}, {212, 1001}};
+
+void prepareReward(const MapFormatFeatures& features, H3MReward& reward)
+{
+    reward.m_resourceSet.m_resourceAmount.resize(static_cast<size_t>(features.m_resourcesCount));
+    reward.m_primSkillSet.m_prim.resize(static_cast<size_t>(features.m_primarySkillsCount));
+}
+
+std::shared_ptr<IMapObject> makeObject(const MapFormatFeatures& features, int type, int subtype)
+{
+    std::shared_ptr<IMapObject> object = createMapObject(type, subtype);
+    if (auto* hero = dynamic_cast<MapHero*>(object.get()))
+        hero->prepareArrays(features);
+    else if (auto* town = dynamic_cast<MapTown*>(object.get()))
+        town->prepareArrays(features);
+    else if (auto* monster = dynamic_cast<MapMonster*>(object.get()))
+        monster->prepareArrays(features);
+    else if (auto* pandora = dynamic_cast<MapPandora*>(object.get()))
+        pandora->prepareArrays(features), prepareReward(features, pandora->m_reward);
+    else if (auto* event = dynamic_cast<MapEvent*>(object.get()))
+        event->prepareArrays(features), prepareReward(features, event->m_reward);
+    else if (auto* garison = dynamic_cast<MapGarison*>(object.get()))
+        garison->m_garison.m_stacks.resize(static_cast<size_t>(features.m_armySlotsCount));
+    else if (auto* hut = dynamic_cast<MapWitchHut*>(object.get()))
+        hut->m_allowedSkills.resize(static_cast<size_t>(features.m_secondarySkillsCount));
+    else if (auto* placeholder = dynamic_cast<MapHeroPlaceholder*>(object.get()))
+        placeholder->m_garison.m_stacks.resize(static_cast<size_t>(features.m_armySlotsCount));
+    else if (auto* visitable = dynamic_cast<MapVisitableWithReward*>(object.get())) {
+        visitable->m_artifactsForSale.resize(7);
+        visitable->m_skillsToLearn.resize(static_cast<size_t>(features.m_secondarySkillsCount));
+    } else if (auto* mine = dynamic_cast<MapAbandonedMine*>(object.get()))
+        mine->m_resourceBits.resize(32);
+    return object;
+}
+
+// A 144 x 144 map on two levels with 2,000 objects, HotA with its widest layout.
+H3MMap makeBenchMap()
+{
+    H3MMap map;
+    map.m_format         = MapFormat::HOTA3;
+    map.m_hotaVer.m_ver1 = 5;
+    map.updateFeatures();
+    map.prepareArrays();
+    const MapFormatFeatures& features = *map.m_features;
+    for (auto& player : map.m_players)
+        player.m_allowedFactionsBitmask.resize(static_cast<size_t>(features.m_factionsCount), 1);
+
+    map.m_tiles.m_size           = 144;
+    map.m_tiles.m_hasUnderground = true;
+    map.m_tiles.m_tiles.resize(2 * 144 * 144);
+    for (size_t i = 0; i < map.m_tiles.m_tiles.size(); ++i) {
+        H3MTile& tile  = map.m_tiles.m_tiles[i];
+        tile.m_terType = static_cast<uint8_t>(i % 9);
+        tile.m_terView = static_cast<uint8_t>(i % 23);
+        tile.m_flipHor = i % 3 == 0;
+        if (i % 11 == 0)
+            tile.m_roadType = 2, tile.m_roadDir = static_cast<uint8_t>(i % 16);
+    }
+
+    std::vector<size_t> usable;
+    for (const auto& [type, subtype] : s_kinds) {
+        H3MObjectDef def;
+        def.m_animationFile = "bench" + std::to_string(map.m_objectDefs.size()) + ".def";
+        def.m_blockMask.resize(48, 1);
+        def.m_visitMask.resize(48);
+        def.m_visitMask[47] = 1;
+        def.m_terrainsHard.resize(static_cast<size_t>(features.m_terrainTypesCount), 1);
+        def.m_terrainsSoft.resize(static_cast<size_t>(features.m_terrainTypesCount), 1);
+        def.m_id    = static_cast<uint32_t>(type);
+        def.m_subid = static_cast<uint32_t>(subtype);
+        map.m_objectDefs.push_back(def);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        const size_t kind = static_cast<size_t>(i) % std::size(s_kinds);
+        H3MObject    object;
+        object.m_pos    = {static_cast<uint8_t>(i % 144), static_cast<uint8_t>((i / 144) % 144), static_cast<uint8_t>(i % 2)};
+        object.m_defnum = static_cast<uint32_t>(kind);
+        object.m_impl   = makeObject(features, s_kinds[kind].first, s_kinds[kind].second);
+        map.m_objects.push_back(std::move(object));
+    }
+    map.m_globalEvents.resize(20);
+    for (auto& event : map.m_globalEvents)
+        event.prepareArrays(features);
+    return map;
+}
+
+const H3MMap& benchMap()
+{
+    static const H3MMap s_map = makeBenchMap();
+    return s_map;
+}
+
+std::vector<uint8_t> writeBinary(const H3MMap& map)
+{
+    Kestrum::ByteArrayHolder     holder;
+    Kestrum::ByteOrderBuffer     buffer(holder);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    map.writeBinary(stream);
+    return std::move(holder.ref());
+}
+
+const std::vector<uint8_t>& benchBytes()
+{
+    static const std::vector<uint8_t> s_bytes = writeBinary(benchMap());
+    return s_bytes;
+}
+
+const std::string& benchText()
+{
+    static const std::string s_text = [] {
+        Kestrum::PropertyTree tree;
+        benchMap().toJson(tree);
+        return Kestrum::writeJsonToBuffer(tree, false);
+    }();
+    return s_text;
+}
+
+void BM_H3MWriteBinary(benchmark::State& state)
+{
+    const H3MMap& map = benchMap();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeBinary(map));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * benchBytes().size()));
+}
+BENCHMARK(BM_H3MWriteBinary)->Unit(benchmark::kMillisecond);
+
+void BM_H3MReadBinary(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = benchBytes();
+    for (auto _ : state) {
+        Kestrum::ByteArrayHolder holder;
+        holder.ref() = bytes;
+        Kestrum::ByteOrderBuffer     buffer(holder, false);
+        Kestrum::ByteOrderDataStream stream(buffer);
+        H3MMap                       map;
+        map.readBinary(stream);
+        benchmark::DoNotOptimize(map.m_objects.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_H3MReadBinary)->Unit(benchmark::kMillisecond);
+
+// The JSON document as text, the converter's form of it.
+void BM_H3MWriteJson(benchmark::State& state)
+{
+    const H3MMap& map = benchMap();
+    for (auto _ : state) {
+        Kestrum::PropertyTree tree;
+        map.toJson(tree);
+        benchmark::DoNotOptimize(Kestrum::writeJsonToBuffer(tree, false));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * benchText().size()));
+}
+BENCHMARK(BM_H3MWriteJson)->Unit(benchmark::kMillisecond);
+
+void BM_H3MReadJson(benchmark::State& state)
+{
+    const std::string& text = benchText();
+    for (auto _ : state) {
+        H3MMap map;
+        map.fromJson(Kestrum::readJsonFromBuffer(text));
+        benchmark::DoNotOptimize(map.m_objects.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_H3MReadJson)->Unit(benchmark::kMillisecond);
+
+}
+}

@@ -1,0 +1,168 @@
+// Reading and writing the map document of a 252 x 252 two-level map with about 10,000 objects
+// spread over every kind and 100 towns, apart from the JSON text parse and write.
+
+#include "Json/MapJson.hpp"
+#include "Model/ZRMap.hpp"
+
+#include "JsonUtils.hpp"
+
+#include "FakeGameDatabase.hpp"
+#include "../tests/MapTestUtils.hpp"
+
+#include "Records/LibraryPlayer.hpp"
+#include "Records/LibraryUnit.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Zarovia {
+namespace {
+
+constexpr int32_t s_side           = 252;
+constexpr size_t  s_objectsPerKind = 400; // 25 kinds
+constexpr size_t  s_towns          = 100;
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+struct BenchDocument {
+    Core::LibraryTerrain      m_grass = Testing::makeTerrain("sod.terrain.grass", Core::LibraryTerrain::TileBase::Dirt);
+    Core::LibraryTerrain      m_sand  = Testing::makeTerrain("sod.terrain.sand", Core::LibraryTerrain::TileBase::Sand);
+    Core::LibraryPlayer       m_red;
+    Core::LibraryUnit         m_pike;
+    Testing::FakeGameDatabase m_database;
+    ZRMap                     m_map;
+    Kestrum::PropertyTree     m_tree;
+
+    template<class T>
+    void fill(std::vector<T>& list, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            T object;
+            object.m_pos   = ZRPos(int32_t(i % s_side), int32_t((i / s_side) % s_side), int32_t(i % 2));
+            object.m_order = int32_t(i);
+            list.push_back(object);
+        }
+    }
+
+    BenchDocument()
+    {
+        m_red.id  = "red";
+        m_pike.id = "unit.pike";
+        m_database.container<Core::LibraryTerrain>().add(m_grass.id, &m_grass);
+        m_database.container<Core::LibraryTerrain>().add(m_sand.id, &m_sand);
+        m_database.container<Core::LibraryPlayer>().add(m_red.id, &m_red);
+        m_database.container<Core::LibraryUnit>().add(m_pike.id, &m_pike);
+
+        m_map.m_database = &m_database;
+        m_map.m_format   = MapFormat::SOD;
+        m_map.m_name     = "Bench";
+        m_map.m_tileMap  = Testing::makeMap(s_side, s_side, 2, &m_grass);
+        for (size_t i = 0; i < m_map.m_tileMap.m_tiles.size(); ++i) {
+            ZRTileMap::Tile& tile     = m_map.m_tileMap.m_tiles[i];
+            tile.m_terrain            = i % 7 == 0 ? &m_sand : &m_grass;
+            tile.m_terrainView.m_view = uint8_t(i % 49);
+            tile.m_roadType           = i % 11 == 0 ? RoadType::Dirt : RoadType::None;
+            tile.m_riverType          = i % 13 == 0 ? RiverType::Water : RiverType::None;
+        }
+        m_map.m_packedTileMap.packFromMap(m_map.m_tileMap);
+
+        ZRMap::Objects& o = m_map.m_objects;
+        fill(o.m_resources, s_objectsPerKind);
+        fill(o.m_resourcesRandom, s_objectsPerKind);
+        fill(o.m_artifacts, s_objectsPerKind);
+        fill(o.m_artifactsRandom, s_objectsPerKind);
+        fill(o.m_monsters, s_objectsPerKind);
+        fill(o.m_dwellings, s_objectsPerKind);
+        fill(o.m_randomDwellings, s_objectsPerKind);
+        fill(o.m_banks, s_objectsPerKind);
+        fill(o.m_obstacles, s_objectsPerKind);
+        fill(o.m_visitables, s_objectsPerKind);
+        fill(o.m_controlledVisitables, s_objectsPerKind);
+        fill(o.m_mines, s_objectsPerKind);
+        fill(o.m_abandonedMines, s_objectsPerKind);
+        fill(o.m_pandoras, s_objectsPerKind);
+        fill(o.m_shrines, s_objectsPerKind);
+        fill(o.m_skillHuts, s_objectsPerKind);
+        fill(o.m_scholars, s_objectsPerKind);
+        fill(o.m_questHuts, s_objectsPerKind);
+        fill(o.m_questGuards, s_objectsPerKind);
+        fill(o.m_localEvents, s_objectsPerKind);
+        fill(o.m_signs, s_objectsPerKind);
+        fill(o.m_garisons, s_objectsPerKind);
+        fill(o.m_heroPlaceholders, s_objectsPerKind);
+        fill(o.m_grails, s_objectsPerKind);
+        fill(o.m_unknownObjects, s_objectsPerKind);
+        for (auto& monster : o.m_monsters) {
+            monster.m_id    = &m_pike;
+            monster.m_count = 12;
+        }
+        fill(m_map.m_towns, s_towns);
+        for (auto& town : m_map.m_towns) {
+            town.m_player = &m_red;
+            town.m_garison.stacks.resize(3);
+            for (auto& stack : town.m_garison.stacks) {
+                stack.library = &m_pike;
+                stack.count   = 20;
+            }
+        }
+        m_map.toJson(m_tree);
+    }
+};
+
+const BenchDocument& document()
+{
+    static const BenchDocument s_document;
+    return s_document;
+}
+
+void BM_MapFromJson(benchmark::State& state)
+{
+    const BenchDocument& doc = document();
+    for (auto _ : state) {
+        ZRMap map;
+        map.m_database = &doc.m_database;
+        map.fromJson(doc.m_tree);
+        benchmark::DoNotOptimize(map.m_objects.m_monsters.data());
+    }
+    state.counters["peakRssMB"] = peakRssMb();
+}
+BENCHMARK(BM_MapFromJson)->Unit(benchmark::kMillisecond);
+
+void BM_MapToJson(benchmark::State& state)
+{
+    const BenchDocument& doc = document();
+    for (auto _ : state) {
+        Kestrum::PropertyTree tree;
+        doc.m_map.toJson(tree);
+        benchmark::DoNotOptimize(&tree);
+    }
+    state.counters["peakRssMB"] = peakRssMb();
+}
+BENCHMARK(BM_MapToJson)->Unit(benchmark::kMillisecond);
+
+// The text sizes of the document with and without leaving out defaults.
+void BM_MapDocumentSize(benchmark::State& state)
+{
+    const BenchDocument&  doc = document();
+    Kestrum::PropertyTree full;
+    for (auto _ : state) {
+        MapJson::writeStruct(MapJson::Writer{.resetNode = true, .omitDefaults = false}, doc.m_map, full);
+        benchmark::DoNotOptimize(&full);
+    }
+    state.counters["omittedKB"] = double(Kestrum::writeJsonToBuffer(doc.m_tree, false).size()) / 1024.0;
+    state.counters["fullKB"]    = double(Kestrum::writeJsonToBuffer(full, false).size()) / 1024.0;
+}
+BENCHMARK(BM_MapDocumentSize)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}
+}

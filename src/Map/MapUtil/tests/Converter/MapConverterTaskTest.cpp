@@ -1,0 +1,315 @@
+#include "Converter/MapConverterTestUtils.hpp"
+
+#include "Reflection/EnumNames.hpp"
+
+#include "CompressionUtils.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace Zarovia;
+using namespace Zarovia::Testing;
+using Task = MapConverter::Task;
+
+TEST(MapConverterTasks, NamesBothWays)
+{
+    for (int value = 0; value <= 22; ++value) {
+        const auto        task = static_cast<Task>(value);
+        const std::string name = MapConverter::taskToString(task);
+        ASSERT_FALSE(name.empty()) << value;
+        EXPECT_EQ(MapConverter::stringToTask(name), task) << name;
+    }
+    EXPECT_EQ(MapConverter::stringToTask("LoadH3M"), Task::LoadH3M);
+    EXPECT_EQ(static_cast<int>(Task::LoadH3M), 11);
+    EXPECT_EQ(MapConverter::taskToString(Task::H3MRoundTripZR), "H3MRoundTripZR");
+    EXPECT_EQ(MapConverter::taskToString(static_cast<Task>(40)), "");
+    for (const char* unknown : {"loadh3m", "LoadH3M ", "", "Invalid", "SaveZr"})
+        EXPECT_EQ(MapConverter::stringToTask(unknown), Task::Invalid) << unknown;
+}
+
+TEST(MapConverterTasks, InvalidTaskFailsAndOutOfTableDoesNothing)
+{
+    ConverterRig rig;
+    EXPECT_EQ(messageOf<ConverterExpection>([&] { rig.converter.run(Task::Invalid, 0); }),
+        "Exception thrown during execution of task 'Invalid': Can't execute invalid task.");
+    rig.converter.run(static_cast<Task>(23), 0);
+    EXPECT_EQ(rig.lines(), (std::vector<std::string>{"start Invalid", "end Invalid (T us.)", "start ", "end  (T us.)"}));
+}
+
+TEST(MapConverterTasks, LoadZRLogsItsStepsOneLevelDeeper)
+{
+    ConverterRig           rig;
+    const auto             path = rig.write("map.json", R"({"format": "SOD"})");
+    MapConverter::Settings settings;
+    settings.m_inputs.m_zrMap = path;
+    rig.converter.setSettings(settings);
+    try {
+        rig.converter.run(Task::LoadZR, 0);
+    } catch (const ConverterExpection&) {
+        // The lines are the same whether the document reader succeeds or not.
+    }
+    EXPECT_EQ(rig.lines(),
+        (std::vector<std::string>{
+            "start LoadZR",
+            "  start readJsonToProperty",
+            "    Read: " + pathToUtf8(path),
+            "  end readJsonToProperty (T us.)",
+            "  start propertyDeserializeZR",
+            "  end propertyDeserializeZR (T us.)",
+            "end LoadZR (T us.)",
+        }));
+}
+
+TEST(MapConverterTasks, FailuresNameTheTaskOrStepAndAreWrappedOnce)
+{
+    ConverterRig rig;
+    const auto   missing = rig.dir / "missing.h3m";
+    const auto   badJson = rig.write("bad.json", "{\"format\": ");
+
+    struct Case {
+        const char*                                  what;
+        std::function<void(MapConverter::Settings&)> setup;
+        Task                                         task;
+        std::string                                  message;
+    };
+    const Case cases[] = {
+        {"missing input fails before any step", [&](auto& s) { s.m_inputs.m_h3m.m_binary = missing; }, Task::LoadH3M,
+            "LoadH3M': Path '" + pathToUtf8(missing) + "' is not exist!"},
+        {"empty input path", [](auto&) {}, Task::LoadH3M, "LoadH3M': Path 'm_inputs.m_h3m.m_binary' is empty"},
+        {"nested task wraps once, naming the inner task", [](auto&) {}, Task::ZRMapToH3M,
+            "LoadZR': Path 'm_inputs.m_zrMap' is empty"},
+        {"a broken JSON file is named", [&](auto& s) { s.m_inputs.m_zrMap = badJson; }, Task::LoadZR,
+            "readJsonToProperty': Failed to read JSON: " + pathToUtf8(badJson)},
+        {"a document without format", [&](auto& s) { s.m_inputs.m_zrMap = rig.write("noformat.json", "{}"); }, Task::LoadZR,
+            "propertyDeserializeZR': The map document " + pathToUtf8(rig.dir / "noformat.json") + " has no \"format\""},
+        {"round trip without dumps", [](auto&) {}, Task::H3MRoundTripJson,
+            "H3MRoundTripJson': You need to set dumpUncompressedBuffers"},
+        {"saved-game round trip without dumps", [](auto&) {}, Task::H3SVGRoundTripJson,
+            "H3SVGRoundTripJson': You need to set dumpUncompressedBuffers"},
+        {"native round trip needs the JSON dumps of this run", [](auto& s) { s.m_dumpUncompressedBuffers = true; },
+            Task::H3MRoundTripZR, "H3MRoundTripZR': You need to set dumpJson"},
+        {"folder load", [&](auto& s) { s.m_inputs.m_folder = rig.dir.path(); }, Task::LoadFolder, "LoadFolder': unsupported yet"},
+    };
+    for (const auto& c : cases) {
+        MapConverter::Settings settings;
+        c.setup(settings);
+        rig.converter.setSettings(settings);
+        EXPECT_EQ(messageOf<ConverterExpection>([&] { rig.converter.run(c.task, 0); }),
+            "Exception thrown during execution of task '" + c.message)
+            << c.what;
+    }
+    // The failed round trips touched no file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.dir.path()), {}), 2);
+}
+
+TEST(MapConverterTasks, NestedTasksLogOneLevelDeeper)
+{
+    ConverterRig rig;
+    try {
+        rig.converter.run(Task::ZRMapToH3M, 0);
+    } catch (const ConverterExpection&) { }
+    EXPECT_EQ(rig.lines(),
+        (std::vector<std::string>{"start ZRMapToH3M", "  start LoadZR", "  end LoadZR (T us.)", "end ZRMapToH3M (T us.)"}));
+}
+
+TEST(MapConverterTasks, PiecesNotBuiltFailNamingWhatIsMissing)
+{
+    ConverterRig rig;
+    // One gzip member, so the chains get as far as the missing codec.
+    Kestrum::ByteArrayHolder plain, packed;
+    plain.ref().assign(64, 7);
+    Kestrum::compressDataBuffer(plain, packed, {Kestrum::CompressionInfo::Type::Gzip, 5, false});
+    const auto gz   = rig.write("file.gz", std::string(packed.ref().begin(), packed.ref().end()));
+    const auto json = rig.write("record.json", "{}");
+
+    MapConverter::Settings settings;
+    settings.m_inputs.m_h3svg.m_binary = gz;
+    settings.m_inputs.m_h3svg.m_json   = json;
+    settings.m_inputs.m_h3c.m_binary   = gz;
+    rig.converter.setSettings(settings);
+
+    struct Case {
+        Task        task;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Task::ConvertH3SVGToJson, "binaryDeserializeH3SVG': Reading h3svg saved games is not available yet."},
+        {Task::ConvertJsonToH3SVG, "propertyDeserializeH3SVG': The h3svg saved game JSON document is not available yet."},
+        {Task::LoadH3C, "binaryDeserializeH3C': Reading h3c campaigns is not available yet."},
+        {Task::SaveH3C, "binarySerializeH3C': Writing h3c campaigns is not available yet."},
+        {Task::ConvertH3CToFolderList,
+            "ConvertH3CToFolderList': Building the folder list of an h3c campaign is not available yet."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(messageOf<ConverterExpection>([&] { rig.converter.run(c.task, 0); }),
+            "Exception thrown during execution of task '" + c.message);
+
+    // The legacy conversions run after the database is chosen.
+    auto& converter                   = rig.converter;
+    converter.m_map.m_format          = MapFormat::SOD;
+    converter.m_map.m_tileMap.m_width = converter.m_map.m_tileMap.m_height = 2;
+    converter.m_map.m_tileMap.m_depth                                      = 1;
+    converter.m_map.m_tileMap.updateSize();
+    for (auto& tile : converter.m_map.m_tileMap.m_tiles)
+        tile.m_terrain = fixtureDatabase()->terrains()->find("sod.terrain.grass");
+    converter.m_map.m_tileMap.get(1, 1, 0).m_roadType = RoadType::Dirt;
+    const ZRTileMap tiles                             = converter.m_map.m_tileMap;
+    ZR_CONVERTER_STEP(converter, convertZRtoH3M);
+    converter.m_map = ZRMap();
+    ZR_CONVERTER_STEP(converter, convertH3MtoZR);
+    EXPECT_EQ(converter.m_map.m_tileMap.m_tiles, tiles.m_tiles);
+    EXPECT_EQ(rig.databases.m_kinds, (std::vector<int>{1, 1}));
+    EXPECT_EQ(converter.m_map.m_database, fixtureDatabase());
+}
+
+TEST(MapConverterTasks, TemplateRunPreparesTheMapThenCallsTheGenerator)
+{
+    struct Case {
+        uint64_t overrideSeed;
+        uint64_t expectedSeed;
+    };
+    for (const Case c : {Case{0, 77}, Case{12345, 12345}}) {
+        ConverterRig rig;
+        auto&        map                           = rig.converter.m_map;
+        map.m_seed                                 = 77;
+        map.m_format                               = MapFormat::HOTA3;
+        map.m_config.m_hotaVersion.m_ver1          = 5;
+        map.m_rngTemplate.m_userSettings.m_mapSize = 36;
+        map.m_tileMap.m_width                      = 72;
+        map.m_tileMap.m_height                     = 72;
+        MapConverter::TemplateSettings settings;
+        settings.m_seed = c.overrideSeed;
+        rig.converter.setTemplateSettings(settings);
+
+        EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(rig.converter, convertZRTPLtoZR); }),
+            "The random map generator is not available yet.");
+        EXPECT_EQ(map.m_seed, c.expectedSeed);
+        EXPECT_EQ(map.m_tileMap.m_width, 36);
+        EXPECT_EQ(rig.databases.m_kinds, std::vector<int>{3});
+    }
+}
+
+TEST(MapConverterTasks, TemplateRunReadsTheUserSettingsFile)
+{
+    ConverterRig                   rig;
+    const auto                     path = rig.write("user.json", R"({"mapSize": 72})");
+    MapConverter::TemplateSettings settings;
+    settings.m_userSettingsPath = path;
+    rig.converter.setTemplateSettings(settings);
+    rig.converter.m_map.m_tileMap.m_width  = 36;
+    rig.converter.m_map.m_tileMap.m_height = 36;
+    EXPECT_ANY_THROW(MapConverterPeer::step(rig.converter, "convertZRTPLtoZR", 1));
+    EXPECT_EQ(rig.converter.m_map.m_tileMap.m_width, 72);
+    EXPECT_EQ(rig.lines()[1], "    Read: " + pathToUtf8(path));
+}
+
+// Every route to a map's database goes through one rule.
+TEST(MapConverterDatabase, OneChoiceForEveryRoute)
+{
+    struct Case {
+        MapFormat format;
+        int64_t   ver1;
+        int       kind;
+    };
+    const Case cases[] = {
+        {MapFormat::HOTA3, 5, 3},
+        {MapFormat::HOTA3, 9, 3},
+        {MapFormat::HOTA3, 4, 2},
+        {MapFormat::HOTA2, 7, 2},
+        {MapFormat::HOTA1, 5, 2},
+        {MapFormat::HOTA1, 0, 2},
+        {MapFormat::SOD, 9, 1},
+        {MapFormat::ROE, 0, 1},
+        {MapFormat::AB, 0, 1},
+        {MapFormat::HC, 0, 1},
+        {MapFormat::WOG, 0, 1},
+        {MapFormat::VCMI, 0, 1},
+        {MapFormat::Invalid, 5, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string formatName(Kestrum::Reflection::enumToName(c.format));
+        EXPECT_EQ(MapConverter::databaseKind(c.format, c.ver1), c.kind) << formatName << " " << c.ver1;
+
+        ConverterRig rig;
+        // Native JSON document.
+        const auto             path = rig.write("map.json",
+                        R"({"format": ")" + formatName + R"(", "config": {"hotaVersion": {"ver1": )" + std::to_string(c.ver1) + "}}}");
+        MapConverter::Settings settings;
+        settings.m_inputs.m_zrMap = path;
+        rig.converter.setSettings(settings);
+        try {
+            rig.converter.run(Task::LoadZR, 0);
+        } catch (const ConverterExpection&) {
+            // Only the choice matters here.
+        }
+        // Legacy record and native map.
+        MapConverterPeer::h3m(rig.converter).m_format         = c.format;
+        MapConverterPeer::h3m(rig.converter).m_hotaVer.m_ver1 = static_cast<uint32_t>(c.ver1);
+        EXPECT_NO_THROW(ZR_CONVERTER_STEP(rig.converter, convertH3MtoZR)); // an empty record converts
+        rig.converter.m_map.m_format                      = c.format;
+        rig.converter.m_map.m_config.m_hotaVersion.m_ver1 = static_cast<int32_t>(c.ver1);
+        EXPECT_ANY_THROW(ZR_CONVERTER_STEP(rig.converter, convertZRtoH3M));
+
+        EXPECT_EQ(rig.databases.m_kinds, std::vector<int>(3, c.kind)) << formatName << " " << c.ver1;
+    }
+}
+
+TEST(MapConverterDatabase, DocumentFormsThatAreNotHotA)
+{
+    for (const char* doc : {R"({"format": 30, "config": {"hotaVersion": {"ver1": 7}}})",
+             R"({"format": "HOTA9", "config": {"hotaVersion": {"ver1": 7}}})", R"({"format": "HOTA3", "config": []})"}) {
+        ConverterRig           rig;
+        MapConverter::Settings settings;
+        settings.m_inputs.m_zrMap = rig.write("map.json", doc);
+        rig.converter.setSettings(settings);
+        try {
+            rig.converter.run(Task::LoadZR, 0);
+        } catch (const ConverterExpection&) { }
+        const int expected = std::string(doc).find("HOTA3") != std::string::npos ? 2 : 1;
+        EXPECT_EQ(rig.databases.m_kinds, std::vector<int>{expected}) << doc;
+    }
+}
+
+TEST(MapConverterDatabase, MissingDatabaseIsNamed)
+{
+    std::ostringstream log;
+    MapConverter       converter(log, nullptr, nullptr, {});
+    converter.m_map.m_format = MapFormat::HOTA2;
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(converter, convertZRtoH3M); }),
+        "Game database 'hota_base' for map format 'HOTA2' is not available");
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(converter, convertZRTPLtoZR); }),
+        "No random generator factory is given for the template run");
+}
+
+// Load, save, load again and save again: the two saved documents agree and the map keeps its members.
+TEST(MapConverterTasks, LoadZRSaveZRRoundTrip)
+{
+    ConverterRig           rig;
+    MapConverter::Settings settings;
+    settings.m_inputs.m_zrMap = rig.write("in.json", R"({"format": "SOD", "name": "Fixture map", "descr": "small", "seed": 42})");
+    settings.m_outputs.m_zrMap = rig.dir / "out.json";
+    rig.converter.setSettings(settings);
+    try {
+        rig.converter.run(Task::LoadZR, 0);
+    } catch (const ConverterExpection& e) {
+        if (std::string(e.what()).find("is not available yet.") != std::string::npos)
+            GTEST_SKIP() << e.what();
+        throw;
+    }
+    EXPECT_EQ(rig.converter.m_map.m_name, "Fixture map");
+    EXPECT_EQ(rig.converter.m_map.m_seed, 42u);
+    EXPECT_EQ(rig.converter.m_map.m_database, fixtureDatabase());
+    rig.converter.run(Task::SaveZR, 0);
+
+    settings.m_inputs.m_zrMap  = rig.dir / "out.json";
+    settings.m_outputs.m_zrMap = rig.dir / "again.json";
+    rig.converter.setSettings(settings);
+    rig.converter.m_map = ZRMap{};
+    rig.converter.run(Task::LoadZR, 0);
+    EXPECT_EQ(rig.converter.m_map.m_descr, "small");
+    rig.converter.run(Task::SaveZR, 0);
+
+    MapConverterPeer::setInput(rig.converter, rig.dir / "out.json");
+    MapConverterPeer::setOutput(rig.converter, rig.dir / "again.json");
+    rig.converter.run(Task::CheckJsonInputOutputEquality, 0);
+    EXPECT_EQ(rig.databases.m_kinds, (std::vector<int>{1, 1}));
+}

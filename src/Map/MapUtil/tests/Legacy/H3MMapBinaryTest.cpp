@@ -1,0 +1,505 @@
+#include "Legacy/H3MMap.hpp"
+#include "Legacy/H3MMapObjects.hpp"
+
+#include "H3MMapFixtures.hpp"
+#include "H3MObjectBytes.hpp"
+
+#include "JsonUtils.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <typeinfo>
+
+using namespace Zarovia;
+using namespace Zarovia::Testing;
+
+namespace {
+
+struct MapEdition {
+    const char* name;
+    MapFormat   format;
+    uint32_t    ver1;
+};
+
+const MapEdition s_editions[] = {
+    {"ROE", MapFormat::ROE, 3},
+    {"AB", MapFormat::AB, 3},
+    {"SOD", MapFormat::SOD, 3},
+    {"HC", MapFormat::HC, 3},
+    {"HOTA1", MapFormat::HOTA1, 3},
+    {"HOTA2v1", MapFormat::HOTA2, 1},
+    {"HOTA3v1", MapFormat::HOTA3, 1},
+    {"HOTA3v4", MapFormat::HOTA3, 4},
+    {"HOTA3v5", MapFormat::HOTA3, 5},
+    {"WOG", MapFormat::WOG, 3},
+    {"VCMI", MapFormat::VCMI, 5},
+};
+
+Kestrum::PropertyTree jsonOf(const H3MMap& map)
+{
+    Kestrum::PropertyTree tree;
+    map.toJson(tree);
+    return tree;
+}
+
+std::string readError(const std::vector<uint8_t>& bytes)
+{
+    H3MMap map;
+    try {
+        readMap(map, bytes);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+void putU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes.at(offset + static_cast<size_t>(k)) = static_cast<uint8_t>(value >> (8 * k));
+}
+
+size_t find(const std::vector<uint8_t>& bytes, const std::string& text)
+{
+    auto it = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    EXPECT_NE(it, bytes.end()) << text;
+    return static_cast<size_t>(it - bytes.begin());
+}
+
+// A map without objects and events, its second rumor text a marker.
+H3MMap markedMap(MapFormat format, uint32_t ver1)
+{
+    H3MMap map = fixtureMap(format, ver1, 3);
+    map.m_objectDefs.clear();
+    map.m_objects.clear();
+    map.m_globalEvents.clear();
+    map.m_rumors = {{"RUMR", "x"}, {"y", "MARK"}};
+    return map;
+}
+
+}
+
+TEST(H3MMapBinary, FixtureMapsOfEveryEditionRoundTrip)
+{
+    for (const MapEdition& edition : s_editions) {
+        SCOPED_TRACE(edition.name);
+        const H3MMap               fixture = fixtureMap(edition.format, edition.ver1);
+        const std::vector<uint8_t> bytes   = writeMap(fixture);
+
+        H3MMap map;
+        ASSERT_NO_THROW(readMap(map, bytes));
+        EXPECT_TRUE(map.trailerIntact());
+        EXPECT_EQ(jsonOf(map), jsonOf(fixture));
+        EXPECT_EQ(writeMap(map), bytes);
+
+        // Six players nobody plays: their isFactionRandom, and unused1 where stored; the last
+        // allowed-artifact byte.
+        const MapFormatFeatures& f = *map.m_features;
+        EXPECT_EQ(map.m_ignoredOffsets.size(), (f.m_playerUnused1 ? 12u : 6u) + (f.m_allowedArtifacts ? 1u : 0u));
+
+        // Binary, JSON text, binary.
+        const std::string text = Kestrum::writeJsonToBuffer(jsonOf(map), true);
+        H3MMap            fromJson;
+        fromJson.fromJson(Kestrum::readJsonFromBuffer(text));
+        EXPECT_EQ(writeMap(fromJson), bytes);
+    }
+}
+
+TEST(H3MMapBinary, FixtureMapsHoldObjectsOfEveryClass)
+{
+    const H3MMap sod = fixtureMap(MapFormat::SOD, 3);
+    EXPECT_GE(sod.m_objects.size(), 30u);
+    const H3MMap factory = fixtureMap(MapFormat::HOTA3, 5);
+    EXPECT_GE(factory.m_objects.size(), 8u);
+    H3MMap read;
+    readMap(read, writeMap(factory));
+    ASSERT_EQ(read.m_objects.size(), factory.m_objects.size());
+    for (size_t i = 0; i < read.m_objects.size(); ++i)
+        EXPECT_EQ(typeid(*read.m_objects[i].m_impl), typeid(*factory.m_objects[i].m_impl)) << i;
+}
+
+TEST(H3MMapBinary, IgnoredOffsetsTakeTheNoiseOfTheFile)
+{
+    for (const MapEdition& edition : {s_editions[0], s_editions[2], s_editions[6], s_editions[8]}) {
+        SCOPED_TRACE(edition.name);
+        const H3MMap         fixture = fixtureMap(edition.format, edition.ver1);
+        std::vector<uint8_t> bytes   = writeMap(fixture);
+        H3MMap               clean;
+        readMap(clean, bytes);
+        ASSERT_FALSE(clean.m_ignoredOffsets.empty());
+        // Spare high bit of the artifact list, or a byte of a player nobody plays.
+        for (int64_t offset : clean.m_ignoredOffsets)
+            bytes[static_cast<size_t>(offset)] |= 0x80;
+
+        H3MMap noisy;
+        readMap(noisy, bytes);
+        EXPECT_EQ(noisy.m_ignoredOffsets, clean.m_ignoredOffsets);
+        EXPECT_EQ(jsonOf(noisy), jsonOf(fixture));
+        const std::vector<uint8_t> written = writeMap(noisy);
+        ASSERT_EQ(written.size(), bytes.size());
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (written[i] != bytes[i])
+                EXPECT_TRUE(clean.m_ignoredOffsets.count(static_cast<int64_t>(i))) << i;
+        }
+    }
+}
+
+TEST(H3MMapBinary, HeaderDetails)
+{
+    // A SoD file has no HotA version; ROE lacks the later fields and reads them as documented.
+    H3MMap sod;
+    readMap(sod, writeMap(fixtureMap(MapFormat::SOD, 3)));
+    EXPECT_EQ(sod.m_hotaVer, H3MMap().m_hotaVer);
+    EXPECT_EQ(*sod.m_features, MapFormatFeatures(MapFormat::SOD, 3));
+
+    H3MMap roe;
+    readMap(roe, writeMap(fixtureMap(MapFormat::ROE, 3)));
+    EXPECT_EQ(roe.m_levelLimit, 0);
+    EXPECT_EQ(roe.m_players[0].m_unused1, 255);
+    EXPECT_EQ(roe.m_players[0].m_allowedFactionsBitmask.size(), 8u);
+    EXPECT_TRUE(roe.m_players[0].m_generateHeroAtMainTown);
+    EXPECT_TRUE(roe.m_players[0].m_heroesNames.empty());
+    EXPECT_TRUE(roe.m_placeholderHeroes.empty());
+    EXPECT_TRUE(roe.m_disposedHeroes.empty());
+    EXPECT_EQ(static_cast<int>(roe.m_players[1].m_aiTactic), 255);
+
+    // HotA version fields by ver1.
+    H3MMap v1;
+    readMap(v1, writeMap(fixtureMap(MapFormat::HOTA2, 1)));
+    EXPECT_EQ(v1.m_hotaVer.m_ver3, 12u);
+    EXPECT_EQ(v1.m_hotaVer.m_roundLimit, 4294967295u);
+    H3MMap v4;
+    readMap(v4, writeMap(fixtureMap(MapFormat::HOTA3, 4)));
+    EXPECT_EQ(v4.m_hotaVer.m_ver3, 15u);
+    EXPECT_EQ(v4.m_hotaVer.m_roundLimit, 100u);
+    EXPECT_EQ(v4.m_hotaVer.m_unknown3, 0u);
+
+    // An AB event keeps humanAffected true and does not store it.
+    H3MMap ab;
+    readMap(ab, writeMap(fixtureMap(MapFormat::AB, 3)));
+    EXPECT_TRUE(ab.m_globalEvents[1].m_humanAffected);
+}
+
+TEST(H3MMapBinary, VictoryAndLossBlocks)
+{
+    using V = H3MVictoryCondition::Type;
+    using L = H3MLossCondition::Type;
+    struct Case {
+        MapFormat format;
+        uint32_t  ver1;
+        int       type;
+        size_t    bytes; // after the type byte
+    };
+    const Case victories[] = {
+        {MapFormat::ROE, 3, 0, 2 + 1},
+        {MapFormat::SOD, 3, 0, 2 + 2},
+        {MapFormat::HOTA3, 5, 0, 2 + 4},
+        {MapFormat::ROE, 3, 1, 2 + 1 + 4},
+        {MapFormat::HOTA3, 5, 1, 2 + 2 + 4},
+        {MapFormat::SOD, 3, 2, 2 + 1 + 4},
+        {MapFormat::SOD, 3, 3, 2 + 3 + 2},
+        {MapFormat::SOD, 3, 4, 2 + 3},
+        {MapFormat::SOD, 3, 7, 2 + 3},
+        {MapFormat::SOD, 3, 8, 2},
+        {MapFormat::SOD, 3, 10, 2 + 1 + 3},
+        {MapFormat::SOD, 3, 11, 2},
+        {MapFormat::SOD, 3, 12, 2 + 4},
+        {MapFormat::SOD, 3, 200, 2},
+        {MapFormat::SOD, 3, 255, 0},
+    };
+    for (const Case& c : victories) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.format)) + "/" + std::to_string(c.type));
+        H3MMap map                    = fixtureMap(c.format, c.ver1, 3);
+        H3MMap base                   = map;
+        base.m_victoryCondition       = {};
+        map.m_victoryCondition        = {};
+        map.m_victoryCondition.m_type = static_cast<V>(c.type);
+        if (c.type != 255) {
+            map.m_victoryCondition.m_allowNormalVictory = true;
+            map.m_victoryCondition.m_appliesToAI        = true;
+        }
+        H3MVictoryCondition& v = map.m_victoryCondition;
+        switch (c.type) {
+            case 0: v.m_artID = c.format == MapFormat::ROE ? 100 : 0x1234; break;
+            case 1:
+                v.m_creatureID    = 0xFFFFFFFFu; // sign-extended from the stored width
+                v.m_creatureCount = 9;
+                break;
+            case 2: v.m_resourceID = 6, v.m_resourceAmount = 1000; break;
+            case 3: v.m_pos = {1, 2, 1}, v.m_hallLevel = 2, v.m_castleLevel = 3; break;
+            case 4:
+            case 7: v.m_pos = {2, 2, 0}; break;
+            case 10: v.m_artID = 200, v.m_pos = {0, 1, 1}; break;
+            case 12: v.m_days = 70000; break;
+            default: break;
+        }
+        const std::vector<uint8_t> bytes = writeMap(map);
+        EXPECT_EQ(bytes.size() - writeMap(base).size(), c.bytes);
+        H3MMap read;
+        readMap(read, bytes);
+        EXPECT_EQ(read.m_victoryCondition, map.m_victoryCondition);
+    }
+
+    const std::pair<L, size_t> losses[] = {
+        {L::LOSSCASTLE, 3}, {L::LOSSHERO, 3}, {L::TIMEEXPIRES, 2}, {static_cast<L>(3), 0}, {L::LOSSSTANDARD, 0}};
+    for (const auto& [type, size] : losses) {
+        H3MMap map           = fixtureMap(MapFormat::SOD, 3, 3);
+        H3MMap base          = map;
+        base.m_lossCondition = {};
+        map.m_lossCondition  = {type, 400, {1, 1, 1}};
+        if (type != L::TIMEEXPIRES)
+            map.m_lossCondition.m_days = 0;
+        if (type != L::LOSSCASTLE && type != L::LOSSHERO)
+            map.m_lossCondition.m_pos = {};
+        const std::vector<uint8_t> bytes = writeMap(map);
+        EXPECT_EQ(bytes.size() - writeMap(base).size(), size);
+        H3MMap read;
+        readMap(read, bytes);
+        EXPECT_EQ(read.m_lossCondition, map.m_lossCondition);
+    }
+}
+
+TEST(H3MMapBinary, TileAndDefBits)
+{
+    StreamFixture tileBytes(SOD, {1, 2, 3, 4, 5, 6, 0x41});
+    H3MTile       tile;
+    tile.readBinary(tileBytes.stream());
+    EXPECT_EQ(tile, (H3MTile{1, 2, 3, 4, 5, 6, true, false, false, false, false, false, true, false}));
+
+    Bytes def = Bytes().str("a.def").u8(0x01).zeros(5).zeros(5).u8(0x80).u8(0x03).u8(0x00).u8(0x01).u8(0x02);
+    def.u32(7).u32(8).u8(1).u8(2).zeros(16);
+    StreamFixture defBytes(SOD, def.m_bytes);
+    H3MObjectDef  read;
+    read.readBinary(defBytes.stream());
+    EXPECT_EQ(read.m_blockMask[47], 1);
+    EXPECT_EQ(read.m_blockMask[0], 0);
+    EXPECT_EQ(read.m_visitMask[0], 1);
+    EXPECT_EQ(read.m_terrainsHard, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(read.m_terrainsSoft, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(read.m_id, 7u);
+    EXPECT_EQ(defBytes.buffer().readOffset(), static_cast<int64_t>(def.size()));
+
+    StreamFixture out(SOD);
+    read.writeBinary(out.stream());
+    EXPECT_EQ(out.bytes(), def.m_bytes);
+}
+
+TEST(H3MMapBinary, ReadFailuresNameTheProblemAndTheOffset)
+{
+    const std::vector<uint8_t> sod     = writeMap(markedMap(MapFormat::SOD, 3));
+    const std::vector<uint8_t> hota    = writeMap(markedMap(MapFormat::HOTA3, 3));
+    const size_t               sodEnd  = sod.size() - 124;
+    const size_t               hotaEnd = hota.size() - 124;
+
+    struct Case {
+        const char*                 name;
+        const std::vector<uint8_t>* bytes;
+        size_t                      offset;
+        uint32_t                    value;
+        std::string                 message;
+    };
+    const Case cases[] = {
+        {"format 22", &sod, 0, 22, "Invalid map format:22, offset=4"},
+        {"format -1", &sod, 0, 0xFFFFFFFFu, "Invalid map format:-1, offset=4"},
+        {"size 0", &sod, 5, 0, "Invalid map size:0, offset=10"},
+        {"size -1", &sod, 5, 0xFFFFFFFFu, "Invalid map size:-1, offset=10"},
+        {"size 253", &sod, 5, 253, "Invalid map size:253, offset=10"},
+        {"rumors", &sod, find(sod, "RUMR") - 8, 0x7FFFFFFF, "Got size that exceedes remaining buffer!"},
+        {"stored hero count", &hota, find(hota, "MARK") + 4, 178, "heroCount check failed for HOTA header"},
+        {"stored hero count size", &hota, find(hota, "MARK") + 4, 0xFFFFFFFFu, "Got size that exceedes remaining buffer!"},
+        {"defs", &sod, sodEnd - 12, 0xFFFFFFFFu, "Object defs of 4294967295 entries needs"},
+        {"objects", &hota, hotaEnd - 8, 0x10000000u, "Objects of 268435456 entries needs"},
+        {"events", &sod, sodEnd - 4, 5, "Got size that exceedes remaining buffer!, offset=" + std::to_string(sodEnd)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = *c.bytes;
+        putU32(bytes, c.offset, c.value);
+        EXPECT_NE(readError(bytes).find(c.message), std::string::npos) << readError(bytes);
+    }
+
+    H3MMap               invalid;
+    std::vector<uint8_t> bytes = sod;
+    putU32(bytes, 0, 22);
+    EXPECT_THROW(readMap(invalid, bytes), std::runtime_error);
+    EXPECT_EQ(invalid.m_format, MapFormat::Invalid);
+
+    // A tile count beyond the bytes left fails before the tiles are made.
+    std::vector<uint8_t> cut(sod.begin(), sod.begin() + static_cast<std::ptrdiff_t>(sodEnd - 12 - 9 * 7 * 2 + 7));
+    EXPECT_NE(readError(cut).find("Tile map of 18 entries needs 126 bytes"), std::string::npos) << readError(cut);
+}
+
+TEST(H3MMapBinary, SizedBitArraysMustMatchTheFormat)
+{
+    // HOTA3 before version 3: 178 heroes. Eight players nobody plays, no conditions, no teams.
+    Bytes header = Bytes().u32(32).u32(1).u16(0).u8(1).u32(3).u8(0).str("").str("").u8(0).u8(0);
+    for (int i = 0; i < 8; ++i)
+        header.u8(0).u8(0).u8(0).u8(0).u16(0).u8(0).u8(0).u8(0).u8(255).u8(0).u32(0);
+    header.u8(255).u8(255).u8(0).u32(179).zeros(200);
+    EXPECT_NE(readError(header.m_bytes).find("Inconsistent bit array size, expected:178, found:179"), std::string::npos)
+        << readError(header.m_bytes);
+}
+
+TEST(H3MMapBinary, DefnumOutOfRange)
+{
+    H3MMap map = markedMap(MapFormat::SOD, 3);
+    map.m_objectDefs.resize(1);
+    map.m_objectDefs[0].m_blockMask.resize(48);
+    map.m_objectDefs[0].m_visitMask.resize(48);
+    map.m_objectDefs[0].m_terrainsHard.resize(10);
+    map.m_objectDefs[0].m_terrainsSoft.resize(10);
+    map.m_objectDefs[0].m_id = 145; // no body
+    map.m_objects.resize(1);
+    map.m_objects[0].m_impl    = createMapObject(145, 0);
+    std::vector<uint8_t> bytes = writeMap(map);
+
+    const size_t defnum = bytes.size() - 124 - 4 - 5 - 4;
+    putU32(bytes, defnum, 1);
+    EXPECT_THROW(readMap(map, bytes), std::out_of_range);
+    try {
+        readMap(map, bytes);
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("offset=" + std::to_string(defnum + 4)), std::string::npos) << e.what();
+    }
+
+    H3MMap bad = markedMap(MapFormat::SOD, 3);
+    bad.m_objects.resize(1);
+    bad.m_objects[0].m_impl = createMapObject(145, 0);
+    EXPECT_THROW(writeMap(bad), std::out_of_range);
+    bad.m_objectDefs.resize(1, map.m_objectDefs[0]);
+    bad.m_objects[0].m_impl.reset();
+    try {
+        writeMap(bad);
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Empty object impl on write!");
+    }
+}
+
+TEST(H3MMapBinary, TrailerCutShortOrFollowedByBytes)
+{
+    const std::vector<uint8_t> bytes = writeMap(markedMap(MapFormat::SOD, 3));
+    struct Case {
+        int64_t change; // bytes added (positive) or cut (negative)
+        int64_t missing, after;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{-50, 50, 0}, Case{-124, 124, 0}, Case{3, 0, 3}}) {
+        SCOPED_TRACE(c.change);
+        std::vector<uint8_t> file = bytes;
+        file.resize(static_cast<size_t>(static_cast<int64_t>(file.size()) + c.change), 0xAA);
+        H3MMap map;
+        ASSERT_NO_THROW(readMap(map, file));
+        EXPECT_EQ(map.m_missingTrailerBytes, c.missing);
+        EXPECT_EQ(map.m_bytesAfterTrailer, c.after);
+        EXPECT_EQ(map.trailerIntact(), c.change == 0);
+        EXPECT_EQ(writeMap(map), bytes);
+    }
+    std::vector<uint8_t> intoEvents(bytes.begin(), bytes.end() - 125);
+    EXPECT_NE(readError(intoEvents).find("EOF read buffer"), std::string::npos);
+}
+
+TEST(H3MMapBinary, WriteRefusesARecordThatDoesNotFitItsFormat)
+{
+    using Change = std::function<void(H3MMap&)>;
+    struct Case {
+        const char* key;
+        Change      change;
+    };
+    const Case cases[] = {
+        {"format", [](H3MMap& m) { m.m_format = MapFormat::Invalid, m.updateFeatures(); }},
+        {"format", [](H3MMap& m) { m.m_format = MapFormat::ROE; }},
+        {"hotaVer.allowedDifficulties", [](H3MMap& m) { m.m_hotaVer.m_allowedDifficulties.resize(9); }},
+        {"players", [](H3MMap& m) { m.m_players.pop_back(); }},
+        {"players[3].allowedFactionsBitmask", [](H3MMap& m) { m.m_players[3].m_allowedFactionsBitmask.resize(17); }},
+        {"allowedHeroes", [](H3MMap& m) { m.m_allowedHeroes.resize(3); }},
+        {"disposedHeroes", [](H3MMap& m) { m.m_disposedHeroes.resize(256, m.m_disposedHeroes[0]); }},
+        {"disposedHeroes[0].players", [](H3MMap& m) { m.m_disposedHeroes[0].m_players.clear(); }},
+        {"allowedArtifacts", [](H3MMap& m) { m.m_allowedArtifacts.pop_back(); }},
+        {"allowedSpells", [](H3MMap& m) { m.m_allowedSpells.clear(); }},
+        {"allowedSecSkills", [](H3MMap& m) { m.m_allowedSecSkills.push_back(0); }},
+        {"customHeroData", [](H3MMap& m) { m.m_customHeroData.pop_back(); }},
+        {"customHeroData[0].spellSet.spells", [](H3MMap& m) { m.m_customHeroData[0].m_spellSet.m_spells.resize(71); }},
+        {"customHeroData[0].artSet.mainSlots", [](H3MMap& m) { m.m_customHeroData[0].m_artSet.m_mainSlots.resize(3); }},
+        {"customHeroDataExt", [](H3MMap& m) { m.m_customHeroDataExt.clear(); }},
+        {"tiles.size", [](H3MMap& m) { m.m_tiles.m_size = 253; }},
+        {"tiles.tiles", [](H3MMap& m) { m.m_tiles.m_tiles.pop_back(); }},
+        {"objectDefs[1].blockMask", [](H3MMap& m) { m.m_objectDefs[1].m_blockMask.resize(8); }},
+        {"objectDefs[0].terrainsSoft", [](H3MMap& m) { m.m_objectDefs[0].m_terrainsSoft.resize(10); }},
+        {"objects[0].defnum", [](H3MMap& m) { m.m_objects[0].m_defnum = static_cast<uint32_t>(m.m_objectDefs.size()); }},
+        {"globalEvents[1].players", [](H3MMap& m) { m.m_globalEvents[1].m_players.resize(9); }},
+        {"globalEvents[0].resourceSet.resourceAmount",
+            [](H3MMap& m) { m.m_globalEvents[0].m_resourceSet.m_resourceAmount.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        H3MMap map = fixtureMap(MapFormat::HOTA3, 5);
+        c.change(map);
+        try {
+            writeMap(map);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("Key '") + c.key + "'"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(H3MMapBinary, WriteRefusesObjectBodiesThatDoNotFitTheFormat)
+{
+    H3MMap map     = fixtureMap(MapFormat::SOD, 3);
+    size_t garison = 0, town = 0;
+    for (size_t i = 0; i < map.m_objects.size(); ++i) {
+        if (dynamic_cast<MapGarison*>(map.m_objects[i].m_impl.get()))
+            garison = i;
+        if (dynamic_cast<MapTown*>(map.m_objects[i].m_impl.get()))
+            town = i;
+    }
+    ASSERT_NE(garison, 0u);
+    ASSERT_NE(town, 0u);
+
+    auto expectKey = [](const H3MMap& bad, size_t index) {
+        try {
+            writeMap(bad);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Key 'objects[" + std::to_string(index) + "].impl'"), std::string::npos)
+                << e.what();
+        }
+    };
+    H3MMap army      = map;
+    auto   shortArmy = std::make_shared<MapGarison>(*dynamic_cast<MapGarison*>(map.m_objects[garison].m_impl.get()));
+    shortArmy->m_garison.m_stacks.resize(5);
+    army.m_objects[garison].m_impl = shortArmy;
+    expectKey(army, garison);
+
+    H3MMap buildings                = map;
+    auto   shortList                = std::make_shared<MapTown>(*dynamic_cast<MapTown*>(map.m_objects[town].m_impl.get()));
+    shortList->m_hasCustomBuildings = true;
+    shortList->m_builtBuildings.resize(3);
+    buildings.m_objects[town].m_impl = shortList;
+    expectKey(buildings, town);
+}
+
+// Writes the seed corpora of the h3m fuzz targets into $ZR_FUZZ_SEED_DIR.
+TEST(H3MMapBinary, DISABLED_WriteFuzzSeeds)
+{
+    const char* dir = std::getenv("ZR_FUZZ_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    const std::filesystem::path root(dir);
+    std::filesystem::create_directories(root / "H3MBinaryFuzz");
+    std::filesystem::create_directories(root / "H3MJsonFuzz");
+    for (const MapEdition& edition : s_editions) {
+        const H3MMap               map   = fixtureMap(edition.format, edition.ver1, 2);
+        const std::vector<uint8_t> bytes = writeMap(map);
+        std::ofstream(root / "H3MBinaryFuzz" / (std::string(edition.name) + ".h3m"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(root / "H3MJsonFuzz" / (std::string(edition.name) + ".json"))
+            << Kestrum::writeJsonToBuffer(jsonOf(map), false);
+    }
+}

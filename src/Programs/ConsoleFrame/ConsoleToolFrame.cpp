@@ -1,0 +1,145 @@
+#include "ConsoleToolFrame.hpp"
+
+#include "CoreApplication.hpp"
+
+#include <charconv>
+#include <ostream>
+
+namespace Zarovia::Console {
+
+namespace {
+
+template<class T>
+T parseNumber(const std::string& name, const std::string& text, T defaultValue, const char* kind)
+{
+    if (text.empty())
+        return defaultValue;
+    size_t begin = 0;
+    while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    if (begin < text.size() && text[begin] == '+')
+        ++begin;
+    T          value{};
+    const auto last             = text.data() + text.size();
+    const auto [end, errorCode] = std::from_chars(text.data() + begin, last, value);
+    if (errorCode == std::errc::result_out_of_range)
+        throw UsageError("Option '" + name + "' does not fit " + kind + ": '" + text + "'.");
+    if (errorCode != std::errc() || end != last)
+        throw UsageError("Option '" + name + "' expects " + kind + ", got '" + text + "'.");
+    return value;
+}
+
+}
+
+ToolCommandLine::ToolCommandLine(ToolOptions options)
+    : m_options(std::move(options))
+    , m_parser(m_options.singleValue, m_options.multiValue)
+{
+    m_parser.markRequired(m_options.required);
+}
+
+std::optional<int> ToolCommandLine::parse(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return parse(args, out, err);
+}
+
+std::optional<int> ToolCommandLine::parse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    for (const auto& arg : args) {
+        if (arg == "--help") {
+            out << m_parser.getHelp();
+            return 0;
+        }
+    }
+    if (!m_parser.parseArgs(err, args)) {
+        err << m_options.usageHeading << m_parser.getHelp();
+        return 1;
+    }
+    return std::nullopt;
+}
+
+bool ToolCommandLine::getBool(const std::string& name) const
+{
+    return m_parser.getArg(name, "") == "1";
+}
+
+uint64_t ToolCommandLine::getUnsigned(const std::string& name, uint64_t defaultValue) const
+{
+    return parseNumber<uint64_t>(name, m_parser.getArg(name, ""), defaultValue, "an unsigned number");
+}
+
+int64_t ToolCommandLine::getSigned(const std::string& name, int64_t defaultValue) const
+{
+    return parseNumber<int64_t>(name, m_parser.getArg(name, ""), defaultValue, "a signed number");
+}
+
+std::filesystem::path ToolCommandLine::getPath(const std::string& name) const
+{
+    const std::string text = m_parser.getArg(name, "");
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string ToolCommandLine::getText(const std::string& name) const
+{
+    return m_parser.getArg(name, "");
+}
+
+std::vector<std::string> ToolCommandLine::getList(const std::string& name) const
+{
+    return m_parser.getMultiArg(name); // already trimmed, empty parts dropped
+}
+
+int ToolCommandLine::reportUsageError(std::ostream& err, const std::string& message) const
+{
+    err << message << "\n" << m_options.usageHeading << m_parser.getHelp();
+    return 1;
+}
+
+std::unique_ptr<Core::CoreApplication> startCoreApplication(const CoreStart& start, std::ostream& err)
+{
+    auto app = std::make_unique<Core::CoreApplication>("");
+    app->setLoadAppBinMods(start.loadAppBinMods);
+    try {
+        app->initLogger(start.logLevel);
+        if (!app->load())
+            return nullptr;
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+        return nullptr;
+    }
+    return app;
+}
+
+TaskListOutcome runTaskList(const std::vector<std::string>& names, const TaskList& list, std::ostream& err)
+{
+    TaskListOutcome outcome;
+    for (const auto& name : names) {
+        if (!list.isTask(name)) {
+            err << "Unknown task: " << name << "\n";
+            outcome.unknownTask = true;
+            return outcome;
+        }
+        try {
+            list.run(name);
+            continue;
+        } catch (const std::exception& e) {
+            if (list.isSilentFailure && list.isSilentFailure(e)) {
+                ++outcome.silentFailures;
+            } else {
+                err << e.what() << "\n";
+                ++outcome.reportedFailures;
+            }
+        } catch (...) {
+            err << "Unknown error in task " << name << "\n";
+            ++outcome.reportedFailures;
+        }
+        if (list.stopAtFirstFailure)
+            break;
+    }
+    return outcome;
+}
+
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ZRConsoleFrameExport.hpp"
+
+#include "AbstractCommandLine.hpp"
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Zarovia::Core {
+class CoreApplication;
+}
+
+namespace Zarovia::Console {
+
+// A value on the command line the tool cannot use; reported like a failed parse.
+class ZRCONSOLEFRAME_EXPORT UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ToolOptions {
+    std::set<std::string> singleValue;
+    std::set<std::string> multiValue;
+    std::set<std::string> required;
+    std::string           usageHeading; // written before the help text when parsing fails
+};
+
+// The tool's options after parsing. Absent single values read as "".
+class ZRCONSOLEFRAME_EXPORT ToolCommandLine {
+public:
+    explicit ToolCommandLine(ToolOptions options);
+
+    // Parses argv (argument 0 skipped). Returns the exit code to end with at once: 0 after
+    // "--help" printed the options to out, 1 after a failed parse reported to err; nullopt to go on.
+    std::optional<int> parse(int argc, char** argv, std::ostream& out, std::ostream& err);
+    std::optional<int> parse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+    // On for exactly "1".
+    bool getBool(const std::string& name) const;
+    // Decimal; an empty value gives the default. Anything but an optional sign and digits, or a
+    // value that does not fit, throws UsageError naming the option.
+    uint64_t getUnsigned(const std::string& name, uint64_t defaultValue) const;
+    int64_t  getSigned(const std::string& name, int64_t defaultValue) const;
+    // The text unchanged as a path (UTF-8 on this platform); empty when absent.
+    std::filesystem::path getPath(const std::string& name) const;
+    std::string           getText(const std::string& name) const;
+    // Trimmed, empty parts dropped, in command-line order.
+    std::vector<std::string> getList(const std::string& name) const;
+
+    // Writes the message, the usage heading and the help text to err; returns 1.
+    int reportUsageError(std::ostream& err, const std::string& message) const;
+
+private:
+    ToolOptions                  m_options;
+    Kestrum::AbstractCommandLine m_parser;
+};
+
+struct CoreStart {
+    int  logLevel       = 4;
+    bool loadAppBinMods = true;
+};
+
+// Constructs the core application with an empty name, installs the file logger and loads the
+// game content. A failed or throwing load is reported to err (an exception by its message) and
+// gives null; the tool then ends with exit code 1.
+ZRCONSOLEFRAME_EXPORT std::unique_ptr<Core::CoreApplication> startCoreApplication(const CoreStart& start, std::ostream& err);
+
+// How a tool runs its task names.
+struct TaskList {
+    std::function<bool(const std::string&)> isTask; // the exact, case-sensitive name is a task
+    std::function<void(const std::string&)> run;    // runs it at depth 0; throws on failure
+    // A failure counted without a message (the map tools' round-trip failures).
+    std::function<bool(const std::exception&)> isSilentFailure;
+    bool                                       stopAtFirstFailure = true;
+};
+
+struct TaskListOutcome {
+    bool unknownTask      = false; // stopped at a name that is no task
+    int  reportedFailures = 0;
+    int  silentFailures   = 0;
+
+    bool succeeded() const { return !unknownTask && reportedFailures == 0 && silentFailures == 0; }
+};
+
+// Runs the names in order: "Unknown task: <name>" ends the loop at once; a throwing task is
+// reported by its message unless it is a silent failure, and ends the loop when the policy says so.
+ZRCONSOLEFRAME_EXPORT TaskListOutcome runTaskList(const std::vector<std::string>& names, const TaskList& list, std::ostream& err);
+
+}

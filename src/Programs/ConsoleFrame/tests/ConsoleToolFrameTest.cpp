@@ -1,0 +1,133 @@
+#include "ConsoleToolFrame.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace Zarovia::Console;
+
+namespace {
+
+ToolOptions sampleOptions()
+{
+    return {.singleValue = {"input", "logging-level", "seed", "verbose"},
+        .multiValue      = {"tasks"},
+        .required        = {"tasks"},
+        .usageHeading    = "Map utils invocation failed, correct usage is:\n"};
+}
+
+struct Parsed {
+    std::optional<int> exit;
+    std::string        out;
+    std::string        err;
+};
+
+Parsed parse(ToolCommandLine& line, std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    Parsed             result;
+    result.exit = line.parse(args, out, err);
+    result.out  = out.str();
+    result.err  = err.str();
+    return result;
+}
+
+}
+
+TEST(ConsoleToolFrame, FailedParseWritesParserLineHeadingAndHelp)
+{
+    ToolCommandLine line(sampleOptions());
+    const auto      r = parse(line, {});
+    ASSERT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err.rfind("Option 'tasks' is required.\nMap utils invocation failed, correct usage is:\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("possible options"), std::string::npos);
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--tasks"}, {"tasks", "LoadZR"}, {"--tasks", "LoadZR", "--nope", "1"}, {"--tasks", "A", "--input", "a,b"}}) {
+        ToolCommandLine again(sampleOptions());
+        EXPECT_EQ(parse(again, bad).exit, 1) << bad.size();
+    }
+}
+
+TEST(ConsoleToolFrame, HelpPrintsOptionsAndEndsWithZero)
+{
+    ToolCommandLine line(sampleOptions());
+    const auto      r = parse(line, {"--help"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_NE(r.out.find("tasks"), std::string::npos);
+    EXPECT_TRUE(r.err.empty());
+}
+
+TEST(ConsoleToolFrame, ValueReaders)
+{
+    ToolCommandLine line(sampleOptions());
+    ASSERT_FALSE(parse(line, {"--tasks", " A,, B ,A", "--verbose", "true", "--seed", "-12", "--input", "dir/a.h3m,"}).exit);
+    EXPECT_EQ(line.getList("tasks"), (std::vector<std::string>{"A", "B", "A"}));
+    EXPECT_FALSE(line.getBool("verbose"));
+    EXPECT_EQ(line.getSigned("seed", 0), -12);
+    EXPECT_EQ(line.getUnsigned("logging-level", 4), 4u); // absent: the tool's default
+    EXPECT_EQ(line.getPath("input"), std::filesystem::path("dir/a.h3m,"));
+    EXPECT_EQ(line.getText("missing"), "");
+
+    struct Case {
+        std::string text;
+        bool        ok;
+        uint64_t    value;
+    };
+    for (const auto& c : std::vector<Case>{{"7", true, 7}, {" 18446744073709551615", true, UINT64_MAX}, {"+3", true, 3},
+             {"18446744073709551616", false, 0}, {"abc", false, 0}, {"12abc", false, 0}, {"-1", false, 0}}) {
+        ToolCommandLine numbers(sampleOptions());
+        ASSERT_FALSE(parse(numbers, {"--tasks", "A", "--logging-level", c.text}).exit);
+        if (c.ok) {
+            EXPECT_EQ(numbers.getUnsigned("logging-level", 4), c.value) << c.text;
+        } else {
+            try {
+                numbers.getUnsigned("logging-level", 4);
+                ADD_FAILURE() << c.text;
+            } catch (const UsageError& e) {
+                EXPECT_NE(std::string(e.what()).find("'logging-level'"), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
+TEST(ConsoleToolFrame, TaskListPolicies)
+{
+    struct Silent : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    std::vector<std::string> ran;
+    TaskList                 list{
+                        .isTask = [](const std::string& n) { return n != "lower"; },
+                        .run =
+            [&](const std::string& n) {
+                ran.push_back(n);
+                if (n == "Fail")
+                    throw std::runtime_error("task failed");
+                if (n == "Trip")
+                    throw Silent("round trip");
+            },
+                        .isSilentFailure    = [](const std::exception& e) { return dynamic_cast<const Silent*>(&e) != nullptr; },
+                        .stopAtFirstFailure = false,
+    };
+
+    std::ostringstream err;
+    auto               outcome = runTaskList({"A", "Trip", "Fail", "A"}, list, err);
+    EXPECT_EQ(ran, (std::vector<std::string>{"A", "Trip", "Fail", "A"}));
+    EXPECT_EQ(err.str(), "task failed\n");
+    EXPECT_EQ(outcome.silentFailures, 1);
+    EXPECT_EQ(outcome.reportedFailures, 1);
+    EXPECT_FALSE(outcome.succeeded());
+
+    ran.clear();
+    err.str("");
+    list.stopAtFirstFailure = true;
+    outcome                 = runTaskList({"A", "lower", "A"}, list, err);
+    EXPECT_TRUE(outcome.unknownTask);
+    EXPECT_EQ(ran, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(err.str(), "Unknown task: lower\n");
+
+    ran.clear();
+    outcome = runTaskList({"Fail", "A"}, list, err);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Fail"}));
+}
