@@ -3,18 +3,20 @@
 #include "Converter/MapConverter.hpp"
 
 #include "Converter/MapConverterUtils.hpp"
+#include "Legacy/H3MToZRConverter.hpp"
+#include "Legacy/ZRToH3MConverter.hpp"
 
 namespace Zarovia {
 
 // Legacy map record <-> native map, with the database already stored in m_map.m_database.
 void MapConverter::convertH3MRecordToMap()
 {
-    throw notAvailable("Converting h3m maps to native maps");
+    convertH3MToZR(m_h3mMap, m_map);
 }
 
 void MapConverter::convertMapToH3MRecord()
 {
-    throw notAvailable("Converting native maps to h3m maps");
+    convertZRToH3M(m_map, m_h3mMap);
 }
 
 // The random map generator fills m_map in place from its template, with m_templateSettings'

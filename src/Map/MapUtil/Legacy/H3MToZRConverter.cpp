@@ -521,18 +521,20 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
     }
 
     // Header and config.
-    dest.m_format              = src.m_format;
-    dest.m_tileMap.m_width     = src.m_tiles.m_size;
-    dest.m_tileMap.m_height    = src.m_tiles.m_size;
-    dest.m_tileMap.m_depth     = src.m_tiles.m_hasUnderground ? 2 : 1;
-    dest.m_name                = src.m_mapName;
-    dest.m_descr               = src.m_mapDescr;
-    dest.m_difficulty          = src.m_difficulty;
-    dest.m_anyPlayers          = src.m_anyPlayers;
-    ZRMap::Config& config      = dest.m_config;
-    config.m_hotaVersion       = {src.m_hotaVer.m_ver1, src.m_hotaVer.m_ver2, src.m_hotaVer.m_ver3};
-    config.m_allowSpecialWeeks = src.m_hotaVer.m_allowSpecialWeeks != 0;
-    config.m_hasRoundLimit     = src.m_hotaVer.m_roundLimit != s_none;
+    dest.m_format               = src.m_format;
+    dest.m_tileMap.m_width      = src.m_tiles.m_size;
+    dest.m_tileMap.m_height     = src.m_tiles.m_size;
+    dest.m_tileMap.m_depth      = src.m_tiles.m_hasUnderground ? 2 : 1;
+    dest.m_name                 = src.m_mapName;
+    dest.m_descr                = src.m_mapDescr;
+    dest.m_difficulty           = src.m_difficulty;
+    dest.m_anyPlayers           = src.m_anyPlayers;
+    ZRMap::Config& config       = dest.m_config;
+    config.m_hotaVersion.m_ver1 = static_cast<decltype(config.m_hotaVersion.m_ver1)>(src.m_hotaVer.m_ver1);
+    config.m_hotaVersion.m_ver2 = static_cast<decltype(config.m_hotaVersion.m_ver2)>(src.m_hotaVer.m_ver2);
+    config.m_hotaVersion.m_ver3 = static_cast<decltype(config.m_hotaVersion.m_ver3)>(src.m_hotaVer.m_ver3);
+    config.m_allowSpecialWeeks  = src.m_hotaVer.m_allowSpecialWeeks != 0;
+    config.m_hasRoundLimit      = src.m_hotaVer.m_roundLimit != s_none;
     if (config.m_hasRoundLimit)
         config.m_roundLimit = static_cast<int32_t>(src.m_hotaVer.m_roundLimit);
     config.m_levelLimit          = src.m_levelLimit;
@@ -728,8 +730,12 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
 
     for (const H3MGlobalEvent& event : src.m_globalEvents)
         dest.m_globalEvents.push_back(convertGlobalEvent(event));
-    for (const H3MCustomHeroDataExt& ext : src.m_customHeroDataExt)
-        dest.m_customHeroDataExt.push_back({ext.m_unknown1, ext.m_unknown2});
+    for (const H3MCustomHeroDataExt& ext : src.m_customHeroDataExt) {
+        ZRCustomHeroDataExt out;
+        out.m_unknown1 = static_cast<decltype(out.m_unknown1)>(ext.m_unknown1);
+        out.m_unknown2 = static_cast<decltype(out.m_unknown2)>(ext.m_unknown2);
+        dest.m_customHeroDataExt.push_back(out);
+    }
 
     convertTiles(src, dest);
 }

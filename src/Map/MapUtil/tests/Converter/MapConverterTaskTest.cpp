@@ -145,11 +145,19 @@ TEST(MapConverterTasks, PiecesNotBuiltFailNamingWhatIsMissing)
             "Exception thrown during execution of task '" + c.message);
 
     // The legacy conversions run after the database is chosen.
-    auto& converter = rig.converter;
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(converter, convertH3MtoZR); }),
-        "Converting h3m maps to native maps is not available yet.");
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(converter, convertZRtoH3M); }),
-        "Converting native maps to h3m maps is not available yet.");
+    auto& converter                   = rig.converter;
+    converter.m_map.m_format          = MapFormat::SOD;
+    converter.m_map.m_tileMap.m_width = converter.m_map.m_tileMap.m_height = 2;
+    converter.m_map.m_tileMap.m_depth                                      = 1;
+    converter.m_map.m_tileMap.updateSize();
+    for (auto& tile : converter.m_map.m_tileMap.m_tiles)
+        tile.m_terrain = fixtureDatabase()->terrains()->find("sod.terrain.grass");
+    converter.m_map.m_tileMap.get(1, 1, 0).m_roadType = RoadType::Dirt;
+    const ZRTileMap tiles                             = converter.m_map.m_tileMap;
+    ZR_CONVERTER_STEP(converter, convertZRtoH3M);
+    converter.m_map = ZRMap();
+    ZR_CONVERTER_STEP(converter, convertH3MtoZR);
+    EXPECT_EQ(converter.m_map.m_tileMap.m_tiles, tiles.m_tiles);
     EXPECT_EQ(rig.databases.m_kinds, (std::vector<int>{1, 1}));
     EXPECT_EQ(converter.m_map.m_database, fixtureDatabase());
 }
@@ -237,7 +245,7 @@ TEST(MapConverterDatabase, OneChoiceForEveryRoute)
         // Legacy record and native map.
         MapConverterPeer::h3m(rig.converter).m_format         = c.format;
         MapConverterPeer::h3m(rig.converter).m_hotaVer.m_ver1 = static_cast<uint32_t>(c.ver1);
-        EXPECT_ANY_THROW(ZR_CONVERTER_STEP(rig.converter, convertH3MtoZR));
+        EXPECT_NO_THROW(ZR_CONVERTER_STEP(rig.converter, convertH3MtoZR)); // an empty record converts
         rig.converter.m_map.m_format                      = c.format;
         rig.converter.m_map.m_config.m_hotaVersion.m_ver1 = static_cast<int32_t>(c.ver1);
         EXPECT_ANY_THROW(ZR_CONVERTER_STEP(rig.converter, convertZRtoH3M));

@@ -294,8 +294,9 @@ ZRMap makeNativeMap()
         ZRControlledVisitable light = visitableAt<ZRControlledVisitable>(0, 2, order++, "sod.visitable.lighthouse");
         light.m_player              = player("sod.player.blue");
         objects.m_controlledVisitables.push_back(light);
-        ZRShrine shrine  = visitableAt<ZRShrine>(1, 2, order++, "sod.visitable.shrine");
-        shrine.m_spellId = spell("sod.spell.magicArrow");
+        ZRShrine shrine   = at<ZRShrine>(1, 2, order++);
+        shrine.m_fixedDef = rec(db()->objectDefs(), "avxshrn0"); // a def without a visitable record
+        shrine.m_spellId  = spell("sod.spell.magicArrow");
         objects.m_shrines.push_back(shrine);
         ZRSkillHut hut = visitableAt<ZRSkillHut>(3, 2, order++, "sod.visitable.witchHut");
         hut.m_skillIds = {wisdom()};
