@@ -11,6 +11,7 @@ namespace Zarovia {
 // Legacy map record <-> native map, with the database already stored in m_map.m_database.
 void MapConverter::convertH3MRecordToMap()
 {
+    m_h3mMap.checkFeatures(); // a record read from JSON may not fit its format
     convertH3MToZR(m_h3mMap, m_map);
 }
 

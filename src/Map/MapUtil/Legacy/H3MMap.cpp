@@ -30,6 +30,8 @@ void H3MMap::prepareArrays()
 {
     const MapFormatFeatures& features = *m_features;
     m_players.resize(features.m_playersCount);
+    for (auto& player : m_players)
+        player.m_allowedFactionsBitmask.resize(features.m_factionsCount);
     m_allowedHeroes.resize(features.m_heroesCount);
     m_customHeroData.resize(features.m_heroesCount);
     m_customHeroDataExt.resize(features.m_heroesCount);

@@ -160,6 +160,11 @@ TEST(MapConverterTasks, PiecesNotBuiltFailNamingWhatIsMissing)
     EXPECT_EQ(converter.m_map.m_tileMap.m_tiles, tiles.m_tiles);
     EXPECT_EQ(rig.databases.m_kinds, (std::vector<int>{1, 1}));
     EXPECT_EQ(converter.m_map.m_database, fixtureDatabase());
+
+    // A record that does not fit its format (as read from JSON) is refused before converting.
+    MapConverterPeer::h3m(converter).m_allowedHeroes.push_back(1);
+    const auto error = messageOf<ConverterExpection>([&] { ZR_CONVERTER_STEP(converter, convertH3MtoZR); });
+    EXPECT_NE(error.find("allowedHeroes"), std::string::npos) << error;
 }
 
 TEST(MapConverterTasks, TemplateRunPreparesTheMapThenCallsTheGenerator)
@@ -245,7 +250,11 @@ TEST(MapConverterDatabase, OneChoiceForEveryRoute)
         // Legacy record and native map.
         MapConverterPeer::h3m(rig.converter).m_format         = c.format;
         MapConverterPeer::h3m(rig.converter).m_hotaVer.m_ver1 = static_cast<uint32_t>(c.ver1);
-        EXPECT_NO_THROW(ZR_CONVERTER_STEP(rig.converter, convertH3MtoZR)); // an empty record converts
+        try {
+            ZR_CONVERTER_STEP(rig.converter, convertH3MtoZR);
+        } catch (const std::runtime_error&) {
+            // An empty record does not fit its format; the database is chosen before the check.
+        }
         rig.converter.m_map.m_format                      = c.format;
         rig.converter.m_map.m_config.m_hotaVersion.m_ver1 = static_cast<int32_t>(c.ver1);
         EXPECT_ANY_THROW(ZR_CONVERTER_STEP(rig.converter, convertZRtoH3M));
