@@ -3,6 +3,7 @@
 #include "ZRMapUtilExport.hpp"
 
 #include "Legacy/H3MMap.hpp"
+#include "Legacy/H3SVGSaveGame.hpp"
 #include "Model/ZRMap.hpp"
 
 #include "ByteArrayHolder.hpp"
@@ -234,6 +235,7 @@ private:
 
 private:
     H3MMap                               m_h3mMap;
+    H3SVGSaveGame                        m_h3svgSave;
     FileBuffer                           m_buffer;
     FolderList                           m_folderList;
     std::ostream&                        m_logOutput;

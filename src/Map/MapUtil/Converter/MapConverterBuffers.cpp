@@ -280,6 +280,19 @@ void MapConverter::binarySerializeH3M()
     m_buffer.m_state = BufferState::Uncompressed;
 }
 
+void MapConverter::binaryDeserializeH3SVG()
+{
+    requireState(m_buffer, BufferState::Uncompressed);
+    readRecordBytes(m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3svgSave.readBinary(stream); });
+    m_logOutput << m_indent << "Saved game: only the header up to the map description is converted.\n";
+}
+
+void MapConverter::binarySerializeH3SVG()
+{
+    m_buffer.m_data  = writeRecordBytes([this](Kestrum::ByteOrderDataStream& stream) { m_h3svgSave.writeBinary(stream); });
+    m_buffer.m_state = BufferState::Uncompressed;
+}
+
 void MapConverter::setFolderListFiles(const std::vector<FolderEntry>& scenarios, const Kestrum::PropertyTree& meta)
 {
     std::vector<FileBuffer> files;

@@ -54,25 +54,4 @@ void MapConverter::convertH3CToFolderList()
     throw notAvailable("Building the folder list of an h3c campaign");
 }
 
-// Saved games (h3svg).
-void MapConverter::binaryDeserializeH3SVG()
-{
-    throw notAvailable("Reading h3svg saved games");
-}
-
-void MapConverter::binarySerializeH3SVG()
-{
-    throw notAvailable("Writing h3svg saved games");
-}
-
-void MapConverter::propertySerializeH3SVG()
-{
-    throw notAvailable("The h3svg saved game JSON document");
-}
-
-void MapConverter::propertyDeserializeH3SVG()
-{
-    throw notAvailable("The h3svg saved game JSON document");
-}
-
 }

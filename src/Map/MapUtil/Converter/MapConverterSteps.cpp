@@ -22,6 +22,16 @@ void MapConverter::propertyDeserializeH3M()
     m_h3mMap.fromJson(m_buffer.m_tree);
 }
 
+void MapConverter::propertySerializeH3SVG()
+{
+    m_h3svgSave.toJson(m_buffer.m_tree);
+}
+
+void MapConverter::propertyDeserializeH3SVG()
+{
+    m_h3svgSave.fromJson(m_buffer.m_tree);
+}
+
 void MapConverter::propertySerializeZR()
 {
     m_map.m_packedTileMap.packFromMap(m_map.m_tileMap);

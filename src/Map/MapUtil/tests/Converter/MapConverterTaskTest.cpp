@@ -3,6 +3,7 @@
 
 #include "Reflection/EnumNames.hpp"
 
+#include "ByteOrderStream.hpp"
 #include "CompressionUtils.hpp"
 
 #include <gtest/gtest.h>
@@ -119,13 +120,10 @@ TEST(MapConverterTasks, PiecesNotBuiltFailNamingWhatIsMissing)
     Kestrum::ByteArrayHolder plain, packed;
     plain.ref().assign(64, 7);
     Kestrum::compressDataBuffer(plain, packed, {Kestrum::CompressionInfo::Type::Gzip, 5, false});
-    const auto gz   = rig.write("file.gz", std::string(packed.ref().begin(), packed.ref().end()));
-    const auto json = rig.write("record.json", "{}");
+    const auto gz = rig.write("file.gz", std::string(packed.ref().begin(), packed.ref().end()));
 
     MapConverter::Settings settings;
-    settings.m_inputs.m_h3svg.m_binary = gz;
-    settings.m_inputs.m_h3svg.m_json   = json;
-    settings.m_inputs.m_h3c.m_binary   = gz;
+    settings.m_inputs.m_h3c.m_binary = gz;
     rig.converter.setSettings(settings);
 
     struct Case {
@@ -133,8 +131,6 @@ TEST(MapConverterTasks, PiecesNotBuiltFailNamingWhatIsMissing)
         std::string message;
     };
     const Case cases[] = {
-        {Task::ConvertH3SVGToJson, "binaryDeserializeH3SVG': Reading h3svg saved games is not available yet."},
-        {Task::ConvertJsonToH3SVG, "propertyDeserializeH3SVG': The h3svg saved game JSON document is not available yet."},
         {Task::LoadH3C, "binaryDeserializeH3C': Reading h3c campaigns is not available yet."},
         {Task::SaveH3C, "binarySerializeH3C': Writing h3c campaigns is not available yet."},
         {Task::ConvertH3CToFolderList,
@@ -348,4 +344,38 @@ TEST(MapConverterTasks, H3MRoundTripJsonNeedsAnIntactTrailer)
                 << rig.log.str();
         }
     }
+}
+
+// A saved-game header with zeroed gaps and nothing behind the description comes back byte for byte.
+TEST(MapConverterTasks, H3SVGRoundTripJsonPassesOnAHeader)
+{
+    H3SVGSaveGame save;
+    save.m_verMajor     = 7;
+    save.m_verMinor     = 3;
+    save.m_format       = MapFormat::SOD;
+    save.m_anyPlayers   = 1;
+    save.m_tiles.m_size = 36;
+    save.m_mapName      = "Isle";
+    save.m_mapDescr     = "Two towns";
+    Kestrum::ByteArrayHolder     bytes;
+    Kestrum::ByteOrderBuffer     buffer(bytes, true);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    save.writeBinary(stream);
+
+    ConverterRig           rig;
+    MapConverter::Settings settings;
+    settings.m_dumpUncompressedBuffers              = true;
+    settings.m_inputs.m_h3svg.m_binary              = rig.write("in.gm1", std::string(bytes.ref().begin(), bytes.ref().end()));
+    settings.m_inputs.m_h3svg.m_uncompressedBinary  = rig.dir / "in.raw.gm1";
+    settings.m_inputs.m_h3svg.m_json                = rig.dir / "in.json";
+    settings.m_outputs.m_h3svg.m_binary             = rig.dir / "out.gm1";
+    settings.m_outputs.m_h3svg.m_uncompressedBinary = rig.dir / "out.raw.gm1";
+    settings.m_outputs.m_h3svg.m_json               = rig.dir / "out.json";
+    rig.converter.setSettings(settings);
+    rig.converter.run(Task::H3SVGRoundTripJson, 0);
+    const std::string log = rig.log.str();
+    EXPECT_NE(log.find("Round-trip binary result: PASSED"), std::string::npos) << log;
+    EXPECT_NE(log.find("Saved game: only the header up to the map description is converted."), std::string::npos) << log;
+    EXPECT_EQ(Kestrum::readFileIntoBuffer(rig.dir / "out.json"),
+        R"({"anyPlayers":true,"format":"SOD","mapDescr":"Two towns","mapName":"Isle","tiles":{"size":36,"tiles":[]},"verMajor":7,"verMinor":3})");
 }
