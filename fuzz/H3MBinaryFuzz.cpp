@@ -3,7 +3,7 @@
 
 #include "Legacy/H3MMap.hpp"
 
-#include "ByteOrderStream.hpp"
+#include "RecordStreamFuzz.hpp"
 #include "JsonUtils.hpp"
 
 #include <cstdio>
@@ -13,29 +13,6 @@
 using Zarovia::H3MMap;
 
 namespace {
-
-std::vector<uint8_t> write(const H3MMap& map)
-{
-    Kestrum::ByteArrayHolder     holder;
-    Kestrum::ByteOrderBuffer     buffer(holder);
-    Kestrum::ByteOrderDataStream stream(buffer);
-    map.writeBinary(stream);
-    return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
-}
-
-bool read(H3MMap& map, const std::vector<uint8_t>& bytes)
-{
-    Kestrum::ByteArrayHolder holder;
-    holder.ref() = bytes;
-    Kestrum::ByteOrderBuffer     buffer(holder, false);
-    Kestrum::ByteOrderDataStream stream(buffer);
-    try {
-        map.readBinary(stream);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
 
 // Enum values without a name are written as the empty name and read back as the miss value, so
 // only maps whose enums all have names come back unchanged from the JSON document.
@@ -50,37 +27,29 @@ bool namedEnums(const H3MMap& map)
         && named(static_cast<int32_t>(map.m_lossCondition.m_type), 2);
 }
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
-
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<uint8_t> file(data, data + size);
     H3MMap                     map;
-    if (!read(map, file))
+    if (!ZrFuzz::readRecord(map, file))
         return 0;
 
     std::vector<uint8_t> written;
     try {
-        written = write(map);
+        written = ZrFuzz::writeRecord(map);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        check(false, "a map that reads writes");
+        ZrFuzz::check(false, "a map that reads writes");
     }
     if (map.trailerIntact())
-        check(written.size() == file.size(), "written size");
+        ZrFuzz::check(written.size() == file.size(), "written size");
 
     H3MMap again;
-    check(read(again, written), "written map reads");
-    check(again.trailerIntact(), "written trailer");
-    check(write(again) == written, "written map writes back");
+    ZrFuzz::check(ZrFuzz::readRecord(again, written), "written map reads");
+    ZrFuzz::check(again.trailerIntact(), "written trailer");
+    ZrFuzz::check(ZrFuzz::writeRecord(again) == written, "written map writes back");
 
     if (!namedEnums(map))
         return 0;
@@ -88,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     map.toJson(tree);
     H3MMap fromJson;
     fromJson.fromJson(Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(tree, false)));
-    check(write(fromJson) == written, "JSON round trip");
+    ZrFuzz::check(ZrFuzz::writeRecord(fromJson) == written, "JSON round trip");
     return 0;
 }

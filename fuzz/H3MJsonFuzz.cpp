@@ -3,7 +3,7 @@
 
 #include "Legacy/H3MMap.hpp"
 
-#include "ByteOrderStream.hpp"
+#include "RecordStreamFuzz.hpp"
 #include "JsonUtils.hpp"
 
 #include <cstdio>
@@ -12,27 +12,6 @@
 #include <vector>
 
 using Zarovia::H3MMap;
-
-namespace {
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
-
-std::vector<uint8_t> write(const H3MMap& map)
-{
-    Kestrum::ByteArrayHolder     holder;
-    Kestrum::ByteOrderBuffer     buffer(holder);
-    Kestrum::ByteOrderDataStream stream(buffer);
-    map.writeBinary(stream);
-    return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
-}
-
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -43,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> written;
     try {
         map.fromJson(tree);
-        written = write(map);
+        written = ZrFuzz::writeRecord(map);
     } catch (const std::exception&) {
         return 0;
     }
@@ -57,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         again.readBinary(stream);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        check(false, "written map reads");
+        ZrFuzz::check(false, "written map reads");
     }
-    check(again.trailerIntact(), "written trailer");
-    check(write(again) == written, "written map writes back");
+    ZrFuzz::check(again.trailerIntact(), "written trailer");
+    ZrFuzz::check(ZrFuzz::writeRecord(again) == written, "written map writes back");
     return 0;
 }

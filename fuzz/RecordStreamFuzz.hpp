@@ -1,0 +1,48 @@
+#pragma once
+
+// Shared pieces of the fuzz targets over binary records with readBinary / writeBinary.
+
+#include "ByteOrderStream.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+namespace ZrFuzz {
+
+template<class Record>
+std::vector<uint8_t> writeRecord(const Record& record)
+{
+    Kestrum::ByteArrayHolder     holder;
+    Kestrum::ByteOrderBuffer     buffer(holder);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    record.writeBinary(stream);
+    return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
+}
+
+// False when the reader refuses the bytes.
+template<class Record>
+bool readRecord(Record& record, const std::vector<uint8_t>& bytes)
+{
+    Kestrum::ByteArrayHolder holder;
+    holder.ref() = bytes;
+    Kestrum::ByteOrderBuffer     buffer(holder, false);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    try {
+        record.readBinary(stream);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+inline void check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+}
