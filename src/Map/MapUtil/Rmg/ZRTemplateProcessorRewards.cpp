@@ -1,0 +1,12 @@
+#include "Rmg/ZRTemplateProcessor.hpp"
+
+#include <stdexcept>
+
+namespace Zarovia {
+
+void ZRTemplateProcessor::runRewards()
+{
+    throw std::logic_error("not built");
+}
+
+}
