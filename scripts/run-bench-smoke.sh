@@ -3,6 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
+# Benchmarks that would take long shrink themselves when this is set.
+export ZR_BENCH_SMOKE=1
 shopt -s nullglob
 benches=("$build_dir"/bin/*Bench)
 if [ ${#benches[@]} -eq 0 ]; then

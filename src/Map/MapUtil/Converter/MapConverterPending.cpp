@@ -1,10 +1,11 @@
-// The steps whose codecs or engines the library does not have yet. Each fails naming what is
-// missing; the pieces are plugged in here.
+// The steps that hand over to the codecs and engines of other parts of the library; those not
+// there yet fail naming what is missing.
 #include "Converter/MapConverter.hpp"
 
 #include "Converter/MapConverterUtils.hpp"
 #include "Legacy/H3MToZRConverter.hpp"
 #include "Legacy/ZRToH3MConverter.hpp"
+#include "Rmg/ZRTemplateProcessor.hpp"
 
 namespace Zarovia {
 
@@ -22,9 +23,12 @@ void MapConverter::convertMapToH3MRecord()
 
 // The random map generator fills m_map in place from its template, with m_templateSettings'
 // stages, tile filter, heat limit and extra-logs flag, logging to m_logOutput.
-void MapConverter::runTemplateGenerator(Core::IRandomGenerator&)
+void MapConverter::runTemplateGenerator(Core::IRandomGenerator& rng)
 {
-    throw notAvailable("The random map generator");
+    ZRTemplateProcessor processor(m_map, &rng, m_logOutput, m_templateSettings.m_stopAfterStage,
+        m_templateSettings.m_showDebugStage, m_templateSettings.m_tileFilter, m_templateSettings.m_stopAfterHeat,
+        m_templateSettings.m_extraLogging);
+    processor.run();
 }
 
 // Campaigns (h3c): the header in m_buffer.m_parts[0], one scenario map in each later part.

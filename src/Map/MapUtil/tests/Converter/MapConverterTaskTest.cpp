@@ -182,8 +182,9 @@ TEST(MapConverterTasks, TemplateRunPreparesTheMapThenCallsTheGenerator)
         settings.m_seed = c.overrideSeed;
         rig.converter.setTemplateSettings(settings);
 
+        // The map has no zones, so the generator refuses it once the map is prepared.
         EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(rig.converter, convertZRTPLtoZR); }),
-            "The random map generator is not available yet.");
+            "need at least two zones");
         EXPECT_EQ(map.m_seed, c.expectedSeed);
         EXPECT_EQ(map.m_tileMap.m_width, 36);
         EXPECT_EQ(rig.databases.m_kinds, std::vector<int>{3});

@@ -1,0 +1,195 @@
+#include "Rmg/TemplateGenerationRig.hpp"
+
+#include "Records/LibraryFaction.hpp"
+#include "Records/LibraryPlayer.hpp"
+#include "Records/LibraryTerrain.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Zarovia;
+using namespace Zarovia::Testing;
+
+namespace {
+
+bool inside(const ZRTileMap& tiles, const ZRPos& pos)
+{
+    return pos.m_x >= 0 && pos.m_y >= 0 && pos.m_z >= 0 && pos.m_x < tiles.m_width && pos.m_y < tiles.m_height
+        && pos.m_z < tiles.m_depth;
+}
+
+const Core::LibraryPlayer* player(const char* id)
+{
+    return fixtureDatabase()->players()->find(id);
+}
+
+// Things every finished map of the fixture template holds.
+void expectFinishedMap(const ZRMap& map, int32_t side, int32_t depth)
+{
+    ASSERT_EQ(map.m_tileMap.m_width, side);
+    ASSERT_EQ(map.m_tileMap.m_height, side);
+    ASSERT_EQ(map.m_tileMap.m_depth, depth);
+
+    // Every tile is painted; roads were laid.
+    size_t roads = 0;
+    for (const auto& tile : map.m_tileMap.m_tiles) {
+        EXPECT_NE(tile.m_terrain, nullptr);
+        roads += tile.m_roadType != RoadType::None;
+    }
+    EXPECT_GT(roads, 0u);
+
+    // Two main towns of the players, the neutral town with its garrison.
+    ASSERT_EQ(map.m_towns.size(), 3u);
+    std::map<const Core::LibraryPlayer*, const ZRTown*> mainTowns;
+    const ZRTown*                                       neutral = nullptr;
+    for (const ZRTown& town : map.m_towns) {
+        EXPECT_TRUE(inside(map.m_tileMap, town.m_pos)) << town.m_pos.toPrintableString();
+        EXPECT_NE(town.m_factionId, nullptr);
+        if (town.m_isMain)
+            mainTowns[town.m_player] = &town;
+        else
+            neutral = &town;
+    }
+    EXPECT_EQ(mainTowns.size(), 2u);
+    EXPECT_TRUE(mainTowns.contains(player("sod.player.red")));
+    EXPECT_TRUE(mainTowns.contains(player("sod.player.blue")));
+    ASSERT_NE(neutral, nullptr);
+    EXPECT_EQ(neutral->m_player, player("None"));
+    EXPECT_EQ(neutral->m_factionId, fixtureDatabase()->factions()->find("sod.faction.rampart"));
+    EXPECT_TRUE(neutral->m_hasGarison);
+    EXPECT_EQ(neutral->m_garison.stacks.size(), 2u);
+
+    // Both players take part; red starts with the fixed hero next to its town.
+    EXPECT_TRUE(map.m_players.contains(player("sod.player.red")));
+    EXPECT_TRUE(map.m_players.contains(player("sod.player.blue")));
+    bool redHero = false;
+    for (const ZRHero& hero : map.m_wanderingHeroes) {
+        EXPECT_TRUE(inside(map.m_tileMap, hero.m_pos)) << hero.m_pos.toPrintableString();
+        if (hero.m_player == player("sod.player.red") && hero.m_isMain) {
+            redHero           = true;
+            const ZRPos& town = mainTowns.at(hero.m_player)->m_pos;
+            EXPECT_EQ(hero.m_pos, ZRPos(town.m_x - 2, town.m_y, town.m_z));
+        }
+    }
+    EXPECT_TRUE(redHero);
+
+    // Rewards, obstacles and guards were placed, every one inside the map.
+    std::map<std::string, size_t> counts;
+    forEachObjectPos(map.m_objects, [&](const char* list, const ZRPos& pos) {
+        ++counts[list];
+        EXPECT_TRUE(inside(map.m_tileMap, pos)) << list << " " << pos.toPrintableString();
+    });
+    for (const char* list : {"monsters", "obstacles", "resources", "artifacts", "pandoras"})
+        EXPECT_GT(counts[list], 0u) << list;
+
+    // The mirrored connection guard is a copy of the guard it names, at its own tile.
+    bool mirrored = false;
+    for (size_t i = 0; i < map.m_objects.m_monsters.size(); ++i) {
+        for (size_t j = i + 1; j < map.m_objects.m_monsters.size(); ++j) {
+            ZRMonster copy = map.m_objects.m_monsters[j];
+            copy.m_pos     = map.m_objects.m_monsters[i].m_pos;
+            mirrored |= copy == map.m_objects.m_monsters[i] && copy.m_generationId.empty() && copy.m_guardValue > 0;
+        }
+    }
+    EXPECT_TRUE(mirrored);
+}
+
+}
+
+TEST(TemplateGeneration, OneLevelMapThroughTheConverter)
+{
+    TemplateRun       run(36, 1);
+    const std::string json = run.generate(7);
+    const ZRMap       map  = loadGeneratedMap(json);
+    expectFinishedMap(map, 36, 1);
+    EXPECT_NE(run.rig.log.str().find("Start generating map (seed=7) 36x36 no U\n"), std::string::npos);
+}
+
+TEST(TemplateGeneration, TwoLevelMapThroughTheConverter)
+{
+    // The template is drawn on 36 x 36: the map is rescaled, and its tiles follow the new size.
+    TemplateRun       run(48, 2);
+    const std::string json = run.generate(3);
+    EXPECT_EQ(run.rig.converter.m_map.m_tileMap.m_tiles.size(), 48u * 48u * 2u);
+    const ZRMap map = loadGeneratedMap(json);
+    expectFinishedMap(map, 48, 2);
+    EXPECT_NE(run.rig.log.str().find("Start generating map (seed=3) 48x48 +U\n"), std::string::npos);
+}
+
+TEST(TemplateGeneration, SameSeedGivesTheSameBytes)
+{
+    TemplateRun       first(36, 1);
+    TemplateRun       second(36, 1);
+    const std::string a = first.generate(11);
+    EXPECT_EQ(a, first.generate(11)); // again on the same converter
+    EXPECT_EQ(a, second.generate(11));
+    EXPECT_NE(a, second.generate(12));
+}
+
+TEST(TemplateGeneration, SeedsOneToTwentyGenerate)
+{
+    TemplateRun              run(36, 1);
+    std::vector<std::string> failures;
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        try {
+            expectFinishedMap(loadGeneratedMap(run.generate(seed)), 36, 1);
+        } catch (const std::exception& e) {
+            failures.push_back("seed " + std::to_string(seed) + ": " + e.what());
+        }
+    }
+    EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+// The converter hands its stage settings to the generator.
+TEST(TemplateGeneration, StageSettingsReachTheGenerator)
+{
+    TemplateRun run(36, 1);
+
+    MapConverter::TemplateSettings stop;
+    stop.m_stopAfterStage = "TownsPlacement";
+    stop.m_showDebugStage = "ZoneTilesInitial";
+    const ZRMap early     = loadGeneratedMap(run.generate(5, stop));
+    EXPECT_EQ(early.m_towns.size(), 3u);
+    EXPECT_TRUE(early.m_objects.m_monsters.empty());
+    EXPECT_TRUE(early.m_objects.m_resources.empty());
+    EXPECT_EQ(early.m_debugTiles.size(), 8u); // start tile and centroid of four zones
+    EXPECT_NE(run.rig.log.str().find("stopping further generation, as 'stopAfter' was provided.\n"), std::string::npos);
+    EXPECT_EQ(run.rig.log.str().find("Start stage: CellSegmentation"), std::string::npos);
+
+    MapConverter::TemplateSettings filter;
+    filter.m_tileFilter = "4";
+    run.generate(5, filter);
+    EXPECT_NE(run.rig.log.str().find(" --- generate : 4 [attempt 1 / 3] --- \n"), std::string::npos);
+    EXPECT_EQ(run.rig.log.str().find(" --- generate : 1 "), std::string::npos);
+
+    MapConverter::TemplateSettings wrong;
+    wrong.m_stopAfterStage = "Nope";
+    EXPECT_EQ(messageOf<ConverterExpection>([&] { run.generate(5, wrong); }),
+        "Exception thrown during execution of task 'convertZRTPLtoZR': Invalid stage name provided:Nope");
+}
+
+// The fixture template itself: bases resolved away, every generator kind enabled in every zone.
+TEST(TemplateGeneration, FixtureTemplateReads)
+{
+    TemplateRun run;
+    run.rig.converter.run(MapConverter::Task::LoadZRTpl, 0);
+    const ZRRngTemplate&  tpl = run.rig.converter.m_map.m_rngTemplate;
+    std::set<std::string> zones;
+    for (const auto& [id, zone] : tpl.m_zones) {
+        zones.insert(id);
+        const auto& g = zone.m_generators;
+        for (bool enabled : {g.m_banks.m_isEnabled, g.m_artifacts.m_isEnabled, g.m_resources.m_isEnabled,
+                 g.m_pandoras.m_isEnabled, g.m_shrines.m_isEnabled, g.m_scrolls.m_isEnabled, g.m_dwellings.m_isEnabled,
+                 g.m_visitables.m_isEnabled, g.m_mines.m_isEnabled, g.m_skillHuts.m_isEnabled})
+            EXPECT_TRUE(enabled) << id;
+        EXPECT_EQ(zone.m_scoreTargets.size(), 5u) << id;
+    }
+    EXPECT_EQ(zones, (std::set<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(tpl.m_connections.size(), 4u);
+    EXPECT_EQ(tpl.m_connections.at("c23").m_paths.at("p23").m_mirrorGuard, "p13");
+    EXPECT_EQ(tpl.m_zones.at("1").m_towns.at("main").m_town.m_isMain, true);
+}
