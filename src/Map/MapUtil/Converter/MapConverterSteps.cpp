@@ -99,7 +99,6 @@ void MapConverter::convertZRTPLtoZR()
         m_map.applyRngUserSettings(settings);
     }
     m_map.rescaleToUserSize();
-    m_map.m_tileMap.updateSize(); // the generator paints every tile of the new size
     rng->setSeed(m_map.m_seed);
     runTemplateGenerator(*rng);
 }

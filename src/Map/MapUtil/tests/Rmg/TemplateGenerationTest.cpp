@@ -1,4 +1,8 @@
 #include "Rmg/TemplateGenerationRig.hpp"
+#include "Rmg/TemplateProcessorPeer.hpp"
+#include "Rmg/ZRTemplateProcessor.hpp"
+
+#include "IRandomGenerator.hpp"
 
 #include "Records/LibraryFaction.hpp"
 #include "Records/LibraryPlayer.hpp"
@@ -8,6 +12,7 @@
 
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,4 +197,51 @@ TEST(TemplateGeneration, FixtureTemplateReads)
     EXPECT_EQ(tpl.m_connections.size(), 4u);
     EXPECT_EQ(tpl.m_connections.at("c23").m_paths.at("p23").m_mirrorGuard, "p13");
     EXPECT_EQ(tpl.m_zones.at("1").m_towns.at("main").m_town.m_isMain, true);
+}
+
+// Run directly on the processor to see its tiles: with the tile filter on one zone only that zone
+// gets rewards, and each of them, with its guard, stands on a tile of that zone.
+TEST(TemplateGeneration, RewardsLieOnTheirZonesTiles)
+{
+    for (const char* zoneId : {"1", "2", "3", "4"}) {
+        TemplateRun run;
+        run.rig.converter.run(MapConverter::Task::LoadZRTpl, 0);
+        ZRMap& map = run.rig.converter.m_map;
+        map.applyRngUserSettings(Kestrum::readJsonFromBuffer(readBytes(run.settingsPath)));
+        map.rescaleToUserSize();
+        const auto rng = run.rig.rngFactory.create();
+        rng->setSeed(9);
+        std::ostringstream  log;
+        ZRTemplateProcessor processor(map, rng.get(), log, "", "", zoneId, 1000, false);
+        ASSERT_NO_THROW(processor.run()) << zoneId << "\n" << log.str();
+
+        const MapTileContainer& tiles  = ZRTemplateProcessorPeer::tiles(processor);
+        size_t                  checks = 0;
+        auto                    onZone = [&](const char* list, const ZRPos& pos) {
+            const MapTile* tile = tiles.find(pos);
+            ASSERT_NE(tile, nullptr) << list << " " << pos.toPrintableString();
+            ASSERT_NE(tile->m_zone, nullptr) << list << " " << pos.toPrintableString();
+            EXPECT_EQ(tile->m_zone->m_id, zoneId) << list << " " << pos.toPrintableString();
+            EXPECT_TRUE(tile->m_zone->m_area.contains(const_cast<MapTile*>(tile))) << list;
+            ++checks;
+        };
+        forEachObjectPos(map.m_objects, [&](const char* list, const ZRPos& pos) {
+            if (std::string(list) != "monsters" && std::string(list) != "obstacles")
+                onZone(list, pos);
+        });
+        for (const ZRMonster& monster : map.m_objects.m_monsters)
+            if (!monster.m_generationId.empty())
+                onZone("monsters", monster.m_pos);
+        EXPECT_GT(checks, 0u) << zoneId;
+
+        // Towns stand in the zones that ask for them, whatever the filter.
+        for (const ZRTown& town : map.m_towns) {
+            const MapTile* entrance = tiles.find(ZRPos(town.m_pos.m_x - 2, town.m_pos.m_y, town.m_pos.m_z));
+            ASSERT_NE(entrance, nullptr);
+            ASSERT_NE(entrance->m_zone, nullptr);
+            EXPECT_TRUE(entrance->m_zone->m_rngZone.m_towns.size() == 1u) << entrance->m_zone->m_id;
+            if (town.m_player != player("None"))
+                EXPECT_EQ(entrance->m_zone->m_player, town.m_player);
+        }
+    }
 }
