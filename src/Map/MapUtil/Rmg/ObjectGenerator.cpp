@@ -372,4 +372,35 @@ RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const Reward
     }
 }
 
+
+void addRewardsDebugTiles(ZRMap& map, const TileZone& zone, const RewardPlacementContext& state)
+{
+    for (const RewardSegment& segment : state.m_segments) {
+        for (const RewardPlacementItem* item : segment.m_items) {
+            if (!item->m_anchor)
+                continue;
+            ZRDebugTile tile;
+            tile.m_pos          = item->m_anchor->m_pos;
+            tile.m_brushColor   = 0;
+            tile.m_brushAlpha   = 120;
+            tile.m_brushPalette = 0;
+            tile.m_penAlpha     = 120;
+            tile.m_penPalette   = zone.m_rngZone.m_maxHeat;
+            tile.m_textColor    = -2;
+            tile.m_textAlpha    = 255;
+            tile.m_textPalette  = 0;
+            tile.m_shape        = 1;
+
+            ZRDebugTile requested   = tile;
+            requested.m_penColor    = item->m_heat + 1;
+            requested.m_shapeRadius = 4;
+            ZRDebugTile placed      = tile;
+            placed.m_penColor       = item->m_placedHeat + 1;
+            placed.m_shapeRadius    = 1;
+            map.m_debugTiles.push_back(std::move(requested));
+            map.m_debugTiles.push_back(std::move(placed));
+        }
+    }
+}
+
 }

@@ -61,5 +61,8 @@ using PlaceRewards    = std::function<bool(RewardPlacementContext& state, const 
 ZRMAPUTIL_EXPORT RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const RewardPlacementContext& prepared,
     const GenerateRewards& generate, const PlaceRewards& place, std::ostream& log, const std::string& indent);
 
+// Two debug tiles per placed object of state: the heat it asked for and the heat where it landed.
+ZRMAPUTIL_EXPORT void addRewardsDebugTiles(ZRMap& map, const TileZone& zone, const RewardPlacementContext& state);
+
 }
 }

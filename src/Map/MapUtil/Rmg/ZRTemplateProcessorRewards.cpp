@@ -9,41 +9,6 @@
 
 namespace Zarovia {
 
-namespace {
-
-// Two marks per placed object: the heat it asked for and the heat where it landed.
-void addRewardsDebugTiles(ZRMap& map, const TileZone& zone, const RewardPlacementContext& state)
-{
-    for (const RewardSegment& segment : state.m_segments) {
-        for (const RewardPlacementItem* item : segment.m_items) {
-            if (!item->m_anchor)
-                continue;
-            ZRDebugTile tile;
-            tile.m_pos          = item->m_anchor->m_pos;
-            tile.m_brushColor   = 0;
-            tile.m_brushAlpha   = 120;
-            tile.m_brushPalette = 0;
-            tile.m_penAlpha     = 120;
-            tile.m_penPalette   = zone.m_rngZone.m_maxHeat;
-            tile.m_textColor    = -2;
-            tile.m_textAlpha    = 255;
-            tile.m_textPalette  = 0;
-            tile.m_shape        = 1;
-
-            ZRDebugTile requested   = tile;
-            requested.m_penColor    = item->m_heat + 1;
-            requested.m_shapeRadius = 4;
-            ZRDebugTile placed      = tile;
-            placed.m_penColor       = item->m_placedHeat + 1;
-            placed.m_shapeRadius    = 1;
-            map.m_debugTiles.push_back(std::move(requested));
-            map.m_debugTiles.push_back(std::move(placed));
-        }
-    }
-}
-
-}
-
 void ZRTemplateProcessor::runRewards()
 {
     m_logOutput << m_indent << "RNG TEST A:" << m_rng->gen(1000000) << "\n";
@@ -71,7 +36,7 @@ void ZRTemplateProcessor::runRewards()
             m_logOutput, m_indent);
         commitRewards(placement, state);
         if (m_showDebug == Stage::Rewards)
-            addRewardsDebugTiles(m_map, zone, state);
+            ObjectGenerator::addRewardsDebugTiles(m_map, zone, state);
 
         for (GuardRequest& guard : state.m_guards) {
             guard.m_zone          = &zone;

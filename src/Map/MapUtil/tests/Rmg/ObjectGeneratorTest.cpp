@@ -409,4 +409,34 @@ TEST(PlaceWithRetries, RetryPutsTheMapAndZoneBack)
 }
 
 }
+
+TEST(RewardsDebugTiles, TwoMarksPerPlacedObject)
+{
+    Testing::TileGrid grid(4, 4);
+    TileZone          zone;
+    zone.m_rngZone.m_maxHeat = 6;
+    RewardPlacementContext state;
+    state.m_items.resize(2);
+    state.m_items[0].m_anchor     = grid.at(2, 3);
+    state.m_items[0].m_heat       = 3;
+    state.m_items[0].m_placedHeat = -1;
+    state.m_segments.resize(2);
+    state.m_segments[1].m_items = {&state.m_items[0]};
+    ZRMap map;
+    map.m_debugTiles.resize(1);
+
+    addRewardsDebugTiles(map, zone, state);
+
+    ZRDebugTile requested;
+    requested.m_pos         = ZRPos(2, 3, 0);
+    requested.m_penColor    = 4;
+    requested.m_penAlpha    = 120;
+    requested.m_penPalette  = 6;
+    requested.m_shape       = 1;
+    requested.m_shapeRadius = 4;
+    ZRDebugTile placed      = requested;
+    placed.m_penColor       = 0;
+    placed.m_shapeRadius    = 1;
+    EXPECT_EQ(map.m_debugTiles, (std::vector<ZRDebugTile>{ZRDebugTile{}, requested, placed}));
+}
 }
