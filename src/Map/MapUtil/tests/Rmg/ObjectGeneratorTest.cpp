@@ -1,5 +1,6 @@
 #include "FixtureDatabase.hpp"
 #include "RmgTestUtils.hpp"
+#include "TemplateProcessorPeer.hpp"
 #include "ScriptedRandomGenerator.hpp"
 #include "TestUtils.hpp"
 
@@ -438,5 +439,93 @@ TEST(RewardsDebugTiles, TwoMarksPerPlacedObject)
     placed.m_penColor       = 0;
     placed.m_shapeRadius    = 1;
     EXPECT_EQ(map.m_debugTiles, (std::vector<ZRDebugTile>{ZRDebugTile{}, requested, placed}));
+}
+
+// Two zones taken through the stages before Rewards; zone a asks for three guarded gold piles.
+struct RewardsStageFixture : ::testing::Test {
+    using Peer  = ZRTemplateProcessorPeer;
+    using Stage = ZRTemplateProcessor::Stage;
+
+    const Core::IGameDatabase* db = GeneratorFixture::loadDatabase();
+    ZRMap                      map;
+    Core::RandomGenerator      rng;
+    std::ostringstream         log;
+
+    RewardsStageFixture()
+    {
+        map.m_database         = db;
+        map.m_tileMap.m_width  = 40;
+        map.m_tileMap.m_height = 20;
+        map.m_tileMap.m_depth  = 1;
+        map.m_tileMap.updateSize();
+        ZRRngTemplate& rngTemplate = map.m_rngTemplate;
+        for (const char* id : {"a", "b"}) {
+            ZRRngZone& zone        = rngTemplate.m_zones[id];
+            zone.m_terrain         = db->terrains()->find("sod.terrain.grass");
+            zone.m_centerAvg       = ZRPos(id[0] == 'a' ? 10 : 30, 10, 0);
+            zone.m_segmentAreaSize = 60;
+        }
+        ZRRngZone& a                           = rngTemplate.m_zones["a"];
+        a.m_guardThreshold                     = 100;
+        a.m_generators.m_resources.m_isEnabled = true;
+        a.m_generators.m_resources.m_records   = {{"gold", RecordResourcePile{{500}, db->resources()->find("gold"), 100, 200}}};
+        ZRScoreSettings& gold                  = a.m_scoreTargets["gold"];
+        gold.m_isEnabled                       = true;
+        gold.m_score[Attr::Gold].m_target      = 15;
+        rngTemplate.m_connections["ab"]        = ZRRngConnection{"a", "b", {{"p", ZRRngConnectionPath{}}}};
+        rng.setSeed(7);
+    }
+    // Everything up to the heat map, then the Rewards stage.
+    void runRewards(ZRTemplateProcessor& processor)
+    {
+        Peer::initZones(processor, 40, 20, {ZRPos(10, 10, 0), ZRPos(30, 10, 0)});
+        for (TileZone& zone : Peer::zones(processor)) {
+            zone.m_rngZone      = map.m_rngTemplate.m_zones.at(zone.m_id);
+            zone.m_terrain      = zone.m_rngZone.m_terrain;
+            zone.m_relativeArea = 100;
+            for (int level = -1; level <= 4; ++level)
+                zone.m_roadLevelTypes[level] = RoadType::Dirt;
+        }
+        for (Stage stage : {Stage::ZoneCenterPlacement, Stage::ZoneTilesInitial, Stage::BorderRoads, Stage::CellSegmentation,
+                 Stage::RoadsPlacement, Stage::SegmentationRefinement, Stage::HeatMap})
+            Peer::runStage(processor, stage);
+        log.str("");
+        Peer::runStage(processor, Stage::Rewards);
+    }
+};
+
+TEST_F(RewardsStageFixture, PlacesObjectsAndHandsOverTheirGuards)
+{
+    ZRTemplateProcessor processor(map, &rng, log, "", "Rewards", "", 1000, false);
+    runRewards(processor);
+    const std::string text = log.str();
+
+    EXPECT_EQ(map.m_objects.m_resources.size(), 3u);
+    std::vector<ZRTemplateProcessor::Guard>& guards = Peer::guards(processor);
+    size_t                                   reward = 0;
+    for (const ZRTemplateProcessor::Guard& guard : guards) {
+        if (!guard.m_isRewardGuard)
+            continue;
+        ++reward;
+        EXPECT_EQ(guard.m_zone, &Peer::zones(processor)[0]);
+        EXPECT_EQ(guard.m_generationId, "gold");
+    }
+    EXPECT_EQ(reward, 3u); // one per pile, after the road guards
+    EXPECT_TRUE(guards.back().m_isRewardGuard);
+    EXPECT_EQ(map.m_debugTiles.size(), 6u) << text;
+    EXPECT_EQ(text.rfind("        RNG TEST A:", 0), 0u) << text;
+    EXPECT_NE(text.find("        armyPercent=100, goldPercent=100\n"), std::string::npos);
+    EXPECT_NE(text.find("         --- generate : a [attempt 1 / 3] --- \n"), std::string::npos);
+    EXPECT_EQ(text.find(" --- generate : b"), std::string::npos);
+    EXPECT_NE(text.find("\n        RNG TEST B:"), std::string::npos);
+}
+
+TEST_F(RewardsStageFixture, FilteredOutZoneIsSkipped)
+{
+    ZRTemplateProcessor processor(map, &rng, log, "", "", "b", 1000, false);
+    runRewards(processor);
+    EXPECT_TRUE(map.m_objects.m_resources.empty());
+    EXPECT_TRUE(map.m_debugTiles.empty());
+    EXPECT_EQ(log.str().find(" --- generate : "), std::string::npos);
 }
 }
