@@ -450,6 +450,7 @@ struct RewardsStageFixture : ::testing::Test {
     ZRMap                      map;
     Core::RandomGenerator      rng;
     std::ostringstream         log;
+    size_t                     blockedBefore = 0;
 
     RewardsStageFixture()
     {
@@ -490,6 +491,7 @@ struct RewardsStageFixture : ::testing::Test {
                  Stage::RoadsPlacement, Stage::SegmentationRefinement, Stage::HeatMap})
             Peer::runStage(processor, stage);
         log.str("");
+        blockedBefore = Peer::zones(processor)[0].m_needBeBlocked.size();
         Peer::runStage(processor, Stage::Rewards);
     }
 };
@@ -512,6 +514,8 @@ TEST_F(RewardsStageFixture, PlacesObjectsAndHandsOverTheirGuards)
     }
     EXPECT_EQ(reward, 3u); // one per pile, after the road guards
     EXPECT_TRUE(guards.back().m_isRewardGuard);
+    // The rings around the guarded piles must end up under obstacles.
+    EXPECT_GT(Peer::zones(processor)[0].m_needBeBlocked.size(), blockedBefore);
     EXPECT_EQ(map.m_debugTiles.size(), 6u) << text;
     EXPECT_EQ(text.rfind("        RNG TEST A:", 0), 0u) << text;
     EXPECT_NE(text.find("        armyPercent=100, goldPercent=100\n"), std::string::npos);
