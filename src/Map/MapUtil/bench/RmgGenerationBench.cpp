@@ -79,7 +79,7 @@ void registerGeneration(benchmark::internal::Benchmark* bench)
 {
     bench->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     if (smokeRun()) {
-        bench->Args({36, 1, 1});
+        bench->Args({72, 1, 1});
     } else {
         bench->Args({144, 1, 50});
         bench->Args({252, 2, 50});

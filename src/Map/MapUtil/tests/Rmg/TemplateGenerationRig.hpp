@@ -31,7 +31,7 @@ struct TemplateRun {
     std::filesystem::path settingsPath;
     std::filesystem::path outputPath;
 
-    explicit TemplateRun(int64_t side = 36, int64_t depth = 1)
+    explicit TemplateRun(int64_t side = 72, int64_t depth = 1)
     {
         Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readBytes(fixtureTemplatePath()));
         doc["tileMap"]["depth"]   = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(depth));

@@ -107,28 +107,28 @@ void expectFinishedMap(const ZRMap& map, int32_t side, int32_t depth)
 
 TEST(TemplateGeneration, OneLevelMapThroughTheConverter)
 {
-    TemplateRun       run(36, 1);
+    TemplateRun       run(72, 1);
     const std::string json = run.generate(7);
     const ZRMap       map  = loadGeneratedMap(json);
-    expectFinishedMap(map, 36, 1);
-    EXPECT_NE(run.rig.log.str().find("Start generating map (seed=7) 36x36 no U\n"), std::string::npos);
+    expectFinishedMap(map, 72, 1);
+    EXPECT_NE(run.rig.log.str().find("Start generating map (seed=7) 72x72 no U\n"), std::string::npos);
 }
 
 TEST(TemplateGeneration, TwoLevelMapThroughTheConverter)
 {
     // The template is drawn on 36 x 36: the map is rescaled, and its tiles follow the new size.
-    TemplateRun       run(48, 2);
+    TemplateRun       run(72, 2);
     const std::string json = run.generate(3);
-    EXPECT_EQ(run.rig.converter.m_map.m_tileMap.m_tiles.size(), 48u * 48u * 2u);
+    EXPECT_EQ(run.rig.converter.m_map.m_tileMap.m_tiles.size(), 72u * 72u * 2u);
     const ZRMap map = loadGeneratedMap(json);
-    expectFinishedMap(map, 48, 2);
-    EXPECT_NE(run.rig.log.str().find("Start generating map (seed=3) 48x48 +U\n"), std::string::npos);
+    expectFinishedMap(map, 72, 2);
+    EXPECT_NE(run.rig.log.str().find("Start generating map (seed=3) 72x72 +U\n"), std::string::npos);
 }
 
 TEST(TemplateGeneration, SameSeedGivesTheSameBytes)
 {
-    TemplateRun       first(36, 1);
-    TemplateRun       second(36, 1);
+    TemplateRun       first;
+    TemplateRun       second;
     const std::string a = first.generate(11);
     EXPECT_EQ(a, first.generate(11)); // again on the same converter
     EXPECT_EQ(a, second.generate(11));
@@ -137,11 +137,11 @@ TEST(TemplateGeneration, SameSeedGivesTheSameBytes)
 
 TEST(TemplateGeneration, SeedsOneToTwentyGenerate)
 {
-    TemplateRun              run(36, 1);
+    TemplateRun              run;
     std::vector<std::string> failures;
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         try {
-            expectFinishedMap(loadGeneratedMap(run.generate(seed)), 36, 1);
+            expectFinishedMap(loadGeneratedMap(run.generate(seed)), 72, 1);
         } catch (const std::exception& e) {
             failures.push_back("seed " + std::to_string(seed) + ": " + e.what());
         }
@@ -152,7 +152,7 @@ TEST(TemplateGeneration, SeedsOneToTwentyGenerate)
 // The converter hands its stage settings to the generator.
 TEST(TemplateGeneration, StageSettingsReachTheGenerator)
 {
-    TemplateRun run(36, 1);
+    TemplateRun run;
 
     MapConverter::TemplateSettings stop;
     stop.m_stopAfterStage = "TownsPlacement";
