@@ -1,5 +1,6 @@
 #include "TemplateProcessorPeer.hpp"
 
+#include "FakeGameDatabase.hpp"
 #include "FixtureDatabase.hpp"
 #include "ScriptedRandomGenerator.hpp"
 #include "TestUtils.hpp"
@@ -541,6 +542,50 @@ TEST_F(ProcessorFixture, TileFilterAndInvalidStage)
 
     EXPECT_EQ(errorOf([&] { Peer::runStage(all, Stage::Invalid); }), "Invalid stage, that shouldn't happen");
     EXPECT_NO_THROW(Peer::runStage(all, Stage(14)));
+}
+
+TEST_F(ProcessorFixture, BorderRoadsHandsOverGuards)
+{
+    makeMap(16, 16);
+    ZRRngConnection& connection       = map.m_rngTemplate.m_connections["ab"];
+    connection.m_from                 = "a";
+    connection.m_to                   = "b";
+    connection.m_paths["p1"].m_guard  = 500;
+    connection.m_paths["p2"].m_radius = 1;
+    ZRTemplateProcessor processor     = make("BorderRoads");
+    processor.run();
+
+    const auto& guards = Peer::guards(processor);
+    ASSERT_EQ(guards.size(), 1u);
+    EXPECT_EQ(guards[0].m_value, 500);
+    EXPECT_EQ(guards[0].m_id, "p1");
+    ASSERT_NE(guards[0].m_tile, nullptr);
+    EXPECT_EQ(guards[0].m_tile->m_zone, &Peer::zones(processor)[0]);
+    EXPECT_TRUE(Peer::zones(processor)[1].m_pathNodes.contains("p2"));
+    EXPECT_NE(log.str().find("      End stage: BorderRoads ("), std::string::npos);
+    EXPECT_NE(log.str().find("stopping further generation"), std::string::npos);
+}
+
+TEST(TemplateProcessorSetUp, NoPlayableFactionIsAnError)
+{
+    Testing::FakeGameDatabase db;
+    Core::LibraryFaction      neutral;
+    neutral.id        = "neutral";
+    neutral.alignment = Core::LibraryFaction::Alignment::Independent;
+    db.container<Core::LibraryFaction>().add(neutral.id, &neutral);
+
+    ZRMap map;
+    map.m_database         = &db;
+    map.m_tileMap.m_width  = 4;
+    map.m_tileMap.m_height = 4;
+    map.m_tileMap.m_depth  = 1;
+    map.m_rngTemplate.m_zones["a"];
+    map.m_rngTemplate.m_zones["b"];
+    Testing::ScriptedRandomGenerator rng;
+    std::ostringstream               log;
+    ZRTemplateProcessor              processor(map, &rng, log, "", "", "", 0, false);
+    EXPECT_EQ(errorOf([&] { processor.run(); }), "No playable faction to choose for zone 'a'");
+    EXPECT_TRUE(rng.calls.empty());
 }
 
 }
