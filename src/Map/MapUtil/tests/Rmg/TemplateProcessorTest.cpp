@@ -566,6 +566,34 @@ TEST_F(ProcessorFixture, BorderRoadsHandsOverGuards)
     EXPECT_NE(log.str().find("stopping further generation"), std::string::npos);
 }
 
+TEST_F(ProcessorFixture, ZoneStagesFollowTheTileFilterAndWriteRoads)
+{
+    makeMap(24, 24);
+    ZRRngConnection& connection      = map.m_rngTemplate.m_connections["ab"];
+    connection.m_from                = "a";
+    connection.m_to                  = "b";
+    connection.m_paths["p"].m_radius = 1;
+    for (auto& [id, zone] : map.m_rngTemplate.m_zones)
+        zone.m_segmentAreaSize = 40;
+    ZRTemplateProcessor processor(map, &rng, log, "BorderRoads", "", "a", 1000, false);
+    processor.run();
+    for (Stage stage : {Stage::CellSegmentation, Stage::RoadsPlacement, Stage::SegmentationRefinement, Stage::HeatMap})
+        Peer::runStage(processor, stage);
+
+    const auto& zones = Peer::zones(processor);
+    EXPECT_FALSE(zones[0].m_segments.empty());
+    EXPECT_TRUE(zones[1].m_segments.empty());
+    EXPECT_FALSE(zones[0].m_heat.m_all.empty());
+    EXPECT_TRUE(zones[1].m_heat.m_all.empty());
+
+    // Every road tile of the zone carries its road type in the map; no other tile has one.
+    ASSERT_FALSE(zones[0].m_roads.m_all.empty());
+    for (const MapTile* tile : Peer::tiles(processor).m_all) {
+        const int level = zones[0].m_roads.getLevel(const_cast<MapTile*>(tile));
+        EXPECT_EQ(int(map.m_tileMap.get(tile->m_pos).m_roadType), level < 0 ? 0 : level) << tile->toPrintableString();
+    }
+}
+
 TEST(TemplateProcessorSetUp, NoPlayableFactionIsAnError)
 {
     Testing::FakeGameDatabase db;
