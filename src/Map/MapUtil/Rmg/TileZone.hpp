@@ -74,6 +74,7 @@ struct TileZone {
     Core::LibraryFactionConstPtr m_mainTownFaction = nullptr;
     Core::LibraryFactionConstPtr m_rewardsFaction  = nullptr;
     Core::LibraryFactionConstPtr m_dwellingFaction = nullptr;
+    Core::LibraryPlayerConstPtr  m_player          = nullptr;
 
     MapTile* m_startTile = nullptr;
     MapTile* m_centroid  = nullptr;
