@@ -202,9 +202,7 @@ void ZRTemplateProcessor::runTownsPlacement()
             if (!e)
                 throw std::runtime_error("Zone '" + zone.m_id + "' has no tile for town '" + key + "'");
 
-            // The zone's player owns it when that player plays; the "None" player otherwise.
-            const Core::LibraryPlayerConstPtr  zonePlayer = zone.m_rngZone.m_player;
-            const Core::LibraryPlayerConstPtr  owner = town.m_playerControlled && isPlaying(zonePlayer) ? zonePlayer : nonePlayer;
+            const Core::LibraryPlayerConstPtr  owner   = town.m_playerControlled ? zone.m_player : nonePlayer;
             const Core::LibraryFactionConstPtr faction = town.m_useZoneFaction && zone.m_mainTownFaction
                 ? zone.m_mainTownFaction
                 : getRandomPlayableFaction(town.m_excludeFactionZones);

@@ -33,7 +33,7 @@ struct GuardsFixture : StageFixture {
         map.m_rngTemplate.m_userSettings.m_difficulty.m_minGuardsPercent = min;
         map.m_rngTemplate.m_userSettings.m_difficulty.m_maxGuardsPercent = max;
     }
-    void                          runGuards() { Peer::runGuards(*processor); }
+    void                          runGuards() { Peer::runStage(*processor, Peer::Stage::Guards); }
     const std::vector<ZRMonster>& monsters() const { return map.m_objects.m_monsters; }
 };
 
@@ -90,7 +90,7 @@ TEST(TemplateGuards, MonsterFields)
     expected.m_id               = imp;
     expected.m_count            = 50;
     expected.m_guardValue       = 1000;
-    expected.m_score            = border.m_score;
+    expected.m_score            = {{Core::ScoreAttr::Gold, 7}};
     expected.m_generationId     = "gen-1";
     expected.m_aggressionMin    = 10;
     expected.m_aggressionMax    = 10;
@@ -187,7 +187,7 @@ struct TerrainFixture : StageFixture {
         snow.id  = "snow";
         make(4, 2);
         zone().m_terrain = &snow;
-        for (MapTile& tile : Peer::tileContainer(*processor).m_tiles)
+        for (MapTile& tile : Peer::tiles(*processor).m_tiles)
             tile.m_zone = &zone();
     }
     Core::LibraryObjectDef* def(std::initializer_list<Core::LibraryTerrainConstPtr> terrains)
@@ -205,7 +205,7 @@ struct TerrainFixture : StageFixture {
         object.m_defIndex.forcedIndex = 3;
         return object;
     }
-    void run() { Peer::runCorrectObjectTerrains(*processor); }
+    void run() { Peer::runStage(*processor, Peer::Stage::CorrectObjectTerrains); }
 };
 
 TEST(TemplateGuards, ObjectTerrains)
@@ -254,11 +254,11 @@ TEST(TemplateGuards, ObstaclesLeaveNoTileUnblocked)
     f.make(6, 4, {"z1", "z2"});
     for (size_t i : {0, 1})
         f.zone(i).m_terrain = &terrain;
-    for (MapTile& tile : Peer::tileContainer(*f.processor).m_tiles)
+    for (MapTile& tile : Peer::tiles(*f.processor).m_tiles)
         tile.m_zone = &f.zone(tile.m_pos.m_x < 3 ? 0 : 1);
     f.zone(0).m_tentativeBlocked.insert(f.at(1, 1));
     f.zone(1).m_tentativeBlocked.insert(f.at(4, 1));
-    Peer::runObstacles(*f.processor);
+    Peer::runStage(*f.processor, Peer::Stage::Obstacles);
     EXPECT_TRUE(f.zone(0).m_tentativeBlocked.empty());
     EXPECT_TRUE(f.zone(1).m_tentativeBlocked.empty());
 
@@ -267,7 +267,7 @@ TEST(TemplateGuards, ObstaclesLeaveNoTileUnblocked)
     f.zone(0).m_needBeBlocked.insert(f.at(0, 3));
     f.zone(1).m_needBeBlocked.insert(f.at(5, 1));
     f.log.str("");
-    EXPECT_EQ(errorOf([&] { Peer::runObstacles(*f.processor); }), "Some block tiles are not set.");
+    EXPECT_EQ(errorOf([&] { Peer::runStage(*f.processor, Peer::Stage::Obstacles); }), "Some block tiles are not set.");
     EXPECT_NE(f.log.str().find("        still require to be blocked: (2, 1, 0)\n"
                                "        still require to be blocked: (0, 3, 0)\n"),
         std::string::npos)

@@ -37,6 +37,7 @@ inline std::string errorOf(const std::function<void()>& call)
 struct StageFixture {
     using Peer      = ZRTemplateProcessorPeer;
     using Alignment = Core::LibraryFaction::Alignment;
+    using Strings   = std::vector<std::string>;
 
     Testing::FakeGameDatabase          database;
     Testing::ScriptedRandomGenerator   rng;
@@ -117,13 +118,15 @@ struct StageFixture {
         map.m_tileMap.m_height = height;
         map.m_tileMap.m_depth  = 1;
         processor.emplace(map, &rng, log, "", "", "", 0, false);
-        MapTileContainer& tiles = Peer::tileContainer(*processor);
+        Peer::indent(*processor) = "        ";
+        MapTileContainer& tiles  = Peer::tiles(*processor);
         tiles.init(width, height, 1);
-        auto& zones = Peer::tileZones(*processor);
+        auto& zones = Peer::zones(*processor);
         zones.resize(zoneIds.size());
         for (size_t i = 0; i < zoneIds.size(); ++i) {
             TileZone& zone                                               = zones[i];
             zone.m_index                                                 = int(i);
+            zone.m_player                                                = none;
             zone.m_id                                                    = zoneIds[i];
             zone.m_area.m_innerArea                                      = tiles.m_all;
             zone.m_usableArea.m_innerArea                                = tiles.m_all;
@@ -134,15 +137,15 @@ struct StageFixture {
         }
         return *processor;
     }
-    TileZone&      zone(size_t i = 0) { return Peer::tileZones(*processor)[i]; }
-    MapTile*       at(int x, int y) { return Peer::tileContainer(*processor).find(ZRPos(x, y, 0)); }
+    TileZone&      zone(size_t i = 0) { return Peer::zones(*processor)[i]; }
+    MapTile*       at(int x, int y) { return Peer::tiles(*processor).find(ZRPos(x, y, 0)); }
     ZRRngZoneTown& addTown(size_t zoneIndex, const std::string& key)
     {
         ZRRngZoneTown& town   = zone(zoneIndex).m_rngZone.m_towns[key];
         town.m_useZoneFaction = true;
         return town;
     }
-    void runTowns() { Peer::runTownsPlacement(*processor); }
+    void runTowns() { Peer::runStage(*processor, Peer::Stage::TownsPlacement); }
 };
 
 }

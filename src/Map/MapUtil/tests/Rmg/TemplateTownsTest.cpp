@@ -93,9 +93,9 @@ TEST(TemplateTowns, RandomFactions)
     f.rng.calls.clear();
     EXPECT_EQ(Peer::getRandomPlayableFaction(p, {"z1", "z2"}), f.bare); // one candidate: a draw of bound 0
     f.zone(1).m_mainTownFaction = f.bare;
-    Peer::tileZones(p).push_back(TileZone{});
-    Peer::tileZones(p).back().m_id              = "z3";
-    Peer::tileZones(p).back().m_mainTownFaction = f.tower;
+    Peer::zones(p).push_back(TileZone{});
+    Peer::zones(p).back().m_id              = "z3";
+    Peer::zones(p).back().m_mainTownFaction = f.tower;
     f.rng.calls.clear();
     EXPECT_EQ(Peer::getRandomPlayableFaction(p, {"z1", "z2", "z3"}), nullptr);
     EXPECT_TRUE(f.rng.calls.empty());
@@ -115,18 +115,16 @@ TEST(TemplateTowns, RandomFactions)
     EXPECT_TRUE(empty.rng.calls.empty());
 }
 
-}
-
 TEST(TemplateTowns, OneTownStandsOnTheCentroidWithoutDraws)
 {
     StageFixture f;
     f.make(9, 7);
-    f.zone().m_rngZone.m_player = f.red;
-    f.zone().m_mainTownFaction  = f.castle;
-    ZRRngZoneTown& town         = f.addTown(0, "main");
-    town.m_playerControlled     = true;
-    town.m_town.m_isMain        = true;
-    town.m_town.m_hasFort       = true;
+    f.zone().m_player          = f.red;
+    f.zone().m_mainTownFaction = f.castle;
+    ZRRngZoneTown& town        = f.addTown(0, "main");
+    town.m_playerControlled    = true;
+    town.m_town.m_isMain       = true;
+    town.m_town.m_hasFort      = true;
     Peer::players(*f.processor)[f.red];
     f.runTowns();
 
@@ -193,9 +191,9 @@ TEST(TemplateTowns, ThreeTownsDrawThreeSeedsAlsoWithAConnectionHint)
     // The hinted town: 3 to 5 tiles from (19, 6), closest to the centroid (10, 6), first in tile order.
     EXPECT_EQ(f.map.m_towns[1].m_pos, ZRPos(16, 4, 0));
     EXPECT_EQ(f.map.m_towns[0].m_player, f.none);
-    std::set<ZRPos> entrances;
+    std::set<std::string> entrances;
     for (MapTile* tile : f.zone().m_roadNodes.m_all)
-        entrances.insert(tile->m_pos);
+        entrances.insert(tile->toPrintableString());
     EXPECT_EQ(entrances.size(), 3u);
 }
 
@@ -240,11 +238,11 @@ TEST(TemplateTowns, SecondMainTownOfAPlayerFails)
     f.make(20, 10, {"z1", "z2"});
     Peer::players(*f.processor)[f.red];
     for (size_t i : {0, 1}) {
-        f.zone(i).m_rngZone.m_player = f.red;
-        f.zone(i).m_mainTownFaction  = f.castle;
-        ZRRngZoneTown& town          = f.addTown(i, "main");
-        town.m_playerControlled      = true;
-        town.m_town.m_isMain         = true;
+        f.zone(i).m_player          = f.red;
+        f.zone(i).m_mainTownFaction = f.castle;
+        ZRRngZoneTown& town         = f.addTown(i, "main");
+        town.m_playerControlled     = true;
+        town.m_town.m_isMain        = true;
     }
     f.zone(1).m_centroid = f.at(15, 5);
     EXPECT_EQ(errorOf([&] { f.runTowns(); }), "Multiple main towns is not allowed");
@@ -255,11 +253,11 @@ TEST(TemplateTowns, SecondMainTownOfAPlayerFails)
     StageFixture g;
     g.make(20, 10, {"z1", "z2"});
     for (size_t i : {0, 1}) {
-        g.zone(i).m_rngZone.m_player = g.blue;
-        g.zone(i).m_mainTownFaction  = g.castle;
-        ZRRngZoneTown& town          = g.addTown(i, "main");
-        town.m_playerControlled      = true;
-        town.m_town.m_isMain         = true;
+        g.zone(i).m_player          = g.blue;
+        g.zone(i).m_mainTownFaction = g.castle;
+        ZRRngZoneTown& town         = g.addTown(i, "main");
+        town.m_playerControlled     = true;
+        town.m_town.m_isMain        = true;
     }
     g.zone(1).m_centroid = g.at(15, 5);
     g.runTowns();
@@ -275,11 +273,11 @@ TEST(TemplateTowns, Garrison)
     f.make(20, 10, {"z1", "z2"});
     Peer::players(*f.processor)[f.red];
     for (size_t i : {0, 1}) {
-        f.zone(i).m_rngZone.m_player = i == 0 ? f.red : f.none;
-        f.zone(i).m_mainTownFaction  = f.castle;
-        ZRRngZoneTown& town          = f.addTown(i, "t");
-        town.m_playerControlled      = true;
-        town.m_town.m_garisonRmg     = {Core::RandomUnitGroup{{1, 2}, 1000}};
+        f.zone(i).m_player          = i == 0 ? f.red : f.none;
+        f.zone(i).m_mainTownFaction = f.castle;
+        ZRRngZoneTown& town         = f.addTown(i, "t");
+        town.m_playerControlled     = true;
+        town.m_town.m_garisonRmg    = {Core::RandomUnitGroup{{1, 2}, 1000}};
         town.m_town.m_garison.stacks.push_back(Core::AdventureStack(archer, 1));
     }
     f.zone(1).m_centroid = f.at(15, 5);
