@@ -324,5 +324,33 @@ TEST(TemplateTowns, GarrisonErrors)
     }
 }
 
+TEST(TemplateTowns, EntrancesJoinTheRoadNetwork)
+{
+    StageFixture f;
+    f.make(24, 16);
+    f.zone().m_mainTownFaction           = f.castle;
+    f.zone().m_rngZone.m_segmentAreaSize = 40;
+    for (int level : {0, 1, 2, 3})
+        f.zone().m_roadLevelTypes[level] = RoadType::Dirt;
+    for (MapTile& tile : Peer::tiles(*f.processor).m_tiles)
+        tile.m_zone = &f.zone();
+    f.addTown(0, "a");
+    f.addTown(0, "b");
+    f.rng.script = {10, 300};
+    f.runTowns();
+    f.map.m_tileMap.updateSize();
+    Peer::runStage(*f.processor, Peer::Stage::CellSegmentation);
+    Peer::runStage(*f.processor, Peer::Stage::RoadsPlacement);
+
+    // The segments stay off the towns, and the only road tiles inside them are the entrances.
+    const TileZone& zone = f.zone();
+    EXPECT_TRUE(zone.m_segmentsArea.intersectWith(zone.m_occupiedTiles).empty());
+    const MapTileRegion entrances = zone.m_roads.tilesAbove(0).intersectWith(zone.m_occupiedTiles);
+    EXPECT_EQ(Testing::positions(entrances), Testing::positions(zone.m_fixedRoads.intersectWith(zone.m_occupiedTiles)));
+    EXPECT_EQ(entrances.size(), 2u);
+    // One road network joins both towns.
+    EXPECT_EQ(zone.m_roads.tilesAbove(0).splitByFloodFill(true).size(), 1u);
+}
+
 }
 }
