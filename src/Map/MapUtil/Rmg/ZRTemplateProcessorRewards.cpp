@@ -1,12 +1,52 @@
 #include "Rmg/ZRTemplateProcessor.hpp"
 
-#include <stdexcept>
+#include "IRandomGenerator.hpp"
+#include "Model/ZRMap.hpp"
+#include "Rmg/ObjectGenerator.hpp"
+#include "Rmg/RewardPlacement.hpp"
+
+#include <ostream>
 
 namespace Zarovia {
 
 void ZRTemplateProcessor::runRewards()
 {
-    throw std::logic_error("not built");
+    m_logOutput << m_indent << "RNG TEST A:" << m_rng->gen(1000000) << "\n";
+    const ZRRngUserSettings::Difficulty& difficulty = m_map.m_rngTemplate.m_userSettings.m_difficulty;
+    const int64_t armyPercent = ObjectGenerator::genRange(*m_rng, difficulty.m_minArmyPercent, difficulty.m_maxArmyPercent);
+    const int64_t goldPercent = ObjectGenerator::genRange(*m_rng, difficulty.m_minGoldPercent, difficulty.m_maxGoldPercent);
+    m_logOutput << m_indent << "armyPercent=" << armyPercent << ", goldPercent=" << goldPercent << "\n";
+
+    const ObjectGenerator::Generator generator(m_map, *m_database, *m_rng, m_logOutput);
+    StageContext                     placement = makeStageContext();
+    placement.m_indent                         = std::string(9, ' ');
+
+    for (TileZone& zone : m_tileZones) {
+        if (zone.m_rngZone.m_scoreTargets.empty() || isFilteredOut(zone))
+            continue;
+        RewardPlacementContext prepared = buildRewardPlacementContext(zone);
+        prepared.m_heatLimit            = m_stopAfterHeat;
+
+        RewardPlacementContext state = ObjectGenerator::placeWithRetries(
+            m_map, zone, prepared,
+            [&] { return generator.generate(zone.m_rngZone, zone.m_rewardsFaction, zone.m_dwellingFaction, zone.m_terrain); },
+            [&](RewardPlacementContext& attempt, const GeneratedObjectList& objects) {
+                return distributeRewards(placement, attempt, objects);
+            },
+            m_logOutput, m_indent);
+        commitRewards(placement, state);
+        if (m_showDebug == Stage::Rewards)
+            ObjectGenerator::addRewardsDebugTiles(m_map, zone, state);
+
+        for (GuardRequest& guard : state.m_guards) {
+            guard.m_zone          = &zone;
+            guard.m_isRewardGuard = true;
+            m_guards.push_back(std::move(guard));
+        }
+        zone.m_needBeBlocked.insert(state.m_needBeBlocked);
+    }
+
+    m_logOutput << m_indent << "RNG TEST B:" << m_rng->gen(1000000) << "\n";
 }
 
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ZRMapUtilExport.hpp"
+
+#include "Model/ZRRngTemplate.hpp"
+#include "Rmg/ObjectFactory.hpp"
+#include "Rmg/RewardPlacement.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Zarovia {
+namespace Core {
+class IGameDatabase;
+class IRandomGenerator;
+}
+struct ZRMap;
+
+namespace ObjectGenerator {
+
+// Turns the score targets of a zone into the reward objects it gets.
+class ZRMAPUTIL_EXPORT Generator {
+public:
+    static constexpr size_t s_iterationLimit = 100000;
+
+    Generator(ZRMap& map, const Core::IGameDatabase& database, Core::IRandomGenerator& rng, std::ostream& log);
+
+    // Groups are generated in name order; what a group leaves unmet (or overshoots) is carried to
+    // the next groups asking for the same attribute.
+    GeneratedObjectList generate(const ZRRngZone& zone, Core::LibraryFactionConstPtr rewardsFaction,
+        Core::LibraryFactionConstPtr dwellingFaction, Core::LibraryTerrainConstPtr terrain) const;
+
+    // Draws a factory by weight and lets it make an object within targets; false when no factory
+    // has weight left. An accepted object is appended to items.
+    bool makeOneObject(const ZoneObjectScore& targets, ZoneObjectScore& currentScore,
+        const std::vector<IObjectFactoryPtr>& factories, std::vector<GeneratedZoneObject>& items) const;
+
+    // Bundles the guarded pickables of at least minToGroup guard into groups under one guard of at
+    // most groupLimit; the groups follow the other items. minToGroup <= 0 leaves items alone.
+    void groupGuards(int64_t groupLimit, int64_t minToGroup, std::vector<GeneratedZoneObject>& items) const;
+
+private:
+    ZRMap*                     m_map      = nullptr;
+    const Core::IGameDatabase* m_database = nullptr;
+    Core::IRandomGenerator*    m_rng      = nullptr;
+    std::ostream*              m_log      = nullptr;
+};
+
+// genRange(lo, hi): the smaller of the two plus a draw up to their difference, so hi when lo > hi.
+ZRMAPUTIL_EXPORT int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64_t hi);
+
+using GenerateRewards = std::function<GeneratedObjectList()>;
+using PlaceRewards    = std::function<bool(RewardPlacementContext& state, const GeneratedObjectList& objects)>;
+
+// Generates and places the rewards of zone into copies of prepared, in up to three attempts; gives
+// the state of the attempt that fitted. Before a retry the map's object lists and debug tiles and
+// the zone's must-block tiles are put back as they were before the first attempt.
+ZRMAPUTIL_EXPORT RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const RewardPlacementContext& prepared,
+    const GenerateRewards& generate, const PlaceRewards& place, std::ostream& log, const std::string& indent);
+
+// Two debug tiles per placed object of state: the heat it asked for and the heat where it landed.
+ZRMAPUTIL_EXPORT void addRewardsDebugTiles(ZRMap& map, const TileZone& zone, const RewardPlacementContext& state);
+
+}
+}
