@@ -2,6 +2,7 @@
 
 #include "ZRMapUtilExport.hpp"
 
+#include "Legacy/H3CCampaign.hpp"
 #include "Legacy/H3MMap.hpp"
 #include "Legacy/H3SVGSaveGame.hpp"
 #include "Model/ZRMap.hpp"
@@ -236,6 +237,7 @@ private:
 private:
     H3MMap                               m_h3mMap;
     H3SVGSaveGame                        m_h3svgSave;
+    H3CCampaign                          m_campaign;
     FileBuffer                           m_buffer;
     FolderList                           m_folderList;
     std::ostream&                        m_logOutput;

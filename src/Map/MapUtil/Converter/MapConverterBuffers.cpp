@@ -7,9 +7,12 @@
 #include "JsonUtils.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iomanip>
 #include <ostream>
+#include <set>
+#include <string_view>
 #include <system_error>
 
 namespace Zarovia {
@@ -68,26 +71,33 @@ void writeJsonFile(const std::filesystem::path& path, const Kestrum::PropertyTre
     Kestrum::writeFileFromBuffer(path, text);
 }
 
-void requireState(const MapConverter::FileBuffer& buffer, MapConverter::BufferState state)
-{
-    if (buffer.m_state == state)
-        return;
-    throw std::runtime_error(state == MapConverter::BufferState::Compressed ? "Buffer needs to be in Compressed state."
-                                                                            : "Buffer needs to be in Uncompressed state.");
-}
-
 void requireMethod(const MapConverter::FileBuffer& buffer)
 {
     if (buffer.m_compressionMethod == MapConverter::CompressionMethod::Undefined)
         throw std::runtime_error("CompressionMethod need to be defined (or detected).");
 }
 
-// The last component of a file name taken from a file; names that do not stay inside the folder are refused.
+std::string asciiLower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// One plain component that names a file inside the folder, other than the campaign's own document.
+bool isFolderEntryName(const std::string& name)
+{
+    static constexpr std::string_view s_notInName("/\\:\0", 4);
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(s_notInName) == std::string::npos
+        && asciiLower(name) != "meta.json";
+}
+
+// The last component of a folder list path; anything that would leave the folder is refused.
 std::string folderEntryName(const std::string& name)
 {
     const size_t cut  = name.find_last_of("/\\");
     std::string  last = cut == std::string::npos ? name : name.substr(cut + 1);
-    if (last.empty() || last == "." || last == "..")
+    if (!isFolderEntryName(last) && last != "meta.json")
         throw std::runtime_error("Invalid file name '" + name + "' for the folder list");
     return last;
 }
@@ -100,6 +110,14 @@ std::filesystem::path readableCopyPath(const std::filesystem::path& path)
     return copy;
 }
 
+}
+
+void requireState(const MapConverter::FileBuffer& buffer, MapConverter::BufferState state)
+{
+    if (buffer.m_state == state)
+        return;
+    throw std::runtime_error(state == MapConverter::BufferState::Compressed ? "Buffer needs to be in Compressed state."
+                                                                            : "Buffer needs to be in Uncompressed state.");
 }
 
 void readRecordBytes(const Kestrum::ByteArrayHolder& data, const std::function<void(Kestrum::ByteOrderDataStream&)>& reader)
@@ -295,13 +313,24 @@ void MapConverter::binarySerializeH3SVG()
 
 void MapConverter::setFolderListFiles(const std::vector<FolderEntry>& scenarios, const Kestrum::PropertyTree& meta)
 {
+    // A name that is not one plain component, or that an earlier scenario took already (letter
+    // case aside), becomes "file<i>.h3m", made unique with a count when even that is taken.
     std::vector<FileBuffer> files;
-    for (const auto& scenario : scenarios) {
+    std::set<std::string>   taken;
+    for (size_t i = 0; i < scenarios.size(); ++i) {
+        const std::string& stored = scenarios[i].m_fileName;
+        std::string        name   = stored;
+        if (!isFolderEntryName(name) || taken.contains(asciiLower(name))) {
+            const std::string base = "file" + std::to_string(i);
+            name                   = base + ".h3m";
+            for (int k = 2; taken.contains(asciiLower(name)); ++k)
+                name = base + "-" + std::to_string(k) + ".h3m";
+            m_logOutput << m_indent << "Scenario " << i << " file name '" << stored << "' is written as '" << name << "'\n";
+        }
+        taken.insert(asciiLower(name));
         FileBuffer file;
-        file.m_path = folderEntryName(scenario.m_fileName);
-        if (file.m_path == "meta.json")
-            throw std::runtime_error("Scenario file name '" + scenario.m_fileName + "' is taken by the campaign's meta.json");
-        file.m_data  = scenario.m_data;
+        file.m_path  = name;
+        file.m_data  = scenarios[i].m_data;
         file.m_state = BufferState::Uncompressed;
         files.push_back(std::move(file));
     }

@@ -27,31 +27,4 @@ void MapConverter::runTemplateGenerator(Core::IRandomGenerator&)
     throw notAvailable("The random map generator");
 }
 
-// Campaigns (h3c): the header in m_buffer.m_parts[0], one scenario map in each later part.
-void MapConverter::binaryDeserializeH3C()
-{
-    throw notAvailable("Reading h3c campaigns");
-}
-
-void MapConverter::binarySerializeH3C()
-{
-    throw notAvailable("Writing h3c campaigns");
-}
-
-void MapConverter::propertySerializeH3C()
-{
-    throw notAvailable("The h3c campaign JSON document");
-}
-
-void MapConverter::propertyDeserializeH3C()
-{
-    throw notAvailable("The h3c campaign JSON document");
-}
-
-// Hands the loaded campaign's scenarios and JSON form to setFolderListFiles.
-void MapConverter::convertH3CToFolderList()
-{
-    throw notAvailable("Building the folder list of an h3c campaign");
-}
-
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Converter/MapConverter.hpp"
+
 #include "ByteArrayHolder.hpp"
 #include "ByteOrderStream.hpp"
 
@@ -21,6 +23,9 @@ inline std::runtime_error notAvailable(const std::string& what)
 {
     return std::runtime_error(what + " is not available yet.");
 }
+
+// Fails with "Buffer needs to be in Compressed state." or its Uncompressed twin.
+void requireState(const MapConverter::FileBuffer& buffer, MapConverter::BufferState state);
 
 // Lets a record read itself from unpacked bytes in little-endian order; a reader failure is
 // rethrown with ", offset=" and the read offset reached.

@@ -357,31 +357,39 @@ TEST(MapConverterRoundTrip, PassNeedsTwoFilesWrittenInThisRun)
     EXPECT_EQ(MapConverterPeer::written(c), (std::set<std::filesystem::path>{rig.dir / "dump.bin", rig.dir / "dump.json"}));
 }
 
+// A name from a file that is not one plain component, or that an earlier scenario took, becomes
+// "file<i>.h3m"; only the folder itself is written into.
 TEST(MapConverterFolder, NamesFromFilesStayInsideTheFolder)
 {
     ConverterRig          rig;
-    auto&                 c    = rig.converter;
-    auto                  data = [](const char* text) { return holderOf(text); };
+    auto&                 c = rig.converter;
     Kestrum::PropertyTree meta(Kestrum::PropertyTreeMap{{"name", Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("camp"))}});
 
-    for (const std::string bad : {"", ".", "..", "maps/..", "maps\\", "meta.json", "dir/meta.json", "..\\meta.json"}) {
-        EXPECT_THROW(MapConverterPeer::setFolderListFiles(c, {{"ok.h3m", data("1")}, {bad, data("2")}}, meta), std::runtime_error)
-            << bad;
-        EXPECT_TRUE(MapConverterPeer::folderList(c).m_files.empty()) << bad;
-    }
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"ok.h3m", "ok.h3m"}, {"", "file1.h3m"}, {".", "file2.h3m"}, {"..", "file3.h3m"}, {"../../a.h3m", "file4.h3m"},
+        {"C:\\maps\\b.h3m", "file5.h3m"}, {"/etc/c.h3m", "file6.h3m"}, {"C:d.h3m", "file7.h3m"}, {"meta.json", "file8.h3m"},
+        {"Meta.JSON", "file9.h3m"}, {std::string("e\0.h3m", 6), "file10.h3m"},
+        {"OK.h3m", "file11.h3m"},                                 // taken by scenario 0, letter case aside
+        {"file13.h3m", "file13.h3m"}, {"ok.h3m", "file13-2.h3m"}, // its own replacement is taken as well
+    };
+    std::vector<MapConverter::FolderEntry> entries;
+    for (size_t i = 0; i < names.size(); ++i)
+        entries.push_back({names[i].first, holderOf(std::to_string(i))});
+    MapConverterPeer::setFolderListFiles(c, entries, meta);
 
-    MapConverterPeer::setFolderListFiles(c, {{"../../a.h3m", data("A")}, {"C:\\maps\\b.h3m", data("B")}}, meta);
     MapConverter::Settings settings;
     settings.m_outputs.m_folder = rig.dir / "deep" / "er" / "camp";
     c.setSettings(settings);
     c.run(MapConverter::Task::SaveFolder, 0);
 
     const auto root = settings.m_outputs.m_folder;
-    EXPECT_EQ(readBytes(root / "a.h3m"), "A");
-    EXPECT_EQ(readBytes(root / "b.h3m"), "B");
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(readBytes(root / names[i].second), std::to_string(i)) << names[i].first;
     EXPECT_EQ(Kestrum::readJsonFromBuffer(readBytes(root / "meta.json")), meta);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 3);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), static_cast<ptrdiff_t>(names.size() + 1));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.dir.path()), {}), 1);
+    EXPECT_NE(rig.log.str().find("Scenario 4 file name '../../a.h3m' is written as 'file4.h3m'\n"), std::string::npos)
+        << rig.log.str();
 }
 
 TEST(MapConverterFolder, WriteStopsAtABufferInTheWrongState)

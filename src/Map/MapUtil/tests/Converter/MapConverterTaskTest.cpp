@@ -116,30 +116,6 @@ TEST(MapConverterTasks, NestedTasksLogOneLevelDeeper)
 TEST(MapConverterTasks, PiecesNotBuiltFailNamingWhatIsMissing)
 {
     ConverterRig rig;
-    // One gzip member, so the chains get as far as the missing codec.
-    Kestrum::ByteArrayHolder plain, packed;
-    plain.ref().assign(64, 7);
-    Kestrum::compressDataBuffer(plain, packed, {Kestrum::CompressionInfo::Type::Gzip, 5, false});
-    const auto gz = rig.write("file.gz", std::string(packed.ref().begin(), packed.ref().end()));
-
-    MapConverter::Settings settings;
-    settings.m_inputs.m_h3c.m_binary = gz;
-    rig.converter.setSettings(settings);
-
-    struct Case {
-        Task        task;
-        std::string message;
-    };
-    const Case cases[] = {
-        {Task::LoadH3C, "binaryDeserializeH3C': Reading h3c campaigns is not available yet."},
-        {Task::SaveH3C, "binarySerializeH3C': Writing h3c campaigns is not available yet."},
-        {Task::ConvertH3CToFolderList,
-            "ConvertH3CToFolderList': Building the folder list of an h3c campaign is not available yet."},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(messageOf<ConverterExpection>([&] { rig.converter.run(c.task, 0); }),
-            "Exception thrown during execution of task '" + c.message);
-
     // The legacy conversions run after the database is chosen.
     auto& converter                   = rig.converter;
     converter.m_map.m_format          = MapFormat::SOD;

@@ -36,6 +36,10 @@ struct MapConverterPeer {
             {"writeJsonFromProperty", &MapConverter::writeJsonFromProperty},
             {"binaryDeserializeH3M", &MapConverter::binaryDeserializeH3M},
             {"binarySerializeH3M", &MapConverter::binarySerializeH3M},
+            {"binaryDeserializeH3C", &MapConverter::binaryDeserializeH3C},
+            {"binarySerializeH3C", &MapConverter::binarySerializeH3C},
+            {"propertySerializeH3C", &MapConverter::propertySerializeH3C},
+            {"propertyDeserializeH3C", &MapConverter::propertyDeserializeH3C},
             {"propertyDeserializeZR", &MapConverter::propertyDeserializeZR},
             {"propertySerializeZR", &MapConverter::propertySerializeZR},
             {"convertH3MtoZR", &MapConverter::convertH3MtoZR},
@@ -50,6 +54,7 @@ struct MapConverterPeer {
     static MapConverter::FileBuffer&        buffer(MapConverter& c) { return c.m_buffer; }
     static MapConverter::FolderList&        folderList(MapConverter& c) { return c.m_folderList; }
     static H3MMap&                          h3m(MapConverter& c) { return c.m_h3mMap; }
+    static H3CCampaign&                     campaign(MapConverter& c) { return c.m_campaign; }
     static std::set<uint64_t>&              ignoredOffsets(MapConverter& c) { return c.m_ignoredOffsets; }
     static std::set<std::filesystem::path>& written(MapConverter& c) { return c.m_writtenFiles; }
 

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ZRMapUtilExport.hpp"
+
+#include "ByteArrayHolder.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Kestrum {
+class ByteOrderDataStream;
+class PropertyTree;
+}
+
+namespace Zarovia {
+
+struct ZRMAPUTIL_EXPORT H3CCutscene {
+    uint8_t     m_enabled = 0; // the rest is stored only when non-zero
+    uint8_t     m_video   = 0;
+    uint8_t     m_music   = 0;
+    std::string m_text;
+
+    bool operator==(const H3CCutscene&) const = default;
+};
+
+struct ZRMAPUTIL_EXPORT H3CScenario {
+    // Set while reading; not stored.
+    uint32_t m_version       = 0;
+    uint32_t m_scenarioCount = 0;
+    uint32_t m_index         = 0;
+
+    std::string          m_filename;
+    uint32_t             m_packedMapSize = 0;
+    std::vector<uint8_t> m_preconditions; // one 0/1 entry per scenario, packed bits on disk
+    uint8_t              m_regionColor = 0;
+    uint8_t              m_difficulty  = 0;
+    std::string          m_regionText;
+    H3CCutscene          m_prolog;
+    H3CCutscene          m_epilog;
+    // Version 10 and later: two more cutscenes after the prolog and after the epilog.
+    std::array<H3CCutscene, 2> m_prologExtra;
+    std::array<H3CCutscene, 2> m_epilogExtra;
+    // The block after the cutscenes, kept as read; its meaning is not known.
+    std::vector<uint8_t> m_trailingBlock;
+
+    Kestrum::ByteArrayHolder m_mapData; // the scenario's map part, shared
+
+    // The header fields; the map part is not compared.
+    bool operator==(const H3CScenario& other) const;
+};
+
+// A legacy campaign header with its scenario headers. The scenario maps stay opaque buffers.
+struct ZRMAPUTIL_EXPORT H3CCampaign {
+    uint32_t m_version = 0;
+    // Version 10 and later.
+    uint32_t m_unknown1 = 0;
+    uint32_t m_unknown2 = 0;
+    uint8_t  m_unknown3 = 0;
+    uint32_t m_unknown4 = 0;
+
+    uint8_t     m_campId = 0;
+    std::string m_name;
+    std::string m_description;
+    uint8_t     m_musicId                   = 0;
+    uint8_t     m_difficultyChoosenByPlayer = 0; // stored from version 5
+
+    std::vector<H3CScenario> m_scenarios;
+
+    // Reads the header part into the scenarios the caller has sized, one per map part. No count
+    // is stored: every scenario header present is read.
+    void readBinary(Kestrum::ByteOrderDataStream& stream);
+    void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
+
+    void toJson(Kestrum::PropertyTree& data) const;
+    // Replaces the whole record; the scenarios get new, empty map parts.
+    void fromJson(const Kestrum::PropertyTree& data);
+
+    bool operator==(const H3CCampaign&) const = default;
+};
+
+}
