@@ -79,6 +79,18 @@ void skipTrailingBlock(Kestrum::ByteOrderDataStream& stream, uint32_t version, u
     }
 }
 
+// The shortest block the skip accepts, all zero: written for a scenario that has none of its own
+// (one read from JSON), so that the campaign reads back.
+uint64_t emptyTrailingBlockSize(uint32_t version, size_t index)
+{
+    if (version == s_extendedVersion) {
+        if (index >= std::size(s_extendedTrailer))
+            throw std::out_of_range("invalid vector subscript");
+        return 1 + 19 + 13 + s_extendedTrailer[index];
+    }
+    return 1 + 19 + (version >= 6 ? 18 : 17) + 1;
+}
+
 void readScenario(Kestrum::ByteOrderDataStream& stream, H3CScenario& scenario)
 {
     const bool extended = scenario.m_version >= s_extendedVersion;
@@ -169,10 +181,14 @@ void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
         stream << m_difficultyChoosenByPlayer;
     stream << m_musicId;
 
-    for (const H3CScenario& scenario : m_scenarios) {
+    for (size_t i = 0; i < m_scenarios.size(); ++i) {
+        const H3CScenario& scenario = m_scenarios[i];
         stream.writeString(scenario.m_filename);
         stream << scenario.m_packedMapSize;
-        stream.writeBitVector(scenario.m_preconditions);
+        // The reader takes one flag per scenario of the campaign.
+        std::vector<uint8_t> preconditions = scenario.m_preconditions;
+        preconditions.resize(m_scenarios.size(), 0);
+        stream.writeBitVector(preconditions);
         stream << scenario.m_regionColor << scenario.m_difficulty;
         stream.writeString(scenario.m_regionText);
         writeCutscene(stream, scenario.m_prolog);
@@ -185,7 +201,12 @@ void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
             for (const auto& cutscene : scenario.m_epilogExtra)
                 writeCutscene(stream, cutscene);
         }
-        stream.writeBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
+        if (scenario.m_trailingBlock.empty()) {
+            const std::vector<uint8_t> zeros(emptyTrailingBlockSize(m_version, i), 0);
+            stream.writeBlock(zeros.data(), zeros.size());
+        } else {
+            stream.writeBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
+        }
     }
 }
 

@@ -43,14 +43,14 @@ public:
     using Guard = GuardRequest;
 
     struct PlayerInfo {
-        Core::LibraryFactionConstPtr       faction         = nullptr;
-        bool                               hasMainTown     = false;
-        int64_t                            mainTownIndex   = 0;
-        int32_t                            team            = -1;
-        Core::LibraryHeroConstPtr          startingHero    = nullptr;
-        Core::LibraryHeroConstPtr          extraHero       = nullptr;
-        ZRRngUserSettings::HeroGeneration  startingHeroGen = ZRRngUserSettings::HeroGeneration::RandomStartingFaction;
-        ZRRngUserSettings::HeroGeneration  extraHeroGen    = ZRRngUserSettings::HeroGeneration::None;
+        Core::LibraryFactionConstPtr      faction         = nullptr;
+        bool                              hasMainTown     = false;
+        int64_t                           mainTownIndex   = 0;
+        int32_t                           team            = -1;
+        Core::LibraryHeroConstPtr         startingHero    = nullptr;
+        Core::LibraryHeroConstPtr         extraHero       = nullptr;
+        ZRRngUserSettings::HeroGeneration startingHeroGen = ZRRngUserSettings::HeroGeneration::RandomStartingFaction;
+        ZRRngUserSettings::HeroGeneration extraHeroGen    = ZRRngUserSettings::HeroGeneration::None;
     };
 
     // Orders players by their id text, never by address.
@@ -123,7 +123,7 @@ private:
     int64_t            m_guardPercent = 100;
 
     std::map<Core::LibraryPlayerConstPtr, PlayerInfo, PlayerById> m_players;
-    std::set<Core::LibraryHeroConstPtr>                            m_heroPool;
+    std::set<Core::LibraryHeroConstPtr>                           m_heroPool;
 
     friend struct ZRTemplateProcessorPeer; // tests
 };

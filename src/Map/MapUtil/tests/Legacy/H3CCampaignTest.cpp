@@ -309,3 +309,19 @@ TEST(H3CCampaign, JsonForm)
     for (const auto& c : cases)
         EXPECT_EQ(fromJsonError(c.text), c.message) << c.text;
 }
+
+// A campaign from JSON carries no trailing blocks; written out it must still read back.
+TEST(H3CCampaign, CampaignFromJsonReadsBack)
+{
+    for (const uint32_t version : {4u, 6u, 10u}) {
+        const H3CCampaign campaign = fromJsonText(R"({"version":)" + std::to_string(version)
+            + R"(,"name":"N","scenarios":[{"filename":"a.h3m"},{"filename":"b.h3m","prolog":{"enabled":1,"text":"go"}}]})");
+        const std::string bytes    = write(campaign);
+        H3CCampaign       back;
+        ASSERT_EQ(readInto(back, bytes, 2), "") << version;
+        ASSERT_EQ(back.m_scenarios.size(), 2u);
+        EXPECT_EQ(back.m_scenarios[1].m_filename, "b.h3m");
+        EXPECT_EQ(back.m_scenarios[1].m_prolog.m_text, "go");
+        EXPECT_EQ(write(back), bytes) << version;
+    }
+}
