@@ -43,6 +43,21 @@ struct ZRTemplateProcessorPeer {
         p.runCurrentStage();
     }
     static void placeDebugInfo(ZRTemplateProcessor& p) { p.placeDebugInfo(); }
+
+    static auto getExcludedFactions(const ZRTemplateProcessor& p, const std::set<std::string>& zoneIds)
+    {
+        return p.getExcludedFactions(zoneIds);
+    }
+    static auto getRandomPlayableFaction(ZRTemplateProcessor& p, const std::set<std::string>& zoneIds)
+    {
+        return p.getRandomPlayableFaction(zoneIds);
+    }
+    static auto getRandomFaction(ZRTemplateProcessor& p, bool nonSpecial) { return p.getRandomFaction(nonSpecial); }
+    static auto getRandomHero(ZRTemplateProcessor& p, Core::LibraryFactionConstPtr faction) { return p.getRandomHero(faction); }
+    static int32_t getPossibleCount(const ZRTemplateProcessor& p, Core::LibraryUnitConstPtr unit, int64_t total)
+    {
+        return p.getPossibleCount(unit, total);
+    }
     static bool isFilteredOut(const ZRTemplateProcessor& p, const TileZone& zone) { return p.isFilteredOut(zone); }
 };
 
