@@ -72,10 +72,11 @@ void readBits(ByteOrderDataStream& stream, std::vector<uint8_t>& list, size_t si
 
 void readMessage(ByteOrderDataStream& stream, H3MMessage& message)
 {
+    // The guard army has its slots even when nothing is read, as in a converted record.
+    message.m_guards.m_creatures.m_stacks.resize(count(streamFeatures(stream).m_armySlotsCount));
     stream >> message.m_hasMessage;
     if (!message.m_hasMessage)
         return;
-    message.m_guards.m_creatures.m_stacks.resize(count(streamFeatures(stream).m_armySlotsCount));
     stream.readString(message.m_message);
     stream >> message.m_guards.m_hasGuards;
     if (message.m_guards.m_hasGuards)
@@ -793,6 +794,7 @@ void MapSeerHut::writeBinary(ByteOrderDataStream& stream) const
 void MapMonster::readBinary(ByteOrderDataStream& stream)
 {
     const MapFormatFeatures& features = streamFeatures(stream);
+    prepareArrays(features); // the reward's amounts are there without a message too
     if (features.m_hasQuestIdentifier)
         stream >> m_questIdentifier;
     stream >> m_count >> m_joinAppeal >> m_hasMessage;

@@ -16,6 +16,7 @@
 
 namespace Zarovia {
 
+using LegacyConversion::legacyIdByte;
 using LegacyConversion::requiredLegacyId;
 using LegacyConversion::setAtLegacyId;
 
@@ -323,8 +324,7 @@ void ZRToH3MConverter::convertVisitableRewards(const ZRVisitable& visitable, Map
         throw std::out_of_range("The visitable teaches " + std::to_string(visitable.m_skillsToLearn.size())
             + " skills, the legacy record holds " + std::to_string(out.m_skillsToLearn.size()));
     for (size_t i = 0; i < visitable.m_skillsToLearn.size(); ++i) {
-        const auto* skill      = visitable.m_skillsToLearn[i];
-        out.m_skillsToLearn[i] = skill ? static_cast<uint8_t>(skill->legacyId) : uint8_t(255);
+        out.m_skillsToLearn[i] = legacyIdByte(visitable.m_skillsToLearn[i], "A skill to learn");
     }
     out.m_unknown0 = visitable.m_unknown0;
     out.m_unknown1 = visitable.m_unknown1;

@@ -41,6 +41,19 @@ size_t legacyIndex(const T* record, size_t size, const std::string& listName)
     return static_cast<size_t>(legacyId);
 }
 
+// The legacy id of an optional link as one byte, 255 for none; an id the byte cannot hold is an
+// error naming the record.
+template<class T>
+uint8_t legacyIdByte(const T* record, const std::string& what)
+{
+    if (!record)
+        return 255;
+    if (record->legacyId < 0 || record->legacyId >= 255)
+        throw std::out_of_range(what + ": record '" + record->id + "' has legacy id " + std::to_string(record->legacyId)
+            + ", which one byte cannot hold");
+    return static_cast<uint8_t>(record->legacyId);
+}
+
 // Sets the entry of the record's legacy id in a sized list, checked as legacyIndex.
 template<class V, class T>
 void setAtLegacyId(std::vector<V>& list, const T* record, V value, const std::string& listName)

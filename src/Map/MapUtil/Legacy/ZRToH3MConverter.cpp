@@ -24,6 +24,7 @@
 
 namespace Zarovia {
 
+using LegacyConversion::legacyIdByte;
 using LegacyConversion::legacyIndex;
 using LegacyConversion::requiredLegacyId;
 using LegacyConversion::setAtLegacyId;
@@ -220,8 +221,13 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
             maxTeam            = std::max(maxTeam, team);
         }
     }
-    if (teamsInUse)
+    if (teamsInUse) {
         dest.m_teamCount = static_cast<uint8_t>(maxTeam + 1);
+        // A player the map does not list is in team 0 like one without a team, never outside the count.
+        for (H3MPlayerInfo& out : dest.m_players)
+            if (out.m_team == 255)
+                out.m_team = 0;
+    }
 
     ObjectDefRegistry registry(m_database);
     registry.initFromMapDefs(src.m_objectDefs);
@@ -304,7 +310,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
     eachObject("Hero", src.m_wanderingHeroes, [&](const ZRHero& hero, const std::string& what) {
         const Core::LibraryHeroConstPtr heroRecord = hero.m_data.m_army.hero.library;
         auto                            record     = std::make_unique<MapHero>();
-        record->m_subID                            = heroRecord ? static_cast<uint8_t>(heroRecord->legacyId) : uint8_t(255);
+        record->m_subID                            = legacyIdByte(heroRecord, "The hero");
         record->m_questIdentifier                  = hero.m_questIdentifier;
         record->m_unknown1                         = static_cast<uint16_t>(hero.m_unknown1);
         record->m_unknown2                         = hero.m_unknown2;
@@ -554,7 +560,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         });
     eachObject("Shrine", objects.m_shrines, [&](const ZRShrine& object, const std::string& what) {
         auto record     = std::make_unique<MapShrine>();
-        record->m_spell = object.m_spellId ? static_cast<uint8_t>(object.m_spellId->legacyId) : uint8_t(255);
+        record->m_spell = legacyIdByte(object.m_spellId, "The shrine's spell");
         placer.place(object, std::move(record), visitableSource(object), false);
     });
     eachObject("Skill hut", objects.m_skillHuts, [&](const ZRSkillHut& object, const std::string& what) {

@@ -821,3 +821,16 @@ TEST(MapObjectBinary, PrepareArraysSizesForTheFormat)
     // A prepared event writes without error.
     EXPECT_FALSE(written(event, SOD).empty());
 }
+
+// A record read without its optional parts has the fixed lists a converted record is prepared with,
+// so a map converted to the legacy form and read back compares equal.
+TEST(MapObjectBinary, UnreadPartsKeepTheirPreparedSizes)
+{
+    const auto monster = readBody(SOD, 54, 0, Bytes().u32(0).u16(5).u8(0).u8(0).u8(0).u8(0).zeros(2));
+    MapMonster prepared;
+    prepared.prepareArrays(SOD.features());
+    EXPECT_EQ(as<MapMonster>(*monster).m_resourceSet, prepared.m_resourceSet);
+
+    const auto resource = readBody(SOD, 79, 0, Bytes().u8(0).u32(3).zeros(4));
+    EXPECT_EQ(as<MapResource>(*resource).m_message.m_guards.m_creatures.m_stacks, std::vector<H3MStack>(7));
+}

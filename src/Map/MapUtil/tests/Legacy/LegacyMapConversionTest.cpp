@@ -399,12 +399,18 @@ TEST(LegacyMapConversion, NativeMapComesBackThroughTheLegacyRecord)
     ZRMap      back;
     back.m_database = db();
     convertH3MToZR(legacy, back);
+    auto list = [](int n, int value) {
+        std::string text = "[";
+        for (int i = 0; i < n; ++i)
+            text += (i ? ", " : "") + std::to_string(value);
+        return text + "]";
+    };
     // The witch hut's file name is not its database id; it resolves by its object class instead.
     EXPECT_EQ(log.upTo(5),
         (std::vector<Zarovia::Testing::LogLine>{{5, "not good id (no match in ZR database): avxwitch"},
             {4,
-                "unknown def:\"avxdeco0\"      : [ \"avxdeco0\"      , [], [], [0, 0, 0, 0, 0, 0, 0, 0, 0], "
-                "[0, 0, 0, 0, 0, 0, 0, 0, 0], 222, 0, 1, 255],"}}));
+                "unknown def:\"avxdeco0\"      : [ \"avxdeco0\"      , " + list(48, 1) + ", " + list(48, 0) + ", " + list(10, 0)
+                    + ", " + list(10, 0) + ", 222, 0, 1, 255],"}}));
 
     EXPECT_EQ(back.m_format, orig.m_format);
     EXPECT_EQ(back.m_name, orig.m_name);
@@ -782,6 +788,11 @@ TEST(LegacyMapConversion, BadIdsAndIndexesAreErrors)
     src.m_wanderingHeroes[0].m_data.m_army.hero.spellbook.insert(spell("sod.spell.massBless"));
     EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
         "Hero at (2, 2, 0): Record 'sod.spell.massBless' has legacy id 300, outside the 70 entries of the hero's spell flags");
+    // A legacy id one byte cannot hold is not cut to its low byte.
+    src                                                 = makeNativeMap();
+    src.m_wanderingHeroes[0].m_data.m_army.hero.library = rec(db()->heroes(), "sod.hero.ember");
+    EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
+        "Hero at (2, 2, 0): The hero: record 'sod.hero.ember' has legacy id 300, which one byte cannot hold");
     src                    = makeNativeMap();
     src.m_tileMap.m_height = 9;
     EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
@@ -851,4 +862,40 @@ TEST(ObjectDefRegistry, LegacyNamesAndMasks)
     placer.place(object, std::make_unique<MapObjectSimple>(), {}, true);
     EXPECT_EQ(map.m_objects[0].m_pos.m_x, 12);
     EXPECT_EQ(map.m_objects[1].m_pos.m_x, 10);
+}
+
+// With teams in use every legacy player has a team below the count, listed or not, so the map
+// converts back and forth to the same teams.
+TEST(LegacyMapConversion, TeamsOfPlayersTheMapDoesNotList)
+{
+    ZRMap src = makeNativeMap();
+    for (auto it = src.m_players.begin(); it != src.m_players.end();)
+        it = it->first->legacyId > 1 ? src.m_players.erase(it) : std::next(it);
+    src.m_players.begin()->second.m_team = 1;
+
+    H3MMap legacy;
+    convertZRToH3M(src, legacy);
+    EXPECT_EQ(legacy.m_teamCount, 2);
+    for (const auto& player : legacy.m_players)
+        EXPECT_LT(player.m_team, legacy.m_teamCount);
+
+    ZRMap back;
+    back.m_database = db();
+    {
+        LogCapture quiet;
+        convertH3MToZR(legacy, back);
+    }
+    H3MMap again;
+    convertZRToH3M(back, again);
+    for (size_t i = 0; i < legacy.m_players.size(); ++i)
+        EXPECT_EQ(again.m_players[i].m_team, legacy.m_players[i].m_team) << i;
+    EXPECT_EQ(again.m_teamCount, legacy.m_teamCount);
+
+    // Without teams every entry keeps 255.
+    src.m_players.begin()->second.m_team = -1;
+    H3MMap none;
+    convertZRToH3M(src, none);
+    EXPECT_EQ(none.m_teamCount, 0);
+    for (const auto& player : none.m_players)
+        EXPECT_EQ(player.m_team, 255);
 }
