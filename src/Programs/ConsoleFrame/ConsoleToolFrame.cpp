@@ -98,6 +98,14 @@ int ToolCommandLine::reportUsageError(std::ostream& err, const std::string& mess
     return 1;
 }
 
+int readLogLevel(const ToolCommandLine& cmd)
+{
+    const uint64_t level = cmd.getUnsigned("logging-level", 4);
+    if (level > 7)
+        throw UsageError("Option 'logging-level' expects a level from 0 to 7, got '" + cmd.getText("logging-level") + "'.");
+    return static_cast<int>(level);
+}
+
 std::unique_ptr<Core::CoreApplication> startCoreApplication(const CoreStart& start, std::ostream& err)
 {
     auto app = std::make_unique<Core::CoreApplication>("");

@@ -65,6 +65,9 @@ private:
     Kestrum::AbstractCommandLine m_parser;
 };
 
+// The option "logging-level": one of the logger's levels 0 to 7, 4 when empty or absent.
+ZRCONSOLEFRAME_EXPORT int readLogLevel(const ToolCommandLine& cmd);
+
 struct CoreStart {
     int  logLevel       = 4;
     bool loadAppBinMods = true;

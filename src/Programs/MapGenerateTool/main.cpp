@@ -1,0 +1,61 @@
+// Generates a map from a random-map template and runs the map converter tasks named on the command
+// line on it; the first failing task ends the tool.
+
+#include "ConsoleToolFrame.hpp"
+#include "MapConverterTasks.hpp"
+#include "CoreApplication.hpp"
+
+#include <iostream>
+#include <limits>
+#include <string>
+
+using namespace Zarovia;
+
+int main(int argc, char** argv)
+{
+    Console::ToolCommandLine cmd({
+        .singleValue  = {"input-zrTpl", "output-zrMap", "output-zrTpl", "output-h3m", "logging-level", "logs-extra", "seed",
+             "rng-settings-file", "stage-stop-after", "stage-show-debug", "heat-stop-after", "tile-filter"},
+        .multiValue   = {"tasks"},
+        .required     = {"tasks"},
+        .usageHeading = "Map utils invocation failed, correct usage is:\n",
+    });
+    if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
+        return *code;
+
+    MapConverter::TemplateSettings templateSettings;
+    int                            logLevel = 4;
+    try {
+        templateSettings.m_seed         = cmd.getUnsigned("seed", 0);
+        templateSettings.m_extraLogging = cmd.getBool("logs-extra");
+        const int64_t heat              = cmd.getSigned("heat-stop-after", 1000);
+        if (heat < std::numeric_limits<int32_t>::min() || heat > std::numeric_limits<int32_t>::max())
+            throw Console::UsageError("Option 'heat-stop-after' does not fit a 32-bit signed number: '"
+                                      + cmd.getText("heat-stop-after") + "'.");
+        templateSettings.m_stopAfterHeat    = static_cast<int32_t>(heat);
+        templateSettings.m_stopAfterStage   = cmd.getText("stage-stop-after");
+        templateSettings.m_showDebugStage   = cmd.getText("stage-show-debug");
+        templateSettings.m_tileFilter       = cmd.getText("tile-filter");
+        templateSettings.m_userSettingsPath = cmd.getPath("rng-settings-file");
+        logLevel                            = Console::readLogLevel(cmd);
+    } catch (const Console::UsageError& e) {
+        return cmd.reportUsageError(std::cerr, e.what());
+    }
+    const auto tasks = cmd.getList("tasks");
+
+    auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true}, std::cerr);
+    if (!core)
+        return 1;
+
+    MapConverter::Settings settings;
+    settings.m_inputs.m_zrTemplate    = cmd.getPath("input-zrTpl");
+    settings.m_outputs.m_zrMap        = cmd.getPath("output-zrMap");
+    settings.m_outputs.m_zrTemplate   = cmd.getPath("output-zrTpl");
+    settings.m_outputs.m_h3m.m_binary = cmd.getPath("output-h3m");
+
+    MapConverter converter(std::cerr, core->getDatabaseContainer(), core->getRandomGeneratorFactory(), settings);
+    converter.setTemplateSettings(templateSettings);
+
+    const auto outcome = Console::runTaskList(tasks, Console::mapConverterTasks(converter, true), std::cerr);
+    return outcome.succeeded() ? 0 : 1;
+}

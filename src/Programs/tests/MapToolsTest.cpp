@@ -1,0 +1,218 @@
+#include "InstallFixtures.hpp"
+#include "ToolProcess.hpp"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+namespace fs = std::filesystem;
+using namespace Zarovia::Testing;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+const std::string g_template = std::string(ZR_TEST_DATA_DIR) + "/rmg/fixture_template.json";
+const std::string g_settings = std::string(ZR_TEST_DATA_DIR) + "/rmg/fixture_user_settings.json";
+
+ToolResult convertTool(const TempDir& tmp, const std::vector<std::string>& args)
+{
+    return runTool(ZR_MAP_CONVERT_TOOL, args, tmp / "home");
+}
+
+ToolResult generateTool(const TempDir& tmp, const std::vector<std::string>& args)
+{
+    return runTool(ZR_MAP_GENERATE_TOOL, args, tmp / "home");
+}
+
+// The fixture template generated with seed 42 into <dir>/map.json and <dir>/map.h3m.
+ToolResult generateMap(const TempDir& tmp, const fs::path& dir, std::vector<std::string> extra = {})
+{
+    fs::create_directories(dir);
+    std::vector<std::string> args{"--input-zrTpl", g_template, "--rng-settings-file", g_settings, "--seed", "42",
+        "--output-zrMap", (dir / "map.json").string(), "--output-h3m", (dir / "map.h3m").string(), "--tasks",
+        "ZRTplToZRMap,SaveH3M"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return generateTool(tmp, args);
+}
+
+bool hasLine(const ToolResult& result, const std::string& line)
+{
+    const auto lines = result.errLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}
+
+TEST(MapTools, BadCommandLinesEndBeforeTheCoreStarts)
+{
+    struct {
+        const char*              tool;
+        std::vector<std::string> args;
+        std::string              firstLine;
+    } const cases[] = {
+        {ZR_MAP_CONVERT_TOOL, {}, "Option 'tasks' is required."},
+        {ZR_MAP_GENERATE_TOOL, {}, "Option 'tasks' is required."},
+        {ZR_MAP_CONVERT_TOOL, {"--tasks", "LoadH3M", "--input-bogus", "x"}, "Unknown parameter 'input-bogus'"},
+        {ZR_MAP_CONVERT_TOOL, {"--tasks"}, "Arguments count should be even. Argument '--tasks' provided without option key."},
+        {ZR_MAP_GENERATE_TOOL, {"--tasks", "ZRTplToZRMap", "--tile-filter", "a,b"},
+            "Option 'tile-filter' should not have several comma-separated values."},
+        {ZR_MAP_CONVERT_TOOL, {"--tasks", "LoadH3M", "--logging-level", "four"},
+            "Option 'logging-level' expects an unsigned number, got 'four'."},
+        {ZR_MAP_CONVERT_TOOL, {"--tasks", "LoadH3M", "--logging-level", "9"},
+            "Option 'logging-level' expects a level from 0 to 7, got '9'."},
+        {ZR_MAP_GENERATE_TOOL, {"--tasks", "ZRTplToZRMap", "--seed", "42x"}, "Option 'seed' expects an unsigned number, got '42x'."},
+        {ZR_MAP_GENERATE_TOOL, {"--tasks", "ZRTplToZRMap", "--seed", "18446744073709551616"},
+            "Option 'seed' does not fit an unsigned number: '18446744073709551616'."},
+        {ZR_MAP_GENERATE_TOOL, {"--tasks", "ZRTplToZRMap", "--heat-stop-after", "hot"},
+            "Option 'heat-stop-after' expects a signed number, got 'hot'."},
+        {ZR_MAP_GENERATE_TOOL, {"--tasks", "ZRTplToZRMap", "--heat-stop-after", "3000000000"},
+            "Option 'heat-stop-after' does not fit a 32-bit signed number: '3000000000'."},
+    };
+    for (const auto& c : cases) {
+        TempDir    tmp;
+        const auto result = runTool(c.tool, c.args, tmp / "home");
+        SCOPED_TRACE(result.err);
+        const auto err = result.errLines();
+        EXPECT_EQ(result.exitCode, 1);
+        ASSERT_GE(err.size(), 3u);
+        EXPECT_EQ(err[0], c.firstLine);
+        EXPECT_EQ(err[1], "Map utils invocation failed, correct usage is:");
+        EXPECT_EQ(err.back(), "--tasks value1[,value2...] (multiple values) (REQUIRED)");
+        EXPECT_FALSE(hasLogFile(tmp / "home"));
+    }
+
+    TempDir tmp;
+    for (const char* tool : {ZR_MAP_CONVERT_TOOL, ZR_MAP_GENERATE_TOOL}) {
+        const auto help = runTool(tool, {"--help"}, tmp / "home");
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_THAT(help.out, HasSubstr("--logging-level value\n"));
+        EXPECT_THAT(help.out, HasSubstr("--tasks value1[,value2...] (multiple values) (REQUIRED)\n"));
+    }
+    EXPECT_FALSE(hasLogFile(tmp / "home"));
+}
+
+TEST(MapConvertTool, SingleModeReportsEveryTaskAndClassifiesTheRun)
+{
+    TempDir tmp;
+    // The converter names the empty path; the entry is fatal, there is no summary.
+    const auto missing = convertTool(tmp, {"--tasks", "LoadH3M", "--logging-level", "6"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(hasLine(missing, "Exception thrown during execution of task 'LoadH3M': Path 'm_inputs.m_h3m.m_binary' is empty"))
+        << missing.err;
+    EXPECT_THAT(missing.err, Not(HasSubstr("Successful runs:")));
+    EXPECT_TRUE(hasLogFile(tmp / "home"));
+
+    // A failing task does not stop the next one; an unknown name ends the tool at once.
+    const auto both = convertTool(tmp, {"--tasks", "LoadH3M,,SaveZR,Nope,SaveZR"});
+    EXPECT_EQ(both.exitCode, 1);
+    EXPECT_TRUE(hasLine(both, "Exception thrown during execution of task 'propertySerializeZR': Path 'm_outputs.m_zrMap' is empty"))
+        << both.err;
+    EXPECT_TRUE(hasLine(both, "Unknown task: Nope"));
+    const auto err = both.errLines();
+    EXPECT_EQ(std::count_if(err.begin(), err.end(), [](const std::string& l) { return l.find("'m_outputs.m_zrMap' is empty") != std::string::npos; }),
+        1);
+
+    // Round trips need the dumps; "yes" is not "1".
+    const auto noDump = convertTool(tmp, {"--input-h3m", (tmp / "x.h3m").string(), "--dump-uncompressed", "yes", "--tasks", "H3MRoundTripJson"});
+    EXPECT_EQ(noDump.exitCode, 1);
+    EXPECT_THAT(noDump.err, HasSubstr("You need to set dumpUncompressedBuffers"));
+}
+
+TEST(MapGenerateTool, GeneratesTheNativeAndLegacyMapsReproducibly)
+{
+    TempDir    tmp;
+    const auto first = generateMap(tmp, tmp / "one");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_TRUE(fs::is_regular_file(tmp / "one/map.json"));
+    ASSERT_TRUE(fs::is_regular_file(tmp / "one/map.h3m"));
+    EXPECT_THAT(first.err, HasSubstr("Read: " + g_settings));
+
+    const auto second = generateMap(tmp, tmp / "two");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(readFile(tmp / "one/map.json"), readFile(tmp / "two/map.json"));
+    EXPECT_EQ(readFile(tmp / "one/map.h3m"), readFile(tmp / "two/map.h3m"));
+
+    const auto other = generateMap(tmp, tmp / "three", {"--seed", "3"});
+    ASSERT_EQ(other.exitCode, 0) << other.err;
+    EXPECT_NE(readFile(tmp / "one/map.json"), readFile(tmp / "three/map.json"));
+
+    // The generated h3m converts back to a native map.
+    const auto load = convertTool(tmp,
+        {"--input-h3m", (tmp / "one/map.h3m").string(), "--output-zrMap", (tmp / "back.json").string(), "--tasks", "H3MToZRMap"});
+    EXPECT_EQ(load.exitCode, 0) << load.err;
+    EXPECT_TRUE(fs::is_regular_file(tmp / "back.json"));
+}
+
+TEST(MapGenerateTool, StagesAndFailuresStopTheTaskChain)
+{
+    TempDir tmp;
+    // A stage name is exact: written in lower case it fails the generation.
+    const auto lower = generateMap(tmp, tmp / "lower", {"--stage-stop-after", "heatmap"});
+    EXPECT_EQ(lower.exitCode, 1);
+    EXPECT_THAT(lower.err, HasSubstr("Invalid stage name provided:heatmap"));
+    EXPECT_FALSE(fs::exists(tmp / "lower/map.h3m"));
+
+    const auto partial = generateTool(tmp,
+        {"--input-zrTpl", g_template, "--seed", "42", "--stage-stop-after", "HeatMap", "--output-zrMap",
+            (tmp / "partial.json").string(), "--tasks", "ZRTplToZRMap"});
+    EXPECT_EQ(partial.exitCode, 0) << partial.err;
+    EXPECT_TRUE(fs::is_regular_file(tmp / "partial.json"));
+
+    // Without the native output path the first task fails and the legacy map is not written.
+    const auto noOutput = generateTool(tmp,
+        {"--input-zrTpl", g_template, "--output-h3m", (tmp / "lost.h3m").string(), "--tasks", "ZRTplToZRMap,SaveH3M"});
+    EXPECT_EQ(noOutput.exitCode, 1);
+    EXPECT_THAT(noOutput.err, HasSubstr("Path 'm_outputs.m_zrMap' is empty"));
+    EXPECT_FALSE(fs::exists(tmp / "lost.h3m"));
+
+    // An unknown name ends the chain after the tasks before it.
+    const auto unknown = generateTool(tmp,
+        {"--input-zrTpl", g_template, "--output-zrMap", (tmp / "kept.json").string(), "--tasks", "ZRTplToZRMap,zrtpltozrmap"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(hasLine(unknown, "Unknown task: zrtpltozrmap"));
+    EXPECT_TRUE(fs::is_regular_file(tmp / "kept.json"));
+
+    const auto noInput = generateTool(tmp, {"--tasks", "LoadZR"});
+    EXPECT_EQ(noInput.exitCode, 1);
+    EXPECT_THAT(noInput.err, HasSubstr("Path 'm_inputs.m_zrMap' is empty"));
+}
+
+TEST(MapConvertTool, BatchModeRunsEveryH3mOfTheTree)
+{
+    TempDir    tmp;
+    const auto made = generateMap(tmp, tmp / "made");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto maps = tmp / "maps";
+    fs::create_directories(maps / "sub");
+    fs::copy_file(tmp / "made/map.h3m", maps / "a.h3m");
+    fs::copy_file(tmp / "made/map.h3m", maps / "sub/b.h3m");
+    fs::copy_file(tmp / "made/map.h3m", maps / "CAPS.H3M"); // the extension is exact
+    writeText(maps / "broken.h3m", "not a map");
+    writeText(maps / "notes.txt", "skipped");
+
+    const auto batch = convertTool(tmp,
+        {"--input-folder", maps.string(), "--output-zrMap", (tmp / "out.json").string(), "--tasks", "H3MToZRMap"});
+    EXPECT_EQ(batch.exitCode, 1);
+    const std::string summary = "Successful runs:\n\"" + (maps / "a.h3m").string() + "\"\n\"" + (maps / "sub/b.h3m").string()
+                                + "\"\n\nFailed round-trip runs:\n\nFatal error runs:\n\"" + (maps / "broken.h3m").string()
+                                + "\"\n";
+    ASSERT_GE(batch.err.size(), summary.size()) << batch.err;
+    EXPECT_EQ(batch.err.substr(batch.err.size() - summary.size()), summary) << batch.err;
+    EXPECT_THAT(batch.err, HasSubstr("Exception thrown during execution of task '"));
+    EXPECT_THAT(batch.err, Not(HasSubstr("CAPS")));
+
+    // A folder without maps runs nothing, not even a lookup of the task name.
+    fs::create_directories(tmp / "empty");
+    const auto none = convertTool(tmp, {"--input-folder", (tmp / "empty").string(), "--tasks", "NotATask"});
+    EXPECT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_THAT(none.err, HasSubstr("Successful runs:\n\nFailed round-trip runs:\n\nFatal error runs:\n"));
+
+    // Two tasks is single mode: the folder only fills the folder path.
+    const auto two = convertTool(tmp, {"--input-folder", maps.string(), "--tasks", "LoadH3M,LoadH3M"});
+    EXPECT_EQ(two.exitCode, 1);
+    EXPECT_THAT(two.err, Not(HasSubstr("Successful runs:")));
+
+    const auto missing = convertTool(tmp, {"--input-folder", (tmp / "nowhere").string(), "--tasks", "LoadH3M"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(hasLine(missing, "Input folder '" + (tmp / "nowhere").string() + "' is not a readable folder")) << missing.err;
+}
