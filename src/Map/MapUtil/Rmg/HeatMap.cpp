@@ -16,7 +16,7 @@ void assignHeatSlice(const std::vector<MapTile*>& tiles, TileLevelMap& heatMap, 
 
 void makeHeatMap(const StageContext&, TileZone& zone)
 {
-    const MoveCosts costs = makeMoveCosts(zone, true);
+    MoveCosts costs = makeMoveCosts(zone, true);
 
     const int     towns = static_cast<int>(ZRRngConnectionPath::Road::Towns);
     const int     exits = static_cast<int>(ZRRngConnectionPath::Road::Exits);
@@ -25,6 +25,11 @@ void makeHeatMap(const StageContext&, TileZone& zone)
         start = zone.m_roadNodes.level(exits);
     if (start.empty() && zone.m_centroid)
         start.insert(zone.m_centroid);
+
+    // An exit node lies outside the usable area; when the road cleanup took its road tile it has
+    // no cost yet and is stepped from as a plain tile.
+    for (MapTile* tile : start)
+        costs.emplace(tile, s_plainMoveCost);
 
     MapTileRegion allowed = zone.m_usableArea.m_innerArea.diffWith(start);
 

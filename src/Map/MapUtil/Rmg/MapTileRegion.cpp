@@ -56,13 +56,18 @@ MapTile* MapTileRegion::findClosestPoint(ZRPos pos) const
     if (MapTile* atPos = (*this)[0]->m_container->find(pos); atPos && contains(atPos))
         return atPos;
 
-    MapTile* best     = (*this)[0];
-    int64_t  bestDist = posDistance(best->m_pos, pos, 100);
+    // A tile on the position's level is nearer than any tile of another level.
+    auto     otherLevel = [&pos](const MapTile* tile) { return tile->m_pos.m_z != pos.m_z; };
+    MapTile* best       = (*this)[0];
+    bool     bestOther  = otherLevel(best);
+    int64_t  bestDist   = posDistance(best->m_pos, pos, 100);
     for (MapTile* tile : *this) {
-        const int64_t dist = posDistance(tile->m_pos, pos, 100);
-        if (dist < bestDist) {
-            best     = tile;
-            bestDist = dist;
+        const bool    other = otherLevel(tile);
+        const int64_t dist  = posDistance(tile->m_pos, pos, 100);
+        if (other < bestOther || (other == bestOther && dist < bestDist)) {
+            best      = tile;
+            bestOther = other;
+            bestDist  = dist;
         }
     }
     return best;

@@ -135,19 +135,23 @@ private:
         }
     }
 
+    // Levels are not linked: a cluster on the tile's level wins over any cluster of another level.
     int nearestCluster(const ZRPos& pos) const
     {
-        int     best     = -1;
-        int64_t bestCost = 0;
+        int     best      = -1;
+        bool    bestOther = false;
+        int64_t bestCost  = 0;
         for (size_t c = 0; c < m_clusters.size(); ++c) {
             const Cluster& cluster = m_clusters[c];
+            const bool     other   = cluster.m_centroid.m_z != pos.m_z;
             const int64_t  d       = promilleDistance(cluster.m_centroid, pos);
             const int64_t  r       = cluster.m_halfRadius;
             const int64_t  cost =
                 std::min(d, r) * cluster.m_item->m_nearWeight + std::max<int64_t>(d - r, 0) * cluster.m_item->m_farWeight;
-            if (best < 0 || cost < bestCost) {
-                best     = static_cast<int>(c);
-                bestCost = cost;
+            if (best < 0 || other < bestOther || (other == bestOther && cost < bestCost)) {
+                best      = static_cast<int>(c);
+                bestOther = other;
+                bestCost  = cost;
             }
         }
         return best;

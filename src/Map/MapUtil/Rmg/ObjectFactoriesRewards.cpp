@@ -343,9 +343,11 @@ IZoneObjectPtr ObjectFactoryScroll::make(size_t rngFreq)
     auto                object  = std::make_shared<ObjectScroll>();
     prepare(*object, index);
     const Core::LibrarySpellConstPtr spell = m_spellPool.make(payload.filter, payload.asAny, m_scoreSettings);
-    auto                             it    = m_scrollArtifacts.find(spell);
+    if (!spell)
+        throw std::runtime_error("Scroll of '" + m_scoreId + "' found no spell in its objectIdInclude that its score allows!");
+    auto it = m_scrollArtifacts.find(spell);
     if (it == m_scrollArtifacts.end())
-        throw std::out_of_range("invalid map<K, T> key");
+        throw std::out_of_range("Spell '" + spell->id + "' has no scroll artifact!");
     object->m_obj.m_id = it->second;
     estimateSpellScore(spell, object->m_obj.m_score, payload.asAny);
     object->m_obj.m_guard = payload.guard == -1 ? int64_t(spell->value) * 2 : payload.guard;

@@ -234,9 +234,11 @@ void ZRTemplateProcessor::run()
         zone.m_rng           = m_rng;
         zone.m_tileContainer = &m_tileContainer;
 
-        const int64_t x  = drawAround(m_rng, rngZone.m_centerAvg.m_x, rngZone.m_centerDispersion.m_x);
-        const int64_t y  = drawAround(m_rng, rngZone.m_centerAvg.m_y, rngZone.m_centerDispersion.m_y);
-        zone.m_startTile = m_tileContainer.m_all.findClosestPoint(ZRPos(int32_t(x), int32_t(y), 0));
+        const int64_t x = drawAround(m_rng, rngZone.m_centerAvg.m_x, rngZone.m_centerDispersion.m_x);
+        const int64_t y = drawAround(m_rng, rngZone.m_centerAvg.m_y, rngZone.m_centerDispersion.m_y);
+        // The zone starts on the level its centre names, clamped to the map's levels.
+        const int32_t z  = std::clamp(rngZone.m_centerAvg.m_z, 0, std::max(m_tileContainer.m_depth - 1, 0));
+        zone.m_startTile = m_tileContainer.m_all.findClosestPoint(ZRPos(int32_t(x), int32_t(y), z));
 
         zone.m_relativeArea = drawAround(m_rng, rngZone.m_relativeSizeAvg, rngZone.m_relativeSizeDispersion);
         if (zone.m_relativeArea < 1)

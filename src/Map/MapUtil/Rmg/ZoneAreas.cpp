@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 namespace Zarovia {
 
@@ -27,18 +28,26 @@ void makeZoneAreas(const StageContext& context, std::vector<TileZone>& zones)
 {
     std::ostream& log = *context.m_log;
 
-    int64_t totalRelative = 0;
-    for (const TileZone& zone : zones)
+    // Levels are not linked, so each level is shared among the zones that start on it.
+    const int            depth = std::max(context.m_tileContainer->m_depth, 1);
+    std::vector<int64_t> levelRelative(size_t(depth), 0);
+    int64_t              totalRelative = 0;
+    for (const TileZone& zone : zones) {
+        levelRelative[size_t(zone.m_startTile->m_pos.m_z)] += zone.m_relativeArea;
         totalRelative += zone.m_relativeArea;
+    }
     if (totalRelative == 0)
         throw std::runtime_error("Total relative area can't be zero");
+    for (int z = 0; z < depth; ++z)
+        if (levelRelative[size_t(z)] == 0)
+            throw std::runtime_error("No zone starts on map level " + std::to_string(z));
 
     const int64_t total = int64_t(context.m_map->m_tileMap.m_width) * context.m_map->m_tileMap.m_height;
 
     KMeansSegmentationSettings settings;
     settings.m_items.resize(zones.size());
     for (TileZone& zone : zones) {
-        zone.m_absoluteArea   = total * zone.m_relativeArea / totalRelative;
+        zone.m_absoluteArea   = total * zone.m_relativeArea / levelRelative[size_t(zone.m_startTile->m_pos.m_z)];
         zone.m_absoluteRadius = intSqrt(zone.m_absoluteArea * 1000000);
         log << context.m_indent << "zone [" << zone.m_id << "] area=" << zone.m_absoluteArea
             << ", radius=" << zone.m_absoluteRadius / 1000.0 << ", startTile=" << zone.m_startTile->toPrintableString()

@@ -36,7 +36,7 @@ MoveCosts makeMoveCosts(const TileZone& zone, bool usableOnly)
     MoveCosts            costs;
     const MapTileRegion& base = usableOnly ? zone.m_usableArea.m_innerArea : zone.m_area.m_innerArea;
     for (MapTile* tile : base)
-        costs[tile] = 100;
+        costs[tile] = s_plainMoveCost;
     for (const auto& [tile, level] : zone.m_roads.m_levels)
         costs[tile] = roadCost(static_cast<RoadType>(level));
     return costs;

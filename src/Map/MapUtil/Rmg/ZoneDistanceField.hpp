@@ -13,6 +13,9 @@ struct TileZone;
 
 using MoveCosts = std::map<MapTile*, int>;
 
+// Move cost of a tile without a road.
+constexpr int s_plainMoveCost = 100;
+
 struct DistanceField {
     // Settled tiles by distance, each list in tile order.
     std::map<int, std::vector<MapTile*>> m_byDistance;

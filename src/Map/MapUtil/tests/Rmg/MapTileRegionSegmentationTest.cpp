@@ -180,6 +180,23 @@ TEST(MapTileRegionSegmentation, KMeansSmallCases)
     EXPECT_EQ(grid.text(grid.region("OOOOOOOOOO").splitByK(2, 10)), "0000011111");
 }
 
+// Levels are not linked: a tile joins a cluster of its own level, however near another level's is.
+TEST(MapTileRegionSegmentation, KMeansKeepsLevelsApart)
+{
+    TileGrid                   grid(6, 2, 2);
+    MapTileRegion              both = grid.m_container.m_all;
+    KMeansSegmentationSettings settings;
+    settings.m_items.push_back({.m_initialCentroid = grid.at(0, 0, 1)});
+    settings.m_items.push_back({.m_initialCentroid = grid.at(0, 0, 0)});
+    settings.m_items.push_back({.m_initialCentroid = grid.at(5, 1, 0)});
+    const auto parts = both.splitByKExt(settings, 10);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].size(), 12u);
+    for (const MapTile* tile : parts[0])
+        EXPECT_EQ(tile->m_pos.m_z, 1);
+    EXPECT_EQ(grid.text(std::vector<MapTileRegion>{parts[1], parts[2]}), "000111000111");
+}
+
 TEST(MapTileRegionSegmentation, KMeansFailureReportGoesToLog)
 {
     TileGrid grid(6, 2);

@@ -117,6 +117,13 @@ TEST(MapTileRegion, ClosestPoint)
     EXPECT_EQ(region.findClosestPoint(ZRPos(3, 1, 0)), grid.at(4, 0));
     // Positions off the map and on other levels are measured by x and y only.
     EXPECT_EQ(region.findClosestPoint(ZRPos(9, -3, 5)), grid.at(4, 0));
+
+    // A tile on the position's level wins over a nearer one on another level.
+    TileGrid      levels(5, 5, 2);
+    MapTileRegion both = levels.region("O");
+    both.insert(levels.at(4, 4, 1));
+    EXPECT_EQ(both.findClosestPoint(ZRPos(-1, 0, 1)), levels.at(4, 4, 1));
+    EXPECT_EQ(both.findClosestPoint(ZRPos(4, 5, 0)), levels.at(0, 0, 0));
 }
 
 TEST(MapTileRegion, FloodFill)

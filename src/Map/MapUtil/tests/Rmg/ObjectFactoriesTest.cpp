@@ -274,6 +274,9 @@ TEST_F(FactoryFixture, ScrollAndShrineGuards)
     EXPECT_EQ(made->getId(), "sod.artifact.sod.spell.slow");
     EXPECT_EQ(made->getGuard(), 500);
     EXPECT_EQ(made->getScore(), (ZoneObjectScore{{Attr::Control, 250}}));
+    settings.m_objectIdInclude = {"sod.spell.none"};
+    ObjectFactoryScroll none(map, scrolls, settings, "t", db, &rng);
+    EXPECT_EQ(errorOf([&] { none.make(0); }), "Scroll of 't' found no spell in its objectIdInclude that its score allows!");
     settings.m_objectIdInclude.clear();
 
     SpellPool                   spellPool(map, *db, rng);

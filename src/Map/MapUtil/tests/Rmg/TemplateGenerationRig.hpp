@@ -18,13 +18,19 @@ inline std::filesystem::path fixtureTemplatePath()
     return std::filesystem::path(ZR_TEST_DATA_DIR) / "rmg" / "fixture_template.json";
 }
 
+// Zones of the lower level and their connection, added to the fixture template for two-level maps.
+inline std::filesystem::path fixtureUndergroundZonesPath()
+{
+    return std::filesystem::path(ZR_TEST_DATA_DIR) / "rmg" / "fixture_underground_zones.json";
+}
+
 inline std::filesystem::path fixtureUserSettingsPath()
 {
     return std::filesystem::path(ZR_TEST_DATA_DIR) / "rmg" / "fixture_user_settings.json";
 }
 
 // The fixture template and user settings at a chosen map side and depth, generated through the
-// converter's template task into a temporary folder.
+// converter's template task into a temporary folder. Two-level maps get the lower level's zones.
 struct TemplateRun {
     ConverterRig          rig;
     std::filesystem::path templatePath;
@@ -35,7 +41,13 @@ struct TemplateRun {
     {
         Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readBytes(fixtureTemplatePath()));
         doc["tileMap"]["depth"]   = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(depth));
-        templatePath              = rig.write("template.json", Kestrum::writeJsonToBuffer(doc, false));
+        if (depth > 1) {
+            const Kestrum::PropertyTree lower = Kestrum::readJsonFromBuffer(readBytes(fixtureUndergroundZonesPath()));
+            for (const char* key : {"zones", "connections"})
+                for (const auto& [id, value] : lower[key].getMap())
+                    doc["template"][key][id] = value;
+        }
+        templatePath = rig.write("template.json", Kestrum::writeJsonToBuffer(doc, false));
 
         Kestrum::PropertyTree settings = Kestrum::readJsonFromBuffer(readBytes(fixtureUserSettingsPath()));
         settings["mapSize"]            = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(side));

@@ -117,19 +117,25 @@ TEST(TemplateGeneration, OneLevelMapThroughTheConverter)
 TEST(TemplateGeneration, TwoLevelMapThroughTheConverter)
 {
     // The template is drawn on 36 x 36: the map is rescaled, and its tiles follow the new size.
-    TemplateRun run(72, 2);
-    std::string json;
-    try {
-        json = run.generate(3);
-    } catch (const ConverterExpection& e) {
-        // Zones start on the upper level; the cell segmentation and the roads of the zone routines
-        // do not yet cope with zone areas that reach the lower level.
-        GTEST_SKIP() << "two-level generation fails: " << e.what();
-    }
+    TemplateRun       run(72, 2);
+    const std::string json = run.generate(3);
     EXPECT_EQ(run.rig.converter.m_map.m_tileMap.m_tiles.size(), 72u * 72u * 2u);
     const ZRMap map = loadGeneratedMap(json);
     expectFinishedMap(map, 72, 2);
     EXPECT_NE(run.rig.log.str().find("Start generating map (seed=3) 72x72 +U\n"), std::string::npos);
+
+    // Each level holds its own zones: the lower one gets rewards and roads of its own.
+    size_t lowerRoads = 0, lowerObjects = 0;
+    for (size_t i = size_t(72 * 72); i < map.m_tileMap.m_tiles.size(); ++i)
+        lowerRoads += map.m_tileMap.m_tiles[i].m_roadType != RoadType::None;
+    forEachObjectPos(map.m_objects, [&](const char*, const ZRPos& pos) { lowerObjects += pos.m_z == 1; });
+    EXPECT_GT(lowerRoads, 0u);
+    EXPECT_GT(lowerObjects, 0u);
+    for (const ZRTown& town : map.m_towns)
+        EXPECT_EQ(town.m_pos.m_z, 0) << town.m_pos.toPrintableString();
+
+    TemplateRun again(72, 2);
+    EXPECT_EQ(json, again.generate(3));
 }
 
 TEST(TemplateGeneration, SameSeedGivesTheSameBytes)
@@ -144,16 +150,18 @@ TEST(TemplateGeneration, SameSeedGivesTheSameBytes)
 
 TEST(TemplateGeneration, SeedsOneToTwentyGenerate)
 {
-    TemplateRun              run;
-    std::vector<std::string> failures;
-    for (uint64_t seed = 1; seed <= 20; ++seed) {
-        try {
-            expectFinishedMap(loadGeneratedMap(run.generate(seed)), 72, 1);
-        } catch (const std::exception& e) {
-            failures.push_back("seed " + std::to_string(seed) + ": " + e.what());
+    for (int64_t depth : {1, 2}) {
+        TemplateRun              run(72, depth);
+        std::vector<std::string> failures;
+        for (uint64_t seed = 1; seed <= 20; ++seed) {
+            try {
+                expectFinishedMap(loadGeneratedMap(run.generate(seed)), 72, int32_t(depth));
+            } catch (const std::exception& e) {
+                failures.push_back("seed " + std::to_string(seed) + ": " + e.what());
+            }
         }
+        EXPECT_EQ(failures, std::vector<std::string>{}) << "depth " << depth;
     }
-    EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
 // The converter hands its stage settings to the generator.

@@ -77,13 +77,13 @@ struct ProcessorFixture : ::testing::Test {
     }
 
     // A width x height map, every tile dirt, with zones "a" and "b" on the left and the right.
-    void makeMap(int width, int height)
+    void makeMap(int width, int height, int depth = 1)
     {
         map.m_database         = db;
         map.m_seed             = 42;
         map.m_tileMap.m_width  = width;
         map.m_tileMap.m_height = height;
-        map.m_tileMap.m_depth  = 1;
+        map.m_tileMap.m_depth  = depth;
         map.m_tileMap.updateSize();
         for (auto& tile : map.m_tileMap.m_tiles)
             tile.m_terrain = dirt;
@@ -241,6 +241,30 @@ TEST_F(ProcessorFixture, PlayersAndZonesDrawInOrder)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "      Start generating map (seed=42) 16x16 no U");
     EXPECT_EQ(lines[1], "      add player: sod.player.red");
+}
+
+// A zone starts on the level of its centre, clamped to the levels the map has.
+TEST_F(ProcessorFixture, StartLevelFromTheCentre)
+{
+    struct Case {
+        int     depth;
+        int32_t zA, zB;
+        int32_t startA, startB;
+    };
+    for (const Case& c : {Case{1, 0, 1, 0, 0}, Case{2, -1, 1, 0, 1}, Case{2, 0, 7, 0, 1}}) {
+        map = ZRMap();
+        makeMap(16, 16, c.depth);
+        map.m_rngTemplate.m_zones["a"].m_centerAvg.m_z = c.zA;
+        map.m_rngTemplate.m_zones["b"].m_centerAvg.m_z = c.zB;
+        ZRTemplateProcessor processor                  = make("ZoneTilesInitial");
+        processor.run();
+        const auto& zones = Peer::zones(processor);
+        EXPECT_EQ(zones[0].m_startTile->m_pos, ZRPos(4, 8, c.startA)) << c.depth << " " << c.zA;
+        EXPECT_EQ(zones[1].m_startTile->m_pos, ZRPos(12, 8, c.startB)) << c.depth << " " << c.zB;
+        for (const auto& zone : zones)
+            for (const MapTile* tile : zone.m_area.m_innerArea)
+                ASSERT_EQ(tile->m_pos.m_z, zone.m_startTile->m_pos.m_z) << zone.m_id;
+    }
 }
 
 TEST_F(ProcessorFixture, NonpositiveRelativeSize)

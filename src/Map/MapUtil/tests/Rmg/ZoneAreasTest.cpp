@@ -24,8 +24,8 @@ struct ZoneAreasFixture {
     Core::LibraryFaction  faction;
     Core::LibraryTerrain  terrain;
 
-    ZoneAreasFixture(int width, int height, std::vector<std::pair<int64_t, ZRPos>> sizes)
-        : grid(width, height)
+    ZoneAreasFixture(int width, int height, std::vector<std::pair<int64_t, ZRPos>> sizes, int depth = 1)
+        : grid(width, height, depth)
     {
         map.m_tileMap.m_width  = width;
         map.m_tileMap.m_height = height;
@@ -36,7 +36,7 @@ struct ZoneAreasFixture {
             zone.m_index           = int(zones.size() - 1);
             zone.m_id              = std::string(1, char('a' + zone.m_index));
             zone.m_relativeArea    = relative;
-            zone.m_startTile       = grid.at(start.m_x, start.m_y);
+            zone.m_startTile       = grid.at(start.m_x, start.m_y, start.m_z);
             zone.m_mainTownFaction = &faction;
             zone.m_rewardsFaction  = &faction;
             zone.m_terrain         = &terrain;
@@ -104,12 +104,37 @@ TEST(ZoneAreas, ExtraLogAndSuccess)
         "OOOOOOOOOO..........");
 }
 
+// Levels are not linked: each level is shared among the zones that start on it.
+TEST(ZoneAreas, EachLevelKeepsItsZones)
+{
+    ZoneAreasFixture f(20, 10, {{1, ZRPos(4, 5, 0)}, {1, ZRPos(15, 5, 0)}, {1, ZRPos(4, 5, 1)}}, 2);
+    f.run(false);
+    EXPECT_EQ(f.zones[0].m_absoluteArea, 100);
+    EXPECT_EQ(f.zones[2].m_absoluteArea, 200);
+    EXPECT_EQ(f.zones[0].m_area.m_innerArea.size() + f.zones[1].m_area.m_innerArea.size(), 200u);
+    EXPECT_EQ(f.zones[2].m_area.m_innerArea.size(), 200u);
+    for (TileZone& zone : f.zones) {
+        for (MapTile* tile : zone.m_area.m_innerArea)
+            EXPECT_EQ(tile->m_pos.m_z, zone.m_startTile->m_pos.m_z) << zone.m_id << " " << tile->toPrintableString();
+        EXPECT_EQ(zone.m_centroid->m_pos.m_z, zone.m_startTile->m_pos.m_z) << zone.m_id;
+    }
+}
+
 TEST(ZoneAreas, Errors)
 {
     ZoneAreasFixture none(4, 4, {{0, ZRPos(0, 0, 0)}});
     EXPECT_THROW(
         try { none.run(false); } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "Total relative area can't be zero");
+            throw;
+        },
+        std::runtime_error);
+
+    // A level without a zone of its own.
+    ZoneAreasFixture upperOnly(4, 4, {{1, ZRPos(0, 0, 0)}, {1, ZRPos(3, 3, 0)}}, 2);
+    EXPECT_THROW(
+        try { upperOnly.run(false); } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "No zone starts on map level 1");
             throw;
         },
         std::runtime_error);

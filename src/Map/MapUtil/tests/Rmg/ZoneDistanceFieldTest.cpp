@@ -196,6 +196,20 @@ TEST(HeatMap, StartTiles)
         EXPECT_TRUE(zone.m_heat.m_all.empty()) << c.name;
     }
 
+    // An exit node outside the usable area whose road tile the road cleanup took: the heat still
+    // spreads from it.
+    {
+        TileZone zone;
+        zone.m_rngZone.m_maxHeat      = 0;
+        zone.m_usableArea.m_innerArea = grid.region("OOO..");
+        zone.m_roadNodes.setLevel(grid.at(3, 0), int(ZRRngConnectionPath::Road::Exits));
+        makeHeatMap({}, zone);
+        std::map<char, MapTileRegion> regions;
+        for (const auto& [distance, tiles] : zone.m_distances.m_byLevel)
+            regions[char('0' + distance / 100)] = tiles;
+        EXPECT_EQ(grid.text(regions), "3210.");
+    }
+
     // A town middle tile is a start tile too; a usable tile cut off from it gets nothing.
     TileZone zone;
     zone.m_usableArea.m_innerArea = grid.region("OO.OO");
