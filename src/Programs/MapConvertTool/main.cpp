@@ -76,11 +76,11 @@ void writeRunList(std::ostream& out, const char* heading, const std::vector<MapC
 int main(int argc, char** argv)
 {
     Console::ToolCommandLine cmd({
-        .singleValue  = {"input-zrMap", "input-h3m", "input-h3c", "input-h3svg", "input-diff-json", "input-folder", "output-zrMap",
-             "output-h3m", "output-h3c", "output-h3svg", "output-diff-json", "output-folder", "dump-uncompressed", "dump-json",
-             "logging-level"},
-        .multiValue   = {"tasks"},
-        .required     = {"tasks"},
+        .singleValue = {"input-zrMap", "input-h3m", "input-h3c", "input-h3svg", "input-diff-json", "input-folder", "output-zrMap",
+            "output-h3m", "output-h3c", "output-h3svg", "output-diff-json", "output-folder", "dump-uncompressed", "dump-json",
+            "logging-level"},
+        .multiValue  = {"tasks"},
+        .required    = {"tasks"},
         .usageHeading = "Map utils invocation failed, correct usage is:\n",
     });
     if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
@@ -103,8 +103,8 @@ int main(int argc, char** argv)
     if (!core)
         return 1;
 
-    const bool batchMode = tasks.size() == 1 && !baseSettings.m_inputs.m_folder.empty()
-                           && baseSettings.m_inputs.m_h3m.m_binary.empty();
+    const bool batchMode =
+        tasks.size() == 1 && !baseSettings.m_inputs.m_folder.empty() && baseSettings.m_inputs.m_h3m.m_binary.empty();
     std::vector<MapConverter::Settings> entries;
     if (batchMode) {
         try {

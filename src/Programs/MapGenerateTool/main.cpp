@@ -30,8 +30,8 @@ int main(int argc, char** argv)
         templateSettings.m_extraLogging = cmd.getBool("logs-extra");
         const int64_t heat              = cmd.getSigned("heat-stop-after", 1000);
         if (heat < std::numeric_limits<int32_t>::min() || heat > std::numeric_limits<int32_t>::max())
-            throw Console::UsageError("Option 'heat-stop-after' does not fit a 32-bit signed number: '"
-                                      + cmd.getText("heat-stop-after") + "'.");
+            throw Console::UsageError(
+                "Option 'heat-stop-after' does not fit a 32-bit signed number: '" + cmd.getText("heat-stop-after") + "'.");
         templateSettings.m_stopAfterHeat    = static_cast<int32_t>(heat);
         templateSettings.m_stopAfterStage   = cmd.getText("stage-stop-after");
         templateSettings.m_showDebugStage   = cmd.getText("stage-show-debug");

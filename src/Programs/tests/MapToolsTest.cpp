@@ -60,7 +60,8 @@ TEST(MapTools, BadCommandLinesEndBeforeTheCoreStarts)
             "Option 'logging-level' expects an unsigned number, got 'four'."},
         {ZR_MAP_CONVERT_TOOL, {"--tasks", "LoadH3M", "--logging-level", "9"},
             "Option 'logging-level' expects a level from 0 to 7, got '9'."},
-        {ZR_MAP_GENERATE_TOOL, {"--tasks", "ZRTplToZRMap", "--seed", "42x"}, "Option 'seed' expects an unsigned number, got '42x'."},
+        {ZR_MAP_GENERATE_TOOL, {"--tasks", "ZRTplToZRMap", "--seed", "42x"},
+            "Option 'seed' expects an unsigned number, got '42x'."},
         {ZR_MAP_GENERATE_TOOL, {"--tasks", "ZRTplToZRMap", "--seed", "18446744073709551616"},
             "Option 'seed' does not fit an unsigned number: '18446744073709551616'."},
         {ZR_MAP_GENERATE_TOOL, {"--tasks", "ZRTplToZRMap", "--heat-stop-after", "hot"},
@@ -105,15 +106,18 @@ TEST(MapConvertTool, SingleModeReportsEveryTaskAndClassifiesTheRun)
     // A failing task does not stop the next one; an unknown name ends the tool at once.
     const auto both = convertTool(tmp, {"--tasks", "LoadH3M,,SaveZR,Nope,SaveZR"});
     EXPECT_EQ(both.exitCode, 1);
-    EXPECT_TRUE(hasLine(both, "Exception thrown during execution of task 'propertySerializeZR': Path 'm_outputs.m_zrMap' is empty"))
+    EXPECT_TRUE(
+        hasLine(both, "Exception thrown during execution of task 'propertySerializeZR': Path 'm_outputs.m_zrMap' is empty"))
         << both.err;
     EXPECT_TRUE(hasLine(both, "Unknown task: Nope"));
     const auto err = both.errLines();
-    EXPECT_EQ(std::count_if(err.begin(), err.end(), [](const std::string& l) { return l.find("'m_outputs.m_zrMap' is empty") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(err.begin(), err.end(),
+                  [](const std::string& l) { return l.find("'m_outputs.m_zrMap' is empty") != std::string::npos; }),
         1);
 
     // Round trips need the dumps; "yes" is not "1".
-    const auto noDump = convertTool(tmp, {"--input-h3m", (tmp / "x.h3m").string(), "--dump-uncompressed", "yes", "--tasks", "H3MRoundTripJson"});
+    const auto noDump =
+        convertTool(tmp, {"--input-h3m", (tmp / "x.h3m").string(), "--dump-uncompressed", "yes", "--tasks", "H3MRoundTripJson"});
     EXPECT_EQ(noDump.exitCode, 1);
     EXPECT_THAT(noDump.err, HasSubstr("You need to set dumpUncompressedBuffers"));
 }
@@ -159,8 +163,8 @@ TEST(MapGenerateTool, StagesAndFailuresStopTheTaskChain)
     EXPECT_TRUE(fs::is_regular_file(tmp / "partial.json"));
 
     // Without the native output path the first task fails and the legacy map is not written.
-    const auto noOutput = generateTool(tmp,
-        {"--input-zrTpl", g_template, "--output-h3m", (tmp / "lost.h3m").string(), "--tasks", "ZRTplToZRMap,SaveH3M"});
+    const auto noOutput = generateTool(
+        tmp, {"--input-zrTpl", g_template, "--output-h3m", (tmp / "lost.h3m").string(), "--tasks", "ZRTplToZRMap,SaveH3M"});
     EXPECT_EQ(noOutput.exitCode, 1);
     EXPECT_THAT(noOutput.err, HasSubstr("Path 'm_outputs.m_zrMap' is empty"));
     EXPECT_FALSE(fs::exists(tmp / "lost.h3m"));
@@ -190,12 +194,11 @@ TEST(MapConvertTool, BatchModeRunsEveryH3mOfTheTree)
     writeText(maps / "broken.h3m", "not a map");
     writeText(maps / "notes.txt", "skipped");
 
-    const auto batch = convertTool(tmp,
-        {"--input-folder", maps.string(), "--output-zrMap", (tmp / "out.json").string(), "--tasks", "H3MToZRMap"});
+    const auto batch = convertTool(
+        tmp, {"--input-folder", maps.string(), "--output-zrMap", (tmp / "out.json").string(), "--tasks", "H3MToZRMap"});
     EXPECT_EQ(batch.exitCode, 1);
     const std::string summary = "Successful runs:\n\"" + (maps / "a.h3m").string() + "\"\n\"" + (maps / "sub/b.h3m").string()
-                                + "\"\n\nFailed round-trip runs:\n\nFatal error runs:\n\"" + (maps / "broken.h3m").string()
-                                + "\"\n";
+        + "\"\n\nFailed round-trip runs:\n\nFatal error runs:\n\"" + (maps / "broken.h3m").string() + "\"\n";
     ASSERT_GE(batch.err.size(), summary.size()) << batch.err;
     EXPECT_EQ(batch.err.substr(batch.err.size() - summary.size()), summary) << batch.err;
     EXPECT_THAT(batch.err, HasSubstr("Exception thrown during execution of task '"));
