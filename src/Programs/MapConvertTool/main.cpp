@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const g_legacyKinds[] = {"h3m", "h3c", "h3svg"};
-
-MapConverter::BinaryFilePaths& legacyPaths(MapConverter::PathsSet& set, std::string_view kind)
-{
-    return kind == "h3m" ? set.m_h3m : kind == "h3c" ? set.m_h3c : set.m_h3svg;
-}
-
 // The binary path and the ".uncompressed" and ".json" paths beside it; all empty for an empty path.
 MapConverter::BinaryFilePaths derivedPaths(const fs::path& binary)
 {
@@ -36,9 +29,10 @@ MapConverter::BinaryFilePaths derivedPaths(const fs::path& binary)
 MapConverter::PathsSet readPathsSet(const Console::ToolCommandLine& cmd, const std::string& prefix)
 {
     MapConverter::PathsSet set;
-    set.m_zrMap = cmd.getPath(prefix + "zrMap");
-    for (const char* kind : g_legacyKinds)
-        legacyPaths(set, kind) = derivedPaths(cmd.getPath(prefix + kind));
+    set.m_zrMap    = cmd.getPath(prefix + "zrMap");
+    set.m_h3m      = derivedPaths(cmd.getPath(prefix + "h3m"));
+    set.m_h3c      = derivedPaths(cmd.getPath(prefix + "h3c"));
+    set.m_h3svg    = derivedPaths(cmd.getPath(prefix + "h3svg"));
     set.m_jsonDiff = cmd.getPath(prefix + "diff-json");
     set.m_folder   = cmd.getPath(prefix + "folder");
     return set;
