@@ -1,5 +1,6 @@
 # Helpers: one call adds a shared library with its export header, its tests and its benchmarks.
 include(GenerateExportHeader)
+set(ZR_HELPERS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 set(ZR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 if(ZR_WERROR)
@@ -24,6 +25,50 @@ if(ZR_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+
+# Test executables compile their own code at -O1: they link the libraries, which keep the
+# optimisation the benchmarks time; GoogleTest's expansions need no more. ZR_PCH precompiles the
+# headers that nearly every test includes.
+option(ZR_PCH "Precompile the common headers of the test executables" ON)
+set(ZR_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <algorithm> <filesystem> <functional> <map> <memory> <set> <string>
+    <string_view> <vector>)
+
+# Every test runs with the offscreen Qt platform.
+set(ZR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# zr_add_sanitizer_defaults(<dir>): under AddressSanitizer every executable below <dir> gets the
+# leak suppressions of ZrLeakSuppressions.cpp (what Qt keeps until exit), also when a test lists its
+# tests or runs a program as a process. Called once, after every target is defined.
+function(zr_add_sanitizer_defaults dir)
+  if(NOT ZR_ASAN)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${ZR_HELPERS_DIR}/ZrLeakSuppressions.cpp)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    zr_add_sanitizer_defaults(${subdir})
+  endforeach()
+endfunction()
+
+# zr_add_test_target(<target>): compile options, precompiled headers and the CTest registration of
+# a GoogleTest executable.
+function(zr_add_test_target target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  if(ZR_PCH)
+    target_precompile_headers(${target} PRIVATE ${ZR_TEST_PCH})
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${ZR_TEST_ENVIRONMENT}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
 
 # zr_add_library(<Name> EXPORT_MACRO <MACRO> [DEPS ...] [PRIVATE_DEPS ...]
 #                [TEST_DEPS ...] [BENCH_DEPS ...])
@@ -53,11 +98,7 @@ function(zr_add_library name)
       add_executable(${name}Test ${test_srcs})
       target_include_directories(${name}Test PRIVATE ${dir}/tests)
       target_link_libraries(${name}Test PRIVATE ${name} ZRTestSupport ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-      gtest_discover_tests(${name}Test
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        DISCOVERY_TIMEOUT 60)
+      zr_add_test_target(${name}Test)
     endif()
   endif()
 

@@ -3,6 +3,7 @@
 #include "Logger.hpp"
 #include "LoggerBackend.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <ostream>
@@ -13,6 +14,19 @@
 #include <unistd.h>
 
 namespace Zarovia::Testing {
+
+// The benchmark smoke run (ZR_BENCH_SMOKE set) proves that every benchmark starts and runs once;
+// benchmarks with large inputs take the small size then.
+inline bool benchSmokeRun()
+{
+    return std::getenv("ZR_BENCH_SMOKE") != nullptr;
+}
+
+template<class T>
+T benchSize(T full, T smoke)
+{
+    return benchSmokeRun() ? smoke : full;
+}
 
 // A fresh folder under the system temp dir, removed with the object.
 class TempDir {

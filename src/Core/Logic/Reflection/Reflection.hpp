@@ -51,26 +51,10 @@ concept Described = requires
     std::tuple_size<std::remove_cvref_t<decltype(MetaInfo<T>::s_fields)>>::value;
 };
 
-// The static default instance of a described type: made on first use, destroyed at exit.
-// (GCC reports the unwinding path of the value-initialisation as a read of unset members.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+// The static default instance of a described type: made on first use, destroyed at exit. Defined
+// in ReflectionImpl.hpp and instantiated with the type's reader and writer.
 template<class T>
-const T& defaultValue()
-{
-    if constexpr (requires { MetaInfo<T>::makeDefault(); }) {
-        static const T s_value = MetaInfo<T>::makeDefault();
-        return s_value;
-    } else {
-        static const T s_value{};
-        return s_value;
-    }
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+const T& defaultValue();
 
 template<class Owner, class Member>
 struct Field;
@@ -172,7 +156,8 @@ struct Field {
 // Declares that the reader and writer of a described type are instantiated once, in its library
 // (with KESTRUM_REFLECTION_INSTANTIATE), so that includers of ReflectionImpl.hpp do not redo it.
 #define KESTRUM_REFLECTION_EXTERN_READ(EXPORT, ...)                                                                              \
-    extern template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                                \
+    extern template EXPORT const __VA_ARGS__& Kestrum::Reflection::defaultValue<__VA_ARGS__>();                                  \
+    extern template EXPORT void               Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                  \
         const Kestrum::PropertyTree&, __VA_ARGS__&) const;
 #define KESTRUM_REFLECTION_EXTERN(EXPORT, ...)                                                                                   \
     KESTRUM_REFLECTION_EXTERN_READ(EXPORT, __VA_ARGS__)                                                                          \

@@ -153,6 +153,18 @@ bool writeOrderLess(const K& a, const K& b)
 }
 }
 
+template<class T>
+const T& defaultValue()
+{
+    if constexpr (requires { MetaInfo<T>::makeDefault(); }) {
+        static const T s_value = MetaInfo<T>::makeDefault();
+        return s_value;
+    } else {
+        static const T s_value{};
+        return s_value;
+    }
+}
+
 // ---------------------------------------------------------------- reading
 
 template<class T>
@@ -485,11 +497,14 @@ void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) c
 #pragma GCC diagnostic pop
 #endif
 
-// Explicit instantiation of the reader and writer of a described type, with the library's
-// export macro (empty for a local instantiation).
+// Explicit instantiation of the reader (and writer) of a described type and of its default
+// instance, with the library's export macro (empty for a local instantiation).
+#define KESTRUM_REFLECTION_INSTANTIATE_READ(EXPORT, ...)                                                                         \
+    template EXPORT const __VA_ARGS__& Kestrum::Reflection::defaultValue<__VA_ARGS__>();                                         \
+    template EXPORT void               Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                         \
+        const Kestrum::PropertyTree&, __VA_ARGS__&) const;
 #define KESTRUM_REFLECTION_INSTANTIATE(EXPORT, ...)                                                                              \
-    template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                                       \
-        const Kestrum::PropertyTree&, __VA_ARGS__&) const;                                                                       \
+    KESTRUM_REFLECTION_INSTANTIATE_READ(EXPORT, __VA_ARGS__)                                                                     \
     template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(                                      \
         const __VA_ARGS__&, Kestrum::PropertyTree&) const;
 

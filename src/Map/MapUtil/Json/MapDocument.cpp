@@ -4,8 +4,7 @@
 #include "Json/RngTemplateJson.hpp"
 #include "Model/ZRMap.hpp"
 
-#include "Json/MapJsonInstanceExterns.hpp"
-#include "Reflection/ReflectionImpl.hpp"
+#include "Json/MapJsonImpl.hpp"
 
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryBuilding.hpp"

@@ -169,29 +169,3 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap> {
         Field{"rumors", &T::m_rumors},
     };
 };
-
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRTileMap)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPackedTileMap::River)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPackedTileMap::Road)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPackedTileMap)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMap::Config::HotaVersion)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMap::Config)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisposedHero)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRGlobalMapEvent)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRRumor)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRVictoryCondition)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRLossCondition)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMap)
-
-#define MAPJSON_EXTERN_LIST(...)                                                                                                 \
-    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::readList<std::vector<__VA_ARGS__>>(           \
-        const Kestrum::PropertyTree&, std::vector<__VA_ARGS__>&) const;                                                          \
-    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeList<std::vector<__VA_ARGS__>>(          \
-        const std::vector<__VA_ARGS__>&, Kestrum::PropertyTree&) const;
-MAPJSON_EXTERN_LIST(Zarovia::ZRPackedTileMap::River)
-MAPJSON_EXTERN_LIST(Zarovia::ZRPackedTileMap::Road)
-MAPJSON_EXTERN_LIST(Zarovia::ZRDisposedHero)
-MAPJSON_EXTERN_LIST(Zarovia::ZRGlobalMapEvent)
-MAPJSON_EXTERN_LIST(Zarovia::ZRRumor)
-MAPJSON_EXTERN_LIST(Zarovia::Core::LibraryObjectDef)
-#undef MAPJSON_EXTERN_LIST

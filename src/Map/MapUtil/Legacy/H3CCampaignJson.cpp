@@ -1,7 +1,7 @@
 #include "Legacy/H3CCampaign.hpp"
 
 #include "PropertyTree.hpp"
-#include "Reflection/ReflectionImpl.hpp"
+#include "Json/MapJsonEngine.hpp"
 
 // The version-10 fields, extra cutscenes and trailing blocks are left out when they are default,
 // so a document of an older campaign holds only the common keys.

@@ -5,7 +5,7 @@
 
 #include "ByteOrderStream.hpp"
 #include "PropertyTree.hpp"
-#include "Reflection/ReflectionImpl.hpp"
+#include "Json/MapJsonEngine.hpp"
 
 #include <cstring>
 #include <stdexcept>

@@ -5,6 +5,8 @@
 
 #include "Rmg/TemplateGenerationRig.hpp"
 
+#include "TestUtils.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,11 +18,6 @@
 
 namespace Zarovia {
 namespace {
-
-bool smokeRun()
-{
-    return std::getenv("ZR_BENCH_SMOKE") != nullptr;
-}
 
 // Stage name -> microseconds of one generation log.
 std::map<std::string, int64_t> stageTimes(const std::string& log)
@@ -78,7 +75,7 @@ void BM_GenerateFixtureTemplate(benchmark::State& state)
 void registerGeneration(benchmark::internal::Benchmark* bench)
 {
     bench->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-    if (smokeRun()) {
+    if (Testing::benchSmokeRun()) {
         bench->Args({72, 1, 1});
     } else {
         bench->Args({144, 1, 50});

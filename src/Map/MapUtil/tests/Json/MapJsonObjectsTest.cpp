@@ -2,6 +2,8 @@
 
 #include "Json/MapJsonFixture.hpp"
 
+#include "Json/MapJsonFields.hpp"
+
 #include "JsonUtils.hpp"
 
 #include "Records/LibraryBuilding.hpp"
