@@ -60,7 +60,7 @@ PropertyTree syntheticDatabase(int factionCount)
             PropertyTree& unit           = root["units"][faction + ".unit" + std::to_string(u)];
             unit["legacyId"]             = scalar(f * 14 + u);
             unit["factionId"]            = scalar(faction);
-            unit["level"]                = scalar(u / 2 + 1);
+            unit["level"]                = scalar((u / 2 + 1) * 10);
             unit["primary"]["maxHealth"] = scalar(10 * u + 1);
         }
         root["specialities"][faction + ".spec"]["type"] = scalar("income");
@@ -244,7 +244,7 @@ private:
             PropertyTree values;
             values.append(scalar(u));
             values.append(scalar(factionId(u / 15)));
-            values.append(scalar(u % 15 / 2 + 1));
+            values.append(scalar((u % 15 / 2 + 1) * 10));
             PropertyTree stats, damage;
             damage.append(scalar(u % 7 + 1));
             damage.append(scalar(u % 7 + 3));
