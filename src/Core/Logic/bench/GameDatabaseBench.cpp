@@ -1,3 +1,4 @@
+#include "ContentDatabase.hpp"
 #include "FixtureDatabase.hpp"
 #include "Database/GameDatabase.hpp"
 #include "Database/GameDatabaseContainer.hpp"
@@ -108,6 +109,24 @@ void loadFixtureThroughContainer(benchmark::State& state)
     }
 }
 BENCHMARK(loadFixtureThroughContainer)->Unit(benchmark::kMicrosecond);
+
+// The databases the programs ship: reading, merging and building with a new container every time.
+void loadShippedThroughContainer(benchmark::State& state)
+{
+    static const char* const ids[] = {"sod_base", "hota_base", "hota_factory"};
+    Kestrum::Logger::SetLoggerBackend(std::make_unique<DiscardBackend>());
+    const auto  library = Zarovia::Testing::ContentDatabases::loadLibrary();
+    const char* id      = ids[state.range(0)];
+    for (auto _ : state) {
+        GameDatabaseContainer container(library.get());
+        if (!container.getDatabase({id})) {
+            state.SkipWithError("the shipped database does not load");
+            break;
+        }
+    }
+    state.SetLabel(id);
+}
+BENCHMARK(loadShippedThroughContainer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 
 // A pack of generated segments of about the legacy content's size, written once per process:
