@@ -24,8 +24,9 @@ def resources(facts, db, lacks):
         result[rid] = {
             "legacyId": legacy,
             "untranslatedName": row["name"],
+            # Amounts on the map count in steps of the pile (gold in hundreds); the value is that of one step.
             "pileSize": number(row["pile_step"]),
-            "value": number(row["trade_value"]),
+            "value": number(row["trade_value"]) * number(row["pile_step"]),
             "rarity": RARITY[row["rarity"]],
             "pres": {"orderKingdom": legacy, "orderCommon": legacy, "name": {"ts": {"en_US": row["name"]}}},
         }
