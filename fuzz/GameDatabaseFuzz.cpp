@@ -8,7 +8,7 @@
 #include "Records/LibraryUnit.hpp"
 
 #include "JsonUtils.hpp"
-#include "Logger.hpp"
+#include "FuzzSupport.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,27 +19,13 @@
 
 namespace {
 
-class SilentBackend : public Kestrum::ILoggerBackend {
-public:
-    bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override { }
-};
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 template<class T>
 void checkList(const Zarovia::Core::IGameDatabase::ContainerInterface<T>& container)
 {
     std::set<const T*> seen;
     for (const T* record : container.records()) {
-        if (!record || !seen.insert(record).second)
-            fail("a kind lists a record twice or a null record");
-        if (container.find(record->id) == nullptr)
-            fail("a listed record is not found by its id");
+        ZrFuzz::check(record && seen.insert(record).second, "a kind lists each record once, none null");
+        ZrFuzz::check(container.find(record->id) != nullptr, "a listed record is found by its id");
     }
 }
 
@@ -47,10 +33,7 @@ void checkList(const Zarovia::Core::IGameDatabase::ContainerInterface<T>& contai
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool silenced = [] {
-        Kestrum::Logger::SetLoggerBackend(std::make_unique<SilentBackend>());
-        return true;
-    }();
+    static const bool silenced = (ZrFuzz::silenceLogging(), true);
     (void)silenced;
 
     Kestrum::PropertyTree tree;
@@ -67,10 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkList(*database->factions());
     checkList(*database->artifacts());
     for (const Zarovia::Core::LibraryUnit* unit : database->units()->records())
-        if (!unit->factionId || !unit->baseUpgrade)
-            fail("a unit of a built database has no faction or base unit");
+        ZrFuzz::check(unit->factionId && unit->baseUpgrade, "a unit of a built database has a faction and a base unit");
     for (const Zarovia::Core::LibraryHero* hero : database->heroes()->records())
-        if (!hero->factionId || !hero->specId)
-            fail("a hero of a built database has no faction or speciality");
+        ZrFuzz::check(hero->factionId && hero->specId, "a hero of a built database has a faction and a speciality");
     return 0;
 }

@@ -1,7 +1,7 @@
 """Resources, players, terrains, the object defs the database build needs, and the game rules."""
 
 from .common import Lacks, is_hota, ratio, record_id
-from .facts import items, number
+from .facts import number
 
 RARITY = {"gold": "Gold", "common": "Common", "rare": "Rare"}
 

@@ -1,18 +1,11 @@
 """Building every record of the three databases from the facts tables."""
 
 from . import artifacts, basics, heroes, skills, spells, units
-from .common import DATABASES, Lacks, is_factory, is_hota
+from .common import DATABASES, Lacks
 
 
 def unit_ids(facts, db):
-    result = {}
-    for row in facts.units:
-        if row["edition"] == "hota" and not is_hota(db):
-            continue
-        if row["faction"] == "factory" and not is_factory(db):
-            continue
-        result[row["key"]] = units.unit_id(row)
-    return result
+    return {row["key"]: units.unit_id(row) for row in units.unit_rows(facts, db)}
 
 
 def database(facts, db, lacks):

@@ -108,6 +108,17 @@ def factions(facts, db, lacks, skill_keys):
     return result
 
 
+def specialists(facts, db, kind, subject):
+    """The speciality rows of the database's heroes of the kind ("skill", "spell") in the subject."""
+    heroes_by_key = facts.heroes.by_key()
+    result = []
+    for spec in facts.specialities:
+        hero = heroes_by_key[spec["hero"]]
+        if spec["type"] == kind and spec["subject"] == subject and row_in(db, hero, hero["faction"]):
+            result.append(spec)
+    return result
+
+
 def hero_rows(facts, db):
     for row in facts.heroes:
         if row_in(db, row, row["faction"]):

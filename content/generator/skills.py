@@ -2,7 +2,7 @@
 
 from .common import Lacks, by_mastery, is_hota, row_in
 from .facts import items, number
-from .heroes import skill_id
+from .heroes import skill_id, specialists
 
 # How each skill changes the hero's estimated parameters "h": (handler, member, kind). A ratio
 # member grows by value/100, an integer member grows by the value or is set to it.
@@ -50,17 +50,6 @@ NOTES = {
 
 def skill_rows(facts, db):
     return [row for row in facts.skills if row_in(db, row)]
-
-
-def speciality_formulas(facts, db, skill_key):
-    """The speciality formulas of the heroes of the database that specialise in the skill."""
-    heroes = facts.heroes.by_key()
-    result = []
-    for spec in facts.specialities:
-        hero = heroes[spec["hero"]]
-        if spec["type"] == "skill" and spec["subject"] == skill_key and row_in(db, hero, hero["faction"]):
-            result.append(spec)
-    return result
 
 
 def skill_values(row, db):
@@ -129,7 +118,7 @@ def build(facts, db, lacks):
         note = lambda category, text: lacks.add(db, "skills", category, text, sid)
         record = {"legacyId": number(row["legacy_id"]), "untranslatedName": row["name"],
                   "pres": {"order": number(row["legacy_id"]), "name": {"ts": {"en_US": row["name"]}}}}
-        specs = speciality_formulas(facts, db, key)
+        specs = specialists(facts, db, "skill", key)
         formulas = sorted({spec["formula"] for spec in specs})
         if key in SPECIAL:
             record["handler"] = "special"

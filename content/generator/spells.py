@@ -1,8 +1,9 @@
 """Spells: schools, levels, costs and the battle effects the rules model can run, with the spell
 specialities of heroes in their formulas."""
 
-from .common import Lacks, by_mastery, is_hota, ratio, record_id, row_in
+from .common import Lacks, by_mastery, is_hota, ratio, record_id
 from .facts import items, number
+from .heroes import specialists
 
 KIND = "spells"
 LEVELS = ("none", "basic", "advanced", "expert")
@@ -89,12 +90,7 @@ OBSTACLE_DAMAGE = {"land_mine", "fire_wall"}
 
 
 def speciality(facts, db, key):
-    heroes = facts.heroes.by_key()
-    found = []
-    for spec in facts.specialities:
-        hero = heroes[spec["hero"]]
-        if spec["type"] == "spell" and spec["subject"] == key and row_in(db, hero, hero["faction"]):
-            found.append(spec)
+    found = specialists(facts, db, "spell", key)
     formulas = {spec["formula"] for spec in found}
     if len(formulas) > 1:
         raise ValueError("spell '%s' has specialities of several formulas: %s" % (key, sorted(formulas)))

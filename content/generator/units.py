@@ -86,16 +86,16 @@ def is_war_machine(view):
     return "siege_weapon" in view.flags or view.key == "arrow_tower"
 
 
+def unit_rows(facts, db):
+    """The rows of the units the database holds."""
+    return [row for row in facts.units
+            if (row["edition"] != "hota" or is_hota(db)) and (row["faction"] != FACTORY or is_factory(db))]
+
+
 def build(facts, db, lacks, spell_ids, artifact_for_unit):
     rows = {row["key"]: row for row in facts.units}
     factory_units = {row["key"] for row in facts.units if row["faction"] == FACTORY}
-    views = {}
-    for row in facts.units:
-        if row["edition"] == "hota" and not is_hota(db):
-            continue
-        if row["faction"] == FACTORY and not is_factory(db):
-            continue
-        views[row["key"]] = UnitView(row, db, factory_units)
+    views = {row["key"]: UnitView(row, db, factory_units) for row in unit_rows(facts, db)}
 
     upgrade_of = {}
     for view in views.values():

@@ -21,8 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -99,33 +97,13 @@ Expected expected(Db db)
     return e;
 }
 
-// Points the application-data folder at a temporary folder while a test runs.
-class AppDataFolder {
-public:
-    AppDataFolder()
-    {
-        if (const char* old = std::getenv("LOCALAPPDATA"))
-            m_old = old;
-        ::setenv("LOCALAPPDATA", m_dir.path().c_str(), 1);
-    }
-    ~AppDataFolder()
-    {
-        if (m_old)
-            ::setenv("LOCALAPPDATA", m_old->c_str(), 1);
-        else
-            ::unsetenv("LOCALAPPDATA");
-    }
-
-private:
-    TempDir                    m_dir;
-    std::optional<std::string> m_old;
-};
 
 }
 
 TEST(ContentDatabase, TheProgramsLoadEveryDatabaseWithoutAWarning)
 {
-    AppDataFolder   folder;
+    TempDir         appData;
+    EnvOverride     folder("LOCALAPPDATA", appData.path().string());
     LogCapture      log;
     CoreApplication app("ContentTest");
     ASSERT_TRUE(app.load());
