@@ -3,28 +3,15 @@
 #include "Archive.hpp"
 
 #include "JsonUtils.hpp"
-#include "Logger.hpp"
+#include "FuzzSupport.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-class SilentBackend : public Kestrum::ILoggerBackend {
-public:
-    bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override { }
-};
-
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool silenced = [] {
-        Kestrum::Logger::SetLoggerBackend(std::make_unique<SilentBackend>());
-        return true;
-    }();
+    static const bool silenced = (ZrFuzz::silenceLogging(), true);
     (void)silenced;
 
     Kestrum::PropertyTree tree;

@@ -1,29 +1,16 @@
 // JSON text reader: any text that reads as a tree writes a text that reads back to the same tree.
 
 #include "JsonUtils.hpp"
-#include "Logger.hpp"
+#include "FuzzSupport.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-namespace {
-
-class SilentBackend : public Kestrum::ILoggerBackend {
-public:
-    bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override { }
-};
-
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool silenced = [] {
-        Kestrum::Logger::SetLoggerBackend(std::make_unique<SilentBackend>());
-        return true;
-    }();
+    static const bool silenced = (ZrFuzz::silenceLogging(), true);
     (void)silenced;
 
     Kestrum::PropertyTree tree;

@@ -7,7 +7,7 @@
 
 #include "FixtureDatabase.hpp"
 #include "JsonUtils.hpp"
-#include "Logger.hpp"
+#include "FuzzSupport.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,26 +16,10 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-class SilentBackend : public Kestrum::ILoggerBackend {
-public:
-    bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override { }
-};
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const Zarovia::Core::IGameDatabase* database = [] {
-        Kestrum::Logger::SetLoggerBackend(std::make_unique<SilentBackend>());
+        ZrFuzz::silenceLogging();
         return Zarovia::Testing::fixtureDatabase();
     }();
 
@@ -50,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         map.fromJson(tree);
     } catch (const std::exception&) {
         if (map.m_name != "before" || map.m_database != database)
-            fail("a failed read changed the map");
+            ZrFuzz::check(false, "a failed read changed the map");
         return 0;
     }
 
@@ -64,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             next.fromJson(Kestrum::readJsonFromBuffer(text));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
-            fail("a written document does not read back");
+            ZrFuzz::check(false, "a written document does not read back");
         }
         return std::make_pair(text, std::move(next));
     };
@@ -74,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)firstText;
     (void)fourth;
     if (thirdText != secondText)
-        fail("a written document does not write back to itself");
+        ZrFuzz::check(false, "a written document does not write back to itself");
     return 0;
 }

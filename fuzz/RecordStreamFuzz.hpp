@@ -3,6 +3,7 @@
 // Shared pieces of the fuzz targets over binary records with readBinary / writeBinary.
 
 #include "ByteOrderStream.hpp"
+#include "FuzzSupport.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +36,6 @@ bool readRecord(Record& record, const std::vector<uint8_t>& bytes)
         return false;
     }
     return true;
-}
-
-inline void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
 }
 
 }

@@ -4,7 +4,7 @@
 #include "LegacySprite.hpp"
 
 #include "ByteOrderStream.hpp"
-#include "Logger.hpp"
+#include "FuzzSupport.hpp"
 
 #include <QGuiApplication>
 
@@ -15,12 +15,6 @@
 using Zarovia::LegacySprite;
 
 namespace {
-
-class SilentBackend : public Kestrum::ILoggerBackend {
-public:
-    bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override { }
-};
 
 // Picture readers make pixmaps, which need a GUI application. It lives to the end of the process
 // and is never destroyed: its destructor must not run among the exit handlers.
@@ -34,7 +28,7 @@ void setUp()
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     app = new QGuiApplication(argc, argv);
-    Kestrum::Logger::SetLoggerBackend(std::make_unique<SilentBackend>());
+    ZrFuzz::silenceLogging();
 }
 
 std::string s_lastError;

@@ -3,7 +3,7 @@
 #include "Sprite.hpp"
 
 #include "FileIOUtils.hpp"
-#include "Logger.hpp"
+#include "FuzzSupport.hpp"
 
 #include <QGuiApplication>
 
@@ -15,12 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-class SilentBackend : public Kestrum::ILoggerBackend {
-public:
-    bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override { }
-};
 
 std::filesystem::path s_folder;
 
@@ -41,7 +35,7 @@ const std::filesystem::path& setUp()
     if (!app) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = new QGuiApplication(argc, argv);
-        Kestrum::Logger::SetLoggerBackend(std::make_unique<SilentBackend>());
+        ZrFuzz::silenceLogging();
         s_folder = std::filesystem::temp_directory_path() / ("zr_sprite_fuzz_" + std::to_string(::getpid()));
         std::filesystem::create_directories(s_folder);
         std::atexit(removeFolder);

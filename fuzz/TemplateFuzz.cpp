@@ -6,7 +6,7 @@
 #include "FixtureDatabase.hpp"
 
 #include "JsonUtils.hpp"
-#include "Logger.hpp"
+#include "FuzzSupport.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,20 +14,10 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-class SilentBackend : public Kestrum::ILoggerBackend {
-public:
-    bool IsLogLevelEnabled(int) const override { return false; }
-    void FlushMessage(const std::string&, int) const override { }
-};
-
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const Zarovia::Core::IGameDatabase* database = [] {
-        Kestrum::Logger::SetLoggerBackend(std::make_unique<SilentBackend>());
+        ZrFuzz::silenceLogging();
         return Zarovia::Testing::fixtureDatabase();
     }();
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the main job on the bundled data: a map
-# generated from the template shipped beside the programs (native map and h3m), then that h3m
-# converted to the native form and back with the converter's round-trip check.
+# Installs what is missing, builds everything and runs the main job: a map generated from the
+# template shipped beside the programs (native map and h3m), then that h3m converted to the native
+# form and back with the converter's round-trip check. Until the shipped databases hold map objects
+# the map tools run on the fixture database (build/bin/fixture-tools).
 # MAIN_JOB_DIR sets where the files go (default: <build>/main-job); SEED the seed (default: 42).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,6 +10,8 @@ build_dir=${BUILD_DIR:-$root/build}
 BUILD_DIR=$build_dir bash "$root/scripts/build.sh"
 
 bin=$build_dir/bin
+# The map tools that run on the fixture database: the shipped databases hold no map objects yet.
+tools=$bin/fixture-tools
 out=${MAIN_JOB_DIR:-$build_dir/main-job}
 seed=${SEED:-42}
 rm -rf "$out"
@@ -27,7 +30,7 @@ step() {
 
 size() { stat -c %s "$1"; }
 
-step generate "$bin/MapGenerateTool" \
+step generate "$tools/MapGenerateTool" \
   --input-zrTpl "$bin/templates/fixture_template.json" \
   --rng-settings-file "$bin/templates/fixture_user_settings.json" \
   --seed "$seed" \
@@ -36,7 +39,7 @@ step generate "$bin/MapGenerateTool" \
   --tasks ZRTplToZRMap,SaveH3M
 echo "run-main: generate: template fixture_template.json, seed $seed -> $out/generated.json ($(size "$out/generated.json") bytes), $out/generated.h3m ($(size "$out/generated.h3m") bytes)"
 
-step roundtrip "$bin/MapConvertTool" \
+step roundtrip "$tools/MapConvertTool" \
   --input-h3m "$out/generated.h3m" \
   --input-zrMap "$out/roundtrip/input.json" \
   --output-zrMap "$out/roundtrip/map.json" \

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -51,6 +52,31 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// Sets an environment variable while it lives, then puts back what was there (or unsets it).
+class EnvOverride {
+public:
+    EnvOverride(std::string name, const std::string& value)
+        : m_name(std::move(name))
+    {
+        if (const char* old = std::getenv(m_name.c_str()))
+            m_old = old;
+        ::setenv(m_name.c_str(), value.c_str(), 1);
+    }
+    ~EnvOverride()
+    {
+        if (m_old)
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    EnvOverride(const EnvOverride&)            = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+private:
+    std::string                m_name;
+    std::optional<std::string> m_old;
 };
 
 struct LogLine {

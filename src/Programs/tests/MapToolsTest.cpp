@@ -1,4 +1,5 @@
 #include "InstallFixtures.hpp"
+#include "Legacy/H3CCampaignFixtures.hpp"
 #include "ToolProcess.hpp"
 
 #include <gtest/gtest.h>
@@ -218,4 +219,54 @@ TEST(MapConvertTool, BatchModeRunsEveryH3mOfTheTree)
     const auto missing = convertTool(tmp, {"--input-folder", (tmp / "nowhere").string(), "--tasks", "LoadH3M"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(hasLine(missing, "Input folder '" + (tmp / "nowhere").string() + "' is not a readable folder")) << missing.err;
+}
+
+// A campaign of three generated maps keeps each map through a load and a save, and through its
+// folder form and back.
+TEST(MapConvertTool, CampaignKeepsEveryScenarioMap)
+{
+    TempDir                  tmp;
+    std::string              head = campaignHead(6);
+    std::string              file;
+    std::vector<std::string> expected;
+    const char*              seeds[] = {"42", "3", "4"};
+    for (size_t i = 0; i < std::size(seeds); ++i) {
+        const auto dir  = tmp / ("map" + std::to_string(i));
+        const auto made = generateMap(tmp, dir, {"--seed", seeds[i]});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const std::string map = readFile(dir / "map.h3m"); // one gzip member
+        file += map;
+        expected.push_back(gunzip(map));
+        ScenarioBytes scenario;
+        scenario.filename      = "scenario" + std::to_string(i) + ".h3m";
+        scenario.packedMapSize = static_cast<uint32_t>(map.size());
+        scenario.preconditions = std::string(1, char(i == 0 ? 0 : 1));
+        scenario.cutscenes     = cutscene(1, 2, 3, "Prolog") + cutscene(0);
+        scenario.trailing      = trailingBlock(6, std::string("\x02\x01xy", 4));
+        head += scenarioBytes(scenario);
+    }
+    expected.insert(expected.begin(), head);
+    writeText(tmp / "camp.h3c", gzip(head) + file);
+
+    const auto saved = convertTool(tmp,
+        {"--input-h3c", (tmp / "camp.h3c").string(), "--output-h3c", (tmp / "out.h3c").string(), "--tasks", "LoadH3C,SaveH3C"});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(gzipMembers(readFile(tmp / "out.h3c")), expected);
+
+    const auto folder = tmp / "folder";
+    const auto out    = convertTool(tmp,
+           {"--input-h3c", (tmp / "camp.h3c").string(), "--output-folder", folder.string(), "--tasks",
+               "LoadH3C,ConvertH3CToFolderList,SaveFolder"});
+    EXPECT_EQ(out.exitCode, 0) << out.err;
+    EXPECT_EQ(readFile(folder / "scenario1.h3m"), expected[2]);
+    const auto back = convertTool(
+        tmp, {"--input-folder", folder.string(), "--output-h3c", (tmp / "back.h3c").string(), "--tasks", "LoadFolder,SaveH3C"});
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(gzipMembers(readFile(tmp / "back.h3c")), expected);
+
+    // A scenario map of the folder is a plain h3m file.
+    const auto load = convertTool(tmp,
+        {"--input-h3m", (folder / "scenario2.h3m").string(), "--output-zrMap", (tmp / "s2.json").string(), "--tasks",
+            "H3MToZRMap"});
+    EXPECT_EQ(load.exitCode, 0) << load.err;
 }

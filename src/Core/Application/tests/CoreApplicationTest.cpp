@@ -17,7 +17,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <sstream>
 
@@ -32,20 +31,6 @@ namespace {
 // packs (tests/data/gameResources) beside the test binary as "gameResources".
 class CoreApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (const char* old = std::getenv("LOCALAPPDATA"))
-            m_oldAppData = old;
-        ::setenv("LOCALAPPDATA", m_dir.path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_oldAppData)
-            ::setenv("LOCALAPPDATA", m_oldAppData->c_str(), 1);
-        else
-            ::unsetenv("LOCALAPPDATA");
-    }
-
     fs::path userRoot() const { return m_dir.path() / "Zarovia" / "Resources"; }
 
     // A per-user pack holding one database index file.
@@ -60,8 +45,8 @@ protected:
 
     static const std::vector<LogLine> kStartEnd;
 
-    Zarovia::Testing::TempDir  m_dir;
-    std::optional<std::string> m_oldAppData;
+    Zarovia::Testing::TempDir     m_dir;
+    Zarovia::Testing::EnvOverride m_appData{"LOCALAPPDATA", m_dir.path().string()};
 };
 
 const std::vector<LogLine> CoreApplicationTest::kStartEnd{

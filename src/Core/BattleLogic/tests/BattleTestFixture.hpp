@@ -156,7 +156,8 @@ public:
     }
 };
 
-// Two armies from unit ids and counts on a standard 15 x 11 field of dirt, native to no faction.
+// Two armies from unit ids and counts on a standard 15 x 11 field of dirt, native to no faction, over
+// the fixture database unless another is given.
 // Configure the adventure armies, the preset and the generator, then call make (or estimate, adjust
 // the estimated stacks, and build); the manager runs over the fixture's own armies.
 class BattleTestFixture {
@@ -168,7 +169,7 @@ public:
         int32_t     count = 0;
     };
 
-    const IGameDatabase* db = fixtureDatabase();
+    const IGameDatabase* db;
     AdventureArmy        attAdv;
     AdventureArmy        defAdv;
     BattleFieldPreset    preset;
@@ -180,7 +181,11 @@ public:
     std::unique_ptr<BattleArmy>    def;
     std::unique_ptr<BattleManager> manager;
 
-    BattleTestFixture() { preset.field = {15, 11}; }
+    explicit BattleTestFixture(const IGameDatabase* database = fixtureDatabase())
+        : db(database)
+    {
+        preset.field = {15, 11};
+    }
 
     const LibraryUnit*      unit(const std::string& id) const { return found(db->units()->find(id), id); }
     const LibrarySpell*     spell(const std::string& id) const { return found(db->spells()->find(id), id); }
@@ -274,7 +279,7 @@ private:
     static const T* found(const T* record, const std::string& id)
     {
         if (!record)
-            throw std::runtime_error("fixture database has no record '" + id + "'");
+            throw std::runtime_error("the database has no record '" + id + "'");
         return record;
     }
 };

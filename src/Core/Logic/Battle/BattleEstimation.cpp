@@ -282,8 +282,8 @@ void BattleEstimation::calculateUnitStats(BattleStack& stack) const
     current.canAct = current.canMove || current.canAttackMelee || current.canAttackRanged || current.canCast;
 
     const PrimaryAttackParams& limit = m_rules->limits.maxUnitAd;
-    current.primary.ad.attack        = std::clamp(current.primary.ad.attack, 0, std::max(0, limit.attack));
-    current.primary.ad.defense       = std::clamp(current.primary.ad.defense, 0, std::max(0, limit.defense));
+    current.primary.ad.attack        = capValue(current.primary.ad.attack, 0, limit.attack);
+    current.primary.ad.defense       = capValue(current.primary.ad.defense, 0, limit.defense);
 
     current.rng.luck   = std::max(current.rng.luck, stack.library->abilities.minimalLuckLevel);
     current.rng.morale = std::max(current.rng.morale, stack.library->abilities.minimalMoraleLevel);

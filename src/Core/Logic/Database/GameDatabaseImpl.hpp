@@ -58,6 +58,7 @@ struct GameDatabase::Impl {
         }
         Kestrum::ProfilerScope postProcessScope("GameDatabase postProcess", true);
         postProcess();
+        checkContent();
     }
 
     void loadPasses(const IGameDatabase* database, const PropertyTree& root)
@@ -70,12 +71,13 @@ struct GameDatabase::Impl {
         forEachKind([](auto& container, const char* key) { container.checkLegacyIds(key); });
 
         readRecord(database, gameRules, root[RecordKind<LibraryGameRules>::key][""]);
-        for (const std::string& cap : zeroCapsWarnings(gameRules))
-            Kestrum::Logger(Kestrum::LogLevel::Warning) << "Game rules cap '" << cap << "' is 0 and clamps every such value to 0";
     }
 
     // Checks links, derives values, generates records and fills every kind's final list.
     void postProcess();
+    // Refuses content that the rules cannot use (chance lists, draw weights, unit figures they
+    // divide by), naming the record.
+    void checkContent();
     void generateHeroObjectDefs(const LibraryFaction& faction);
     void generateScroll(const LibrarySpell& spell);
 };

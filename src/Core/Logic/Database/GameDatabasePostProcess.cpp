@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace Zarovia::Core {
 
@@ -282,33 +284,45 @@ void GameDatabase::Impl::generateHeroObjectDefs(const LibraryFaction& faction)
 {
     auto& objectDefs = container<LibraryObjectDef>();
     struct Generated {
-        std::string id;
-        const char* templateId;
-        int32_t     flag;
+        const std::string& sprite;
+        const char*        suffix;
+        const char*        templateId;
+        int32_t            flag;
     };
     const auto&     mage        = faction.mageClass.pres;
     const auto&     warrior     = faction.warriorClass.pres;
     const Generated generated[] = {
-        {mage.adventureSpriteMale + "e", "hero", 1},
-        {mage.adventureSpriteFemale + "e", "hero", 1},
-        {warrior.adventureSpriteMale + "e", "hero", 0},
-        {warrior.adventureSpriteFemale + "e", "hero", 0},
-        {mage.adventureSpriteMale + "b", "heroboat", 1},
-        {warrior.adventureSpriteMale + "b", "heroboat", 0},
+        {mage.adventureSpriteMale, "e", "hero", 1},
+        {mage.adventureSpriteFemale, "e", "hero", 1},
+        {warrior.adventureSpriteMale, "e", "hero", 0},
+        {warrior.adventureSpriteFemale, "e", "hero", 0},
+        {mage.adventureSpriteMale, "b", "heroboat", 1},
+        {warrior.adventureSpriteMale, "b", "heroboat", 0},
     };
+    // A class without a sprite names no def; a sprite both genders share gives one def; without a
+    // "heroboat" template the faction gets no boat defs.
+    std::vector<std::pair<std::string, int32_t>> made;
     for (const Generated& g : generated) {
+        if (g.sprite.empty())
+            continue;
+        const std::string id = g.sprite + g.suffix;
+        if (std::find(made.begin(), made.end(), std::pair(id, g.flag)) != made.end())
+            continue;
         const LibraryObjectDef* source = objectDefs.find(g.templateId);
+        if (!source && std::string_view(g.templateId) == "heroboat")
+            continue;
         if (!source)
             throw std::runtime_error(std::string("Object def '") + g.templateId + "' is missing; faction '" + faction.id
                 + "' needs it for its hero object defs");
-        if (objectDefs.find(g.id))
-            throw std::runtime_error("Generated object def '" + g.id + "' of faction '" + faction.id + "' already exists");
-        LibraryObjectDef* def = objectDefs.insertObject(g.id, LibraryObjectDef{});
+        if (objectDefs.find(id))
+            throw std::runtime_error("Generated object def '" + id + "' of faction '" + faction.id + "' already exists");
+        LibraryObjectDef* def = objectDefs.insertObject(id, LibraryObjectDef{});
         *def                  = *source;
-        def->id               = g.id;
-        def->defFile          = g.id;
+        def->id               = id;
+        def->defFile          = id;
         def->terrainsHard     = def->terrainsSoft;
         def->subId            = faction.legacyId < 0 ? 1000 : faction.legacyId * 2 + g.flag;
+        made.emplace_back(id, g.flag);
     }
 }
 

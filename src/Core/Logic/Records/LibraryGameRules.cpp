@@ -1,23 +1,12 @@
 #include "Records/LibraryGameRules.hpp"
 
+#include <algorithm>
+
 namespace Zarovia::Core {
 
-std::vector<std::string> zeroCapsWarnings(const LibraryGameRules& rules)
+int32_t capValue(int32_t value, int32_t low, int32_t cap)
 {
-    const auto&                           limits = rules.limits;
-    const std::pair<const char*, int32_t> caps[] = {
-        {"limits.maxHeroAd.attack", limits.maxHeroAd.attack},
-        {"limits.maxHeroAd.defense", limits.maxHeroAd.defense},
-        {"limits.maxHeroMagic.sp", limits.maxHeroMagic.sp},
-        {"limits.maxHeroMagic.int", limits.maxHeroMagic.intelligence},
-        {"limits.maxUnitAd.attack", limits.maxUnitAd.attack},
-        {"limits.maxUnitAd.defense", limits.maxUnitAd.defense},
-    };
-    std::vector<std::string> result;
-    for (const auto& [name, cap] : caps)
-        if (cap == 0)
-            result.emplace_back(name);
-    return result;
+    return std::max(cap != 0 ? std::min(value, cap) : value, low);
 }
 
 }

@@ -52,9 +52,9 @@ struct LibraryGameRules {
     bool operator==(const LibraryGameRules&) const = default;
 };
 
-// Names of the attack/defense and magic caps that hold 0 (e.g. "limits.maxUnitAd.attack"),
-// which would clamp every such value to 0; the database build warns about each.
-ZRCORELOGIC_EXPORT std::vector<std::string> zeroCapsWarnings(const LibraryGameRules& rules);
+// The value within [low, cap], the cap applied first. A cap of 0 is no cap: the legacy content gives
+// none, and a database that leaves a cap out must not clamp every attack and defense to 0.
+ZRCORELOGIC_EXPORT int32_t capValue(int32_t value, int32_t low, int32_t cap);
 
 }
 

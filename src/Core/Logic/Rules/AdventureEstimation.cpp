@@ -107,11 +107,6 @@ const Lua::TypeInfo& heroEstimatedType()
     return info;
 }
 
-void clampValue(int32_t& value, int32_t low, int32_t high)
-{
-    value = std::max(std::min(value, high), low);
-}
-
 LibraryUnitConstPtr baseUnitOf(LibraryUnitConstPtr unit)
 {
     return unit->baseUpgrade ? unit->baseUpgrade : unit;
@@ -371,10 +366,10 @@ void AdventureEstimation::calculateHeroStats(AdventureHero& hero) const
     estimated.spellCasts              = std::move(casts);
 
     const LibraryGameRules::Limits& limits = m_rules->limits;
-    clampValue(estimated.primary.ad.attack, 0, limits.maxHeroAd.attack);
-    clampValue(estimated.primary.ad.defense, 0, limits.maxHeroAd.defense);
-    clampValue(estimated.primary.magic.sp, 1, limits.maxHeroMagic.sp);
-    clampValue(estimated.primary.magic.intelligence, 1, limits.maxHeroMagic.intelligence);
+    estimated.primary.ad.attack            = capValue(estimated.primary.ad.attack, 0, limits.maxHeroAd.attack);
+    estimated.primary.ad.defense           = capValue(estimated.primary.ad.defense, 0, limits.maxHeroAd.defense);
+    estimated.primary.magic.sp             = capValue(estimated.primary.magic.sp, 1, limits.maxHeroMagic.sp);
+    estimated.primary.magic.intelligence   = capValue(estimated.primary.magic.intelligence, 1, limits.maxHeroMagic.intelligence);
 
     for (LibrarySpellConstPtr spell : spells) {
         if (!spell)
@@ -645,8 +640,8 @@ void AdventureEstimation::calculateStack(const LibraryGameRules& rules, Adventur
         e.primary.maxHealth = int32_t(applyBonus(e.primary.maxHealth, h.unitLife));
     }
     e.primary.maxHealth += h.unitLifeAbs;
-    clampValue(e.primary.ad.attack, 0, rules.limits.maxUnitAd.attack);
-    clampValue(e.primary.ad.defense, 0, rules.limits.maxUnitAd.defense);
+    e.primary.ad.attack  = capValue(e.primary.ad.attack, 0, rules.limits.maxUnitAd.attack);
+    e.primary.ad.defense = capValue(e.primary.ad.defense, 0, rules.limits.maxUnitAd.defense);
     e.immunities.merge(h.protectSpells);
     e.unbreakableImmunities.merge(h.protectSpells);
     e.immunitiesBrokenBad = e.immunitiesBrokenGood = h.specials.contains(LibraryArtifact::Special::BreakImmunities);
@@ -667,8 +662,8 @@ void AdventureEstimation::calculateStack(const LibraryGameRules& rules, Adventur
         const int32_t m = hero.level / tier;
         e.primary.ad.attack += (m * unit.primary.ad.attack + 19) / 20;
         e.primary.ad.defense += (m * unit.primary.ad.defense + 19) / 20;
-        clampValue(e.primary.ad.attack, 0, rules.limits.maxUnitAd.attack);
-        clampValue(e.primary.ad.defense, 0, rules.limits.maxUnitAd.defense);
+        e.primary.ad.attack  = capValue(e.primary.ad.attack, 0, rules.limits.maxUnitAd.attack);
+        e.primary.ad.defense = capValue(e.primary.ad.defense, 0, rules.limits.maxUnitAd.defense);
     }
 }
 

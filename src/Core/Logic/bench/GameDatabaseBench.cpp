@@ -1,3 +1,4 @@
+#include "ContentDatabase.hpp"
 #include "FixtureDatabase.hpp"
 #include "Database/GameDatabase.hpp"
 #include "Database/GameDatabaseContainer.hpp"
@@ -60,7 +61,7 @@ PropertyTree syntheticDatabase(int factionCount)
             PropertyTree& unit           = root["units"][faction + ".unit" + std::to_string(u)];
             unit["legacyId"]             = scalar(f * 14 + u);
             unit["factionId"]            = scalar(faction);
-            unit["level"]                = scalar(u / 2 + 1);
+            unit["level"]                = scalar((u / 2 + 1) * 10);
             unit["primary"]["maxHealth"] = scalar(10 * u + 1);
         }
         root["specialities"][faction + ".spec"]["type"] = scalar("income");
@@ -108,6 +109,24 @@ void loadFixtureThroughContainer(benchmark::State& state)
     }
 }
 BENCHMARK(loadFixtureThroughContainer)->Unit(benchmark::kMicrosecond);
+
+// The databases the programs ship: reading, merging and building with a new container every time.
+void loadShippedThroughContainer(benchmark::State& state)
+{
+    static const char* const ids[] = {"sod_base", "hota_base", "hota_factory"};
+    Kestrum::Logger::SetLoggerBackend(std::make_unique<DiscardBackend>());
+    const auto  library = Zarovia::Testing::ContentDatabases::loadLibrary();
+    const char* id      = ids[state.range(0)];
+    for (auto _ : state) {
+        GameDatabaseContainer container(library.get());
+        if (!container.getDatabase({id})) {
+            state.SkipWithError("the shipped database does not load");
+            break;
+        }
+    }
+    state.SetLabel(id);
+}
+BENCHMARK(loadShippedThroughContainer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 
 // A pack of generated segments of about the legacy content's size, written once per process:
@@ -244,7 +263,7 @@ private:
             PropertyTree values;
             values.append(scalar(u));
             values.append(scalar(factionId(u / 15)));
-            values.append(scalar(u % 15 / 2 + 1));
+            values.append(scalar((u % 15 / 2 + 1) * 10));
             PropertyTree stats, damage;
             damage.append(scalar(u % 7 + 1));
             damage.append(scalar(u % 7 + 3));

@@ -14,6 +14,7 @@
 
 namespace fs = std::filesystem;
 using namespace Zarovia;
+using Zarovia::Testing::EnvOverride;
 using Zarovia::Testing::LogCapture;
 using Zarovia::Testing::TempDir;
 
@@ -34,27 +35,6 @@ std::string readText(const fs::path& path)
     ss << in.rdbuf();
     return ss.str();
 }
-
-// Replaces PATH while it lives.
-class PathOverride {
-public:
-    explicit PathOverride(const fs::path& folder)
-    {
-        if (const char* old = std::getenv("PATH"))
-            m_old = old;
-        ::setenv("PATH", folder.c_str(), 1);
-    }
-    ~PathOverride()
-    {
-        if (m_old)
-            ::setenv("PATH", m_old->c_str(), 1);
-        else
-            ::unsetenv("PATH");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
 
 // A stand-in "ffmpeg" made of a shell script body.
 fs::path makeFakeFfmpeg(const fs::path& folder, const std::string& body)
@@ -119,10 +99,10 @@ TEST(MediaConversion, ProbeReportsProgram)
 
 TEST(MediaConversion, MissingProgramFailsSilently)
 {
-    TempDir      tmp;
-    PathOverride path(tmp / "empty");
-    LogCapture   log;
-    QString      program;
+    TempDir     tmp;
+    EnvOverride path("PATH", (tmp / "empty").string());
+    LogCapture  log;
+    QString     program;
     EXPECT_FALSE(runFfmpeg({"-version"}, &program));
     EXPECT_TRUE(program.isEmpty());
     EXPECT_TRUE(log.upTo(3).empty());
@@ -134,8 +114,8 @@ TEST(MediaConversion, TimeoutKillsAndLeavesNoTarget)
     // Writes part of its output, then hangs.
     makeFakeFfmpeg(tmp / "bin", "for last; do :; done\nprintf partial > \"$last\"\nexec /bin/sleep 30");
     std::ofstream(tmp / "in.wav") << "x";
-    PathOverride path(tmp / "bin");
-    LogCapture   log;
+    EnvOverride path("PATH", (tmp / "bin").string());
+    LogCapture  log;
 
     EXPECT_FALSE(convertSound(tmp / "in.wav", tmp / "out.wav", 300));
     EXPECT_EQ(listNames(tmp.path()), (std::set<std::string>{"bin", "in.wav"}));
@@ -151,7 +131,7 @@ TEST(MediaConversion, FileNamesReachFfmpegAsSingleAbsoluteArguments)
 {
     TempDir tmp;
     makeFakeFfmpeg(tmp / "bin", "printf '%s\\n' \"$@\" > \"${0%/*}/args.txt\"\nfor last; do :; done\n: > \"$last\"");
-    PathOverride path(tmp / "bin");
+    EnvOverride path("PATH", (tmp / "bin").string());
 
     const std::string odd = "-i x $(touch pwned) \xc3\xa4\xe2\x82\xac";
     fs::create_directories(tmp / "media");

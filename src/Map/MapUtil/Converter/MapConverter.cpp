@@ -311,14 +311,15 @@ void MapConverter::runTask(Task task, int level)
                 ZR_STEP(writeBinaryBufferDataAsUncompressed);
             }
             m_buffer.m_compressionMethod = CompressionMethod::Gzip;
-            ZR_STEP(compressRaw);
+            ZR_STEP(compressRawParts);
             ZR_OUT(m_outputs.m_h3c.m_binary);
             ZR_STEP(writeBinaryBufferData);
             break;
         case Task::LoadFolder:
             ZR_IN(m_inputs.m_folder);
             m_folderList.m_root = m_inputFilename;
-            throw std::runtime_error("unsupported yet");
+            readFolderList();
+            break;
         case Task::SaveFolder:
             ZR_OUT(m_outputs.m_folder);
             m_folderList.m_root = m_outputFilename;

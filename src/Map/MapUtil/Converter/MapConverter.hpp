@@ -230,6 +230,7 @@ private:
     void convertH3CToFolderList();
     void setFolderListFiles(const std::vector<FolderEntry>& scenarios, const Kestrum::PropertyTree& meta);
     void writeFolderList();
+    void readFolderList();
 
     void checkBinaryInputOutputEquality();
     void checkJsonInputOutputEquality();

@@ -102,6 +102,39 @@ std::string folderEntryName(const std::string& name)
     return last;
 }
 
+// The names of the scenario maps inside the folder. A name that is not one plain component, or
+// that an earlier scenario took already (letter case aside), becomes "file<i>.h3m", made unique
+// with a count when even that is taken.
+std::vector<std::string> folderFileNames(const std::vector<std::string>& stored)
+{
+    std::vector<std::string> names;
+    std::set<std::string>    taken;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        std::string name = stored[i];
+        if (!isFolderEntryName(name) || taken.contains(asciiLower(name))) {
+            const std::string base = "file" + std::to_string(i);
+            name                   = base + ".h3m";
+            for (int k = 2; taken.contains(asciiLower(name)); ++k)
+                name = base + "-" + std::to_string(k) + ".h3m";
+        }
+        taken.insert(asciiLower(name));
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// The campaign's own document in the folder list: its tree and its compact text.
+MapConverter::FileBuffer metaFileBuffer(const Kestrum::PropertyTree& meta)
+{
+    MapConverter::FileBuffer file;
+    const auto               text = Kestrum::writeJsonToBuffer(meta, false);
+    file.m_tree                   = meta;
+    file.m_data.ref().assign(text.begin(), text.end());
+    file.m_state = MapConverter::BufferState::Uncompressed;
+    file.m_path  = "meta.json";
+    return file;
+}
+
 // "map.json" -> "map.readable.json", beside the original.
 std::filesystem::path readableCopyPath(const std::filesystem::path& path)
 {
@@ -129,6 +162,18 @@ void readRecordBytes(const Kestrum::ByteArrayHolder& data, const std::function<v
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string(e.what()) + ", offset=" + std::to_string(buffer.readOffset()));
     }
+}
+
+Kestrum::ByteArrayHolder joinParts(const std::vector<Kestrum::ByteArrayHolder>& parts)
+{
+    Kestrum::ByteArrayHolder joined;
+    size_t                   size = 0;
+    for (const auto& part : parts)
+        size += part.size();
+    joined.ref().reserve(size);
+    for (const auto& part : parts)
+        joined.ref().insert(joined.ref().end(), part.ref().begin(), part.ref().end());
+    return joined;
 }
 
 Kestrum::ByteArrayHolder writeRecordBytes(const std::function<void(Kestrum::ByteOrderDataStream&)>& writer)
@@ -236,12 +281,19 @@ void MapConverter::compressRawParts()
     requireState(m_buffer, BufferState::Uncompressed);
     requireMethod(m_buffer);
     const auto method = m_buffer.m_compressionMethod;
+    if (method != CompressionMethod::Gzip && method != CompressionMethod::NoCompression)
+        return;
+    // m_data becomes the stored file: the parts one after another, each a gzip member when packed.
+    m_buffer.m_compressedOffsets.clear();
     if (method == CompressionMethod::Gzip) {
-        for (auto& part : m_buffer.m_parts)
+        m_buffer.m_compressedOffsets.push_back(0);
+        for (auto& part : m_buffer.m_parts) {
             part = gzipPack(part);
+            m_buffer.m_compressedOffsets.push_back(m_buffer.m_compressedOffsets.back() + part.size());
+        }
     }
-    if (method == CompressionMethod::Gzip || method == CompressionMethod::NoCompression)
-        m_buffer.m_state = BufferState::Compressed;
+    m_buffer.m_data  = joinParts(m_buffer.m_parts);
+    m_buffer.m_state = BufferState::Compressed;
 }
 
 void MapConverter::writeBinaryBufferData()
@@ -313,34 +365,23 @@ void MapConverter::binarySerializeH3SVG()
 
 void MapConverter::setFolderListFiles(const std::vector<FolderEntry>& scenarios, const Kestrum::PropertyTree& meta)
 {
-    // A name that is not one plain component, or that an earlier scenario took already (letter
-    // case aside), becomes "file<i>.h3m", made unique with a count when even that is taken.
+    std::vector<std::string> stored;
+    for (const FolderEntry& scenario : scenarios)
+        stored.push_back(scenario.m_fileName);
+    const std::vector<std::string> names = folderFileNames(stored);
+
     std::vector<FileBuffer> files;
-    std::set<std::string>   taken;
     for (size_t i = 0; i < scenarios.size(); ++i) {
-        const std::string& stored = scenarios[i].m_fileName;
-        std::string        name   = stored;
-        if (!isFolderEntryName(name) || taken.contains(asciiLower(name))) {
-            const std::string base = "file" + std::to_string(i);
-            name                   = base + ".h3m";
-            for (int k = 2; taken.contains(asciiLower(name)); ++k)
-                name = base + "-" + std::to_string(k) + ".h3m";
-            m_logOutput << m_indent << "Scenario " << i << " file name '" << stored << "' is written as '" << name << "'\n";
-        }
-        taken.insert(asciiLower(name));
+        if (names[i] != stored[i])
+            m_logOutput << m_indent << "Scenario " << i << " file name '" << stored[i] << "' is written as '" << names[i]
+                        << "'\n";
         FileBuffer file;
-        file.m_path  = name;
+        file.m_path  = names[i];
         file.m_data  = scenarios[i].m_data;
         file.m_state = BufferState::Uncompressed;
         files.push_back(std::move(file));
     }
-    FileBuffer metaFile;
-    const auto text = Kestrum::writeJsonToBuffer(meta, false);
-    metaFile.m_tree = meta;
-    metaFile.m_data.ref().assign(text.begin(), text.end());
-    metaFile.m_state = BufferState::Uncompressed;
-    metaFile.m_path  = "meta.json";
-    files.push_back(std::move(metaFile));
+    files.push_back(metaFileBuffer(meta));
 
     m_folderList.m_files = std::move(files);
 }
@@ -363,6 +404,50 @@ void MapConverter::writeFolderList()
         Kestrum::writeFileFromHolder(file.m_path, file.m_data);
         noteWritten(file.m_path);
     }
+}
+
+// The folder form back into the campaign: the record from "meta.json", each scenario's map from the
+// file that the folder export gives it.
+void MapConverter::readFolderList()
+{
+    const auto                  metaPath = m_folderList.m_root / "meta.json";
+    const Kestrum::PropertyTree meta     = readJsonFile(metaPath);
+    H3CCampaign                 campaign;
+    try {
+        campaign.fromJson(meta);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + ": " + pathToUtf8(metaPath));
+    }
+
+    std::vector<std::string> stored;
+    for (const H3CScenario& scenario : campaign.m_scenarios)
+        stored.push_back(scenario.m_filename);
+    const std::vector<std::string> names = folderFileNames(stored);
+
+    std::vector<FileBuffer> files;
+    for (size_t i = 0; i < names.size(); ++i) {
+        FileBuffer file;
+        file.m_path = m_folderList.m_root / names[i];
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file.m_path, ec))
+            throw std::runtime_error("Scenario " + std::to_string(i) + " has no map file " + pathToUtf8(file.m_path));
+        file.m_data = Kestrum::readFileIntoHolder(file.m_path);
+        if (file.m_data.size() == 0)
+            throw std::runtime_error("Scenario " + std::to_string(i) + " map file " + pathToUtf8(file.m_path) + " is empty");
+        file.m_state = BufferState::Uncompressed;
+        m_logOutput << m_indent << "Read " << file.m_data.size() << " bytes from: " << pathToUtf8(file.m_path) << "\n";
+        // As a binary read sets them.
+        H3CScenario& scenario    = campaign.m_scenarios[i];
+        scenario.m_version       = campaign.m_version;
+        scenario.m_scenarioCount = static_cast<uint32_t>(names.size());
+        scenario.m_index         = static_cast<uint32_t>(i);
+        scenario.m_mapData       = file.m_data;
+        files.push_back(std::move(file));
+    }
+    files.push_back(metaFileBuffer(meta));
+
+    m_folderList.m_files = std::move(files);
+    m_campaign           = std::move(campaign);
 }
 
 void MapConverter::checkBinaryInputOutputEquality()

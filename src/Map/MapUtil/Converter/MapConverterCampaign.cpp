@@ -4,6 +4,7 @@
 #include "Converter/MapConverterUtils.hpp"
 
 #include <stdexcept>
+#include <string>
 
 namespace Zarovia {
 
@@ -20,10 +21,24 @@ void MapConverter::binaryDeserializeH3C()
     readRecordBytes(m_buffer.m_parts[0], [this](Kestrum::ByteOrderDataStream& stream) { m_campaign.readBinary(stream); });
 }
 
-// The header part alone; the scenario maps are not written.
+// The header part, then the map part of every scenario; m_data holds them one after another.
 void MapConverter::binarySerializeH3C()
 {
-    m_buffer.m_data  = writeRecordBytes([this](Kestrum::ByteOrderDataStream& stream) { m_campaign.writeBinary(stream); });
+    const auto& scenarios = m_campaign.m_scenarios;
+    size_t      maps      = 0;
+    for (const H3CScenario& scenario : scenarios)
+        maps += scenario.m_mapData.size() > 0 ? 1 : 0;
+    if (maps != scenarios.size())
+        throw std::runtime_error(
+            "The campaign has " + std::to_string(scenarios.size()) + " scenarios but " + std::to_string(maps) + " scenario maps");
+
+    std::vector<Kestrum::ByteArrayHolder> parts;
+    parts.reserve(scenarios.size() + 1);
+    parts.push_back(writeRecordBytes([this](Kestrum::ByteOrderDataStream& stream) { m_campaign.writeBinary(stream); }));
+    for (const H3CScenario& scenario : scenarios)
+        parts.push_back(scenario.m_mapData);
+    m_buffer.m_data  = joinParts(parts);
+    m_buffer.m_parts = std::move(parts);
     m_buffer.m_state = BufferState::Uncompressed;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Zarovia {
 
@@ -30,6 +31,9 @@ void requireState(const MapConverter::FileBuffer& buffer, MapConverter::BufferSt
 // Lets a record read itself from unpacked bytes in little-endian order; a reader failure is
 // rethrown with ", offset=" and the read offset reached.
 void readRecordBytes(const Kestrum::ByteArrayHolder& data, const std::function<void(Kestrum::ByteOrderDataStream&)>& reader);
+// A new byte vector holding the parts one after another.
+Kestrum::ByteArrayHolder joinParts(const std::vector<Kestrum::ByteArrayHolder>& parts);
+
 // A new byte vector that a record writes itself into.
 Kestrum::ByteArrayHolder writeRecordBytes(const std::function<void(Kestrum::ByteOrderDataStream&)>& writer);
 

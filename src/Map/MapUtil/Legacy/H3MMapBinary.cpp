@@ -366,8 +366,10 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
     if (!knownFormat(format))
         throw std::runtime_error("Invalid map format:" + std::to_string(static_cast<int32_t>(format)));
     m_format = static_cast<MapFormat>(format);
-    if (format >= 30) {
-        stream >> m_hotaVer.m_ver1 >> m_hotaVer.m_ver2;
+    if (MapFormatFeatures::hasHotaVersion(m_format)) {
+        stream >> m_hotaVer.m_ver1;
+        if (m_hotaVer.m_ver1 >= 1)
+            stream >> m_hotaVer.m_ver2;
         if (m_hotaVer.m_ver1 >= 2)
             stream >> m_hotaVer.m_ver3;
         if (m_hotaVer.m_ver1 >= 5) {
@@ -497,8 +499,10 @@ void H3MMap::writeBinary(ByteOrderDataStream& stream) const
     UserDataScope            userData(stream, m_features.get());
 
     stream << static_cast<uint32_t>(m_format);
-    if (static_cast<int32_t>(m_format) >= 30) {
-        stream << m_hotaVer.m_ver1 << m_hotaVer.m_ver2;
+    if (MapFormatFeatures::hasHotaVersion(m_format)) {
+        stream << m_hotaVer.m_ver1;
+        if (m_hotaVer.m_ver1 >= 1)
+            stream << m_hotaVer.m_ver2;
         if (m_hotaVer.m_ver1 >= 2)
             stream << m_hotaVer.m_ver3;
         if (m_hotaVer.m_ver1 >= 5) {

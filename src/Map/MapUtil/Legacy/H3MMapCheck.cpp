@@ -86,7 +86,7 @@ void H3MMap::checkFeatures() const
     }
     const MapFormatFeatures& f = *m_features;
 
-    if (format >= 30 && m_hotaVer.m_ver1 >= 5)
+    if (MapFormatFeatures::hasHotaVersion(m_format) && m_hotaVer.m_ver1 >= 5)
         requireLength("hotaVer.allowedDifficulties", m_hotaVer.m_allowedDifficulties.size(), 5);
 
     requireLength("players", m_players.size(), f.m_playersCount);

@@ -4,13 +4,19 @@
 
 namespace Zarovia {
 
+bool MapFormatFeatures::hasHotaVersion(MapFormat format)
+{
+    return static_cast<int>(format) >= static_cast<int>(MapFormat::HOTA1) && format != MapFormat::WOG;
+}
+
 MapFormatFeatures::MapFormatFeatures(MapFormat format, int hotaVersion)
 {
     const int  f        = static_cast<int>(format);
     const bool ab       = f > static_cast<int>(MapFormat::ROE);
     const bool sod      = f > static_cast<int>(MapFormat::AB);
     const bool sodLists = f > 27;
-    const bool hota     = f >= static_cast<int>(MapFormat::HOTA1);
+    // WOG has the SoD layout and lists throughout; its wider range of object ids needs no other.
+    const bool hota     = hasHotaVersion(format);
     const bool hotaTag  = f >= static_cast<int>(MapFormat::HOTA1) && f <= static_cast<int>(MapFormat::HOTA3);
     const bool factory  = hotaTag && hotaVersion >= 5;
     const bool hota3    = format == MapFormat::HOTA3;

@@ -80,6 +80,9 @@ struct ZRMAPUTIL_EXPORT MapFormatFeatures {
     // `hotaVersion` is ver1 of the HotA block; it matters only for HOTA1, HOTA2 and HOTA3.
     MapFormatFeatures(MapFormat format, int hotaVersion);
 
+    // Whether the HotA version block follows the format tag: the HotA tags and VCMI, not WOG.
+    static bool hasHotaVersion(MapFormat format);
+
     bool operator==(const MapFormatFeatures&) const = default;
 };
 

@@ -137,8 +137,8 @@ void ZRTemplateProcessor::placeDebugInfo()
                 if (level == -1) {
                     addTiles(tiles, 1, 2, 3, keep);
                 } else {
-                    addTiles(tiles, 0, 2, 3, [level](ZRDebugTile& d) {
-                        d.m_penColor   = level + 1;
+                    addTiles(tiles, 0, 2, 3, [pen = level + 1](ZRDebugTile& d) {
+                        d.m_penColor   = pen;
                         d.m_penPalette = 6;
                     });
                 }

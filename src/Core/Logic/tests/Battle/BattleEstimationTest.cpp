@@ -130,6 +130,10 @@ TEST(BattleEstimationTest, CapabilitiesAndLimits)
     EXPECT_FALSE(f.stack.current.canAttackSplashRanged);
     EXPECT_FALSE(f.stack.current.canAct);
     EXPECT_EQ(f.stack.current.primary.ad, (PrimaryAttackParams{20, 0}));
+    // Caps of 0 are no caps.
+    LibraryGameRules uncapped;
+    BattleEstimation(&uncapped).calculateUnitStats(f.stack);
+    EXPECT_EQ(f.stack.current.primary.ad, (PrimaryAttackParams{50, 0}));
 
     f.stack.remainingShoots = 2;
     estimation.calculateUnitStats(f.stack);

@@ -101,16 +101,38 @@ TEST(GameDatabasePostProcess, FactionOrderAndHeroObjectDefs)
     EXPECT_EQ(database.objectDefs()->find("ame")->subId, 1000);
     EXPECT_EQ(database.objectDefs()->records().size(), 3u + 6u * 7u);
 
-    EXPECT_EQ(buildError(R"("factions": {"f": {"alignment": "good"}})"),
+    EXPECT_EQ(buildError(R"("factions": {"f": {"alignment": "good", )" + sprites("f") + "}}"),
         "Object def 'hero' is missing; faction 'f' needs it for its hero object defs");
     // A generated id that already exists fails the build instead of making a second record of that id.
-    EXPECT_EQ(buildError(templates + R"(, "factions": {"f": {"alignment": "good"}})"),
-        "Generated object def 'e' of faction 'f' already exists");
+    EXPECT_EQ(buildError(templates + R"(, "factions": {"f": {"alignment": "good", )" + sprites("s")
+                  + R"(}, "g": {"alignment": "good", )" + sprites("s") + "}}"),
+        "Generated object def 'sme' of faction 'g' already exists");
     EXPECT_EQ(
         buildError(
             R"("objectDefs": {"hero": {}, "heroboat": {}, "ava0001": {}, "fme": {}}, "factions": {"f": {"alignment": "good", )"
             + sprites("f") + "}}"),
         "Generated object def 'fme' of faction 'f' already exists");
+}
+
+// The legacy classes have one adventure sprite for both genders, some classes none, and the tables
+// no boat sprite of a hero.
+TEST(GameDatabasePostProcess, HeroObjectDefsFromSharedMissingSpritesAndNoBoatTemplate)
+{
+    const GameDatabase database(build(R"("objectDefs": {"hero": {"subId": 5}, "ava0001": {}},
+        "factions": {
+            "f": {"alignment": "good", "legacyId": 1,
+                  "mageClass": {"pres": {"adventureSpriteMale": "m", "adventureSpriteFemale": "m"}},
+                  "warriorClass": {"pres": {"adventureSpriteMale": "w", "adventureSpriteFemale": "w"}}},
+            "g": {"alignment": "evil", "legacyId": 2}
+        })"));
+    EXPECT_EQ(idsOf(database.objectDefs()->records()), (std::vector<std::string>{"ava0001", "hero", "me", "we"}));
+    EXPECT_EQ(database.objectDefs()->find("me")->subId, 3);
+    EXPECT_EQ(database.objectDefs()->find("we")->subId, 2);
+
+    // A sprite that the other class of the faction also uses is still a clash.
+    EXPECT_EQ(buildError(R"("objectDefs": {"hero": {}, "ava0001": {}}, "factions": {"f": {"alignment": "good",
+        "mageClass": {"pres": {"adventureSpriteMale": "s"}}, "warriorClass": {"pres": {"adventureSpriteMale": "s"}}}})"),
+        "Generated object def 'se' of faction 'f' already exists");
 }
 
 TEST(GameDatabasePostProcess, UnitsHeroesAndFactionLists)

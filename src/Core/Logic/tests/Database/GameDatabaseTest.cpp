@@ -65,8 +65,8 @@ TEST(GameDatabase, MissingTablesGiveEmptyContainers)
     EXPECT_TRUE(database.artifacts()->records().empty());
     ASSERT_NE(database.gameRules(), nullptr);
     EXPECT_EQ(*database.gameRules(), LibraryGameRules{});
-    // The caps left at 0 are reported.
-    EXPECT_EQ(log.upTo(4).size(), 6u);
+    // Caps left at 0 are no caps: nothing to warn about.
+    EXPECT_TRUE(log.upTo(4).empty());
 }
 
 TEST(GameDatabase, CreatesEveryRecordBeforeFillingAny)

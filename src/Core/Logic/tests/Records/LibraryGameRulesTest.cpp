@@ -85,18 +85,14 @@ TEST(LibraryGameRulesTest, WrongKindsFail)
     EXPECT_THROW(readRules(M({{"luck", M({{"maxEffectiveValue", L({})}})}})), std::runtime_error);
 }
 
-TEST(LibraryGameRulesTest, ZeroCapsAreNamed)
+TEST(LibraryGameRulesTest, CapOfZeroIsNoCap)
 {
-    LibraryGameRules rules;
-    EXPECT_EQ(zeroCapsWarnings(rules),
-        (std::vector<std::string>{"limits.maxHeroAd.attack", "limits.maxHeroAd.defense", "limits.maxHeroMagic.sp",
-            "limits.maxHeroMagic.int", "limits.maxUnitAd.attack", "limits.maxUnitAd.defense"}));
-
-    rules.limits.maxHeroAd    = {99, 99};
-    rules.limits.maxHeroMagic = {99, 99};
-    rules.limits.maxUnitAd    = {99, 0};
-    EXPECT_EQ(zeroCapsWarnings(rules), (std::vector<std::string>{"limits.maxUnitAd.defense"}));
-
-    rules.limits.maxUnitAd.defense = 60;
-    EXPECT_TRUE(zeroCapsWarnings(rules).empty());
+    const struct {
+        int32_t value, low, cap, expected;
+    } cases[] = {
+        {120, 0, 99, 99}, {-5, 0, 99, 0}, {0, 1, 99, 1}, {50, 0, 99, 50}, {120, 0, 0, 120}, {-5, 0, 0, 0},
+        {0, 1, 0, 1}, // 0: no cap, only the low bound
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(capValue(c.value, c.low, c.cap), c.expected) << c.value << " " << c.low << " " << c.cap;
 }

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Zarovia::Core;
@@ -178,6 +179,17 @@ TEST(AdventureArmyEstimation, HeroBonusesOnStacks)
         army.hero.artifactsOn.erase(Slot::Neck);
         estimation.calculateArmy(army, &world.grass);
         EXPECT_TRUE(army.squad.stacks[1].estimated.noPenalty.empty());
+    }
+
+    // The unit caps clamp a stack's attack and defense; caps of 0 leave them alone.
+    AdventureHero hero = world.hero();
+    hero.primary.ad    = {70, 0};
+    for (const auto& [cap, expected] : {std::pair{PrimaryAttackParams{60, 3}, PrimaryAttackParams{60, 3}},
+             std::pair{PrimaryAttackParams{}, PrimaryAttackParams{4 + 70, 4}}}) {
+        world.rules.limits.maxUnitAd = cap;
+        AdventureArmy army           = armyOf({pike}, hero);
+        AdventureEstimation(&world.db).calculateArmy(army, nullptr);
+        EXPECT_EQ(army.squad.stacks[0].estimated.primary.ad, expected);
     }
 }
 

@@ -196,6 +196,13 @@ TEST(AdventureHeroEstimation, PrimaryClamps)
         hero.primary       = c.in;
         EXPECT_EQ(estimate(world, hero).estimated.primary, c.out);
     }
+
+    // Caps of 0 are no caps: only the lower bounds hold.
+    world.rules.limits.maxHeroAd    = {};
+    world.rules.limits.maxHeroMagic = {};
+    AdventureHero hero              = world.hero();
+    hero.primary                    = {{120, -5}, {200, 0}};
+    EXPECT_EQ(estimate(world, hero).estimated.primary, (HeroPrimaryParams{{120, 0}, {200, 1}}));
 }
 
 TEST(AdventureHeroEstimation, SpellCostsAndOrder)

@@ -1,4 +1,5 @@
 #include "Converter/MapConverterTestUtils.hpp"
+#include "Legacy/H3CCampaignFixtures.hpp"
 
 #include "CompressionUtils.hpp"
 #include "JsonUtils.hpp"
@@ -22,13 +23,6 @@ Kestrum::ByteArrayHolder holderOf(const std::string& text)
     Kestrum::ByteArrayHolder h;
     h.ref().assign(text.begin(), text.end());
     return h;
-}
-
-std::string gzip(const std::string& text, int level = 5)
-{
-    Kestrum::ByteArrayHolder out;
-    Kestrum::compressDataBuffer(holderOf(text), out, {Kestrum::CompressionInfo::Type::Gzip, level, false});
-    return bytesOf(out);
 }
 
 const std::string g_signature("\x1F\x8B\x08\x00", 4);

@@ -1,7 +1,7 @@
 #include "Converter/MapConverterTestUtils.hpp"
 #include "Legacy/H3CCampaignFixtures.hpp"
+#include "Legacy/H3MMapFixtures.hpp"
 
-#include "CompressionUtils.hpp"
 #include "JsonUtils.hpp"
 
 #include <gtest/gtest.h>
@@ -12,22 +12,6 @@ using namespace std::string_literals;
 using Task = MapConverter::Task;
 
 namespace {
-
-std::string gzip(const std::string& text)
-{
-    Kestrum::ByteArrayHolder in, out;
-    in.ref().assign(text.begin(), text.end());
-    Kestrum::compressDataBuffer(in, out, {Kestrum::CompressionInfo::Type::Gzip, 5, false});
-    return std::string(out.ref().begin(), out.ref().end());
-}
-
-std::string gunzip(const std::string& bytes)
-{
-    Kestrum::ByteArrayHolder in, out;
-    in.ref().assign(bytes.begin(), bytes.end());
-    Kestrum::uncompressDataBuffer(in, out, {Kestrum::CompressionInfo::Type::Gzip, 5, true});
-    return std::string(out.ref().begin(), out.ref().end());
-}
 
 std::string bytesOf(const Kestrum::ByteArrayHolder& h)
 {
@@ -49,9 +33,20 @@ std::string header(const std::vector<std::string>& names)
     return s;
 }
 
+// Scenario i's map: a fixture map of its own size, in an edition that changes with i.
 std::string mapBytes(size_t i)
 {
-    return "h3m map " + std::to_string(i) + std::string(100, char('a' + i));
+    static const MapFormat formats[] = {MapFormat::SOD, MapFormat::HOTA3, MapFormat::AB};
+    const auto             bytes     = writeMap(fixtureMap(formats[i % 3], 3, static_cast<int32_t>(3 + i)));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> campaignMembers(const std::string& head, size_t scenarios)
+{
+    std::vector<std::string> result{head};
+    for (size_t i = 0; i < scenarios; ++i)
+        result.push_back(mapBytes(i));
+    return result;
 }
 
 // The campaign file: the header member, then one member per scenario map.
@@ -97,17 +92,23 @@ TEST(MapConverterCampaign, LoadSaveAndFolder)
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), expectedHead);
     EXPECT_EQ(lines.back(), "end LoadH3C (T us.)");
 
-    // The header part alone goes back out, byte for byte, and packed.
+    // The header part and every scenario map go back out, each its own gzip member; the dump holds
+    // them unpacked one after another.
     rig.converter.run(Task::SaveH3C, 0);
-    EXPECT_EQ(readBytes(settings.m_outputs.m_h3c.m_uncompressedBinary), head);
-    EXPECT_EQ(gunzip(readBytes(settings.m_outputs.m_h3c.m_binary)), head);
+    const std::string saved = readBytes(settings.m_outputs.m_h3c.m_binary);
+    EXPECT_EQ(gzipMembers(saved), campaignMembers(head, 2));
+    const auto& offsets = MapConverterPeer::buffer(rig.converter).m_compressedOffsets;
+    ASSERT_EQ(offsets.size(), 4u);
+    EXPECT_EQ(offsets.back(), saved.size());
+    EXPECT_EQ(gunzip(saved.substr(offsets[2], offsets[3] - offsets[2])), mapBytes(1));
+    EXPECT_EQ(readBytes(settings.m_outputs.m_h3c.m_uncompressedBinary), head + mapBytes(0) + mapBytes(1));
     EXPECT_EQ(Kestrum::readJsonFromBuffer(readBytes(settings.m_outputs.m_h3c.m_json)), tree);
 
-    // The JSON form reads back into the same campaign (without its map parts).
+    // The JSON form reads back into the same campaign, but without its maps, which cannot be saved.
     ZR_CONVERTER_STEP(rig.converter, propertyDeserializeH3C);
     EXPECT_EQ(MapConverterPeer::campaign(rig.converter).m_scenarios[0].m_mapData.size(), 0u);
-    ZR_CONVERTER_STEP(rig.converter, binarySerializeH3C);
-    EXPECT_EQ(bytesOf(MapConverterPeer::buffer(rig.converter).m_data), head);
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(rig.converter, binarySerializeH3C); }),
+        "The campaign has 2 scenarios but 0 scenario maps");
 
     rig.converter.run(Task::LoadH3C, 0);
     rig.converter.run(Task::ConvertH3CToFolderList, 0);
@@ -119,6 +120,69 @@ TEST(MapConverterCampaign, LoadSaveAndFolder)
     EXPECT_EQ(readBytes(root / "a.h3m"), mapBytes(0));
     EXPECT_EQ(readBytes(root / "b.h3m"), mapBytes(1));
     EXPECT_EQ(Kestrum::readJsonFromBuffer(readBytes(root / "meta.json")), tree);
+
+    // The folder goes back into the same campaign file.
+    const H3CCampaign loaded          = campaign;
+    settings.m_inputs.m_folder        = root;
+    settings.m_outputs.m_h3c.m_binary = rig.dir / "again.h3c";
+    settings.m_dumpJson = settings.m_dumpUncompressedBuffers = false;
+    rig.converter.setSettings(settings);
+    MapConverterPeer::campaign(rig.converter) = {};
+    rig.converter.run(Task::LoadFolder, 0);
+    EXPECT_EQ(MapConverterPeer::campaign(rig.converter), loaded);
+    rig.converter.run(Task::SaveH3C, 0);
+    EXPECT_EQ(gzipMembers(readBytes(rig.dir / "again.h3c")), campaignMembers(head, 2));
+}
+
+// Campaigns of every header layout keep each member's content through a load and a save.
+TEST(MapConverterCampaign, LoadThenSaveKeepsEveryMember)
+{
+    struct Case {
+        uint32_t    version;
+        size_t      scenarios;
+        std::string head;
+    };
+    std::vector<Case> cases;
+    for (uint32_t version : {4u, 6u, 10u}) {
+        for (size_t count : {1u, 3u, 9u}) {
+            if (version >= 10 && count > 8)
+                continue; // version 10 has trailing blocks for eight scenarios
+            std::string head = campaignHead(version);
+            for (size_t i = 0; i < count; ++i) {
+                ScenarioBytes sc;
+                sc.filename         = "s" + std::to_string(i) + ".h3m";
+                sc.preconditions    = std::string((count + 7) / 8, '\0');
+                sc.preconditions[0] = char(i); // scenarios 0 to 7
+                sc.cutscenes        = version >= 10
+                           ? cutscene(1, 2, 3, "a") + cutscene(0) + cutscene(0) + cutscene(0) + cutscene(1, 1, 1, "b") + cutscene(0)
+                           : cutscene(1, 2, 3, "a") + cutscene(0);
+                sc.trailing = version >= 10 ? trailingBlock10(static_cast<uint32_t>(i)) : trailingBlock(version, "\x03\x01xyz"s);
+                head += scenarioBytes(sc);
+            }
+            cases.push_back({version, count, head});
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE("version " + std::to_string(c.version) + ", " + std::to_string(c.scenarios) + " scenarios");
+        ConverterRig           rig;
+        MapConverter::Settings settings;
+        settings.m_inputs.m_h3c.m_binary  = rig.write("camp.h3c", campaignFile(c.head, c.scenarios));
+        settings.m_outputs.m_h3c.m_binary = rig.dir / "out.h3c";
+        rig.converter.setSettings(settings);
+        rig.converter.run(Task::LoadH3C, 0);
+        rig.converter.run(Task::SaveH3C, 0);
+        const std::string out = readBytes(settings.m_outputs.m_h3c.m_binary);
+        EXPECT_EQ(gzipMembers(out), campaignMembers(c.head, c.scenarios));
+
+        // The file written loads again as the same campaign.
+        const H3CCampaign first          = MapConverterPeer::campaign(rig.converter);
+        settings.m_inputs.m_h3c.m_binary = settings.m_outputs.m_h3c.m_binary;
+        rig.converter.setSettings(settings);
+        rig.converter.run(Task::LoadH3C, 0);
+        EXPECT_EQ(MapConverterPeer::campaign(rig.converter), first);
+        const auto& buffer = MapConverterPeer::buffer(rig.converter);
+        EXPECT_EQ(buffer.m_compressedOffsets.size(), c.scenarios + 2);
+    }
 }
 
 // Names from a campaign never lead out of its folder, and no scenario overwrites another.
@@ -147,6 +211,46 @@ TEST(MapConverterCampaign, HostileNamesStayInsideTheFolder)
     // meta.json is the campaign's own form, with the names as stored.
     const auto meta = Kestrum::readJsonFromBuffer(readBytes(out / "meta.json"));
     EXPECT_EQ(meta["scenarios"].getList()[0]["filename"].getScalar().toString(), "../../escape.h3m");
+
+    // Loading the folder finds each map under the name it was written as, and nothing outside.
+    const H3CCampaign loaded   = MapConverterPeer::campaign(rig.converter);
+    settings.m_inputs.m_folder = out;
+    rig.converter.setSettings(settings);
+    rig.converter.run(Task::LoadFolder, 0);
+    const H3CCampaign& campaign = MapConverterPeer::campaign(rig.converter);
+    EXPECT_EQ(campaign, loaded);
+    ASSERT_EQ(campaign.m_scenarios.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(bytesOf(campaign.m_scenarios[i].m_mapData), mapBytes(i)) << names[i];
+}
+
+TEST(MapConverterCampaign, FolderThatIsNoCampaign)
+{
+    ConverterRig rig;
+    const auto   root = rig.dir / "camp";
+    std::filesystem::create_directories(root);
+    const std::string meta = R"({"version": 6, "scenarios": [{"filename": "a.h3m"}, {"filename": "b.h3m"}]})";
+    auto writeFile = [&](const std::string& name, const std::string& bytes) { Kestrum::writeFileFromBuffer(root / name, bytes); };
+
+    MapConverter::Settings settings;
+    settings.m_inputs.m_folder = root;
+    rig.converter.setSettings(settings);
+    auto              loadError = [&] { return messageOf<ConverterExpection>([&] { rig.converter.run(Task::LoadFolder, 0); }); };
+    const std::string prefix    = "Exception thrown during execution of task 'LoadFolder': ";
+
+    EXPECT_EQ(loadError(), prefix + "Failed to read file: " + pathToUtf8(root / "meta.json"));
+    writeFile("meta.json", R"({"version": 6})");
+    EXPECT_EQ(loadError(), prefix + "invalid map<K, T> key: " + pathToUtf8(root / "meta.json"));
+    writeFile("meta.json", meta);
+    writeFile("a.h3m", mapBytes(0));
+    EXPECT_EQ(loadError(), prefix + "Scenario 1 has no map file " + pathToUtf8(root / "b.h3m"));
+    writeFile("b.h3m", "");
+    EXPECT_EQ(loadError(), prefix + "Scenario 1 map file " + pathToUtf8(root / "b.h3m") + " is empty");
+    // Nothing of a failed load stays.
+    EXPECT_TRUE(MapConverterPeer::campaign(rig.converter).m_scenarios.empty());
+    writeFile("b.h3m", mapBytes(1));
+    rig.converter.run(Task::LoadFolder, 0);
+    EXPECT_EQ(bytesOf(MapConverterPeer::campaign(rig.converter).m_scenarios[1].m_mapData), mapBytes(1));
 }
 
 TEST(MapConverterCampaign, Failures)

@@ -89,7 +89,8 @@ TEST(MapConverterTasks, FailuresNameTheTaskOrStepAndAreWrappedOnce)
             "H3SVGRoundTripJson': You need to set dumpUncompressedBuffers"},
         {"native round trip needs the JSON dumps of this run", [](auto& s) { s.m_dumpUncompressedBuffers = true; },
             Task::H3MRoundTripZR, "H3MRoundTripZR': You need to set dumpJson"},
-        {"folder load", [&](auto& s) { s.m_inputs.m_folder = rig.dir.path(); }, Task::LoadFolder, "LoadFolder': unsupported yet"},
+        {"folder load without the campaign document", [&](auto& s) { s.m_inputs.m_folder = rig.dir.path(); }, Task::LoadFolder,
+            "LoadFolder': Failed to read file: " + pathToUtf8(rig.dir / "meta.json")},
     };
     for (const auto& c : cases) {
         MapConverter::Settings settings;

@@ -1,6 +1,9 @@
 #pragma once
 
-// Campaign header parts laid out byte by byte, as the legacy format stores them.
+// Campaign header parts laid out byte by byte, as the legacy format stores them, and the gzip
+// members a campaign file is made of.
+
+#include "CompressionUtils.hpp"
 
 #include <cstdint>
 #include <string>
@@ -65,6 +68,36 @@ inline std::string campaignHead(uint32_t version, const std::string& name = "Cam
         s += "\x01"; // difficulty chosen by the player
     s += "\x09";     // music
     return s;
+}
+
+inline std::string gzip(const std::string& bytes, int level = 5)
+{
+    Kestrum::ByteArrayHolder in, out;
+    in.ref().assign(bytes.begin(), bytes.end());
+    Kestrum::compressDataBuffer(in, out, {Kestrum::CompressionInfo::Type::Gzip, level, false});
+    return std::string(out.ref().begin(), out.ref().end());
+}
+
+inline std::string gunzip(const std::string& bytes)
+{
+    Kestrum::ByteArrayHolder in, out;
+    in.ref().assign(bytes.begin(), bytes.end());
+    Kestrum::uncompressDataBuffer(in, out, {Kestrum::CompressionInfo::Type::Gzip, 5, false});
+    return std::string(out.ref().begin(), out.ref().end());
+}
+
+// The unpacked content of each gzip member of a file, in order.
+inline std::vector<std::string> gzipMembers(const std::string& file)
+{
+    std::vector<std::string> result;
+    for (size_t pos = 0; pos < file.size();) {
+        const auto*  data = reinterpret_cast<const uint8_t*>(file.data()) + pos;
+        const size_t size =
+            Kestrum::compressedMemberSize(data, file.size() - pos, {Kestrum::CompressionInfo::Type::Gzip, 5, false});
+        result.push_back(gunzip(file.substr(pos, size)));
+        pos += size;
+    }
+    return result;
 }
 
 }

@@ -40,6 +40,8 @@ const MapEdition s_editions[] = {
     {"HOTA3v5", MapFormat::HOTA3, 5},
     {"WOG", MapFormat::WOG, 3},
     {"VCMI", MapFormat::VCMI, 5},
+    {"HOTA1v0", MapFormat::HOTA1, 0},
+    {"HOTA3v0", MapFormat::HOTA3, 0},
 };
 
 Kestrum::PropertyTree jsonOf(const H3MMap& map)
@@ -82,6 +84,31 @@ H3MMap markedMap(MapFormat format, uint32_t ver1)
     map.m_globalEvents.clear();
     map.m_rumors = {{"RUMR", "x"}, {"y", "MARK"}};
     return map;
+}
+
+// The SoD fixture with a Pandora's box whose reward names an artifact and a unit beyond the SoD ones.
+H3MMap sodMapWithWideIds()
+{
+    H3MMap       sod = fixtureMap(MapFormat::SOD, 3);
+    H3MObjectDef def = sod.m_objectDefs[0];
+    def.m_id         = 6;
+    def.m_subid      = 0;
+    sod.m_objectDefs.push_back(def);
+    Bytes reward;
+    reward.u8(0);                     // no message
+    reward.u32(0).u32(0).u8(0).u8(0); // experience, mana, morale, luck
+    reward.zeros(28).zeros(4).u8(0);  // resources, primary skills, no secondary skills
+    reward.u8(1).u16(170);            // artifacts
+    reward.u8(0);                     // spells
+    reward.u8(1).u16(196).u16(12);    // units
+    reward.zeros(8);
+    H3MObject pandora;
+    pandora.m_defnum = static_cast<uint32_t>(sod.m_objectDefs.size() - 1);
+    pandora.m_impl   = createMapObject(6, 0);
+    StreamFixture body(SOD, reward.m_bytes);
+    pandora.m_impl->readBinary(body.stream());
+    sod.m_objects.push_back(pandora);
+    return sod;
 }
 
 }
@@ -185,6 +212,63 @@ TEST(H3MMapBinary, HeaderDetails)
     H3MMap ab;
     readMap(ab, writeMap(fixtureMap(MapFormat::AB, 3)));
     EXPECT_TRUE(ab.m_globalEvents[1].m_humanAffected);
+}
+
+// A WOG file is a SoD file under another tag: no HotA version block, the SoD lists throughout,
+// and object bodies may name artifacts and units beyond the SoD ones.
+TEST(H3MMapBinary, WogMapsAreSodMapsUnderTheirOwnTag)
+{
+    const H3MMap         sod   = sodMapWithWideIds();
+    std::vector<uint8_t> bytes = writeMap(sod);
+    putU32(bytes, 0, 51);
+    H3MMap wog;
+    ASSERT_NO_THROW(readMap(wog, bytes));
+    EXPECT_EQ(wog.m_format, MapFormat::WOG);
+    EXPECT_EQ(*wog.m_features, MapFormatFeatures(MapFormat::SOD, 0));
+    EXPECT_EQ(wog.m_hotaVer, H3MMap().m_hotaVer);
+    EXPECT_EQ(wog.m_tiles.m_size, 5);
+    EXPECT_EQ(wog.m_players[0].m_allowedFactionsBitmask.size(), 9u);
+    EXPECT_EQ(wog.m_allowedHeroes.size(), 156u);
+    EXPECT_EQ(wog.m_allowedArtifacts.size(), 141u);
+    EXPECT_EQ(wog.m_allowedSecSkills.size(), 28u);
+    EXPECT_EQ(wog.m_objectDefs[0].m_terrainsHard.size(), 10u);
+    const auto& read = dynamic_cast<const MapPandora&>(*wog.m_objects.back().m_impl);
+    EXPECT_EQ(read.m_reward.m_artifacts, std::vector<uint32_t>{170});
+    EXPECT_EQ(read.m_reward.m_creatures.m_stacks.at(0).m_id, 196u);
+
+    EXPECT_EQ(writeMap(wog), bytes);
+    Kestrum::PropertyTree json = jsonOf(wog);
+    H3MMap                fromJson;
+    fromJson.fromJson(Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(json, false)));
+    EXPECT_EQ(writeMap(fromJson), bytes);
+    json["format"] = jsonOf(sod)["format"];
+    EXPECT_EQ(json, jsonOf(sod));
+
+    // A HotA version in the record does not change the layout.
+    fromJson.m_hotaVer.m_ver1 = 5;
+    fromJson.updateFeatures();
+    EXPECT_EQ(writeMap(fromJson), bytes);
+}
+
+// Before HotA version 1 no ver2 follows ver1: the file is the version-1 file without those two bytes.
+TEST(H3MMapBinary, HotaVersionZeroHasNoVer2)
+{
+    for (MapFormat format : {MapFormat::HOTA1, MapFormat::HOTA3}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const std::vector<uint8_t> v0 = writeMap(fixtureMap(format, 0));
+        EXPECT_EQ(v0[8], 0); // the any-players byte
+        EXPECT_EQ(v0[9], 5); // the map size
+        H3MMap map;
+        ASSERT_NO_THROW(readMap(map, v0));
+        EXPECT_EQ(map.m_hotaVer.m_ver1, 0u);
+        EXPECT_EQ(map.m_hotaVer.m_ver2, 0u);
+        EXPECT_EQ(map.m_tiles.m_size, 5);
+
+        std::vector<uint8_t> v1 = v0;
+        putU32(v1, 4, 1);
+        v1.insert(v1.begin() + 8, {1, 0});
+        EXPECT_EQ(writeMap(fixtureMap(format, 1)), v1);
+    }
 }
 
 TEST(H3MMapBinary, VictoryAndLossBlocks)
@@ -502,4 +586,10 @@ TEST(H3MMapBinary, DISABLED_WriteFuzzSeeds)
         std::ofstream(root / "H3MJsonFuzz" / (std::string(edition.name) + ".json"))
             << Kestrum::writeJsonToBuffer(jsonOf(map), false);
     }
+    H3MMap wog   = sodMapWithWideIds();
+    wog.m_format = MapFormat::WOG;
+    wog.updateFeatures();
+    const std::vector<uint8_t> bytes = writeMap(wog);
+    std::ofstream(root / "H3MBinaryFuzz" / "WOG-wide-ids.h3m", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

@@ -189,10 +189,10 @@ H3MMap fixtureMap(MapFormat format, uint32_t ver1, int32_t size)
     map.m_hotaVer.m_ver1 = ver1;
     map.updateFeatures();
     map.prepareArrays();
-    const MapFormatFeatures& f    = *map.m_features;
-    const bool               hota = static_cast<int>(format) >= 30;
-    if (hota) {
-        map.m_hotaVer.m_ver2 = 1;
+    const MapFormatFeatures& f = *map.m_features;
+    if (MapFormatFeatures::hasHotaVersion(format)) {
+        if (ver1 >= 1)
+            map.m_hotaVer.m_ver2 = 1;
         if (ver1 >= 2)
             map.m_hotaVer.m_ver3 = 15;
         if (ver1 >= 5) {

@@ -71,6 +71,7 @@ TEST(H3MMap, PrepareArraysPerFormat)
         {MapFormat::HOTA3, 1, 178, 163, 29},
         {MapFormat::HOTA3, 3, 179, 165, 29},
         {MapFormat::HOTA3, 5, 198, 166, 29},
+        {MapFormat::WOG, 5, 156, 141, 28},
         {MapFormat::VCMI, 5, 179, 165, 29},
     };
     for (const auto& c : cases) {

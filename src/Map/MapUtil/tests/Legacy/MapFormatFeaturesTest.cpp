@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace Zarovia;
 
@@ -18,7 +19,7 @@ enum Column
     ColROE,
     ColAB,
     ColSOD,
-    ColHota,     // HotA tags below version 5, except HOTA3 from version 3; WOG and VCMI always
+    ColHota,     // HotA tags below version 5, except HOTA3 from version 3; VCMI always
     ColHota3New, // HOTA3 with version 3 or 4
     ColFactory,  // HOTA1, HOTA2 from version 5
     ColFactory3, // HOTA3 from version 5
@@ -104,8 +105,8 @@ const Row s_rows[] = {
     {MapFormat::HOTA2, 9, ColFactory, 11, 166, 198, 12, 29, 4, 4, 4},
     {MapFormat::HOTA3, 5, ColFactory3, 11, 166, 198, 12, 29, 4, 4, 4},
     {MapFormat::HOTA3, 8, ColFactory3, 11, 166, 198, 12, 29, 4, 4, 4},
-    {MapFormat::WOG, 0, ColHota, 10, 165, 179, 12, 29, 2, 2, 2},
-    {MapFormat::WOG, 5, ColHota, 10, 165, 179, 12, 29, 2, 2, 2},
+    {MapFormat::WOG, 0, ColSOD, 9, 141, 156, 10, 28, 2, 2, 2},
+    {MapFormat::WOG, 5, ColSOD, 9, 141, 156, 10, 28, 2, 2, 2},
     {MapFormat::VCMI, 2, ColHota, 10, 165, 179, 12, 29, 2, 2, 2},
     {MapFormat::VCMI, 5, ColHota, 10, 165, 179, 12, 29, 2, 2, 2},
 };
@@ -158,4 +159,14 @@ TEST(MapFormatFeatures, SodAndHcAreIdentical)
     // The version only matters for the HotA tags.
     EXPECT_EQ(F(MapFormat::SOD, 0), F(MapFormat::SOD, 9));
     EXPECT_EQ(F(MapFormat::WOG, 1), F(MapFormat::WOG, 6));
+    // WOG is SoD throughout: same lists, same optional parts.
+    EXPECT_EQ(F(MapFormat::WOG, 3), F(MapFormat::SOD, 0));
+}
+
+TEST(MapFormatFeatures, HotaVersionBlockFollowsTheTag)
+{
+    const std::pair<MapFormat, bool> cases[] = {{MapFormat::ROE, false}, {MapFormat::SOD, false}, {MapFormat::HC, false},
+        {MapFormat::HOTA1, true}, {MapFormat::HOTA3, true}, {MapFormat::WOG, false}, {MapFormat::VCMI, true}};
+    for (const auto& [format, block] : cases)
+        EXPECT_EQ(F::hasHotaVersion(format), block) << static_cast<int>(format);
 }

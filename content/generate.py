@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Generates the game databases the programs ship (sod_base, hota_base, hota_factory) from the facts
+tables in content/facts, and the generated part of content/README.md.
+
+    python3 content/generate.py            # writes the pack and the README
+    python3 content/generate.py --check    # exit 1 when a shipped file differs from a fresh generation
+    python3 content/generate.py --out DIR  # writes the pack's database files into DIR instead
+"""
+
+import argparse
+import os
+import sys
+
+sys.dont_write_bytecode = True  # the generator runs from the source tree, also under CTest
+
+from generator.build import all_databases
+from generator.common import DATABASES, Lacks
+from generator.facts import Facts
+from generator.pack import merged, segments, segment_text, index_text
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+PACK = os.path.join(ROOT, "src", "Programs", "gameResources", "bundled.zrmod", "database")
+README = os.path.join(HERE, "README.md")
+MARKER = "<!-- Everything below is written by content/generate.py. -->\n"
+
+
+def files(databases):
+    """File name -> text of the pack's database folder."""
+    all_segments, indexes = segments(databases)
+    for db in DATABASES:
+        if merged(all_segments, indexes[db]) != {k: v for k, v in databases[db].items() if v}:
+            raise RuntimeError("the segments of '%s' do not merge into its records" % db)
+    result = {sid + ".zrdb.json": segment_text(blocks) for sid, blocks in all_segments.items()}
+    result.update({db + ".zrdbindex.json": index_text(indexes[db]) for db in DATABASES})
+    return result
+
+
+def table(rows):
+    out = ["| kind | what | " + " | ".join(DATABASES) + " |", "|---|---|" + "---|" * len(DATABASES)]
+    for kind, text, counts in rows:
+        out.append("| %s | %s | %s |" % (kind, text.replace("|", "/"), " | ".join(str(c) for c in counts)))
+    return "\n".join(out) + "\n"
+
+
+def readme_part(databases, lacks):
+    kinds = sorted({kind for records in databases.values() for kind in records})
+    out = ["## Records per kind\n", "| kind | " + " | ".join(DATABASES) + " |", "|---|" + "---|" * len(DATABASES)]
+    for kind in kinds:
+        out.append("| %s | %s |" % (kind, " | ".join(str(len(databases[db].get(kind, {}))) for db in DATABASES)))
+    out.append("")
+    out.append("## What the record format cannot hold\n")
+    out.append("Left out of the records; the count is the number of records (or table rows) it concerns.\n")
+    out.append(table(lacks.rows(Lacks.UNEXPRESSED)))
+    out.append("## Where the tables have no figure\n")
+    out.append("The record keeps its default; the count is the number of records it concerns.\n")
+    out.append(table(lacks.rows(Lacks.NO_FIGURE)))
+    return "\n".join(out)
+
+
+def readme_text(databases, lacks):
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    head = text.split(MARKER)[0]
+    return head + MARKER + "\n" + readme_part(databases, lacks)
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def write(path, text):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="compare the shipped files with a fresh generation")
+    parser.add_argument("--out", help="folder for the database files (default: the programs' pack)")
+    args = parser.parse_args()
+
+    databases, lacks = all_databases(Facts(os.path.join(HERE, "facts")))
+    outputs = {os.path.join(args.out or PACK, name): text for name, text in files(databases).items()}
+    if not args.out:
+        outputs[README] = readme_text(databases, lacks)
+
+    if args.check:
+        stale = [path for path, text in sorted(outputs.items()) if read(path) != text]
+        folder = args.out or PACK
+        extra = [os.path.join(folder, name) for name in sorted(os.listdir(folder))
+                 if os.path.join(folder, name) not in outputs] if os.path.isdir(folder) else []
+        for path in stale + extra:
+            print("generate.py: %s is not what the facts give; run python3 content/generate.py" % os.path.relpath(path, ROOT))
+        return 1 if stale or extra else 0
+
+    folder = args.out or PACK
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        if os.path.join(folder, name) not in outputs and name.endswith((".zrdb.json", ".zrdbindex.json")):
+            os.remove(os.path.join(folder, name))
+    for path, text in sorted(outputs.items()):
+        write(path, text)
+    print("generate.py: wrote %d files" % len(outputs))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,34 @@
+"""Building every record of the three databases from the facts tables."""
+
+from . import artifacts, basics, heroes, skills, spells, units
+from .common import DATABASES, Lacks
+
+
+def unit_ids(facts, db):
+    return {row["key"]: units.unit_id(row) for row in units.unit_rows(facts, db)}
+
+
+def database(facts, db, lacks):
+    spell_ids = spells.spell_ids(facts, db)
+    ids = unit_ids(facts, db)
+    machines = {unit: aid for unit, aid in artifacts.war_machine_artifacts(facts, db).items() if unit in ids}
+    skill_keys = [row["key"] for row in skills.skill_rows(facts, db)]
+    return {
+        "gameRules": basics.game_rules(facts, db, lacks),
+        "resources": basics.resources(facts, db, lacks),
+        "players": basics.players(facts, db, lacks),
+        "terrains": basics.terrains(facts, db, lacks),
+        "objectDefs": basics.object_defs(facts, db, lacks),
+        "factions": heroes.factions(facts, db, lacks, skill_keys),
+        "units": units.build(facts, db, lacks, spell_ids, machines),
+        "specialities": heroes.specialities(facts, db, lacks, spell_ids),
+        "heroes": heroes.heroes(facts, db, lacks, spell_ids),
+        "skills": skills.build(facts, db, lacks),
+        "spells": spells.build(facts, db, lacks, ids),
+        "artifacts": artifacts.build(facts, db, lacks, spell_ids, ids),
+    }
+
+
+def all_databases(facts):
+    lacks = Lacks()
+    return {db: database(facts, db, lacks) for db in DATABASES}, lacks
