@@ -4,13 +4,18 @@
 // property trees. This header is light: it declares the operations; ReflectionImpl.hpp defines
 // them and is included only by the .cpp files that instantiate them.
 //
-// Describing a struct is one specialisation of MetaInfo holding its field table, in read order:
+// Describing a struct is one specialisation of MetaInfo returning its field table, in read order.
+// The table is a function template, so that it is made only where the engine is instantiated, not
+// in every file that includes the type's header:
 //
 //   template<> struct Kestrum::Reflection::MetaInfo<Zarovia::Core::DamageDesc> {
-//       static constexpr std::tuple s_fields{
-//           Field{"min", &Zarovia::Core::DamageDesc::min},
-//           Field{"max", &Zarovia::Core::DamageDesc::max},
-//       };
+//       using T = Zarovia::Core::DamageDesc;
+//       template<class Self = T>
+//       static constexpr auto fields()
+//       {
+//           using T = Self;
+//           return std::tuple{Field{"min", &T::min}, Field{"max", &T::max}};
+//       }
 //   };
 //
 // Optional members of a MetaInfo specialisation:
@@ -48,8 +53,12 @@ struct MetaInfo;
 template<class T>
 concept Described = requires
 {
-    std::tuple_size<std::remove_cvref_t<decltype(MetaInfo<T>::s_fields)>>::value;
+    MetaInfo<T>::template fields<>();
 };
+
+// The field table of a described type, made once where the engine is instantiated.
+template<class T>
+inline constexpr auto fieldTable = MetaInfo<T>::template fields<>();
 
 // The static default instance of a described type: made on first use, destroyed at exit. Defined
 // in ReflectionImpl.hpp and instantiated with the type's reader and writer.

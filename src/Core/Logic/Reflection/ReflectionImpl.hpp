@@ -113,7 +113,7 @@ bool writtenEqual(const M& a, const M& b)
             [](const auto& x, const auto& y) { return x.first == y.first && writtenEqual(x.second, y.second); });
     } else if constexpr (Described<M> && !HasValueWriter<M>) {
         return std::apply(
-            [&](const auto&... field) { return (writtenEqual(a.*field.member, b.*field.member) && ...); }, MetaInfo<M>::s_fields);
+            [&](const auto&... field) { return (writtenEqual(a.*field.member, b.*field.member) && ...); }, fieldTable<M>);
     } else if constexpr (std::equality_comparable<M>) {
         return a == b;
     } else {
@@ -172,7 +172,7 @@ void PropertyTreeReader::readStruct(const PropertyTree& node, T& value) const
 {
     static_assert(Described<T>, "readStruct needs a MetaInfo field table");
     auto readAll = [this, &value](const PropertyTreeMap& source) {
-        std::apply([&](const auto&... field) { (readField(field, source, value), ...); }, MetaInfo<T>::s_fields);
+        std::apply([&](const auto&... field) { (readField(field, source, value), ...); }, fieldTable<T>);
     };
     if constexpr (Detail::HasTransformRead<T>) {
         PropertyTree out;
@@ -353,7 +353,7 @@ void PropertyTreeWriter::writeStruct(const T& value, PropertyTree& node) const
     if (resetTarget)
         node = PropertyTree();
     node.convertToMap();
-    std::apply([&](const auto&... field) { (writeField(field, value, node), ...); }, MetaInfo<T>::s_fields);
+    std::apply([&](const auto&... field) { (writeField(field, value, node), ...); }, fieldTable<T>);
     if constexpr (Detail::HasTransformWrite<T>) {
         PropertyTree out;
         if (MetaInfo<T>::transformTreeWrite(node, out))

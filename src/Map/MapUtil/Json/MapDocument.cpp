@@ -117,7 +117,8 @@ void readMember(
 template<class T>
 void readMembers(const PropertyTreeReader& engine, const PropertyTreeMap& source, T& value, const std::string& path)
 {
-    std::apply([&](const auto&... field) { (readMember(engine, field, source, value, path), ...); }, MetaInfo<T>::s_fields);
+    std::apply(
+        [&](const auto&... field) { (readMember(engine, field, source, value, path), ...); }, Kestrum::Reflection::fieldTable<T>);
 }
 
 }
