@@ -1,6 +1,6 @@
 #include "GraphicsLibrary.hpp"
 
-#include "SpritePackFixture.hpp"
+#include "SpritePack.hpp"
 
 #include <QMovie>
 #include <QObject>

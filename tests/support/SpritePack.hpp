@@ -1,6 +1,7 @@
 #pragma once
 
-// A temporary resource pack with sprites written by the tests: descriptions and PNG sheets.
+// A temporary resource pack "pictures" of synthetic sprites written by the tests: descriptions
+// and PNG sheets. Part of the GUI test harness.
 
 #include "IResourceLibrary.hpp"
 #include "ResourceLibraryFactory.hpp"
@@ -109,6 +110,9 @@ public:
         if (withSheet)
             sheet.save(QString::fromStdString((folder() / (id + ".png")).string()), "PNG");
     }
+
+    // A sprite of one picture: group 0, frame 0, filling its canvas with one colour.
+    void addPicture(const std::string& id, QSize size, QColor color) { addSprite(id, size, {{0, {FrameSpec{size, color}}}}); }
 
     void writeFile(const std::string& name, const std::string& content) const
     {
