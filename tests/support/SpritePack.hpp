@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -32,6 +33,12 @@ struct FrameSpec {
 };
 
 using GroupSpecs = std::map<int, std::vector<FrameSpec>>;
+
+// The colour of a pixel of a picture; invalid for a null picture.
+inline QColor pixelColor(const QPixmap& pixmap, int x = 0, int y = 0)
+{
+    return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(x, y);
+}
 
 // Counts the lookups that reach the resource library.
 class CountingResourceLibrary : public Core::IResourceLibrary {

@@ -11,8 +11,6 @@
 #include "TestAppSettings.hpp"
 #include "TestUtils.hpp"
 
-#include <QtGui/QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -56,17 +54,4 @@ void BM_ProviderBuild(benchmark::State& state)
 
 BENCHMARK(BM_ProviderBuild)->Unit(benchmark::kMicrosecond);
 
-}
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

@@ -22,14 +22,13 @@
 #include "Records/LibraryTerrain.hpp"
 #include "Records/LibraryUnit.hpp"
 
-#include <QtGui/QImage>
-
 #include <gtest/gtest.h>
 
 using namespace Zarovia;
 using namespace Zarovia::Gui;
 using Testing::GuiTestServices;
 using Testing::LogCapture;
+using Testing::pixelColor;
 
 namespace {
 
@@ -38,11 +37,6 @@ const QColor green(0, 255, 0);
 const QColor blue(0, 0, 255);
 const QColor yellow(255, 255, 0);
 const QColor grey(128, 128, 128);
-
-QColor colorOf(const QPixmap& pixmap)
-{
-    return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
-}
 
 // Stubs and pictures the records below name; everything else is absent.
 class GuiWrappersTest : public ::testing::Test {
@@ -157,12 +151,12 @@ TEST_F(GuiWrappersTest, SplashButtonsMakeOneIconOfTheirIds)
     const QSize size(4, 4);
 
     const QIcon two = iconOf("splashA,splashB");
-    EXPECT_EQ(colorOf(two.pixmap(size, QIcon::Normal, QIcon::Off)), red);
-    EXPECT_EQ(colorOf(two.pixmap(size, QIcon::Normal, QIcon::On)), blue);
+    EXPECT_EQ(pixelColor(two.pixmap(size, QIcon::Normal, QIcon::Off)), red);
+    EXPECT_EQ(pixelColor(two.pixmap(size, QIcon::Normal, QIcon::On)), blue);
 
     // Empty parts keep their place: the third id is the disabled picture.
     const QIcon gap = iconOf("splashA,,splashB");
-    EXPECT_EQ(colorOf(gap.pixmap(size, QIcon::Disabled, QIcon::Off)), blue);
+    EXPECT_EQ(pixelColor(gap.pixmap(size, QIcon::Disabled, QIcon::Off)), blue);
 
     // The parts are ids, not keys with a frame.
     EXPECT_TRUE(iconOf("splashA:1").isNull());
@@ -178,11 +172,11 @@ TEST_F(GuiWrappersTest, TerrainTilesCycleThroughTheCentreGroups)
     terrain.pres.centerTilesOffset = 10;
     terrain.pres.centerTilesCount  = 4;
     const auto gui                 = wrap<GuiTerrain>(terrain);
-    EXPECT_EQ(colorOf(gui->getIcon()), red);
+    EXPECT_EQ(pixelColor(gui->getIcon()), red);
 
     const std::pair<int, QColor> tiles[] = {{0, red}, {1, green}, {3, yellow}, {4, red}, {5, green}, {10, blue}};
     for (const auto& [index, color] : tiles)
-        EXPECT_EQ(colorOf(gui->getTile(index)), color) << index;
+        EXPECT_EQ(pixelColor(gui->getTile(index)), color) << index;
 }
 
 TEST_F(GuiWrappersTest, TerrainWithoutCentreTilesGivesNoTileAndOneLogLine)
@@ -213,7 +207,7 @@ TEST_F(GuiWrappersTest, MapBankIconIsItsDefaultDefinition)
     bank.objectDefs.m = {{"", &def}};
     bank.variants     = {{.name = "small"}, {.name = ""}, {.name = "large"}};
     const auto gui    = wrap<GuiMapBank>(bank);
-    EXPECT_EQ(colorOf(gui->getIcon()), green);
+    EXPECT_EQ(pixelColor(gui->getIcon()), green);
     EXPECT_EQ(gui->getVariantNames(), (QStringList{"small", "", "large"}));
 
     // Without a default definition: no icon and one line when the wrapper is made.
@@ -255,7 +249,7 @@ TEST_F(GuiWrappersTest, SpellPreparesItsSoundOnceAndChecksSpritesWithoutLoading)
     EXPECT_EQ(gui->getSound(), m_services.musicBox.m_prepared[0]);
     EXPECT_EQ(gui->getSound(), gui->getSound());
 
-    EXPECT_EQ(colorOf(gui->getIconInt()), green);
+    EXPECT_EQ(pixelColor(gui->getIconInt()), green);
     EXPECT_TRUE(gui->getIconBonus().isNull());
     EXPECT_FALSE(gui->getProjectile());
 
@@ -275,8 +269,8 @@ TEST_F(GuiWrappersTest, KeyStringsAndClampedSkillLevels)
     const auto                   gui     = wrap<GuiSkill>(skill);
     const std::pair<int, QColor> cases[] = {{0, red}, {1, green}, {2, blue}, {-1, red}, {3, blue}, {100, blue}};
     for (const auto& [level, color] : cases)
-        EXPECT_EQ(colorOf(gui->getIconSmall(level)), color) << level;
-    EXPECT_EQ(colorOf(gui->getIconLarge(7)), yellow);
+        EXPECT_EQ(pixelColor(gui->getIconSmall(level)), color) << level;
+    EXPECT_EQ(pixelColor(gui->getIconLarge(7)), yellow);
     EXPECT_TRUE(gui->getIconMedium(1).isNull());
 
     Core::LibraryPlayer player;
@@ -285,15 +279,15 @@ TEST_F(GuiWrappersTest, KeyStringsAndClampedSkillLevels)
     player.pres.icon  = "tiles:13:0";
     const auto flag   = wrap<GuiPlayer>(player);
     EXPECT_EQ(flag->getColor(), QColor(255, 128, 0));
-    EXPECT_EQ(colorOf(flag->getIcon()), yellow);
+    EXPECT_EQ(pixelColor(flag->getIcon()), yellow);
 
     Core::LibraryArtifact artifact;
     artifact.id             = "sod.artifact.test";
     artifact.pres.iconStash = "tiles:12:0";
     artifact.pres.iconBonus = "splashA";
     const auto gear         = wrap<GuiArtifact>(artifact);
-    EXPECT_EQ(colorOf(gear->getIconStash()), blue);
-    EXPECT_EQ(colorOf(gear->getIconBonus()), red);
+    EXPECT_EQ(pixelColor(gear->getIconStash()), blue);
+    EXPECT_EQ(pixelColor(gear->getIconBonus()), red);
 }
 
 TEST(GuiWrapperMetaObjects, NamesAndWrapperBases)

@@ -16,7 +16,6 @@
 #include "Records/LibraryUnit.hpp"
 
 #include <QtCore/QStringList>
-#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +35,7 @@ const QColor expert(0, 255, 0);
 
 QColor colorOf(const QVariant& value)
 {
-    const QPixmap pixmap = value.value<QPixmap>();
-    return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
+    return Testing::pixelColor(value.value<QPixmap>());
 }
 
 // One record of every kind, each naming the pictures "small" and "large" where it has icons.
