@@ -51,17 +51,18 @@ private:
 };
 
 // Collects Qt's own messages (qDebug, qWarning, ...) while it lives; the earlier handler comes
-// back afterwards. One capture at a time.
+// back afterwards. A capture made inside another takes the messages until it ends.
 class QtMessageCapture {
 public:
     QtMessageCapture()
-        : m_previous(qInstallMessageHandler(&QtMessageCapture::handler))
+        : m_outer(current())
+        , m_previous(qInstallMessageHandler(&QtMessageCapture::handler))
     {
         current() = this;
     }
     ~QtMessageCapture()
     {
-        current() = nullptr;
+        current() = m_outer;
         qInstallMessageHandler(m_previous);
     }
     QtMessageCapture(const QtMessageCapture&)            = delete;
@@ -89,6 +90,7 @@ private:
             current()->m_messages.append({QString::fromUtf8(context.category ? context.category : ""), text});
     }
 
+    QtMessageCapture*                  m_outer;
     QtMessageHandler                   m_previous;
     QList<std::pair<QString, QString>> m_messages;
 };

@@ -129,26 +129,32 @@ TEST_F(FilterModelsTest, FactionsTruthTable)
     }
 }
 
-TEST_F(FilterModelsTest, SpellsTerrainsAndUnits)
+TEST_F(FilterModelsTest, SpellsThatCanBeTaught)
 {
-    using Ids = std::set<std::string>;
-
     std::deque<Core::LibrarySpell> spells{named<Core::LibrarySpell>("taught"), named<Core::LibrarySpell>("special")};
-    spells[1].isTeachable        = false;
-    const auto        spellModel = modelOf<SpellsModel>(spells);
-    SpellsFilterModel spellProxy(nullptr);
-    spellProxy.setSourceModel(spellModel.get());
-    EXPECT_EQ(shownIds(spellProxy), Ids{"taught"});
-
-    std::deque<Core::LibraryTerrain> terrains{named<Core::LibraryTerrain>("grass"), named<Core::LibraryTerrain>("rock")};
-    terrains[1].isObstacle           = true;
-    const auto          terrainModel = modelOf<TerrainsModel>(terrains);
-    TerrainsFilterModel terrainProxy(nullptr);
-    const ModelChecker  checker(&terrainProxy);
-    terrainProxy.setSourceModel(terrainModel.get());
-    EXPECT_EQ(shownIds(terrainProxy), Ids{"grass"});
+    spells[1].isTeachable     = false;
+    const auto         source = modelOf<SpellsModel>(spells);
+    SpellsFilterModel  proxy(nullptr);
+    const ModelChecker checker(&proxy);
+    proxy.setSourceModel(source.get());
+    EXPECT_EQ(shownIds(proxy), std::set<std::string>{"taught"});
     EXPECT_EQ(checker.failures(), QStringList());
+}
 
+TEST_F(FilterModelsTest, TerrainsWithoutObstacles)
+{
+    std::deque<Core::LibraryTerrain> terrains{named<Core::LibraryTerrain>("grass"), named<Core::LibraryTerrain>("rock")};
+    terrains[1].isObstacle     = true;
+    const auto          source = modelOf<TerrainsModel>(terrains);
+    TerrainsFilterModel proxy(nullptr);
+    const ModelChecker  checker(&proxy);
+    proxy.setSourceModel(source.get());
+    EXPECT_EQ(shownIds(proxy), std::set<std::string>{"grass"});
+    EXPECT_EQ(checker.failures(), QStringList());
+}
+
+TEST_F(FilterModelsTest, UnitsOfSpecialFactionsAndWithoutFactionAreHidden)
+{
     using Alignment   = Core::LibraryFaction::Alignment;
     auto good         = named<Core::LibraryFaction>("castle");
     good.alignment    = Alignment::Good;
@@ -158,17 +164,19 @@ TEST_F(FilterModelsTest, SpellsTerrainsAndUnits)
     special.alignment = Alignment::Special;
     std::deque<Core::LibraryUnit> units{named<Core::LibraryUnit>("pikeman"), named<Core::LibraryUnit>("peasant"),
         named<Core::LibraryUnit>("ballista"), named<Core::LibraryUnit>("stray")};
-    units[0].factionId         = &good;
-    units[1].factionId         = &neutral;
-    units[2].factionId         = &special;
-    const auto       unitModel = modelOf<UnitsModel>(units);
-    UnitsFilterModel unitProxy(nullptr);
-    LogCapture       log;
-    unitProxy.setSourceModel(unitModel.get());
-    EXPECT_EQ(shownIds(unitProxy), (Ids{"pikeman", "peasant"}));
+    units[0].factionId        = &good;
+    units[1].factionId        = &neutral;
+    units[2].factionId        = &special;
+    const auto         source = modelOf<UnitsModel>(units);
+    UnitsFilterModel   proxy(nullptr);
+    const ModelChecker checker(&proxy);
+    LogCapture         log;
+    proxy.setSourceModel(source.get());
+    EXPECT_EQ(shownIds(proxy), (std::set<std::string>{"pikeman", "peasant"}));
     // The unit without a faction is hidden, with a line each time the filter looks at it.
     EXPECT_TRUE(log.contains(Kestrum::LogLevel::Warning, "Unit 'stray' has no faction; it is not offered"));
     EXPECT_EQ(log.upTo(Kestrum::LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(checker.failures(), QStringList());
 }
 
 TEST_F(FilterModelsTest, RowsWithoutARecordOfTheKindAreHidden)
