@@ -12,9 +12,9 @@ namespace Zarovia::Testing {
 class RecordingMusicBox : public Sound::IMusicBox {
 public:
     // One prepared sound: the settings it was prepared with and the plays asked of it.
-    class Sound : public Zarovia::Sound::ISoundResource {
+    class RecordedSound : public Sound::ISoundResource {
     public:
-        Sound(bool isMusic, MusicSettings music, EffectSettings effect)
+        RecordedSound(bool isMusic, MusicSettings music, EffectSettings effect)
             : m_isMusic(isMusic)
             , m_music(std::move(music))
             , m_effect(std::move(effect))
@@ -29,17 +29,17 @@ public:
         mutable int              m_plays = 0;
         mutable std::vector<int> m_playsFor;
     };
-    using SoundPtr = std::shared_ptr<const Sound>;
+    using SoundPtr = std::shared_ptr<const RecordedSound>;
 
-    std::shared_ptr<const Zarovia::Sound::ISoundResource> musicPrepare(const MusicSettings& settings) override
+    std::shared_ptr<const Sound::ISoundResource> musicPrepare(const MusicSettings& settings) override
     {
         m_music.push_back(settings);
-        return record(std::make_shared<const Sound>(true, settings, EffectSettings{}));
+        return record(std::make_shared<const RecordedSound>(true, settings, EffectSettings{}));
     }
-    std::shared_ptr<const Zarovia::Sound::ISoundResource> effectPrepare(const EffectSettings& settings) override
+    std::shared_ptr<const Sound::ISoundResource> effectPrepare(const EffectSettings& settings) override
     {
         m_effects.push_back(settings);
-        return record(std::make_shared<const Sound>(false, MusicSettings{}, settings));
+        return record(std::make_shared<const RecordedSound>(false, MusicSettings{}, settings));
     }
 
     void setMusicVolume(int percent) override { m_musicVolume = percent; }
