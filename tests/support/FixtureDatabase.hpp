@@ -57,16 +57,4 @@ inline const Core::IGameDatabase* fixtureDatabase()
     return fixture.database;
 }
 
-// "sod_base" from the packs that ship beside the binaries ("gameResources" next to the running
-// test or benchmark), as the programs load it; until the content database lands it holds the
-// fixture records. One per process.
-inline const Core::IGameDatabase* bundledDatabase()
-{
-    static const FixtureDatabase bundled(
-        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gameResources", {}, {"sod_base"});
-    if (!bundled.database)
-        throw std::runtime_error("the bundled database sod_base does not load");
-    return bundled.database;
-}
-
 }

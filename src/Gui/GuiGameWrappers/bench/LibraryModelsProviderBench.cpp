@@ -1,11 +1,11 @@
-// The models provider's build on the bundled database "sod_base" (until the content database
-// lands, the fixture records): a wrapper per record with its handles, and the resource icons.
+// The models provider's build on the shipped database "sod_base": a wrapper per record with its
+// handles, and the resource icons.
 // Each run starts with a new graphics library, as a program does.
 
 #include "LibraryModelsProvider.hpp"
 #include "RecordListModels.hpp"
 
-#include "FixtureDatabase.hpp"
+#include "ContentDatabase.hpp"
 #include "GraphicsLibrary.hpp"
 #include "RecordingMusicBox.hpp"
 #include "TestAppSettings.hpp"
@@ -13,34 +13,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 namespace {
 
 using namespace Zarovia;
 
-const Testing::FixtureDatabase& bundled()
-{
-    static const Testing::FixtureDatabase fixture(
-        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gameResources", {}, {"sod_base"});
-    return fixture;
-}
-
 void BM_ProviderBuild(benchmark::State& state)
 {
-    const Testing::FixtureDatabase& fixture = bundled();
-    if (!fixture.database) {
-        state.SkipWithError("the bundled database sod_base does not load");
-        return;
-    }
+    const Testing::ContentDatabases& content  = Testing::contentDatabases();
+    const Core::IGameDatabase*       database = Testing::contentDatabase("sod_base");
     // Missing pictures log a notice each run; warnings and worse are kept.
     const Testing::LogCapture  quiet(Kestrum::LogLevel::Warning);
     Testing::RecordingMusicBox musicBox;
     Testing::TestAppSettings   settings;
     int                        rows = 0;
     for (auto _ : state) {
-        const Gui::GraphicsLibrary       graphics(fixture.library.get());
-        const Gui::LibraryModelsProvider provider(fixture.database, &musicBox, &graphics, &settings, nullptr);
+        const Gui::GraphicsLibrary       graphics(content.library.get());
+        const Gui::LibraryModelsProvider provider(database, &musicBox, &graphics, &settings, nullptr);
         rows = provider.artifacts()->rowCount() + provider.factions()->rowCount() + provider.heroes()->rowCount()
             + provider.mapBanks()->rowCount() + provider.players()->rowCount() + provider.skills()->rowCount()
             + provider.spells()->rowCount() + provider.terrains()->rowCount() + provider.units()->rowCount();

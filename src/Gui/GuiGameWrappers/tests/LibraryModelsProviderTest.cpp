@@ -3,7 +3,7 @@
 #include "UiCommonModel.hpp"
 
 #include "FakeGameDatabase.hpp"
-#include "FixtureDatabase.hpp"
+#include "ContentDatabase.hpp"
 #include "GuiTestServices.hpp"
 
 #include "Database/IGameDatabase.hpp"
@@ -42,7 +42,7 @@ void expectOneRowPerRecord(const Model* model, const Core::IGameDatabase::Contai
 
 TEST(LibraryModelsProvider, FillsEveryModelFromTheBundledDatabase)
 {
-    const Core::IGameDatabase*  database = Testing::bundledDatabase();
+    const Core::IGameDatabase*  database = Testing::contentDatabase("sod_base");
     GuiTestServices             services;
     const LibraryModelsProvider provider(database, &services.musicBox, services.graphics.get(), &services.settings, nullptr);
 
