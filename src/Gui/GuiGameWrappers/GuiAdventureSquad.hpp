@@ -27,10 +27,10 @@ public:
     const Core::AdventureSquad* getSource() const { return m_source; }
 
     // The index operations take an index below getCount and do not check it.
-    size_t                   getCount() const { return m_stacks.size(); }
-    GuiAdventureStack*       getStack(size_t index) { return &m_stacks[index]; }
-    const GuiAdventureStack* getStack(size_t index) const { return &m_stacks[index]; }
-    int                      getStackCount(size_t index) const;
+    size_t                    getCount() const { return m_stacks.size(); }
+    GuiAdventureStack*        getStack(size_t index) { return &m_stacks[index]; }
+    const GuiAdventureStack*  getStack(size_t index) const { return &m_stacks[index]; }
+    int                       getStackCount(size_t index) const;
     Core::LibraryUnitConstPtr getStackUnitLibrary(size_t index) const;
 
     // Emits only when the formation changes.

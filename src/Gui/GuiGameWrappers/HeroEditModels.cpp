@@ -50,14 +50,15 @@ void announce(QAbstractItemModel& model, int firstColumn, int lastColumn)
 template<class R>
 const R* recordAt(const QAbstractItemModel& filter, int row)
 {
-    const QVariant value = filter.index(row, 0).data(SourceRecordRole);
-    return value.userType() == qMetaTypeId<const R*>() ? value.value<const R*>() : nullptr;
+    return recordOf<R>(filter.index(row, 0).data(SourceRecordRole));
 }
 
-template<class R>
-const R* recordOf(const QVariant& value)
+// The bag and the worn slots: rows are selectable, the artifact column is editable.
+Qt::ItemFlags artifactFlags(const QModelIndex& index)
 {
-    return value.userType() == qMetaTypeId<const R*>() ? value.value<const R*>() : nullptr;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (index.column() == 1 ? Qt::ItemIsEditable : Qt::NoItemFlags);
 }
 
 }
@@ -123,9 +124,7 @@ QVariant HeroBagEditModel::headerData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags HeroBagEditModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (index.column() == 1 ? Qt::ItemIsEditable : Qt::NoItemFlags);
+    return artifactFlags(index);
 }
 
 void HeroBagEditModel::refresh()
@@ -140,7 +139,7 @@ HeroWearingEditModel::HeroWearingEditModel(ArtifactsModel* artifacts, Core::Adve
     , m_artifacts(artifacts)
     , m_hero(hero)
 {
-    using Slot = Core::ArtifactSlotType;
+    using Slot     = Core::ArtifactSlotType;
     const auto row = [this](Slot kind, Slot slot, const QString& name) { m_slotRows.append({int(kind), int(slot), name}); };
     row(Slot::Sword, Slot::Sword, tr("Sword:"));
     row(Slot::Shield, Slot::Shield, tr("Shield:"));
@@ -181,7 +180,7 @@ QVariant HeroWearingEditModel::data(const QModelIndex& index, int role) const
     if (index.column() == 0)
         return role == Qt::DisplayRole ? QVariant(slotRow.name) : QVariant();
 
-    const auto                 it       = m_hero->artifactsOn.find(Core::ArtifactSlotType(slotRow.slot));
+    const auto                   it       = m_hero->artifactsOn.find(Core::ArtifactSlotType(slotRow.slot));
     const Core::LibraryArtifact* artifact = it == m_hero->artifactsOn.end() ? nullptr : it->second;
     const GuiArtifact*           wrapper  = artifact ? m_artifacts->find(artifact) : nullptr;
     switch (role) {
@@ -217,9 +216,7 @@ QVariant HeroWearingEditModel::headerData(int section, Qt::Orientation orientati
 
 Qt::ItemFlags HeroWearingEditModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (index.column() == 1 ? Qt::ItemIsEditable : Qt::NoItemFlags);
+    return artifactFlags(index);
 }
 
 void HeroWearingEditModel::refresh()
@@ -268,10 +265,10 @@ QVariant HeroSkillsEditModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
-    const auto&                         skills = m_hero->secSkills;
-    const bool                          inList = index.row() < int(skills.size());
+    const auto&                        skills = m_hero->secSkills;
+    const bool                         inList = index.row() < int(skills.size());
     const Core::LibrarySecondarySkill* skill  = inList ? skills[size_t(index.row())].skill : nullptr;
-    const int                           level  = inList ? skills[size_t(index.row())].level : -1;
+    const int                          level  = inList ? skills[size_t(index.row())].level : -1;
 
     if (index.column() == 1) {
         if (role == Qt::DisplayRole)

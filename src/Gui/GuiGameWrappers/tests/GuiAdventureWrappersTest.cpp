@@ -37,31 +37,31 @@ protected:
         pikeman.id = "sod.unit.pikeman";
         archer.id  = "sod.unit.archer";
 
-        faction.id                                   = "sod.faction.castle";
-        faction.warriorClass.id                      = "sod.class.knight";
-        faction.warriorClass.untranslatedName        = "Knight";
-        faction.warriorClass.startParams.ad          = {2, 2};
-        faction.warriorClass.startParams.magic       = {1, 1};
-        faction.mageClass.id                         = "sod.class.cleric";
-        faction.mageClass.untranslatedName           = "Cleric";
-        faction.mageClass.startParams.ad             = {1, 0};
-        faction.mageClass.startParams.magic          = {2, 2};
-        archery.id                                   = "sod.skill.archery";
-        wisdom.id                                    = "sod.skill.wisdom";
-        bless.id                                     = "sod.spell.bless";
-        orrin.id                                     = "sod.hero.orrin";
-        orrin.untranslatedName                       = "Orrin";
-        orrin.factionId                              = &faction;
-        orrin.isWarrior                              = true;
-        orrin.secondarySkills                        = {{&archery, 1}};
-        adela.id                                     = "sod.hero.adela";
-        adela.untranslatedName                       = "Adela";
-        adela.factionId                              = &faction;
-        adela.isWarrior                              = false;
-        adela.secondarySkills                        = {{&wisdom, 0}};
-        adela.startSpellId                           = &bless;
-        sword.id                                     = "sod.artifact.sword";
-        sword.artifactClass                          = Core::ArtifactClass::Treasure;
+        faction.id                             = "sod.faction.castle";
+        faction.warriorClass.id                = "sod.class.knight";
+        faction.warriorClass.untranslatedName  = "Knight";
+        faction.warriorClass.startParams.ad    = {2, 2};
+        faction.warriorClass.startParams.magic = {1, 1};
+        faction.mageClass.id                   = "sod.class.cleric";
+        faction.mageClass.untranslatedName     = "Cleric";
+        faction.mageClass.startParams.ad       = {1, 0};
+        faction.mageClass.startParams.magic    = {2, 2};
+        archery.id                             = "sod.skill.archery";
+        wisdom.id                              = "sod.skill.wisdom";
+        bless.id                               = "sod.spell.bless";
+        orrin.id                               = "sod.hero.orrin";
+        orrin.untranslatedName                 = "Orrin";
+        orrin.factionId                        = &faction;
+        orrin.isWarrior                        = true;
+        orrin.secondarySkills                  = {{&archery, 1}};
+        adela.id                               = "sod.hero.adela";
+        adela.untranslatedName                 = "Adela";
+        adela.factionId                        = &faction;
+        adela.isWarrior                        = false;
+        adela.secondarySkills                  = {{&wisdom, 0}};
+        adela.startSpellId                     = &bless;
+        sword.id                               = "sod.artifact.sword";
+        sword.artifactClass                    = Core::ArtifactClass::Treasure;
 
         units.addRecord(&pikeman);
         units.addRecord(&archer);
@@ -103,33 +103,33 @@ protected:
 TEST_F(GuiAdventureWrappersTest, StackEditsEmitOnlyOnChange)
 {
     struct Case {
-        const char*       name;
+        const char*        name;
         Core::LibraryUnit* startUnit;
-        int               startCount;
+        int                startCount;
         // The edit: 0 setUnit, 1 setCount, 2 setParams.
-        int               edit;
+        int                edit;
         Core::LibraryUnit* unit;
-        int               count;
+        int                count;
         Core::LibraryUnit* endUnit;
-        int               endCount;
-        int               emitted;
+        int                endCount;
+        int                emitted;
     };
-    Core::LibraryUnit* const p      = &pikeman;
-    Core::LibraryUnit* const a      = &archer;
+    Core::LibraryUnit* const p       = &pikeman;
+    Core::LibraryUnit* const a       = &archer;
     const Case               cases[] = {
-        {"unit on an empty stack counts 1", nullptr, 0, 0, p, 0, p, 1, 1},
-        {"the same unit again", p, 1, 0, p, 0, p, 1, 0},
-        {"another unit keeps the count", p, 4, 0, a, 0, a, 4, 1},
-        {"no unit keeps the count", p, 4, 0, nullptr, 0, nullptr, 4, 1},
-        {"count 0 clears the unit", p, 4, 1, nullptr, 0, nullptr, 0, 1},
-        {"count 0 on count 0", p, 0, 1, nullptr, 0, nullptr, 0, 0},
-        {"another count", p, 4, 1, nullptr, 9, p, 9, 1},
-        {"the same count", p, 4, 1, nullptr, 4, p, 4, 0},
-        {"params without a unit empty the stack", p, 4, 2, nullptr, 5, nullptr, 0, 1},
-        {"params with count 0 empty the stack", p, 4, 2, a, 0, nullptr, 0, 1},
-        {"the stored params", p, 4, 2, p, 4, p, 4, 0},
-        {"new params", p, 4, 2, a, 7, a, 7, 1},
-        {"params on an empty stack", nullptr, 0, 2, a, 2, a, 2, 1},
+                      {"unit on an empty stack counts 1", nullptr, 0, 0, p, 0, p, 1, 1},
+                      {"the same unit again", p, 1, 0, p, 0, p, 1, 0},
+                      {"another unit keeps the count", p, 4, 0, a, 0, a, 4, 1},
+                      {"no unit keeps the count", p, 4, 0, nullptr, 0, nullptr, 4, 1},
+                      {"count 0 clears the unit", p, 4, 1, nullptr, 0, nullptr, 0, 1},
+                      {"count 0 on count 0", p, 0, 1, nullptr, 0, nullptr, 0, 0},
+                      {"another count", p, 4, 1, nullptr, 9, p, 9, 1},
+                      {"the same count", p, 4, 1, nullptr, 4, p, 4, 0},
+                      {"params without a unit empty the stack", p, 4, 2, nullptr, 5, nullptr, 0, 1},
+                      {"params with count 0 empty the stack", p, 4, 2, a, 0, nullptr, 0, 1},
+                      {"the stored params", p, 4, 2, p, 4, p, 4, 0},
+                      {"new params", p, 4, 2, a, 7, a, 7, 1},
+                      {"params on an empty stack", nullptr, 0, 2, a, 2, a, 2, 1},
     };
     for (const Case& c : cases) {
         Core::AdventureStack stack(c.startUnit, c.startCount);
@@ -269,12 +269,12 @@ TEST_F(GuiAdventureWrappersTest, FormationEmitsOnlyWhenItChanges)
 
 TEST_F(GuiAdventureWrappersTest, SetHeroResetsToTheRecordAndKeepsArtifactsAndExperience)
 {
-    Core::AdventureArmy army = emptyArmy();
-    Core::AdventureHero& hero = army.hero;
-    hero.library              = &orrin;
-    hero.experience           = 5000;
-    hero.level                = 8;
-    hero.mana                 = 12;
+    Core::AdventureArmy  army                       = emptyArmy();
+    Core::AdventureHero& hero                       = army.hero;
+    hero.library                                    = &orrin;
+    hero.experience                                 = 5000;
+    hero.level                                      = 8;
+    hero.mana                                       = 12;
     hero.artifactsOn[Core::ArtifactSlotType::Sword] = &sword;
     hero.artifactsBag[&sword]                       = 2;
     hero.secSkills                                  = {{&archery, 2}};
@@ -384,18 +384,19 @@ TEST_F(GuiAdventureWrappersTest, EditModelsAreMadeOnceAndChainToTheArmy)
 
     // An edit through a model is a change of the hero and the army.
     QAbstractItemModel* wearing = hero->getWearingEditModel();
-    EXPECT_TRUE(wearing->setData(wearing->index(0, 1), QVariant::fromValue<Core::LibraryArtifactConstPtr>(&sword), GuiObjectRole));
+    EXPECT_TRUE(
+        wearing->setData(wearing->index(0, 1), QVariant::fromValue<Core::LibraryArtifactConstPtr>(&sword), GuiObjectRole));
     EXPECT_EQ(army.hero.artifactsOn.at(Core::ArtifactSlotType::Sword), &sword);
     EXPECT_EQ(heroSpy.count(), 1);
     EXPECT_EQ(armySpy.count(), 1);
 
     // A refresh repaints the views but is no change of the hero.
     struct Refresh {
-        const char*          name;
-        QAbstractItemModel*  model;
+        const char*         name;
+        QAbstractItemModel* model;
         void (GuiAdventureHero::*refresh)();
-        int                  firstColumn;
-        int                  lastColumn;
+        int firstColumn;
+        int lastColumn;
     };
     const Refresh refreshes[] = {
         {"bag", hero->getBagEditModel(), &GuiAdventureHero::refreshArtifactsModels, 1, 1},

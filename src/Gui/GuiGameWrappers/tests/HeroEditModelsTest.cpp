@@ -1,13 +1,18 @@
+#include "GuiAdventureArmy.hpp"
 #include "HeroEditModels.hpp"
+#include "LibraryModelsProvider.hpp"
 #include "RecordListModels.hpp"
 
+#include "ContentDatabase.hpp"
 #include "GuiTestServices.hpp"
 #include "ModelTestUtils.hpp"
 
+#include "Database/IGameDatabase.hpp"
 #include "Records/LibraryArtifact.hpp"
+#include "Records/LibraryHero.hpp"
 #include "Records/LibrarySecondarySkill.hpp"
 #include "Records/LibrarySpell.hpp"
-#include "Rules/AdventureHero.hpp"
+#include "Rules/AdventureArmy.hpp"
 
 #include <QtCore/QStringList>
 #include <QtTest/QSignalSpy>
@@ -236,22 +241,22 @@ TEST_F(HeroEditModelsTest, WearingRowsAreTheSeventeenSlots)
 
 TEST_F(HeroEditModelsTest, SkillRowsAppendRemoveAndRefuseDuplicates)
 {
-    using Skills  = std::vector<Core::HeroSkill>;
+    using Skills = std::vector<Core::HeroSkill>;
     const Skills three{{&archery, 1}, {&wisdom, 0}, {&logistics, 2}};
     struct Case {
-        const char*                        name;
-        Skills                             start;
-        int                                row;
-        int                                column;
-        int                                role;
-        QVariant                           value;
-        bool                               accepted;
-        Skills                             end;
+        const char* name;
+        Skills      start;
+        int         row;
+        int         column;
+        int         role;
+        QVariant    value;
+        bool        accepted;
+        Skills      end;
     };
-    const auto skill      = [](const Core::LibrarySecondarySkill* s) { return QVariant::fromValue(s); };
-    const auto none       = skill(nullptr);
-    const int  record     = SourceRecordRole;
-    const Case cases[]    = {
+    const auto skill   = [](const Core::LibrarySecondarySkill* s) { return QVariant::fromValue(s); };
+    const auto none    = skill(nullptr);
+    const int  record  = SourceRecordRole;
+    const Case cases[] = {
         {"a new skill goes to the end at level 0", three, 6, 0, record, skill(&luck), true,
             {{&archery, 1}, {&wisdom, 0}, {&logistics, 2}, {&luck, 0}}},
         {"a skill the hero has is refused", three, 3, 0, record, skill(&wisdom), false, three},
@@ -313,8 +318,7 @@ TEST_F(HeroEditModelsTest, SkillRowsShowTheSkillsThenEmptyRows)
         EXPECT_EQ(model.index(row, 1).data().toString(), GuiSkill::getSkillLevelName(-1)) << row;
         EXPECT_EQ(model.index(row, 1).data(Qt::EditRole).toInt(), -1) << row;
         EXPECT_EQ(model.flags(model.index(row, 0)), Qt::ItemIsEnabled | Qt::ItemIsEditable) << row;
-        EXPECT_EQ(model.flags(model.index(row, 1)), row == 3 ? Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::ItemIsEnabled)
-            << row;
+        EXPECT_EQ(model.flags(model.index(row, 1)), row == 3 ? Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::ItemIsEnabled) << row;
     }
     EXPECT_EQ(model.flags(model.index(0, 1)), Qt::ItemIsEnabled | Qt::ItemIsEditable);
     expectHeaders(model, {"Skill", "Level"});
@@ -356,4 +360,47 @@ TEST_F(HeroEditModelsTest, SpellBookChecksTheTeachableSpellsTheHeroHas)
 
     EXPECT_EQ(model.flags(blessRow), Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     EXPECT_EQ(checker.failures(), QStringList());
+}
+
+TEST(HeroEditModelsShipped, EveryHeroOfTheShippedDatabaseEditsCleanly)
+{
+    const Core::IGameDatabase*  database = Testing::contentDatabase("sod_base");
+    GuiTestServices             services;
+    const LibraryModelsProvider provider(database, &services.musicBox, services.graphics.get(), &services.settings, nullptr);
+    Core::AdventureArmy         army;
+    army.squad.stacks.resize(7);
+    GuiAdventureArmy  gui(provider.units(), provider.heroes(), &army);
+    GuiAdventureHero* hero = gui.getHero();
+    hero->createArtifactsModelsIfNeeded(provider.artifacts());
+    hero->createSkillsModelsIfNeeded(provider.skills());
+    hero->createSpellsModelsIfNeeded(provider.spells());
+    QAbstractItemModel* bag        = hero->getBagEditModel();
+    QAbstractItemModel* skills     = hero->getSkillsEditModel();
+    QAbstractItemModel* spellbook  = hero->getSpellbookEditModel();
+    const ModelChecker  checkers[] = {
+         ModelChecker(bag), ModelChecker(hero->getWearingEditModel()), ModelChecker(skills), ModelChecker(spellbook)};
+
+    for (const Core::LibraryHero* record : database->heroes()->records()) {
+        hero->setHero(record);
+        hero->refreshSkillsModels();
+        EXPECT_FALSE(hero->getName().isEmpty()) << record->id;
+        EXPECT_FALSE(hero->getClassName().isEmpty()) << record->id;
+        ASSERT_LE(army.hero.secSkills.size(), 8u) << record->id;
+        for (size_t row = 0; row < army.hero.secSkills.size(); ++row) {
+            const Core::LibrarySecondarySkill* skill = army.hero.secSkills[row].skill;
+            EXPECT_EQ(skills->index(int(row), 0).data().toString(), provider.skills()->find(skill)->getName(-1)) << record->id;
+        }
+    }
+
+    // Every bag row and every spell-book row takes its edit.
+    ASSERT_GT(bag->rowCount(), 0);
+    for (int row = 0; row < bag->rowCount(); ++row)
+        EXPECT_TRUE(bag->setData(bag->index(row, 1), 1, Qt::EditRole)) << row;
+    EXPECT_EQ(army.hero.artifactsBag.size(), size_t(bag->rowCount()));
+    army.hero.spellbook.clear();
+    for (int row = 0; row < spellbook->rowCount(); ++row)
+        EXPECT_TRUE(spellbook->setData(spellbook->index(row, 0), int(Qt::Checked), Qt::CheckStateRole)) << row;
+    EXPECT_EQ(army.hero.spellbook.size(), size_t(spellbook->rowCount()));
+    for (const ModelChecker& checker : checkers)
+        EXPECT_EQ(checker.failures(), QStringList());
 }

@@ -79,7 +79,8 @@ TEST_F(UiCommonModelTest, PrimaryStatsUseTheirFramesWithIntelligenceAndManaSwapp
     }
     // The descriptions carry the markup; the placeholders stay for the widgets.
     EXPECT_EQ(model.primaryStats[Type::Attack].descr, "<font color=\"#EDD57A\">Attack</font> of hero increases creature damage");
-    EXPECT_TRUE(model.primaryStats[Type::Mana].descr.startsWith("<font color=\"#EDD57A\">Mana</font><br><br>Current mana is %1 from %2"));
+    EXPECT_TRUE(
+        model.primaryStats[Type::Mana].descr.startsWith("<font color=\"#EDD57A\">Mana</font><br><br>Current mana is %1 from %2"));
     EXPECT_TRUE(model.primaryStats[Type::Experience].descr.contains("%4"));
 }
 
@@ -210,20 +211,20 @@ TEST_F(UiCommonModelTest, LuckDescriptionLines)
     };
     const Core::BonusRatio none;
     const Case             cases[] = {
-        {"nothing", luck(0, 0, 0, 0, -99, none), {"No modificators"}},
-        {"artifacts", luck(0, 0, 2, 2, -99, {1, 12}), {"Artifacts: +2", "Chance of positive luck: 8.3%"}},
-        {"every source", luck(1, 1, 1, 3, -99, {1, 4}),
-            {"Creatures present who adds luck: +1", "Luck skill bonus: +1", "Artifacts: +1", "Chance of positive luck: 25.0%"}},
-        {"raised to the minimum", luck(0, 0, 0, -1, 1, {1, 24}),
-            {"Creature minimal luck is +1, increasing total luck from -1 to +1", "Chance of positive luck: 4.2%"}},
-        {"minimum 0 is no minimum", luck(0, 0, 0, -2, 0, {1, 12}), {"No modificators"}},
-        {"neutralized", luck(0, 1, 0, 1, -99, none),
-            {"Luck skill bonus: +1", "Chance of positive luck: 0.0%", "Positive luck was neutralized by artifact or terrain"}},
-        // Negative bonuses show their own sign.
-        {"negative", luck(-1, -2, -1, -4, -99, {1, 6}),
-            {"Creatures present who adds luck: -1", "Luck skill bonus: -2", "Artifacts: -1", "Chance of negative luck: 16.7%"}},
-        {"negative neutralized", luck(0, 0, -1, -1, -99, none),
-            {"Artifacts: -1", "Chance of negative luck: 0.0%", "Negative luck was neutralized by artifact or terrain"}},
+                    {"nothing", luck(0, 0, 0, 0, -99, none), {"No modificators"}},
+                    {"artifacts", luck(0, 0, 2, 2, -99, {1, 12}), {"Artifacts: +2", "Chance of positive luck: 8.3%"}},
+                    {"every source", luck(1, 1, 1, 3, -99, {1, 4}),
+                        {"Creatures present who adds luck: +1", "Luck skill bonus: +1", "Artifacts: +1", "Chance of positive luck: 25.0%"}},
+                    {"raised to the minimum", luck(0, 0, 0, -1, 1, {1, 24}),
+                        {"Creature minimal luck is +1, increasing total luck from -1 to +1", "Chance of positive luck: 4.2%"}},
+                    {"minimum 0 is no minimum", luck(0, 0, 0, -2, 0, {1, 12}), {"No modificators"}},
+                    {"neutralized", luck(0, 1, 0, 1, -99, none),
+                        {"Luck skill bonus: +1", "Chance of positive luck: 0.0%", "Positive luck was neutralized by artifact or terrain"}},
+                    // Negative bonuses show their own sign.
+                    {"negative", luck(-1, -2, -1, -4, -99, {1, 6}),
+                        {"Creatures present who adds luck: -1", "Luck skill bonus: -2", "Artifacts: -1", "Chance of negative luck: 16.7%"}},
+                    {"negative neutralized", luck(0, 0, -1, -1, -99, none),
+                        {"Artifacts: -1", "Chance of negative luck: 0.0%", "Negative luck was neutralized by artifact or terrain"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(model.getLuckDescription(c.details), c.lines) << c.name;
@@ -243,23 +244,23 @@ TEST_F(UiCommonModelTest, MoraleDescriptionLines)
     };
     const Core::BonusRatio none;
     const Case             cases[] = {
-        {"nothing", morale(0, 0, 0, 0, 0, 0, false, 0, -99, none), {"No modificators"}},
-        {"one faction", morale(0, 0, 1, 0, 0, 0, false, 1, -99, {1, 24}),
-            {"All army within same faction: +1", "Chance of positive morale: 4.2%"}},
-        {"two factions give no line", morale(0, 1, 0, 0, 0, 0, false, 0, -99, none), {"No modificators"}},
-        {"three factions", morale(0, 2, -1, 0, 0, 0, false, -1, -99, {1, 12}),
-            {"Army has 3 different factions: -1", "Chance of negative morale: 8.3%"}},
-        {"undead and every bonus", morale(-1, 0, 1, 1, 2, 1, false, 4, -99, {1, 3}),
-            {"Army has undead: -1", "All army within same faction: +1", "Creatures present who adds morale: +1",
-                "Leadership bonus: +2", "Artifacts: +1", "Chance of positive morale: 33.3%"}},
-        {"unaffected", morale(0, 0, 0, 0, 0, 0, true, 0, -99, none), {"Creature is unaffected by morale"}},
-        {"raised to the minimum", morale(0, 0, 0, 0, 0, 0, false, -2, 1, none),
-            {"Creature minimal morale is +1, increasing total morale from -2 to +1", "Chance of positive morale: 0.0%",
-                "Positive morale was neutralized by artifact or terrain"}},
-        // Negative bonuses show their own sign.
-        {"negative", morale(0, 0, 0, -1, -1, -2, false, -4, -99, none),
-            {"Creatures present who adds morale: -1", "Leadership bonus: -1", "Artifacts: -2", "Chance of negative morale: 0.0%",
-                "Negative morale was neutralized by artifact or terrain"}},
+                    {"nothing", morale(0, 0, 0, 0, 0, 0, false, 0, -99, none), {"No modificators"}},
+                    {"one faction", morale(0, 0, 1, 0, 0, 0, false, 1, -99, {1, 24}),
+                        {"All army within same faction: +1", "Chance of positive morale: 4.2%"}},
+                    {"two factions give no line", morale(0, 1, 0, 0, 0, 0, false, 0, -99, none), {"No modificators"}},
+                    {"three factions", morale(0, 2, -1, 0, 0, 0, false, -1, -99, {1, 12}),
+                        {"Army has 3 different factions: -1", "Chance of negative morale: 8.3%"}},
+                    {"undead and every bonus", morale(-1, 0, 1, 1, 2, 1, false, 4, -99, {1, 3}),
+                        {"Army has undead: -1", "All army within same faction: +1", "Creatures present who adds morale: +1",
+                            "Leadership bonus: +2", "Artifacts: +1", "Chance of positive morale: 33.3%"}},
+                    {"unaffected", morale(0, 0, 0, 0, 0, 0, true, 0, -99, none), {"Creature is unaffected by morale"}},
+                    {"raised to the minimum", morale(0, 0, 0, 0, 0, 0, false, -2, 1, none),
+                        {"Creature minimal morale is +1, increasing total morale from -2 to +1", "Chance of positive morale: 0.0%",
+                            "Positive morale was neutralized by artifact or terrain"}},
+                    // Negative bonuses show their own sign.
+                    {"negative", morale(0, 0, 0, -1, -1, -2, false, -4, -99, none),
+                        {"Creatures present who adds morale: -1", "Leadership bonus: -1", "Artifacts: -2", "Chance of negative morale: 0.0%",
+                            "Negative morale was neutralized by artifact or terrain"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(model.getMoraleDescription(c.details), c.lines) << c.name;
