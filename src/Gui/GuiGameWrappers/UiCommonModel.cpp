@@ -80,13 +80,13 @@ UiCommonModel::UiCommonModel(Sound::IMusicBox* musicBox, const IGraphicsLibrary*
     const IGraphicsLibrary* g = graphicsLibrary;
 
     using Type = Core::HeroPrimaryParamType;
-    struct StatSpec {
+    struct StatRow {
         Type    type;
         QString name;
         QString descr;
         int     mediumFrame; // "pskil42" holds intelligence and mana in each other's frame
     };
-    const StatSpec stats[] = {
+    const StatRow stats[] = {
         {Type::Attack, tr("Attack"), tr("{Attack} of hero increases creature damage"), 0},
         {Type::Defense, tr("Defense"), tr("{Defense} of hero decreases damage taken by creature"), 1},
         {Type::SpellPower, tr("Spell Power"), tr("{Spell Power} determines duration and efficency of spells"), 2},
@@ -99,7 +99,7 @@ UiCommonModel::UiCommonModel(Sound::IMusicBox* musicBox, const IGraphicsLibrary*
                "regenerate every day."),
             3},
     };
-    for (const StatSpec& stat : stats) {
+    for (const StatRow& stat : stats) {
         const int key = int(stat.type);
         primaryStats.insert(stat.type,
             PrimaryStat{stat.name, FormatUtils::prepareDescription(stat.descr), frame(g, "pskil32", key),
