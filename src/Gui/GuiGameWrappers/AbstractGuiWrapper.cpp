@@ -31,19 +31,20 @@ QString AbstractGuiWrapper<W, R>::getName(int) const
 
 // Map banks keep their presentation under another name.
 template<>
-QString AbstractGuiWrapper<GuiMapBank, Core::LibraryMapBank>::getName(int) const
+ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiMapBank, Core::LibraryMapBank>::getName(int) const
 {
     return localizedText(m_source->presentationParams.name, m_source->untranslatedName, m_source->id);
 }
 
-template class AbstractGuiWrapper<GuiArtifact, Core::LibraryArtifact>;
-template class AbstractGuiWrapper<GuiFaction, Core::LibraryFaction>;
-template class AbstractGuiWrapper<GuiHero, Core::LibraryHero>;
-template class AbstractGuiWrapper<GuiMapBank, Core::LibraryMapBank>;
-template class AbstractGuiWrapper<GuiPlayer, Core::LibraryPlayer>;
-template class AbstractGuiWrapper<GuiSkill, Core::LibrarySecondarySkill>;
-template class AbstractGuiWrapper<GuiSpell, Core::LibrarySpell>;
-template class AbstractGuiWrapper<GuiTerrain, Core::LibraryTerrain>;
-template class AbstractGuiWrapper<GuiUnit, Core::LibraryUnit>;
+// The records are types of their own library, which would keep these hidden; other libraries call
+// them, so they are exported one by one.
+template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiArtifact, Core::LibraryArtifact>::getName(int) const;
+template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiFaction, Core::LibraryFaction>::getName(int) const;
+template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiHero, Core::LibraryHero>::getName(int) const;
+template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiPlayer, Core::LibraryPlayer>::getName(int) const;
+template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiSkill, Core::LibrarySecondarySkill>::getName(int) const;
+template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiSpell, Core::LibrarySpell>::getName(int) const;
+template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiTerrain, Core::LibraryTerrain>::getName(int) const;
+template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiUnit, Core::LibraryUnit>::getName(int) const;
 
 }

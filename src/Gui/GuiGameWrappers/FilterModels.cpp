@@ -22,8 +22,7 @@ const R* sourceRecord(const QSortFilterProxyModel& proxy, int sourceRow, const Q
     const QAbstractItemModel* source = proxy.sourceModel();
     if (!source)
         return nullptr;
-    const QVariant value = source->index(sourceRow, 0, sourceParent).data(SourceRecordRole);
-    return value.userType() == qMetaTypeId<const R*>() ? value.value<const R*>() : nullptr;
+    return recordOf<R>(source->index(sourceRow, 0, sourceParent).data(SourceRecordRole));
 }
 
 using Alignment = Core::LibraryFaction::Alignment;

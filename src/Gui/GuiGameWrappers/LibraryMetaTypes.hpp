@@ -6,6 +6,7 @@
 #include "Records/LibraryFwd.hpp"
 
 #include <QtCore/QMetaType>
+#include <QtCore/QVariant>
 
 Q_DECLARE_OPAQUE_POINTER(const Zarovia::Core::LibraryArtifact*)
 Q_DECLARE_OPAQUE_POINTER(const Zarovia::Core::LibraryFaction*)
@@ -26,3 +27,14 @@ Q_DECLARE_METATYPE(Zarovia::Core::LibrarySecondarySkillConstPtr)
 Q_DECLARE_METATYPE(Zarovia::Core::LibrarySpellConstPtr)
 Q_DECLARE_METATYPE(Zarovia::Core::LibraryTerrainConstPtr)
 Q_DECLARE_METATYPE(Zarovia::Core::LibraryUnitConstPtr)
+
+namespace Zarovia::Gui {
+
+// The record a value carries; null for a value of any other type.
+template<class R>
+const R* recordOf(const QVariant& value)
+{
+    return value.userType() == qMetaTypeId<const R*>() ? value.value<const R*>() : nullptr;
+}
+
+}

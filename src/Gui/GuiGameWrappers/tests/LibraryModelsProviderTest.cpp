@@ -66,8 +66,9 @@ TEST(LibraryModelsProvider, FillsEveryModelFromTheBundledDatabase)
         EXPECT_EQ(model->parent(), &provider);
     EXPECT_STREQ(provider.metaObject()->className(), "Zarovia::Gui::LibraryModelsProvider");
     EXPECT_STREQ(provider.ui()->metaObject()->className(), "Zarovia::Gui::UiCommonModel");
-    // One sound per spell, prepared when the wrapper was made.
-    EXPECT_EQ(services.musicBox.m_effects.size(), database->spells()->records().size());
+    // One sound per spell, prepared when the wrapper was made, and the common click.
+    EXPECT_EQ(services.musicBox.m_effects.size(), database->spells()->records().size() + 1);
+    EXPECT_EQ(services.musicBox.m_music.size(), 2u);
 
     const auto& resources = database->resources()->records();
     EXPECT_EQ(provider.ui()->resourceIcons.size(), int(resources.size()));
