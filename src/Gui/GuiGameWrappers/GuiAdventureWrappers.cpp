@@ -18,24 +18,6 @@
 
 namespace Zarovia::Gui {
 
-namespace {
-
-// The hero as the record starts: its class's start parameters, its skills, its start spell and
-// level 1; the other members keep their values. A null record clears the hero's record too.
-void resetToRecord(Core::AdventureHero& hero, Core::LibraryHeroConstPtr record)
-{
-    hero.library = record;
-    hero.primary = {};
-    if (record && record->factionId)
-        hero.primary = (record->isWarrior ? record->factionId->warriorClass : record->factionId->mageClass).startParams;
-    hero.secSkills = record ? record->secondarySkills : std::vector<Core::HeroSkill>{};
-    if (record && record->startSpellId)
-        hero.spellbook.insert(record->startSpellId);
-    hero.level = 1;
-}
-
-}
-
 // ---- GuiAdventureStack ----
 
 GuiAdventureStack::GuiAdventureStack(const GuiUnitProvider& unitProvider, Core::AdventureStack* source)
@@ -218,7 +200,7 @@ void GuiAdventureHero::setHero(Core::LibraryHeroConstPtr record)
 {
     if (record == m_source->library)
         return;
-    resetToRecord(*m_source, record);
+    Core::resetToRecordStart(*m_source, record);
     lookUp();
     emit dataChanged();
 }
@@ -226,7 +208,7 @@ void GuiAdventureHero::setHero(Core::LibraryHeroConstPtr record)
 void GuiAdventureHero::resetHeroToDefault()
 {
     Core::AdventureHero fresh;
-    resetToRecord(fresh, m_source->library);
+    Core::resetToRecordStart(fresh, m_source->library);
     *m_source = std::move(fresh);
     emit dataChanged();
 }
