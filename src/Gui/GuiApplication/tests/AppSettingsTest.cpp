@@ -1,4 +1,4 @@
-#include "GuiAppTestUtils.hpp"
+#include "GuiAppFixture.hpp"
 #include "QtTestUtils.hpp"
 #include "TreeBuilders.hpp"
 
@@ -131,6 +131,7 @@ TEST(SettingsWidget, ShowsStoredValuesClampedAndAcceptCopiesThemOnce)
     IAppSettings&     settings = *app.getAppSettings();
     auto*             object   = dynamic_cast<QObject*>(&settings);
     ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->qt_metacast("IAppSettings"), &settings);
     QSignalSpy music(object, SIGNAL(setMusicVolume(int)));
     QSignalSpy effects(object, SIGNAL(setEffectsVolume(int)));
 

@@ -1,5 +1,5 @@
 #include "GoldenStyle.hpp"
-#include "GuiAppTestUtils.hpp"
+#include "GuiAppFixture.hpp"
 #include "QtTestUtils.hpp"
 #include "ToolProcess.hpp"
 
@@ -28,7 +28,6 @@ using Testing::LogLine;
 
 namespace {
 
-const std::string g_fallbackLine = "Failed to load database with config:broken_id , resetting to default.";
 const std::string g_brokenLine =
     "Now application is totally broken, even default DB config is not loadable. Pls fix that dear developer.";
 
@@ -57,17 +56,27 @@ TEST(GuiApplication, OptionSetsWithoutTheGraphicsLibraryAreRefused)
 
 TEST(GuiApplication, BrokenDatabaseListFallsBackToTheDefaultForThisRunOnly)
 {
-    GuiAppFixture fixture;
-    fixture.writeIni({{"global/databaseIdList", "broken_id"}});
-    Application& app = fixture.start({});
-    ASSERT_TRUE(app.load());
-    EXPECT_TRUE(fixture.appData.logged(3, g_fallbackLine));
-    EXPECT_EQ(app.getGameDatabase(), fixture.core.getDatabaseContainer()->getDatabase(std::vector<std::string>{"hota_base"}));
-    ASSERT_NE(app.getGameDatabase(), nullptr);
-    // The user's list stays, in memory and in the file after the run.
-    EXPECT_EQ(app.getAppSettings()->global().databaseIdList, "broken_id");
-    fixture.stop();
-    EXPECT_EQ(fixture.readIni("global/databaseIdList").toString(), "broken_id");
+    struct {
+        const char* list;
+        std::string line;
+    } const cases[] = {
+        {"broken_id", "Failed to load database with config:broken_id , resetting to default."},
+        {"", "Failed to load database with config: , resetting to default."},
+        {"fixture,,broken_id", "Failed to load database with config:fixture  broken_id , resetting to default."},
+    };
+    for (const auto& c : cases) {
+        GuiAppFixture fixture;
+        fixture.writeIni({{"global/databaseIdList", c.list}});
+        Application& app = fixture.start({});
+        ASSERT_TRUE(app.load()) << c.list;
+        EXPECT_TRUE(fixture.appData.logged(3, c.line)) << c.list;
+        ASSERT_NE(app.getGameDatabase(), nullptr);
+        EXPECT_EQ(app.getGameDatabase(), fixture.core.getDatabaseContainer()->getDatabase(std::vector<std::string>{"hota_base"}));
+        // The user's list stays, in memory and in the file after the run.
+        EXPECT_EQ(app.getAppSettings()->global().databaseIdList, c.list);
+        fixture.stop();
+        EXPECT_EQ(fixture.readIni("global/databaseIdList").toString(), c.list);
+    }
 }
 
 TEST(GuiApplication, ConfiguredDatabaseIsUsed)

@@ -1,6 +1,7 @@
 #pragma once
 
-// A GUI application over a temporary application-data folder, with its INI file at hand.
+// A GUI application over a temporary application-data folder, with its INI file at hand. Part of
+// the GUI test harness; link ZRGuiApplication.
 
 #include "Application.hpp"
 #include "IAppSettings.hpp"
