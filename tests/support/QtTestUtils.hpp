@@ -8,6 +8,11 @@
 #include <QtCore/QTimer>
 #include <QtCore/QList>
 #include <QtCore/QVariant>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+
+#include <functional>
+#include <memory>
 
 #include <utility>
 
@@ -93,6 +98,34 @@ private:
     QtMessageCapture*                  m_outer;
     QtMessageHandler                   m_previous;
     QList<std::pair<QString, QString>> m_messages;
+};
+
+// Hands the next modal dialog to the handler once it is shown, from the event loop that runs it:
+// set it up, then call what opens the dialog with exec. The handler ends with accept, reject or
+// close, or the exec never returns.
+class ModalDialogHandler {
+public:
+    explicit ModalDialogHandler(std::function<void(QDialog*)> handler)
+        : m_handler(std::move(handler))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            m_poll.stop();
+            ++m_runs;
+            m_handler(dialog);
+        });
+        m_poll.start(5);
+    }
+
+    // How many dialogs the handler got (0 or 1).
+    int runs() const { return m_runs; }
+
+private:
+    std::function<void(QDialog*)> m_handler;
+    QTimer                        m_poll;
+    int                           m_runs = 0;
 };
 
 }
