@@ -5,10 +5,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   zlib1g-dev rapidjson-dev liblua5.4-dev
-  qtbase5-dev qtmultimedia5-dev
+  qtbase5-dev qtmultimedia5-dev qttools5-dev-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xdg-utils clang-format python3 ffmpeg
   clang libclang-rt-14-dev
+  xvfb imagemagick  # looking at the GUI programs: a virtual display and its screenshots
 )
 
 missing=()

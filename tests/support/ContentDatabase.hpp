@@ -1,9 +1,10 @@
 #pragma once
 
+#include "FixtureDatabase.hpp"
+
 #include "Database/GameDatabaseContainer.hpp"
 #include "Database/IGameDatabase.hpp"
 #include "IResourceLibrary.hpp"
-#include "ResourceLibraryFactory.hpp"
 
 #include <memory>
 #include <stdexcept>
@@ -21,20 +22,24 @@ struct ContentDatabases {
 
     static std::shared_ptr<const Core::IResourceLibrary> loadLibrary()
     {
-        Core::ResourceLibraryFactory factory;
-        factory.scanForMods(std::string(ZR_CONTENT_PACKS_DIR));
-        return factory.create({});
+        return FixtureDatabase::loadLibrary(std::string(ZR_CONTENT_PACKS_DIR), {});
     }
 
     std::shared_ptr<const Core::IResourceLibrary> library;
     std::unique_ptr<Core::GameDatabaseContainer>  container;
 };
 
+// The shipped packs, loaded once per process.
+inline const ContentDatabases& contentDatabases()
+{
+    static const ContentDatabases content;
+    return content;
+}
+
 // One shipped database per process and id ("sod_base", "hota_base", "hota_factory").
 inline const Core::IGameDatabase* contentDatabase(const std::string& id)
 {
-    static const ContentDatabases content;
-    const Core::IGameDatabase*    database = content.container->getDatabase({id});
+    const Core::IGameDatabase* database = contentDatabases().container->getDatabase({id});
     if (!database)
         throw std::runtime_error("shipped database '" + id + "' does not load");
     return database;

@@ -1,8 +1,20 @@
 #pragma once
 
-#include <QEventLoop>
-#include <QObject>
-#include <QTimer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtCore/QList>
+#include <QtCore/QVariant>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+
+#include <functional>
+#include <memory>
+
+#include <utility>
 
 namespace Zarovia::Testing {
 
@@ -25,5 +37,95 @@ bool spinUntil(Condition condition)
         loop.exec();
     return condition();
 }
+
+// Sets the application property "currentLocale", by which record texts are looked up, while it
+// lives; the earlier value comes back afterwards.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const QString& locale)
+        : m_previous(QCoreApplication::instance()->property("currentLocale"))
+    {
+        QCoreApplication::instance()->setProperty("currentLocale", locale);
+    }
+    ~ScopedLocale() { QCoreApplication::instance()->setProperty("currentLocale", m_previous); }
+    ScopedLocale(const ScopedLocale&)            = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    QVariant m_previous;
+};
+
+// Collects Qt's own messages (qDebug, qWarning, ...) while it lives; the earlier handler comes
+// back afterwards. A capture made inside another takes the messages until it ends.
+class QtMessageCapture {
+public:
+    QtMessageCapture()
+        : m_outer(current())
+        , m_previous(qInstallMessageHandler(&QtMessageCapture::handler))
+    {
+        current() = this;
+    }
+    ~QtMessageCapture()
+    {
+        current() = m_outer;
+        qInstallMessageHandler(m_previous);
+    }
+    QtMessageCapture(const QtMessageCapture&)            = delete;
+    QtMessageCapture& operator=(const QtMessageCapture&) = delete;
+
+    // Messages of the category, or every message for an empty one.
+    QStringList messages(const char* category = "") const
+    {
+        QStringList result;
+        for (const auto& [messageCategory, text] : m_messages)
+            if (!*category || messageCategory == category)
+                result.append(text);
+        return result;
+    }
+
+private:
+    static QtMessageCapture*& current()
+    {
+        static QtMessageCapture* capture = nullptr;
+        return capture;
+    }
+    static void handler(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        if (current())
+            current()->m_messages.append({QString::fromUtf8(context.category ? context.category : ""), text});
+    }
+
+    QtMessageCapture*                  m_outer;
+    QtMessageHandler                   m_previous;
+    QList<std::pair<QString, QString>> m_messages;
+};
+
+// Hands the next modal dialog to the handler once it is shown, from the event loop that runs it:
+// set it up, then call what opens the dialog with exec. The handler ends with accept, reject or
+// close, or the exec never returns.
+class ModalDialogHandler {
+public:
+    explicit ModalDialogHandler(std::function<void(QDialog*)> handler)
+        : m_handler(std::move(handler))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            m_poll.stop();
+            ++m_runs;
+            m_handler(dialog);
+        });
+        m_poll.start(5);
+    }
+
+    // How many dialogs the handler got (0 or 1).
+    int runs() const { return m_runs; }
+
+private:
+    std::function<void(QDialog*)> m_handler;
+    QTimer                        m_poll;
+    int                           m_runs = 0;
+};
 
 }

@@ -163,6 +163,10 @@ struct AdventureHero {
     int32_t          armyMaxBattleSpeed = 0;
 };
 
+// The hero as its record starts: the class's start parameters, the record's skills, its start spell
+// and level 1; the other members keep their values. A null record clears the hero's record too.
+ZRCORELOGIC_EXPORT void resetToRecordStart(AdventureHero& hero, LibraryHeroConstPtr record);
+
 }
 
 template<>

@@ -1,7 +1,7 @@
 #include "CursorLibrary.hpp"
 #include "GraphicsLibrary.hpp"
 
-#include "SpritePackFixture.hpp"
+#include "SpritePack.hpp"
 
 #include <QPixmap>
 

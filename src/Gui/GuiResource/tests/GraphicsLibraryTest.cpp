@@ -1,6 +1,6 @@
 #include "GraphicsLibrary.hpp"
 
-#include "SpritePackFixture.hpp"
+#include "SpritePack.hpp"
 
 #include <QMovie>
 #include <QObject>
@@ -15,6 +15,7 @@ using Gui::IGraphicsLibrary;
 using PixmapKey = IGraphicsLibrary::PixmapKey;
 using Testing::FrameSpec;
 using Testing::LogCapture;
+using Testing::pixelColor;
 using Testing::SpritePack;
 
 namespace {
@@ -22,11 +23,6 @@ namespace {
 const QColor red(255, 0, 0);
 const QColor blue(0, 0, 255);
 const QColor green(0, 255, 0);
-
-QColor pixel(const QPixmap& pixmap, int x, int y)
-{
-    return pixmap.toImage().pixelColor(x, y);
-}
 
 // "unit": canvas 8 x 6; group 0 holds a small red frame at 2, 1, a full blue frame, an empty
 // frame and a full green frame.
@@ -102,7 +98,7 @@ TEST_F(GraphicsLibraryTest, MissingAndBrokenSpritesLogOnceAndAreNotRetried)
     // A sprite whose sheet is missing still loads; its frames are transparent canvases.
     const QPixmap noSheet = pixmap("nosheet", 0, 0);
     EXPECT_EQ(noSheet.size(), QSize(4, 4));
-    EXPECT_EQ(pixel(noSheet, 1, 1).alpha(), 0);
+    EXPECT_EQ(pixelColor(noSheet, 1, 1).alpha(), 0);
     EXPECT_TRUE(m_library->getObjectAnimation("nosheet")->preload());
 
     const std::string brokenPath = "\"" + m_pack.descriptionPath("broken").string() + "\"";
@@ -136,18 +132,18 @@ TEST_F(GraphicsLibraryTest, FramesAreComposedOnTheCanvas)
 {
     const QPixmap small = pixmap("unit", 0, 0);
     ASSERT_EQ(small.size(), QSize(8, 6));
-    EXPECT_EQ(pixel(small, 2, 1), red);
-    EXPECT_EQ(pixel(small, 4, 2), red);
+    EXPECT_EQ(pixelColor(small, 2, 1), red);
+    EXPECT_EQ(pixelColor(small, 4, 2), red);
     for (const QPoint& outside : {QPoint(0, 0), QPoint(1, 1), QPoint(5, 1), QPoint(2, 3), QPoint(7, 5)})
-        EXPECT_EQ(pixel(small, outside.x(), outside.y()).alpha(), 0) << outside.x() << "," << outside.y();
+        EXPECT_EQ(pixelColor(small, outside.x(), outside.y()).alpha(), 0) << outside.x() << "," << outside.y();
 
     const QPixmap full = pixmap("unit", 0, 1);
     EXPECT_EQ(full.size(), QSize(8, 6));
-    EXPECT_EQ(pixel(full, 0, 0), blue);
+    EXPECT_EQ(pixelColor(full, 0, 0), blue);
 
     const QPixmap empty = pixmap("unit", 0, 2);
     EXPECT_EQ(empty.size(), QSize(8, 6));
-    EXPECT_EQ(pixel(empty, 1, 1).alpha(), 0);
+    EXPECT_EQ(pixelColor(empty, 1, 1).alpha(), 0);
 
     // Absent groups and frames out of range: the sprite exists, the pixmap is null.
     for (const PixmapKey& key : {PixmapKey{"unit", 5, 0}, PixmapKey{"unit", 0, -1}, PixmapKey{"unit", 0, 4}}) {
@@ -172,7 +168,7 @@ TEST_F(GraphicsLibraryTest, IconModesFromTheKeys)
         return !icon.availableSizes(mode, state).isEmpty();
     };
     const auto colourOf = [](const QIcon& icon, QIcon::Mode mode, QIcon::State state) {
-        return pixel(icon.pixmap(QSize(8, 6), mode, state), 4, 2);
+        return pixelColor(icon.pixmap(QSize(8, 6), mode, state), 4, 2);
     };
 
     const auto four = m_library->getIcon({{"unit", 0, 1}, {"unit", 0, 0}, {"unit", 0, 3}, {"unit", 0, 0}, {"unit", 0, 3}});

@@ -5,7 +5,6 @@
 #include "ByteOrderStream.hpp"
 #include "TestUtils.hpp"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -148,17 +147,4 @@ BENCHMARK(BM_DefDecode)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefEncode)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefToNativeSprite)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
-}
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

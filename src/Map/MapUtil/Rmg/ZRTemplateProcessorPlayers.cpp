@@ -12,27 +12,13 @@ namespace {
 
 using Stage = ZRTemplateProcessor::Stage;
 
-// A level-one hero of the record: its class's start parameters, its skills and its start spell.
-Core::AdventureHero makeAdventureHero(Core::LibraryHeroConstPtr record)
-{
-    Core::AdventureHero hero;
-    hero.library = record;
-    if (record->factionId)
-        hero.primary = (record->isWarrior ? record->factionId->warriorClass : record->factionId->mageClass).startParams;
-    hero.secSkills = record->secondarySkills;
-    if (record->startSpellId)
-        hero.spellbook.insert(record->startSpellId);
-    hero.level = 1;
-    return hero;
-}
-
 ZRHero makeStartingHero(Core::LibraryHeroConstPtr record, Core::LibraryPlayerConstPtr player, ZRPos pos, bool isMain)
 {
     ZRHero hero;
-    hero.m_pos              = pos;
-    hero.m_player           = player;
-    hero.m_isMain           = isMain;
-    hero.m_data.m_army.hero = makeAdventureHero(record);
+    hero.m_pos    = pos;
+    hero.m_player = player;
+    hero.m_isMain = isMain;
+    Core::resetToRecordStart(hero.m_data.m_army.hero, record);
     return hero;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Runs a built tool as a process in a temporary home, so its log lands there.
+// Runs a built program as a process in a temporary home, so its settings and log land there.
 
 #include "TestUtils.hpp"
 
@@ -40,26 +40,67 @@ struct ToolResult {
     }
 };
 
-inline ToolResult runTool(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& home)
+// The environment of a tool run: the home and the application data (XDG_DATA_HOME = home/data,
+// no LOCALAPPDATA) in the given folder, Qt without a display.
+inline QProcessEnvironment toolEnvironment(const std::filesystem::path& home)
 {
-    QStringList arguments;
-    for (const auto& arg : args)
-        arguments << QString::fromStdString(arg);
     auto env = QProcessEnvironment::systemEnvironment();
     env.remove("LOCALAPPDATA");
     env.insert("HOME", QString::fromStdString(home.string()));
     env.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
 
-    QProcess process;
-    process.setProcessEnvironment(env);
+inline void startTool(
+    QProcess& process, const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& home)
+{
+    QStringList arguments;
+    for (const auto& arg : args)
+        arguments << QString::fromStdString(arg);
+    process.setProcessEnvironment(toolEnvironment(home));
     process.start(QString::fromStdString(program), arguments);
+}
+
+inline ToolResult runTool(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& home)
+{
+    QProcess process;
+    startTool(process, program, args, home);
     ToolResult result;
     if (!process.waitForStarted() || !process.waitForFinished(120000))
         return result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out      = process.readAllStandardOutput().toStdString();
     result.err      = process.readAllStandardError().toStdString();
+    return result;
+}
+
+// Runs a program that does not end by itself (a GUI program) until its standard error holds the
+// text, then ends it. The exit code is -1 when it had to be ended, else the program's own.
+inline ToolResult runToolUntil(
+    const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& home, const std::string& text)
+{
+    QProcess process;
+    startTool(process, program, args, home);
+    ToolResult result;
+    if (!process.waitForStarted())
+        return result;
+    for (int waited = 0; waited < 120000 && result.err.find(text) == std::string::npos; waited += 100) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        process.waitForReadyRead(100);
+        result.err += process.readAllStandardError().toStdString();
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    result.err += process.readAllStandardError().toStdString();
+    result.out      = process.readAllStandardOutput().toStdString();
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// A temporary resource pack with sprites written by the tests: descriptions and PNG sheets.
+// A temporary resource pack "pictures" of synthetic sprites written by the tests: descriptions
+// and PNG sheets. Part of the GUI test harness.
 
 #include "IResourceLibrary.hpp"
 #include "ResourceLibraryFactory.hpp"
@@ -9,6 +10,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -31,6 +33,12 @@ struct FrameSpec {
 };
 
 using GroupSpecs = std::map<int, std::vector<FrameSpec>>;
+
+// The colour of a pixel of a picture; invalid for a null picture.
+inline QColor pixelColor(const QPixmap& pixmap, int x = 0, int y = 0)
+{
+    return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(x, y);
+}
 
 // Counts the lookups that reach the resource library.
 class CountingResourceLibrary : public Core::IResourceLibrary {
@@ -109,6 +117,9 @@ public:
         if (withSheet)
             sheet.save(QString::fromStdString((folder() / (id + ".png")).string()), "PNG");
     }
+
+    // A sprite of one picture: group 0, frame 0, filling its canvas with one colour.
+    void addPicture(const std::string& id, QSize size, QColor color) { addSprite(id, size, {{0, {FrameSpec{size, color}}}}); }
 
     void writeFile(const std::string& name, const std::string& content) const
     {

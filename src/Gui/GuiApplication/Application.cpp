@@ -1,0 +1,257 @@
+#include "Application.hpp"
+
+#include "AppSettings.hpp"
+#include "GoldenStyle.hpp"
+
+#include "CoreApplication.hpp"
+#include "CursorLibrary.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Database/IGameDatabaseContainer.hpp"
+#include "GraphicsLibrary.hpp"
+#include "IRandomGeneratorFactory.hpp"
+#include "LibraryModelsProvider.hpp"
+#include "Logger.hpp"
+#include "MusicBox.hpp"
+#include "Profiler.hpp"
+
+#include <QtCore/QLocale>
+#include <QtCore/QResource>
+#include <QtCore/QStringList>
+#include <QtCore/QTranslator>
+#include <QtWidgets/QApplication>
+
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+namespace Zarovia::Gui {
+
+namespace {
+
+const char* const g_bundles[] = {"Application", "Battle", "Translations"};
+const char* const g_locales[] = {"en_US", "ru_RU", "pl_PL", "de_DE", "zh_CN"};
+
+std::vector<std::string> splitList(const QString& text)
+{
+    std::vector<std::string> result;
+    for (const QString& part : text.split(','))
+        result.push_back(part.toStdString());
+    return result;
+}
+
+void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    int level = Kestrum::LogLevel::Debug;
+    switch (type) {
+        case QtDebugMsg: level = Kestrum::LogLevel::Debug; break;
+        case QtWarningMsg: level = Kestrum::LogLevel::Warning; break;
+        case QtCriticalMsg: level = Kestrum::LogLevel::Error; break;
+        case QtFatalMsg: level = Kestrum::LogLevel::Emergency; break;
+        case QtInfoMsg: level = Kestrum::LogLevel::Info; break;
+    }
+    Kestrum::Logger(level) << "QT:" << message.toUtf8().constData() << "(" << (context.file ? context.file : "") << ":"
+                           << context.line << ")";
+}
+
+}
+
+struct Application::Impl {
+    Core::CoreApplication*                    m_coreApp = nullptr;
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+    std::unique_ptr<AppSettings>              m_appSettings;
+    QString                                   m_appName;
+
+    QStringList m_registeredBundles; // by this object, so that a second load registers none twice
+    bool        m_loaded = false;
+};
+
+Application::Application(Core::CoreApplication* coreApp, std::string name)
+    : Application(coreApp,
+        {Option::QtResources, Option::GraphicsLibrary, Option::MusicBox, Option::CursorLibrary, Option::ModelsProvider,
+            Option::AppStyle},
+        name)
+{ }
+
+Application::Application(Core::CoreApplication* coreApp, std::set<Option> options, const std::string& name)
+    : m_impl(std::make_unique<Impl>())
+    , m_options(std::move(options))
+{
+    if (!coreApp)
+        throw std::invalid_argument("Gui::Application needs a core application");
+    const bool graphics = m_options.contains(Option::GraphicsLibrary);
+    if (m_options.contains(Option::CursorLibrary) && !graphics)
+        throw std::invalid_argument("Gui::Application: the cursor library needs the graphics library option");
+    if (m_options.contains(Option::ModelsProvider) && !graphics)
+        throw std::invalid_argument("Gui::Application: the models provider needs the graphics library option");
+
+    Impl& impl     = *m_impl;
+    impl.m_coreApp = coreApp;
+    impl.m_appName = QString::fromStdString(name);
+    QCoreApplication::setApplicationName(QString::fromUtf8(Core::CoreApplication::getAppFolder()));
+
+    impl.m_appSettings = std::make_unique<AppSettings>(coreApp->getLocations().getAppdataDir(), "AppConfig.ini");
+    impl.m_appSettings->load();
+    QString& localeId = impl.m_appSettings->data().global.localeId;
+    if (localeId.isEmpty())
+        localeId = QLocale::system().name();
+    impl.m_appSettings->save();
+}
+
+Application::~Application()
+{
+    m_impl->m_appSettings->save();
+    releaseServices();
+}
+
+void Application::releaseServices()
+{
+    m_modelsProvider.reset();
+    m_cursorLibrary.reset();
+    m_graphicsLibrary.reset();
+    m_musicBox.reset();
+}
+
+IAppSettings* Application::getAppSettings()
+{
+    return m_impl->m_appSettings.get();
+}
+
+const IGraphicsLibrary* Application::getGraphicsLibrary() const
+{
+    return m_graphicsLibrary.get();
+}
+
+const ICursorLibrary* Application::getCursorLibrary() const
+{
+    return m_cursorLibrary.get();
+}
+
+Sound::IMusicBox* Application::getMusicBox() const
+{
+    return m_musicBox.get();
+}
+
+const LibraryModelsProvider* Application::getModelsProvider() const
+{
+    return m_modelsProvider.get();
+}
+
+bool Application::load(int logLevel)
+{
+    Impl& impl = *m_impl;
+    if (impl.m_loaded) {
+        Kestrum::Logger(Kestrum::LogLevel::Warning) << "Application::load - already loaded";
+        return true;
+    }
+    // A retry after a failure: the core application is about to replace what the services read.
+    releaseServices();
+    m_gameDatabase = nullptr;
+
+    Core::CoreApplication&           core     = *impl.m_coreApp;
+    AppSettings&                     settings = *impl.m_appSettings;
+    const IAppSettings::AllSettings& data     = settings.data();
+
+    impl.m_coreApp->initLogger(logLevel == -1 ? data.global.logLevel : logLevel);
+    qInstallMessageHandler(qtMessageHandler);
+    Kestrum::Logger(Kestrum::LogLevel::Notice) << "Application started. Log level is " << data.global.logLevel;
+    QMessageLogger(nullptr, 0, nullptr).warning("checking Qt logs");
+
+    core.setLoadUserModSequence(splitList(data.global.resourcesList));
+    if (!core.load())
+        return false;
+
+    {
+        Kestrum::ProfilerScope         scope("Application game database UI", true);
+        const std::vector<std::string> ids = splitList(data.global.databaseIdList);
+        m_gameDatabase                     = core.getDatabaseContainer()->getDatabase(ids);
+        if (!m_gameDatabase) {
+            // The stored list stays as the user wrote it; the default stands in for this run.
+            Kestrum::Logger(Kestrum::LogLevel::Error)
+                << "Failed to load database with config:" << ids << ", resetting to default.";
+            m_gameDatabase = core.getDatabaseContainer()->getDatabase(std::vector<std::string>{"hota_base"});
+        }
+        if (!m_gameDatabase) {
+            Kestrum::Logger(Kestrum::LogLevel::Critical)
+                << "Now application is totally broken, even default DB config is not loadable. Pls fix that dear developer.";
+            return false;
+        }
+    }
+
+    Kestrum::Logger(Kestrum::LogLevel::Info) << "Application::load - start";
+    const QString          binDir = QString::fromUtf8(core.getLocations().getBinDir().c_str());
+    Kestrum::ProfilerScope loadScope("Application::load", true);
+
+    if (m_options.contains(Option::QtResources)) {
+        Kestrum::ProfilerScope scope("Qt init resource", true);
+        for (const char* bundle : g_bundles) {
+            const QString path = QString("%1/assetsCompiled/%2.rcc").arg(binDir, bundle);
+            if (!impl.m_registeredBundles.contains(path) && QResource::registerResource(path))
+                impl.m_registeredBundles.append(path);
+        }
+    }
+    if (m_options.contains(Option::GraphicsLibrary))
+        m_graphicsLibrary = std::make_shared<GraphicsLibrary>(core.getResourceLibrary());
+    if (m_options.contains(Option::CursorLibrary))
+        m_cursorLibrary = std::make_shared<CursorLibrary>(m_graphicsLibrary.get());
+    if (m_options.contains(Option::MusicBox)) {
+        std::shared_ptr<Core::IRandomGenerator> rng = core.getRandomGeneratorFactory()->create();
+        rng->makeNewSeed();
+        m_musicBox = std::make_shared<Sound::MusicBox>(rng, core.getResourceLibrary());
+        m_musicBox->setMusicVolume(data.sound.musicVolumePercent);
+        m_musicBox->setEffectsVolume(data.sound.effectsVolumePercent);
+        Sound::MusicBox* box = m_musicBox.get();
+        QObject::connect(&settings, &AppSettings::setMusicVolume, box, &Sound::MusicBox::setMusicVolume);
+        QObject::connect(&settings, &AppSettings::setEffectsVolume, box, &Sound::MusicBox::setEffectsVolume);
+    }
+    if (m_options.contains(Option::QtResources)) {
+        QStringList& localeList = settings.data().global.localeList;
+        for (const char* locale : g_locales)
+            if (!localeList.contains(locale))
+                localeList.append(locale);
+
+        QStringList bases;
+        if (!impl.m_appName.isEmpty())
+            bases << impl.m_appName;
+        bases << "ZaroviaCore";
+        qApp->setProperty("currentLocale", data.global.localeId);
+        impl.m_translators.clear();
+        for (const QString& base : bases) {
+            const QString path       = QString(":/Translations/%1_%2.qm").arg(base, data.global.localeId);
+            auto          translator = std::make_unique<QTranslator>();
+            if (!translator->load(path))
+                Kestrum::Logger(Kestrum::LogLevel::Warning) << "load failed:" << path.toUtf8().constData();
+            QCoreApplication::installTranslator(translator.get());
+            impl.m_translators.push_back(std::move(translator));
+        }
+    }
+    if (m_options.contains(Option::ModelsProvider)) {
+        Kestrum::ProfilerScope scope("LibraryModels load", true);
+        m_modelsProvider = std::make_shared<LibraryModelsProvider>(
+            m_gameDatabase, m_musicBox.get(), m_graphicsLibrary.get(), &settings, nullptr);
+    }
+    if (m_options.contains(Option::AppStyle)) {
+        QApplication::setStyle(new GoldenStyle);
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+
+    Kestrum::Logger(Kestrum::LogLevel::Info) << "Application::load - end";
+    impl.m_loaded = true;
+    return true;
+}
+
+int runGuiProgram(const std::function<int()>& body)
+{
+    std::string message;
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        message = error.what();
+    } catch (...) {
+        message = "unknown exception";
+    }
+    std::cerr << "Program stopped by an error: " << message << std::endl;
+    Kestrum::Logger(Kestrum::LogLevel::Critical) << "Program stopped by an error: " << message;
+    return 1;
+}
+
+}
