@@ -184,8 +184,10 @@ void PropertyTreeReader::readStruct(const PropertyTree& node, T& value) const
     readAll(node.getMap());
 }
 
+// One call per member, not inlined into the struct's reader: the instantiating files compile far
+// faster and the code is a fraction of the size, for a call per member.
 template<class T, class M>
-void PropertyTreeReader::readField(const Field<T, M>& field, const PropertyTreeMap& source, T& value) const
+[[gnu::noinline]] void PropertyTreeReader::readField(const Field<T, M>& field, const PropertyTreeMap& source, T& value) const
 {
     M&   member = value.*field.member;
     auto it     = source.find(std::string(field.key));
@@ -361,8 +363,9 @@ void PropertyTreeWriter::writeStruct(const T& value, PropertyTree& node) const
     }
 }
 
+// Not inlined into the struct's writer, as readField.
 template<class T, class M>
-void PropertyTreeWriter::writeField(const Field<T, M>& field, const T& value, PropertyTree& node) const
+[[gnu::noinline]] void PropertyTreeWriter::writeField(const Field<T, M>& field, const T& value, PropertyTree& node) const
 {
     const M& member = value.*field.member;
     if (omitDefaults && !(field.flags & FieldAlwaysWrite)) {

@@ -88,7 +88,7 @@ void readElements(const PropertyTreeReader& engine, const PropertyTree& node, st
 }
 
 template<class T, class M>
-void readMember(
+[[gnu::noinline]] void readMember(
     const PropertyTreeReader& engine, const Field<T, M>& field, const PropertyTreeMap& source, T& value, const std::string& path)
 {
     const std::string where = path.empty() ? std::string(field.key) : path + "." + std::string(field.key);
