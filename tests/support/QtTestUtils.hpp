@@ -8,6 +8,9 @@
 #include <QtCore/QTimer>
 #include <QtCore/QList>
 #include <QtCore/QVariant>
+#include <QtCore/QMap>
+#include <QtCore/QPointF>
+#include <QtGui/QHoverEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 
@@ -126,6 +129,33 @@ private:
     std::function<void(QDialog*)> m_handler;
     QTimer                        m_poll;
     int                           m_runs = 0;
+};
+
+// Sends a hover enter or leave to the widget, as Qt does for widgets with WA_Hover; true when a
+// receiver took it.
+inline bool sendHover(QWidget* widget, QEvent::Type type)
+{
+    QHoverEvent event(type, QPointF(1, 1), QPointF(-1, -1));
+    return QCoreApplication::sendEvent(widget, &event);
+}
+
+// Counts the events that pass it, by type. Installed first, it runs after every event filter
+// installed later, so it sees what those filters let through to the object.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QObject* watched) { watched->installEventFilter(this); }
+
+    int  count(QEvent::Type type) const { return m_counts.value(type); }
+    void clear() { m_counts.clear(); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        ++m_counts[event->type()];
+        return false;
+    }
+
+private:
+    QMap<QEvent::Type, int> m_counts;
 };
 
 }
