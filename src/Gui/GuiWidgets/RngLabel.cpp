@@ -44,10 +44,7 @@ void RngLabel::setValue(int value)
     const QPixmap                  icon    = icons.medium.value(clamped)->get();
     setProperty("popupPixmap", icons.large.value(clamped)->get());
 
-    const int shown = m_clampAbs ? clamped : value;
-    QString   text  = QString::number(shown);
-    if (value > 0)
-        text.prepend('+');
+    const QString text = valueText(value, m_clampAbs);
 
     const QSize canvas = icon.isNull() ? s_missingIconSize : icon.size();
     QImage      image(canvas.width() + 20, canvas.height(), QImage::Format_RGBA8888);
@@ -76,6 +73,12 @@ void RngLabel::setValue(int value)
     }
     painter.end();
     setLabelPixmap(this, QPixmap::fromImage(image));
+}
+
+QString RngLabel::valueText(int value, bool clamp)
+{
+    const QString number = QString::number(clamp ? std::clamp(value, -3, 3) : value);
+    return value > 0 ? "+" + number : number;
 }
 
 void RngLabel::setDetailsText(const DetailTexts& texts, const QStringList& modifiers)

@@ -27,6 +27,9 @@ public:
     void setValue(int value);
     int  value() const { return m_value; }
 
+    // The number drawn for the value: clamped to -3 ... 3 on request, "+" before a positive value.
+    static QString valueText(int value, bool clamp);
+
 protected:
     struct DetailTexts {
         QString positiveTitle;
