@@ -47,7 +47,9 @@ void addItem(QHBoxLayout* row, const GeneralPopupDialog::Item& item, QWidget* pa
         auto* caption = new QLabel(item.caption, parent);
         caption->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
         caption->setWordWrap(true);
-        caption->setMaximumWidth(2 * item.pixmap.width());
+        // Twice the picture's width; without a picture the caption keeps its own width.
+        if (!item.pixmap.isNull())
+            caption->setMaximumWidth(2 * item.pixmap.width());
         cell->addWidget(caption);
     }
     row->addLayout(cell);

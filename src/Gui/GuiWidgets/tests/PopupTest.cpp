@@ -103,11 +103,12 @@ TEST_F(PopupTest, PicturesSitInARowWithTheirCaptions)
 {
     QPixmap pixmap(30, 20);
     pixmap.fill(Qt::blue);
-    const QList<GeneralPopupDialog::Item> items = {{pixmap, "12 Pikemen", true}, {QPixmap(), QString(), false}};
-    GeneralPopupDialog                    popup(services.get(), "Casualties", items, false, false, nullptr);
+    const QList<GeneralPopupDialog::Item> items = {
+        {pixmap, "12 Pikemen", true}, {QPixmap(), QString(), false}, {QPixmap(), "Basic Leadership", false}};
+    GeneralPopupDialog popup(services.get(), "Casualties", items, false, false, nullptr);
 
     const QList<DarkFrameLabelIcon*> pictures = labelsOfType<DarkFrameLabelIcon>(&popup);
-    ASSERT_EQ(pictures.size(), 2);
+    ASSERT_EQ(pictures.size(), 3);
     auto* framed = pictures[0];
     auto* empty  = qobject_cast<QLabel*>(pictures[1]);
     ASSERT_EQ(dynamic_cast<FlatLabelIcon*>(framed), nullptr);
@@ -120,13 +121,20 @@ TEST_F(PopupTest, PicturesSitInARowWithTheirCaptions)
     // An item without picture and caption still has its empty picture label.
     EXPECT_EQ(empty->maximumSize(), QSize(0, 0));
 
-    QLabel* caption = nullptr;
-    for (QLabel* label : popup.findChildren<QLabel*>())
+    QLabel *caption = nullptr, *withoutPicture = nullptr;
+    for (QLabel* label : popup.findChildren<QLabel*>()) {
         if (label->text() == "12 Pikemen")
             caption = label;
+        if (label->text() == "Basic Leadership")
+            withoutPicture = label;
+    }
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->maximumWidth(), 60);
     EXPECT_EQ(caption->alignment(), Qt::AlignTop | Qt::AlignHCenter);
+    EXPECT_TRUE(caption->wordWrap());
+    // A caption without a picture is not squeezed to nothing.
+    ASSERT_NE(withoutPicture, nullptr);
+    EXPECT_EQ(withoutPicture->maximumWidth(), QWIDGETSIZE_MAX);
 }
 
 TEST_F(PopupTest, AConfirmationIsTrueOnlyWhenAccepted)
