@@ -13,6 +13,7 @@
 #include <QtGui/QHoverEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
@@ -130,6 +131,18 @@ private:
     QTimer                        m_poll;
     int                           m_runs = 0;
 };
+
+// The child widgets (at any depth, in creation order) of the C++ type T; for classes without a
+// meta-object of their own, which findChildren can not tell from their base.
+template<class T, class Base = QWidget>
+QList<T*> childrenOfType(const QWidget* widget)
+{
+    QList<T*> result;
+    for (Base* child : widget->findChildren<Base*>())
+        if (auto* typed = dynamic_cast<T*>(child))
+            result.append(typed);
+    return result;
+}
 
 // Sends a hover enter or leave to the widget, as Qt does for widgets with WA_Hover; true when a
 // receiver took it.

@@ -11,16 +11,22 @@
 
 namespace Zarovia::Gui {
 
+// The filled dark Panel frame.
+inline void setDarkFrameLook(QFrame* frame)
+{
+    frame->setFrameStyle(QFrame::Panel);
+    frame->setLineWidth(2);
+    frame->setProperty("borderStyle", "commonDark");
+    frame->setProperty("fill", true);
+}
+
 // A filled panel with the dark frame.
 class ZRGUIWIDGETS_EXPORT DarkFrame : public QFrame {
 public:
     explicit DarkFrame(QWidget* parent = nullptr)
         : QFrame(parent)
     {
-        setFrameStyle(QFrame::Panel);
-        setLineWidth(2);
-        setProperty("borderStyle", "commonDark");
-        setProperty("fill", true);
+        setDarkFrameLook(this);
     }
 };
 
@@ -30,10 +36,7 @@ public:
     explicit DarkFrameLabel(QWidget* parent = nullptr)
         : QLabel(parent)
     {
-        setFrameStyle(QFrame::Panel);
-        setLineWidth(2);
-        setProperty("borderStyle", "commonDark");
-        setProperty("fill", true);
+        setDarkFrameLook(this);
         setAttribute(Qt::WA_Hover);
     }
 };

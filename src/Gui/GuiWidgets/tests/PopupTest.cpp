@@ -27,17 +27,6 @@ void processDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The framed labels have no meta-object of their own, so they are told apart by their C++ type.
-template<class T>
-QList<T*> labelsOfType(QWidget* widget)
-{
-    QList<T*> result;
-    for (QLabel* label : widget->findChildren<QLabel*>())
-        if (auto* typed = dynamic_cast<T*>(label))
-            result.append(typed);
-    return result;
-}
-
 FlatButton* buttonNamed(QWidget* dialog, const QString& hoverName)
 {
     for (FlatButton* button : dialog->findChildren<FlatButton*>())
@@ -59,7 +48,7 @@ TEST_F(PopupTest, ANonModalPopupShowsTheFramedTextOnlyAndEndsAtTheFirstRelease)
     EXPECT_TRUE(popup->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(popup->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(popup->findChildren<FlatButton*>().isEmpty());
-    EXPECT_TRUE(labelsOfType<DarkFrameLabelIcon>(popup).isEmpty());
+    EXPECT_TRUE(Testing::childrenOfType<DarkFrameLabelIcon>(popup).isEmpty());
     const QList<QLabel*> labels = popup->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0]->text(), "<font color=\"#EDD57A\">Spell Power</font> of hero");
@@ -107,7 +96,7 @@ TEST_F(PopupTest, PicturesSitInARowWithTheirCaptions)
         {pixmap, "12 Pikemen", true}, {QPixmap(), QString(), false}, {QPixmap(), "Basic Leadership", false}};
     GeneralPopupDialog popup(services.get(), "Casualties", items, false, false, nullptr);
 
-    const QList<DarkFrameLabelIcon*> pictures = labelsOfType<DarkFrameLabelIcon>(&popup);
+    const QList<DarkFrameLabelIcon*> pictures = Testing::childrenOfType<DarkFrameLabelIcon>(&popup);
     ASSERT_EQ(pictures.size(), 3);
     auto* framed = pictures[0];
     auto* empty  = qobject_cast<QLabel*>(pictures[1]);
@@ -249,7 +238,7 @@ TEST_F(HoverHelperTest, ARightPressShowsThePopupUntilTheRelease)
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(popup->findChildren<FlatButton*>().isEmpty());
     // The one picture item is there even without picture and caption.
-    EXPECT_EQ(labelsOfType<FlatLabelIcon>(popup).size(), 1);
+    EXPECT_EQ(Testing::childrenOfType<FlatLabelIcon>(popup).size(), 1);
 
     QTest::mouseRelease(&described, Qt::RightButton);
     EXPECT_EQ(counters[1].count(QEvent::MouseButtonRelease), 0);

@@ -35,16 +35,6 @@ using Testing::pixelColor;
 
 namespace {
 
-template<class T>
-QList<T*> labelsOfType(QWidget* widget)
-{
-    QList<T*> result;
-    for (QLabel* label : widget->findChildren<QLabel*>())
-        if (auto* typed = dynamic_cast<T*>(label))
-            result.append(typed);
-    return result;
-}
-
 // The icon sprites of the luck and morale values and of the primary stats, one colour per frame.
 class StatWidgetsTest : public ::testing::Test {
 protected:
@@ -249,7 +239,7 @@ TEST_F(StatWidgetsTest, PrimaryStatsShowNamesIconsAndValuesWithTheirHelp)
     // The frame of "pskil42" per stat: intelligence and mana sit in each other's frame.
     const int                        mediumFrames[] = {0, 1, 2, 5};
     const UiCommonModel*             ui             = services.get()->ui();
-    const QList<DarkFrameLabelIcon*> icons          = labelsOfType<DarkFrameLabelIcon>(&widget);
+    const QList<DarkFrameLabelIcon*> icons          = Testing::childrenOfType<DarkFrameLabelIcon>(&widget);
     ASSERT_EQ(icons.size(), 4);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(names[i]);
@@ -317,9 +307,9 @@ TEST_F(StatWidgetsTest, TheSkillsGridFillsOneCellPerSkillAndEmptiesTheRest)
     window.show();
 
     // Cell k: its icon, then its text label, in creation order.
-    const QList<DarkFrameLabelIcon*> icons = labelsOfType<DarkFrameLabelIcon>(&grid);
+    const QList<DarkFrameLabelIcon*> icons = Testing::childrenOfType<DarkFrameLabelIcon>(&grid);
     QList<DarkFrameLabel*>           texts;
-    for (DarkFrameLabel* label : labelsOfType<DarkFrameLabel>(&grid))
+    for (DarkFrameLabel* label : Testing::childrenOfType<DarkFrameLabel>(&grid))
         if (!dynamic_cast<DarkFrameLabelIcon*>(label))
             texts.append(label);
     ASSERT_EQ(icons.size(), 8);
