@@ -7,8 +7,10 @@ if(ZR_WERROR)
   list(APPEND ZR_WARNINGS -Werror)
 endif()
 
+# The sanitizer builds compile at -O1 with line tables: the sanitizers' own recommendation, and less
+# than half the compile time of -O2 with their instrumentation.
 if(ZR_ASAN)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   # Clang only (GCC has no ignore lists): RapidJSON's known report in its internal stack.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -22,7 +24,7 @@ if(ZR_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(ZR_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
 
@@ -91,8 +93,12 @@ function(zr_finish_targets dir)
       target_sources(${target} PRIVATE ${ZR_HELPERS_DIR}/ZrLeakSuppressions.cpp)
     endif()
     get_target_property(kind ${target} ZR_PCH_KIND)
-    # Libraries compile with warnings, and GCC reports its known false positives in standard
-    # headers that come from a precompiled header: only tests and benchmarks precompile.
+    # GCC reports its known false positives in standard headers that come from a precompiled
+    # header: targets that compile with warnings (the libraries, some tests) do not precompile.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options AND "-Wall" IN_LIST options)
+      set(kind "")
+    endif()
     if(ZR_PCH AND kind)
       set(headers ${ZR_STD_PCH})
       if(kind STREQUAL "test")
