@@ -85,6 +85,9 @@ def object_defs(facts, db, lacks):
     from .mapobjects import def_record, object_defs as all_defs
     result = all_defs(facts)
     result["hero"] = def_record(facts.object_defs.by_key()[HERO_TEMPLATE])
+    for name in ("ava0128w", "avwtprsn", "avxboat5", "avxhcamp"):
+        lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "defs the conversion names for a pandora box, prison or random hero on water"
+                  " and a hero camp (not in the tables: such objects cannot be written)", name)
     lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "hero-on-boat template \"heroboat\": no boat sprite of a hero in the tables,"
               " so the build makes no boat defs", "heroboat")
     return result

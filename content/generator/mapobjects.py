@@ -27,7 +27,7 @@ HERO_CLASS = 34
 NOT_GENERATED = {6, 8, 9, 10, 26, 33, 36, 42, 43, 44, 45, 53, 59, 62, 81, 83, 87, 88, 89, 90, 91, 93, 103, 111,
                  113, 212, 215, 219, 220}
 
-UNIT_CLASS, ARTIFACT_CLASS, RESOURCE_CLASS, MINE_CLASSES, TOWN_CLASS = 54, 5, 79, (53, 220), 98
+UNIT_CLASS, ARTIFACT_CLASS, RESOURCE_CLASS, MINE_CLASSES, TOWN_CLASS, WAR_MACHINE_FACTORY = 54, 5, 79, (53, 220), 98, 106
 
 TERRAIN_CHARS = ("water", "lava", "subterranean", "rough", "swamp", "snow", "grass", "sand", "dirt")
 
@@ -279,6 +279,14 @@ def dwellings(facts, db, lacks, defs):
         if row["guards"]:
             lacks.add(db, "dwellings", Lacks.UNEXPRESSED, "guards of the dwelling", did)
         result[did] = record
+    # The war machine factory: the map format keeps it among the dwellings, with no owner.
+    for row in facts.visitables:
+        if number(row["class_id"]) == WAR_MACHINE_FACTORY:
+            units = [name for token in items(row["reward"]) if token.startswith("recruit=")
+                     for name in token[len("recruit="):].split("|")]
+            result[record_id(row["edition"], "dwelling", row["key"])] = {
+                "creatureIds": [unit_ref(facts, key) for key in units], "hasPlayer": False,
+                "objectDefs": mapping(defs.of(WAR_MACHINE_FACTORY))}
     return result
 
 
@@ -331,6 +339,8 @@ def visitables(facts, db, lacks, defs):
     result = {}
     for row in rows:
         class_id, subclass_id = number(row["class_id"]), number(row["subclass_id"])
+        if class_id == WAR_MACHINE_FACTORY:
+            continue  # a dwelling
         vid = visitable_id(row)
         keys = defs.of(class_id, subclass_id)
         if subclass_id == 0:
