@@ -134,11 +134,11 @@ H3MMap everyDefMap(const Core::IGameDatabase& database, std::vector<int>& classe
         map.m_objectDefs.push_back(def);
 
         // Cells of 6 by 4 tiles hold the anchor of one object each (footprints may overlap).
-        const int  cell = static_cast<int>(row);
-        const int  z    = cell / 800;
-        const int  x    = (cell % 800) % 23 * 6 + 7;
-        const int  y    = (cell % 800) / 23 * 4 + 5;
-        H3MObject  object;
+        const int cell = static_cast<int>(row);
+        const int z    = cell / 800;
+        const int x    = (cell % 800) % 23 * 6 + 7;
+        const int y    = (cell % 800) / 23 * 4 + 5;
+        H3MObject object;
         object.m_pos    = {uint8_t(x), uint8_t(y), uint8_t(z)};
         object.m_defnum = static_cast<uint32_t>(row);
         object.m_impl   = zeroBody(int(def.m_id), int(def.m_subid), features);
@@ -222,7 +222,8 @@ TEST(ContentMapObjects, MapRecordsOfTheTables)
     EXPECT_EQ(sod->mapBanks()->records().size(), bankKeys.size());
     // Dwellings of classes 17 and 20, and the war machine factory the map format counts among them.
     EXPECT_EQ(sod->dwellings()->records().size(), dwellings.count([&](size_t r) {
-        return dwellings.cell(r, "edition") != "hota" && (dwellings.cell(r, "class_id") == "17" || dwellings.cell(r, "class_id") == "20");
+        return dwellings.cell(r, "edition") != "hota"
+            && (dwellings.cell(r, "class_id") == "17" || dwellings.cell(r, "class_id") == "20");
     }) + 1);
     // One obstacle record per def of the obstacle classes.
     std::set<std::string> obstacleClasses;
@@ -243,7 +244,8 @@ TEST(ContentMapObjects, MapRecordsOfTheTables)
     for (const char* id : {"sod.visitable.shrine1", "sod.visitable.shrine2", "sod.visitable.shrine3", "sod.visitable.witchHut"})
         EXPECT_FALSE(sod->mapVisitables()->find(id)->objectDefs.m.empty()) << id;
     EXPECT_EQ(sod->mapVisitables()->find("sod.visitable.shrine1")->objectDefs.get({})->objId, 88);
-    for (const char* name : {"avtrndm0", "avarand", "avarnd1", "avarnd4", "avwmrnd0", "avwmon1", "avwmon7", "ava0128", "avzevnt0", "ahplace", "avzgrail", "avxprsn0", "ahrandom", "ava0001"})
+    for (const char* name : {"avtrndm0", "avarand", "avarnd1", "avarnd4", "avwmrnd0", "avwmon1", "avwmon7", "ava0128", "avzevnt0",
+             "ahplace", "avzgrail", "avxprsn0", "ahrandom", "ava0001"})
         EXPECT_NE(sod->objectDefs()->find(name), nullptr) << name;
     // A mine def for every land terrain, the terrains' tile sheets.
     const Core::LibraryResource* gold = sod->resources()->find("gold");
