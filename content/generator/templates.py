@@ -128,7 +128,7 @@ def relax(pos, ids, pairs, radius, weight, steps):
         for a, b in pairs:
             dx, dy = pos[b][0] - pos[a][0], pos[b][1] - pos[a][1]
             d = math.hypot(dx, dy) or 1e-6
-            want = (radius[a] + radius[b]) * 0.4
+            want = (radius[a] + radius[b]) * 0.6
             if d > want:
                 pull = min((d - want) / d * 0.2 * weight[(a, b)], 0.45)
                 force[a][0] += dx * pull
@@ -197,13 +197,17 @@ def common_generators(facts):
         resources[row["key"]] = {"resource": resource_id(row["key"]), "amounts": list(range(low, high + 1, step))}
     return {
         "banks": {"isEnabled": True},
+        # An artifact of the class is drawn from the pool of the class.
         "artifacts": {"isEnabled": True,
-                      "records": {name: {"filter": {"classes": [name]}} for name in ("treasure", "minor", "major", "relic")}},
+                      "records": {name: {"filter": {"classes": [name]}, "pool": {"classes": [name]}}
+                                  for name in ("treasure", "minor", "major", "relic")}},
         "resources": {"isEnabled": True, "records": resources},
         "shrines": {"isEnabled": True,
                     "records": {"level%d" % level: {"filter": {"levels": [level], "teachableOnly": True},
                                                     "visualLevel": level} for level in (1, 2, 3)}},
-        "dwellings": {"isEnabled": True, "records": {"level%d" % tier: {"level": tier * 10} for tier in range(1, 8)}},
+        # A dwelling's value and guard derive from its creatures' growth and worth.
+        "dwellings": {"isEnabled": True,
+                      "records": {"level%d" % tier: {"level": tier * 10, "value": -1, "guard": -1} for tier in range(1, 8)}},
         "visitables": {"isEnabled": True},
     }
 
