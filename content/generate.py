@@ -46,10 +46,9 @@ def table(rows):
 
 
 def templates_part(templates, notes):
-    out = ["## Random-map templates\n",
-           "Written to `src/Programs/templates` (one file per template of `facts/rmg_templates`). What a template"
-           " holds that the native template has no field for, with the number of templates and of their zones or"
-           " connections it concerns:\n", "| what | templates | zones or connections |", "|---|---|---|"]
+    out = ["## What the templates hold that the native template cannot\n",
+           "With the number of templates and of their zones or connections it concerns:\n",
+           "| what | templates | zones or connections |", "|---|---|---|"]
     for text, count, total in notes.rows():
         out.append("| %s | %d | %d |" % (text, count, total))
     out.append("")

@@ -31,12 +31,11 @@ def allowed(key, side, levels):
     return legacy["map_size_min"] <= code <= legacy["map_size_max"]
 
 
-def run(bin_dir, work, key, side, levels, seed):
+def run(bin_dir, work, doc, key, side, levels, seed):
     """One generation, its h3m and the h3m read back; None on success, else the failure text."""
     folder = os.path.join(work, "%s_%d_%d_%d" % (key, side, levels, seed))
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(bin_dir, "templates", key + ".json"), encoding="utf-8") as f:
-        doc = json.load(f)
+    doc = json.loads(json.dumps(doc))
     doc["tileMap"]["depth"] = levels
     template = os.path.join(folder, "template.json")
     with open(template, "w", encoding="utf-8") as f:
@@ -92,12 +91,16 @@ def main():
     sizes = [int(s) for s in args.sizes.split(",")]
     levels = [int(s) for s in args.levels.split(",")]
     work = args.out or tempfile.mkdtemp(prefix="rmg-sweep-")
+    docs = {}
+    for key in keys:
+        with open(os.path.join(bin_dir, "templates", key + ".json"), encoding="utf-8") as f:
+            docs[key] = json.load(f)
 
     jobs = [(key, side, level, seed) for key in keys for side in sizes for level in levels if allowed(key, side, level)
             for seed in range(1, args.seeds + 1)]
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = {pool.submit(run, bin_dir, work, *job): job for job in jobs}
+        futures = {pool.submit(run, bin_dir, work, docs[job[0]], *job): job for job in jobs}
         for future in concurrent.futures.as_completed(futures):
             results[futures[future]] = future.result()
 

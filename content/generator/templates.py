@@ -346,8 +346,7 @@ def native_template(facts, template, notes):
         if c["zone_a"] in ids and c["zone_b"] in ids:
             named.append(c)
         else:
-            notes.add("connection naming no zone of the template (a table fault: zone %s)"
-                      % (c["zone_a"] if c["zone_a"] not in ids else c["zone_b"]), key)
+            notes.add("connection naming no zone of the template (a table fault, left out)", key)
     links = [(c["zone_a"], c["zone_b"]) for c in named]
     centres, apart = layout(zones, links)
     # The generator joins zones across a shared border only; a pair the layout cannot make touch

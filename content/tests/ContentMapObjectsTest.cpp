@@ -5,6 +5,7 @@
 #include "FactsTable.hpp"
 
 #include "ContentDatabase.hpp"
+#include "LegacyMapBytes.hpp"
 #include "Database/IGameDatabase.hpp"
 #include "Legacy/H3MMap.hpp"
 #include "Legacy/H3MMapObjects.hpp"
@@ -66,23 +67,10 @@ std::vector<uint8_t> bytesOf(const IMapObject& body, const MapFormatFeatures& fe
     return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
 }
 
-std::vector<uint8_t> writeMap(const H3MMap& map)
-{
-    Kestrum::ByteArrayHolder     holder;
-    Kestrum::ByteOrderBuffer     buffer(holder);
-    Kestrum::ByteOrderDataStream stream(buffer);
-    map.writeBinary(stream);
-    return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
-}
-
 H3MMap readMap(const std::vector<uint8_t>& bytes)
 {
-    Kestrum::ByteArrayHolder holder;
-    holder.ref() = bytes;
-    Kestrum::ByteOrderBuffer     buffer(holder, false);
-    Kestrum::ByteOrderDataStream stream(buffer);
-    H3MMap                       map;
-    map.readBinary(stream);
+    H3MMap map;
+    readLegacyMapBytes(map, bytes);
     return map;
 }
 
@@ -170,7 +158,7 @@ TEST(ContentMapObjects, EveryDefConvertsToTheNativeMapAndBack)
     const Core::IGameDatabase* database = contentDatabase("sod_base");
     std::vector<int>           classes;
     const H3MMap               built = everyDefMap(*database, classes);
-    const H3MMap               read  = readMap(writeMap(built));
+    const H3MMap               read  = readMap(legacyMapBytes(built));
     ASSERT_EQ(read.m_objects.size(), built.m_objects.size());
 
     ZRMap native;
@@ -185,7 +173,7 @@ TEST(ContentMapObjects, EveryDefConvertsToTheNativeMapAndBack)
 
     H3MMap back;
     convertZRToH3M(native, back);
-    const H3MMap again = readMap(writeMap(back));
+    const H3MMap again = readMap(legacyMapBytes(back));
     ASSERT_EQ(again.m_objects.size(), read.m_objects.size());
     const MapFormatFeatures& features = *read.m_features;
     for (size_t i = 0; i < read.m_objects.size(); ++i) {
