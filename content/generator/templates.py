@@ -69,8 +69,12 @@ def layout(zones, links):
     pairs = sorted({(min(a, b), max(a, b)) for a, b in links if a != b})
     neighbours = {i: sorted({b for a, b in pairs if a == i} | {a for a, b in pairs if b == i}) for i in ids}
     best = None
-    for start in ids[:1]:
-        pos = circle(walk(ids, neighbours, start))
+    hub = max(ids, key=lambda z: (len(neighbours[z]), -ids.index(z)))
+    orders = [walk(ids, neighbours, ids[0], depth_first=True), walk(ids, neighbours, ids[0]),
+              walk(ids, neighbours, hub, depth_first=True)]
+    # Large templates try one start only, to keep the generation short.
+    for order in orders[: 1 if len(ids) > 30 else len(orders)]:
+        pos = circle(order)
         weight = {pair: 1.0 for pair in pairs}
         for round_ in range(10):
             relax(pos, ids, pairs, radius, weight, 120 if round_ == 0 else 40)
@@ -87,18 +91,20 @@ def layout(zones, links):
     return centres, best[0]
 
 
-def walk(ids, neighbours, start):
-    """Zones in the order a breadth-first walk from start meets them (unconnected ones after)."""
+def walk(ids, neighbours, start, depth_first=False):
+    """Zones in the order a breadth-first (or depth-first) walk from start meets them, unconnected
+    ones after; a depth-first walk lays a ring of zones around the circle in ring order."""
     order, seen = [], set()
     for first in [start] + ids:
         queue = [first]
         while queue:
-            z = queue.pop(0)
+            z = queue.pop() if depth_first else queue.pop(0)
             if z in seen:
                 continue
             seen.add(z)
             order.append(z)
-            queue += [n for n in neighbours[z] if n not in seen]
+            following = [n for n in neighbours[z] if n not in seen]
+            queue += reversed(following) if depth_first else following
     return order
 
 
@@ -108,41 +114,51 @@ def circle(order):
 
 
 def relax(pos, ids, pairs, radius, weight, steps):
+    n = len(ids)
+    index = {z: i for i, z in enumerate(ids)}
+    xs = [pos[z][0] for z in ids]
+    ys = [pos[z][1] for z in ids]
+    rs = [radius[z] for z in ids]
+    springs = [(index[a], index[b], (radius[a] + radius[b]) * 0.6, weight[(a, b)]) for a, b in pairs]
+    limits = [min(r, 0.45) for r in rs]
     for step in range(steps):
         cool = 0.04 * (1 - step / steps) + 0.002
-        force = {z: [0.0, 0.0] for z in ids}
-        for i, a in enumerate(ids):
-            pa, fa = pos[a], force[a]
-            for b in ids[i + 1:]:
-                dx, dy = pa[0] - pos[b][0], pa[1] - pos[b][1]
-                want = (radius[a] + radius[b]) * 0.8
-                if abs(dx) >= want or abs(dy) >= want:
+        fx = [0.0] * n
+        fy = [0.0] * n
+        for i in range(n):
+            xi, yi, ri = xs[i], ys[i], rs[i]
+            for j in range(i + 1, n):
+                want = (ri + rs[j]) * 0.8
+                dx = xi - xs[j]
+                if dx >= want or -dx >= want:
+                    continue
+                dy = yi - ys[j]
+                if dy >= want or -dy >= want:
                     continue
                 d = math.hypot(dx, dy) or 1e-6
                 if d < want:
                     push = (want - d) / d * 0.5
-                    fa[0] += dx * push
-                    fa[1] += dy * push
-                    force[b][0] -= dx * push
-                    force[b][1] -= dy * push
-        for a, b in pairs:
-            dx, dy = pos[b][0] - pos[a][0], pos[b][1] - pos[a][1]
+                    fx[i] += dx * push
+                    fy[i] += dy * push
+                    fx[j] -= dx * push
+                    fy[j] -= dy * push
+        for i, j, want, w in springs:
+            dx, dy = xs[j] - xs[i], ys[j] - ys[i]
             d = math.hypot(dx, dy) or 1e-6
-            want = (radius[a] + radius[b]) * 0.6
             if d > want:
-                pull = min((d - want) / d * 0.2 * weight[(a, b)], 0.45)
-                force[a][0] += dx * pull
-                force[a][1] += dy * pull
-                force[b][0] -= dx * pull
-                force[b][1] -= dy * pull
-        for z in ids:
-            fx, fy = force[z]
-            length = math.hypot(fx, fy)
-            if length > cool:
-                fx, fy = fx / length * cool, fy / length * cool
-            r = min(radius[z], 0.45)
-            pos[z][0] = min(max(pos[z][0] + fx, r), 1 - r)
-            pos[z][1] = min(max(pos[z][1] + fy, r), 1 - r)
+                pull = min((d - want) / d * 0.2 * w, 0.45)
+                fx[i] += dx * pull
+                fy[i] += dy * pull
+                fx[j] -= dx * pull
+                fy[j] -= dy * pull
+        for i in range(n):
+            length = math.hypot(fx[i], fy[i])
+            ux, uy = (fx[i] / length * cool, fy[i] / length * cool) if length > cool else (fx[i], fy[i])
+            r = limits[i]
+            xs[i] = min(max(xs[i] + ux, r), 1 - r)
+            ys[i] = min(max(ys[i] + uy, r), 1 - r)
+    for i, z in enumerate(ids):
+        pos[z][0], pos[z][1] = xs[i], ys[i]
 
 
 def zone_cost(pos, half, z, x, y):
@@ -161,7 +177,7 @@ def touching(pos, ids, pairs, share):
     result = set()
     for a, b in pairs:
         low, high = 0.0, 1.0
-        for _ in range(30):
+        for _ in range(14):
             t = (low + high) / 2
             x = pos[a][0] + (pos[b][0] - pos[a][0]) * t
             y = pos[a][1] + (pos[b][1] - pos[a][1]) * t
