@@ -1,13 +1,16 @@
 # Helpers: one call adds a shared library with its export header, its tests and its benchmarks.
 include(GenerateExportHeader)
+set(ZR_HELPERS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 set(ZR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 if(ZR_WERROR)
   list(APPEND ZR_WARNINGS -Werror)
 endif()
 
+# The sanitizer builds compile at -O1 with line tables: the sanitizers' own recommendation, and less
+# than half the compile time of -O2 with their instrumentation.
 if(ZR_ASAN)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   # Clang only (GCC has no ignore lists): RapidJSON's known report in its internal stack.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -21,9 +24,116 @@ if(ZR_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(ZR_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+
+# Test executables compile their own code at -O1: they link the libraries, which keep the
+# optimisation the benchmarks time; GoogleTest's expansions need no more. ZR_PCH precompiles the
+# headers that nearly every file of a test or benchmark includes: the standard library's,
+# GoogleTest's in tests and Qt's where the target links Qt.
+option(ZR_PCH "Precompile the common headers of the tests and benchmarks" ON)
+set(ZR_STD_PCH <algorithm> <cstdint> <functional> <map> <memory> <set> <stdexcept> <string> <string_view> <utility>
+    <vector>)
+set(ZR_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <filesystem>)
+set(ZR_QT_CORE_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QHash>)
+set(ZR_QT_GUI_PCH <QtGui/QColor> <QtGui/QImage> <QtGui/QPainter> <QtGui/QPixmap>)
+set(ZR_QT_WIDGETS_PCH <QtWidgets/QLabel> <QtWidgets/QLayout> <QtWidgets/QWidget>)
+
+# Every test runs with the offscreen Qt platform.
+set(ZR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The Qt modules a target reaches through its link libraries, in <out>: the targets met so far are
+# passed on so that each is visited once.
+function(zr_linked_qt_modules target out)
+  set(seen ${target})
+  set(queue ${target})
+  set(found "")
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current MATCHES "^Qt5::(Core|Gui|Widgets)$")
+      list(APPEND found ${CMAKE_MATCH_1})
+    endif()
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    get_target_property(imported ${current} IMPORTED)
+    get_target_property(type ${current} TYPE)
+    set(links "")
+    if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link IN LISTS links)
+      if(link MATCHES "\\$<" OR link IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${link})
+      list(APPEND queue ${link})
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# zr_finish_targets(<dir>): called once after every target is defined. Adds the precompiled headers
+# of the tests and benchmarks (property ZR_PCH_KIND: "test" or "bench") and, under
+# AddressSanitizer, the leak suppressions of ZrLeakSuppressions.cpp (what Qt keeps until exit) to
+# every executable, also when a test lists its tests or runs a program as a process.
+function(zr_finish_targets dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(ZR_ASAN AND type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${ZR_HELPERS_DIR}/ZrLeakSuppressions.cpp)
+    endif()
+    get_target_property(kind ${target} ZR_PCH_KIND)
+    # GCC reports its known false positives in standard headers that come from a precompiled
+    # header: targets that compile with warnings (the libraries, some tests) do not precompile.
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options AND "-Wall" IN_LIST options)
+      set(kind "")
+    endif()
+    if(ZR_PCH AND kind)
+      set(headers ${ZR_STD_PCH})
+      if(kind STREQUAL "test")
+        list(APPEND headers ${ZR_TEST_PCH})
+      endif()
+      zr_linked_qt_modules(${target} modules)
+      if(modules)
+        list(APPEND headers ${ZR_QT_CORE_PCH})
+      endif()
+      if("Gui" IN_LIST modules OR "Widgets" IN_LIST modules)
+        list(APPEND headers ${ZR_QT_GUI_PCH})
+      endif()
+      if("Widgets" IN_LIST modules)
+        list(APPEND headers ${ZR_QT_WIDGETS_PCH})
+      endif()
+      target_precompile_headers(${target} PRIVATE ${headers})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    zr_finish_targets(${subdir})
+  endforeach()
+endfunction()
+
+# zr_add_test_target(<target>): compile options, precompiled headers and the CTest registration of
+# a GoogleTest executable.
+function(zr_add_test_target target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  set_target_properties(${target} PROPERTIES ZR_PCH_KIND test)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${ZR_TEST_ENVIRONMENT}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
 
 # zr_add_library(<Name> EXPORT_MACRO <MACRO> [DEPS ...] [PRIVATE_DEPS ...]
 #                [TEST_DEPS ...] [BENCH_DEPS ...])
@@ -53,11 +163,7 @@ function(zr_add_library name)
       add_executable(${name}Test ${test_srcs})
       target_include_directories(${name}Test PRIVATE ${dir}/tests)
       target_link_libraries(${name}Test PRIVATE ${name} ZRTestSupport ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-      gtest_discover_tests(${name}Test
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        DISCOVERY_TIMEOUT 60)
+      zr_add_test_target(${name}Test)
     endif()
   endif()
 
@@ -65,6 +171,7 @@ function(zr_add_library name)
     file(GLOB_RECURSE bench_srcs CONFIGURE_DEPENDS ${dir}/bench/*.cpp)
     if(bench_srcs)
       add_executable(${name}Bench ${bench_srcs})
+      set_target_properties(${name}Bench PROPERTIES ZR_PCH_KIND bench)
       target_link_libraries(${name}Bench PRIVATE ${name} ${ARG_BENCH_DEPS} benchmark::benchmark benchmark::benchmark_main)
       # Benchmarks may build on the tests' fixtures and data.
       target_include_directories(${name}Bench PRIVATE ${dir}/tests)

@@ -16,6 +16,19 @@
 
 namespace Zarovia::Testing {
 
+// The benchmark smoke run (ZR_BENCH_SMOKE set) proves that every benchmark starts and runs once;
+// benchmarks with large inputs take the small size then.
+inline bool benchSmokeRun()
+{
+    return std::getenv("ZR_BENCH_SMOKE") != nullptr;
+}
+
+template<class T>
+T benchSize(T full, T smoke)
+{
+    return benchSmokeRun() ? smoke : full;
+}
+
 // A fresh folder under the system temp dir, removed with the object.
 class TempDir {
 public:

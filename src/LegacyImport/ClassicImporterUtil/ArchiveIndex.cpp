@@ -20,40 +20,52 @@ struct EnumNames<Archive::BinaryFormat> {
 
 template<>
 struct MetaInfo<Archive::Record> {
-    static constexpr std::tuple s_fields{
-        Field{"basename", &Archive::Record::m_basename},
-        Field{"originalBasename", &Archive::Record::m_originalBasename},
-        Field{"extWithDot", &Archive::Record::m_extWithDot},
-        Field{"originalExtWithDot", &Archive::Record::m_originalExtWithDot},
-        Field{"compressOnDisk", &Archive::Record::m_compressOnDisk},
-        Field{"compressInArchive", &Archive::Record::m_compressInArchive},
-        Field{"uncompressedSizeCache", &Archive::Record::m_uncompressedSizeCache},
-        Field{"unknown1", &Archive::Record::m_unknown1},
-        Field{"filenameGarbage", &Archive::Record::m_filenameGarbage},
-        Field{"binaryOrder", &Archive::Record::m_binaryOrder},
-        Field{"isPadding", &Archive::Record::m_isPadding},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"basename", &Archive::Record::m_basename},
+            Field{"originalBasename", &Archive::Record::m_originalBasename},
+            Field{"extWithDot", &Archive::Record::m_extWithDot},
+            Field{"originalExtWithDot", &Archive::Record::m_originalExtWithDot},
+            Field{"compressOnDisk", &Archive::Record::m_compressOnDisk},
+            Field{"compressInArchive", &Archive::Record::m_compressInArchive},
+            Field{"uncompressedSizeCache", &Archive::Record::m_uncompressedSizeCache},
+            Field{"unknown1", &Archive::Record::m_unknown1},
+            Field{"filenameGarbage", &Archive::Record::m_filenameGarbage},
+            Field{"binaryOrder", &Archive::Record::m_binaryOrder},
+            Field{"isPadding", &Archive::Record::m_isPadding},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Archive::HdatRecord> {
-    static constexpr std::tuple s_fields{
-        Field{"basename", &Archive::HdatRecord::m_basename},
-        Field{"filenameAlt", &Archive::HdatRecord::m_filenameAlt},
-        Field{"params", &Archive::HdatRecord::m_params},
-        Field{"hasBlob", &Archive::HdatRecord::m_hasBlob},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"basename", &Archive::HdatRecord::m_basename},
+            Field{"filenameAlt", &Archive::HdatRecord::m_filenameAlt},
+            Field{"params", &Archive::HdatRecord::m_params},
+            Field{"hasBlob", &Archive::HdatRecord::m_hasBlob},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Archive> {
-    static constexpr std::tuple s_fields{
-        Field{"format", &Archive::m_format},
-        Field{"records", &Archive::m_records, FieldAlwaysWrite},
-        Field{"hdatRecords", &Archive::m_hdatRecords, FieldAlwaysWrite},
-        Field{"lodFormat", &Archive::m_lodFormat},
-        Field{"lodHeader", &Archive::m_lodHeader},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"format", &Archive::m_format},
+            Field{"records", &Archive::m_records, FieldAlwaysWrite},
+            Field{"hdatRecords", &Archive::m_hdatRecords, FieldAlwaysWrite},
+            Field{"lodFormat", &Archive::m_lodFormat},
+            Field{"lodHeader", &Archive::m_lodHeader},
+        };
+    }
 };
 
 }

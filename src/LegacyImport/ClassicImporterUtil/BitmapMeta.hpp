@@ -85,67 +85,95 @@ struct MetaInfo<Pixel> {
 
 template<>
 struct MetaInfo<RleRun> {
-    static constexpr std::tuple s_fields{
-        Field{"v", &RleRun::v},
-        Field{"l", &RleRun::l},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"v", &RleRun::v},
+            Field{"l", &RleRun::l},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<RleRaw> {
-    static constexpr std::tuple s_fields{
-        Field{"data", &RleRaw::data},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"data", &RleRaw::data},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<RleItem> {
-    static constexpr std::tuple s_fields{
-        Field{"isRaw", &RleItem::isRaw},
-        Field{"c", &RleItem::c},
-        Field{"r", &RleItem::r, FieldAlwaysWrite},
-        Field{"n", &RleItem::n, FieldAlwaysWrite},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"isRaw", &RleItem::isRaw},
+            Field{"c", &RleItem::c},
+            Field{"r", &RleItem::r, FieldAlwaysWrite},
+            Field{"n", &RleItem::n, FieldAlwaysWrite},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<RleRow> {
-    static constexpr std::tuple s_fields{
-        Field{"items", &RleRow::m_items, FieldAlwaysWrite},
-        Field{"width", &RleRow::m_width},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"items", &RleRow::m_items, FieldAlwaysWrite},
+            Field{"width", &RleRow::m_width},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<RleData> {
-    static constexpr std::tuple s_fields{
-        Field{"rle1offsets", &RleData::m_rle1offsets},
-        Field{"rle2offsets", &RleData::m_rle2offsets},
-        Field{"rle3offsets", &RleData::m_rle3offsets},
-        Field{"rleRows", &RleData::m_rleRows, FieldAlwaysWrite},
-        Field{"originalSize", &RleData::m_originalSize},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"rle1offsets", &RleData::m_rle1offsets},
+            Field{"rle2offsets", &RleData::m_rle2offsets},
+            Field{"rle3offsets", &RleData::m_rle3offsets},
+            Field{"rleRows", &RleData::m_rleRows, FieldAlwaysWrite},
+            Field{"originalSize", &RleData::m_originalSize},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Palette> {
-    static constexpr std::tuple s_fields{
-        Field{"table", &Zarovia::Palette::m_table},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"table", &Zarovia::Palette::m_table},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Bitmap> {
-    static constexpr std::tuple s_fields{
-        Field{"compression", &Bitmap::m_compression},
-        Field{"compressionOriginal", &Bitmap::m_compressionOriginal},
-        Field{"pixFormat", &Bitmap::m_pixFormat},
-        Field{"width", &Bitmap::m_width},
-        Field{"height", &Bitmap::m_height},
-        Field{"inverseRowOrder", &Bitmap::m_inverseRowOrder},
-        Field{"rows", &Bitmap::m_rows},
-        Field{"rleData", &Bitmap::m_rleData, FieldAlwaysWrite},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"compression", &Bitmap::m_compression},
+            Field{"compressionOriginal", &Bitmap::m_compressionOriginal},
+            Field{"pixFormat", &Bitmap::m_pixFormat},
+            Field{"width", &Bitmap::m_width},
+            Field{"height", &Bitmap::m_height},
+            Field{"inverseRowOrder", &Bitmap::m_inverseRowOrder},
+            Field{"rows", &Bitmap::m_rows},
+            Field{"rleData", &Bitmap::m_rleData, FieldAlwaysWrite},
+        };
+    }
 };
 
 }

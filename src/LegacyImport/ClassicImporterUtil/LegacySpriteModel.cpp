@@ -43,64 +43,80 @@ struct EnumNames<LegacySprite::DefType> {
 template<>
 struct MetaInfo<LegacySprite::Frame> {
     using F = LegacySprite::Frame;
-    static constexpr std::tuple s_fields{
-        Field{"paddingLeft", &F::m_paddingLeft},
-        Field{"paddingTop", &F::m_paddingTop},
-        Field{"hasBitmap", &F::m_hasBitmap},
-        Field{"bitmapIndex", &F::m_bitmapIndex},
-        Field{"bitmapWidth", &F::m_bitmapWidth},
-        Field{"bitmapHeight", &F::m_bitmapHeight},
-        Field{"bitmapOffsetX", &F::m_bitmapOffsetX},
-        Field{"bitmapOffsetY", &F::m_bitmapOffsetY},
-        Field{"bitmapFilename", &F::m_bitmapFilename},
-        Field{"bitmapFilenamePad", &F::m_bitmapFilenamePad},
-        Field{"boundaryWidth", &F::m_boundaryWidth},
-        Field{"boundaryHeight", &F::m_boundaryHeight},
-        Field{"binaryOrder", &F::m_binaryOrder},
-        Field{"isDuplicate", &F::m_isDuplicate},
-        Field{"dupHeaderIndex", &F::m_dupHeaderIndex},
-        Field{"headerIndex", &F::m_headerIndex},
-        Field{"shortHeaderFormat", &F::m_shortHeaderFormat},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"paddingLeft", &F::m_paddingLeft},
+            Field{"paddingTop", &F::m_paddingTop},
+            Field{"hasBitmap", &F::m_hasBitmap},
+            Field{"bitmapIndex", &F::m_bitmapIndex},
+            Field{"bitmapWidth", &F::m_bitmapWidth},
+            Field{"bitmapHeight", &F::m_bitmapHeight},
+            Field{"bitmapOffsetX", &F::m_bitmapOffsetX},
+            Field{"bitmapOffsetY", &F::m_bitmapOffsetY},
+            Field{"bitmapFilename", &F::m_bitmapFilename},
+            Field{"bitmapFilenamePad", &F::m_bitmapFilenamePad},
+            Field{"boundaryWidth", &F::m_boundaryWidth},
+            Field{"boundaryHeight", &F::m_boundaryHeight},
+            Field{"binaryOrder", &F::m_binaryOrder},
+            Field{"isDuplicate", &F::m_isDuplicate},
+            Field{"dupHeaderIndex", &F::m_dupHeaderIndex},
+            Field{"headerIndex", &F::m_headerIndex},
+            Field{"shortHeaderFormat", &F::m_shortHeaderFormat},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<LegacySprite::Group> {
     using G = LegacySprite::Group;
-    static constexpr std::tuple s_fields{
-        Field{"groupId", &G::m_groupId},
-        Field{"unk1", &G::m_unk1},
-        Field{"unk2", &G::m_unk2},
-        Field{"frames", &G::m_frames, FieldAlwaysWrite},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"groupId", &G::m_groupId},
+            Field{"unk1", &G::m_unk1},
+            Field{"unk2", &G::m_unk2},
+            Field{"frames", &G::m_frames, FieldAlwaysWrite},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<LegacySprite::Mask> {
     using M = LegacySprite::Mask;
-    static constexpr std::tuple s_fields{
-        Field{"width", &M::m_width},
-        Field{"height", &M::m_height},
-        Field{"draw1", &M::m_draw1},
-        Field{"draw2", &M::m_draw2},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"width", &M::m_width},
+            Field{"height", &M::m_height},
+            Field{"draw1", &M::m_draw1},
+            Field{"draw2", &M::m_draw2},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<LegacySprite> {
     using S = LegacySprite;
-    static constexpr std::tuple s_fields{
-        Field{"format", &S::m_format},
-        Field{"defType", &S::m_defType},
-        Field{"boundaryWidth", &S::m_boundaryWidth},
-        Field{"boundaryHeight", &S::m_boundaryHeight},
-        Field{"groups", &S::m_groups, FieldAlwaysWrite},
-        Field{"palette", &S::m_palette, FieldAlwaysWrite},
-        Field{"tralilingData", &S::m_tralilingData},
-        Field{"mask", &S::m_mask, FieldAlwaysWrite},
-        Field{"embeddedBitmapData", &S::m_embeddedBitmapData},
-        Field{"bitmaps", &S::m_bitmaps, FieldAlwaysWrite},
-    };
+    template<class = void>
+    static constexpr auto fields()
+    {
+        return std::tuple{
+            Field{"format", &S::m_format},
+            Field{"defType", &S::m_defType},
+            Field{"boundaryWidth", &S::m_boundaryWidth},
+            Field{"boundaryHeight", &S::m_boundaryHeight},
+            Field{"groups", &S::m_groups, FieldAlwaysWrite},
+            Field{"palette", &S::m_palette, FieldAlwaysWrite},
+            Field{"tralilingData", &S::m_tralilingData},
+            Field{"mask", &S::m_mask, FieldAlwaysWrite},
+            Field{"embeddedBitmapData", &S::m_embeddedBitmapData},
+            Field{"bitmaps", &S::m_bitmaps, FieldAlwaysWrite},
+        };
+    }
 };
 
 }

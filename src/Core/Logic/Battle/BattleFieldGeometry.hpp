@@ -60,8 +60,13 @@ struct ZRCORELOGIC_EXPORT BattleFieldGeometry {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::BattleFieldGeometry> {
     using T = Zarovia::Core::BattleFieldGeometry;
-    static constexpr std::tuple s_fields{
-        Field{"w", &T::w},
-        Field{"h", &T::h},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"w", &T::w},
+            Field{"h", &T::h},
+        };
+    }
 };

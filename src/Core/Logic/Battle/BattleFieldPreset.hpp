@@ -45,9 +45,14 @@ struct ZRCORELOGIC_EXPORT BattleFieldPreset {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::BattleFieldPreset> {
     using T = Zarovia::Core::BattleFieldPreset;
-    static constexpr std::tuple s_fields{
-        Field{"obstacles", &T::obstacles},
-        Field{"field", &T::field, FieldAlwaysWrite},
-        Field{"layout", &T::layout},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"obstacles", &T::obstacles},
+            Field{"field", &T::field, FieldAlwaysWrite},
+            Field{"layout", &T::layout},
+        };
+    }
 };

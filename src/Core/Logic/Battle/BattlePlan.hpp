@@ -147,27 +147,42 @@ struct Kestrum::Reflection::EnumNames<Zarovia::Core::BattlePlanAttackParams::Alt
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::BattlePlanMoveParams> {
     using T = Zarovia::Core::BattlePlanMoveParams;
-    static constexpr std::tuple s_fields{
-        Field{"target", &T::target},
-        Field{"targetDbg", &T::targetDbg},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"target", &T::target},
+            Field{"targetDbg", &T::targetDbg},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::BattlePlanAttackParams> {
     using T = Zarovia::Core::BattlePlanAttackParams;
-    static constexpr std::tuple s_fields{Field{"target", &T::target}, Field{"dir", &T::dir}, Field{"alt", &T::alt}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"target", &T::target}, Field{"dir", &T::dir}, Field{"alt", &T::alt}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::BattlePlanCastParams> {
     using T = Zarovia::Core::BattlePlanCastParams;
-    static constexpr std::tuple s_fields{
-        Field{"target", &T::target},
-        Field{"spell", &T::spell},
-        Field{"isHeroCast", &T::isHeroCast},
-        Field{"isUnitCast", &T::isUnitCast},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"target", &T::target},
+            Field{"spell", &T::spell},
+            Field{"isHeroCast", &T::isHeroCast},
+            Field{"isUnitCast", &T::isUnitCast},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::BattlePlanMoveParams)

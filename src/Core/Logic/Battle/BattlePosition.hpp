@@ -201,10 +201,15 @@ struct Kestrum::Reflection::EnumNames<Zarovia::Core::BattlePositionExtended::Sig
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::BattlePosition> {
     using T = Zarovia::Core::BattlePosition;
-    static constexpr std::tuple s_fields{
-        Field{"x", &T::x},
-        Field{"y", &T::y},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"x", &T::x},
+            Field{"y", &T::y},
+        };
+    }
 };
 
 // Stored form of a place: "main", "sight" and "large", read in this order through the setters (so

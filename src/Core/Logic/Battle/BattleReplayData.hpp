@@ -59,12 +59,17 @@ struct Kestrum::Reflection::EnumNames<Zarovia::Core::BattleReplayData::EventType
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::BattleReplayData::EventRecord> {
     using T = Zarovia::Core::BattleReplayData::EventRecord;
-    static constexpr std::tuple s_fields{
-        Field{"type", &T::type}.withCodec(&Zarovia::Core::readReplayEventType, nullptr),
-        Field{"move", &T::move, FieldAlwaysWrite},
-        Field{"attack", &T::attack, FieldAlwaysWrite},
-        Field{"cast", &T::cast, FieldAlwaysWrite},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"type", &T::type}.withCodec(&Zarovia::Core::readReplayEventType, nullptr),
+            Field{"move", &T::move, FieldAlwaysWrite},
+            Field{"attack", &T::attack, FieldAlwaysWrite},
+            Field{"cast", &T::cast, FieldAlwaysWrite},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::BattleReplayData::EventRecord)

@@ -51,8 +51,13 @@ struct StoredPlace {
 template<>
 struct Kestrum::Reflection::MetaInfo<StoredPlace> {
     using T = StoredPlace;
-    static constexpr std::tuple s_fields{Field{"main", &T::main}, Field{"sight", &T::sight}, Field{"large", &T::large}};
-    static T                    makeDefault() { return T::of(defaultValue<BattlePositionExtended>()); }
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"main", &T::main}, Field{"sight", &T::sight}, Field{"large", &T::large}};
+    }
+    static T makeDefault() { return T::of(defaultValue<BattlePositionExtended>()); }
 };
 
 void Kestrum::Reflection::MetaInfo<BattlePositionExtended>::readValue(

@@ -46,7 +46,7 @@ struct GameDatabase::Impl {
     template<class F>
     void forEachKind(F&& f)
     {
-        forEachRecordKind([this, &f]<class T>(std::type_identity<T>) { f(container<T>(), RecordKind<T>::key); });
+        forEachRecordKind([this, &f]<class T>(std::type_identity<T>) { f(this->container<T>(), RecordKind<T>::key); });
     }
 
     // Both steps are timed into the current profiler context.

@@ -16,10 +16,8 @@ KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::MinMax)
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::SpellCastParams)
 
 // The resource record is completed elsewhere; its writer needs the record's id.
-template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::ResourceAmount>(
-    const Kestrum::PropertyTree&, Zarovia::Core::ResourceAmount&) const;
-template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::UnitWithCount>(
-    const Kestrum::PropertyTree&, Zarovia::Core::UnitWithCount&) const;
+KESTRUM_REFLECTION_INSTANTIATE_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::ResourceAmount)
+KESTRUM_REFLECTION_INSTANTIATE_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::UnitWithCount)
 
 bool Kestrum::Reflection::MetaInfo<Zarovia::Core::ResourceAmount>::transformTreeRead(const PropertyTree& in, PropertyTree& out)
 {

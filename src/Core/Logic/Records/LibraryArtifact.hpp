@@ -137,44 +137,54 @@ struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryArtifact::OrderCateg
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryArtifact::Presentation> {
     using T = Zarovia::Core::LibraryArtifact::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"iconStash", &T::iconStash},
-        Field{"iconBonus", &T::iconBonus},
-        Field{"order", &T::order},
-        Field{"orderGroup", &T::orderGroup},
-        Field{"orderCategory", &T::orderCategory},
-        Field{"name", &T::name},
-        Field{"descr", &T::descr},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"iconStash", &T::iconStash},
+            Field{"iconBonus", &T::iconBonus},
+            Field{"order", &T::order},
+            Field{"orderGroup", &T::orderGroup},
+            Field{"orderCategory", &T::orderCategory},
+            Field{"name", &T::name},
+            Field{"descr", &T::descr},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryArtifact> {
     using T = Zarovia::Core::LibraryArtifact;
-    static constexpr std::tuple s_fields{
-        Field{"slot", &T::slot},
-        Field{"class", &T::artifactClass},
-        Field{"special", &T::special},
-        Field{"statBonus", &T::statBonus},
-        Field{"calc", &T::calc},
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"legacyId", &T::legacyId},
-        Field{"tags", &T::tags},
-        Field{"cost", &T::cost},
-        Field{"value", &T::value},
-        Field{"guard", &T::guard},
-        Field{"provideSpells", &T::provideSpells},
-        Field{"protectSpells", &T::protectSpells},
-        Field{"forbidSpells", &T::forbidSpells},
-        Field{"spellCasts", &T::spellCasts},
-        Field{"parts", &T::parts},
-        Field{"noPenalty", &T::noPenalty},
-        Field{"bmUnit", &T::bmUnit},
-        Field{"isWaterContent", &T::isWaterContent},
-        Field{"isEnabledByDefault", &T::isEnabledByDefault},
-        Field{"pres", &T::pres},
-        Field{"objectDefs", &T::objectDefs},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"slot", &T::slot},
+            Field{"class", &T::artifactClass},
+            Field{"special", &T::special},
+            Field{"statBonus", &T::statBonus},
+            Field{"calc", &T::calc},
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"legacyId", &T::legacyId},
+            Field{"tags", &T::tags},
+            Field{"cost", &T::cost},
+            Field{"value", &T::value},
+            Field{"guard", &T::guard},
+            Field{"provideSpells", &T::provideSpells},
+            Field{"protectSpells", &T::protectSpells},
+            Field{"forbidSpells", &T::forbidSpells},
+            Field{"spellCasts", &T::spellCasts},
+            Field{"parts", &T::parts},
+            Field{"noPenalty", &T::noPenalty},
+            Field{"bmUnit", &T::bmUnit},
+            Field{"isWaterContent", &T::isWaterContent},
+            Field{"isEnabledByDefault", &T::isEnabledByDefault},
+            Field{"pres", &T::pres},
+            Field{"objectDefs", &T::objectDefs},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryArtifact)

@@ -32,20 +32,30 @@ struct LibraryBuilding {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryBuilding::Presentation> {
     using T = Zarovia::Core::LibraryBuilding::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"name", &T::name},
-        Field{"order", &T::order},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"name", &T::name},
+            Field{"order", &T::order},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryBuilding> {
     using T = Zarovia::Core::LibraryBuilding;
-    static constexpr std::tuple s_fields{
-        Field{"legacyId", &T::legacyId},
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"pres", &T::pres},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"legacyId", &T::legacyId},
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"pres", &T::pres},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryBuilding)

@@ -27,11 +27,16 @@ struct LibraryDwelling {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryDwelling> {
     using T = Zarovia::Core::LibraryDwelling;
-    static constexpr std::tuple s_fields{
-        Field{"creatureIds", &T::creatureIds},
-        Field{"objectDefs", &T::objectDefs},
-        Field{"hasPlayer", &T::hasPlayer},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"creatureIds", &T::creatureIds},
+            Field{"objectDefs", &T::objectDefs},
+            Field{"hasPlayer", &T::hasPlayer},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryDwelling)

@@ -118,53 +118,73 @@ struct EnumNames<Zarovia::Core::LibraryFaction::Alignment> {
 template<>
 struct MetaInfo<Zarovia::Core::LibraryFactionHeroClass::Presentation> {
     using T = Zarovia::Core::LibraryFactionHeroClass::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"battleSpriteMale", &T::battleSpriteMale},
-        Field{"battleSpriteFemale", &T::battleSpriteFemale},
-        Field{"adventureSpriteMale", &T::adventureSpriteMale},
-        Field{"adventureSpriteFemale", &T::adventureSpriteFemale},
-        Field{"adventureSpriteBoat", &T::adventureSpriteBoat},
-        Field{"name", &T::name},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"battleSpriteMale", &T::battleSpriteMale},
+            Field{"battleSpriteFemale", &T::battleSpriteFemale},
+            Field{"adventureSpriteMale", &T::adventureSpriteMale},
+            Field{"adventureSpriteFemale", &T::adventureSpriteFemale},
+            Field{"adventureSpriteBoat", &T::adventureSpriteBoat},
+            Field{"name", &T::name},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryFactionHeroClass> {
     using T = Zarovia::Core::LibraryFactionHeroClass;
-    static constexpr std::tuple s_fields{
-        Field{"id", &T::id},
-        Field{"startParams", &T::startParams},
-        Field{"skills", &T::skills},
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"lowLevelIncrease", &T::lowLevelIncrease},
-        Field{"highLevelIncrease", &T::highLevelIncrease},
-        Field{"pres", &T::pres},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"id", &T::id},
+            Field{"startParams", &T::startParams},
+            Field{"skills", &T::skills},
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"lowLevelIncrease", &T::lowLevelIncrease},
+            Field{"highLevelIncrease", &T::highLevelIncrease},
+            Field{"pres", &T::pres},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryFaction::Presentation> {
     using T = Zarovia::Core::LibraryFaction::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"goesAfterId", &T::goesAfterId},
-        Field{"unitBackground", &T::unitBackground},
-        Field{"name", &T::name},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"goesAfterId", &T::goesAfterId},
+            Field{"unitBackground", &T::unitBackground},
+            Field{"name", &T::name},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryFaction> {
     using T = Zarovia::Core::LibraryFaction;
-    static constexpr std::tuple s_fields{
-        Field{"alignment", &T::alignment},
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"legacyId", &T::legacyId},
-        Field{"warriorClass", &T::warriorClass},
-        Field{"mageClass", &T::mageClass},
-        Field{"nativeTerrain", &T::nativeTerrain},
-        Field{"objectDefs", &T::objectDefs},
-        Field{"pres", &T::pres},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"alignment", &T::alignment},
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"legacyId", &T::legacyId},
+            Field{"warriorClass", &T::warriorClass},
+            Field{"mageClass", &T::mageClass},
+            Field{"nativeTerrain", &T::nativeTerrain},
+            Field{"objectDefs", &T::objectDefs},
+            Field{"pres", &T::pres},
+        };
+    }
 };
 
 }

@@ -61,46 +61,66 @@ ZRCORELOGIC_EXPORT int32_t capValue(int32_t value, int32_t low, int32_t cap);
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryGameRules::RngRules> {
     using T = Zarovia::Core::LibraryGameRules::RngRules;
-    static constexpr std::tuple s_fields{
-        Field{"positiveChances", &T::positiveChances},
-        Field{"negativeChances", &T::negativeChances},
-        Field{"maxEffectiveValue", &T::maxEffectiveValue},
-        Field{"minEffectiveValue", &T::minEffectiveValue},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"positiveChances", &T::positiveChances},
+            Field{"negativeChances", &T::negativeChances},
+            Field{"maxEffectiveValue", &T::maxEffectiveValue},
+            Field{"minEffectiveValue", &T::minEffectiveValue},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryGameRules::PhysicalConst> {
     using T = Zarovia::Core::LibraryGameRules::PhysicalConst;
-    static constexpr std::tuple s_fields{
-        Field{"maxEffectiveAttack", &T::maxEffectiveAttack},
-        Field{"maxEffectiveDefense", &T::maxEffectiveDefense},
-        Field{"attackValue", &T::attackValue},
-        Field{"defenseValue", &T::defenseValue},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"maxEffectiveAttack", &T::maxEffectiveAttack},
+            Field{"maxEffectiveDefense", &T::maxEffectiveDefense},
+            Field{"attackValue", &T::attackValue},
+            Field{"defenseValue", &T::defenseValue},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryGameRules::Limits> {
     using T = Zarovia::Core::LibraryGameRules::Limits;
-    static constexpr std::tuple s_fields{
-        Field{"stacks", &T::stacks},
-        Field{"maxHeroLevel", &T::maxHeroLevel},
-        Field{"maxHeroAd", &T::maxHeroAd},
-        Field{"maxHeroMagic", &T::maxHeroMagic},
-        Field{"maxUnitAd", &T::maxUnitAd},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"stacks", &T::stacks},
+            Field{"maxHeroLevel", &T::maxHeroLevel},
+            Field{"maxHeroAd", &T::maxHeroAd},
+            Field{"maxHeroMagic", &T::maxHeroMagic},
+            Field{"maxUnitAd", &T::maxUnitAd},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryGameRules> {
     using T = Zarovia::Core::LibraryGameRules;
-    static constexpr std::tuple s_fields{
-        Field{"luck", &T::luck},
-        Field{"morale", &T::morale},
-        Field{"physicalConst", &T::physicalConst},
-        Field{"limits", &T::limits},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"luck", &T::luck},
+            Field{"morale", &T::morale},
+            Field{"physicalConst", &T::physicalConst},
+            Field{"limits", &T::limits},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryGameRules)

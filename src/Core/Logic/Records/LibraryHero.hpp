@@ -123,59 +123,84 @@ struct EnumNames<Zarovia::Core::LibraryHeroSpec::Type> {
 template<>
 struct MetaInfo<Zarovia::Core::LibraryHero::StartStack> {
     using T = Zarovia::Core::LibraryHero::StartStack;
-    static constexpr std::tuple    s_fields{Field{"id", &T::id}, Field{"stackSize", &T::stackSize}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"id", &T::id}, Field{"stackSize", &T::stackSize}};
+    }
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryHero::Presentation> {
     using T = Zarovia::Core::LibraryHero::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"portrait", &T::portrait},
-        Field{"portraitSmall", &T::portraitSmall},
-        Field{"order", &T::order},
-        Field{"gender", &T::gender},
-        Field{"name", &T::name},
-        Field{"bio", &T::bio},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"portrait", &T::portrait},
+            Field{"portraitSmall", &T::portraitSmall},
+            Field{"order", &T::order},
+            Field{"gender", &T::gender},
+            Field{"name", &T::name},
+            Field{"bio", &T::bio},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryHero> {
     using T = Zarovia::Core::LibraryHero;
-    static constexpr std::tuple s_fields{
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"legacyId", &T::legacyId},
-        Field{"factionId", &T::factionId},
-        Field{"isWarrior", &T::isWarrior},
-        Field{"specId", &T::specId},
-        Field{"secondarySkills", &T::secondarySkills},
-        Field{"startSpellId", &T::startSpellId},
-        Field{"startStacks", &T::startStacks},
-        Field{"isWaterContent", &T::isWaterContent},
-        Field{"isEnabledByDefault", &T::isEnabledByDefault},
-        Field{"pres", &T::pres},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"legacyId", &T::legacyId},
+            Field{"factionId", &T::factionId},
+            Field{"isWarrior", &T::isWarrior},
+            Field{"specId", &T::specId},
+            Field{"secondarySkills", &T::secondarySkills},
+            Field{"startSpellId", &T::startSpellId},
+            Field{"startStacks", &T::startStacks},
+            Field{"isWaterContent", &T::isWaterContent},
+            Field{"isEnabledByDefault", &T::isEnabledByDefault},
+            Field{"pres", &T::pres},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryHeroSpec::Presentation> {
     using T = Zarovia::Core::LibraryHeroSpec::Presentation;
-    static constexpr std::tuple s_fields{Field{"icon", &T::icon}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"icon", &T::icon}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryHeroSpec> {
     using T = Zarovia::Core::LibraryHeroSpec;
-    static constexpr std::tuple s_fields{
-        Field{"type", &T::type},
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"dayIncome", &T::dayIncome},
-        Field{"unitId", &T::unitId},
-        Field{"skillId", &T::skillId},
-        Field{"spellId", &T::spellId},
-        Field{"pres", &T::pres},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"type", &T::type},
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"dayIncome", &T::dayIncome},
+            Field{"unitId", &T::unitId},
+            Field{"skillId", &T::skillId},
+            Field{"spellId", &T::spellId},
+            Field{"pres", &T::pres},
+        };
+    }
 };
 
 }

@@ -4,10 +4,8 @@
 #include "Records/LibraryHero.hpp"
 
 // Faction, unit, skill and resource records are completed elsewhere; the writers need their ids.
-template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryHero>(
-    const Kestrum::PropertyTree&, Zarovia::Core::LibraryHero&) const;
-template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryHeroSpec>(
-    const Kestrum::PropertyTree&, Zarovia::Core::LibraryHeroSpec&) const;
+KESTRUM_REFLECTION_INSTANTIATE_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryHero)
+KESTRUM_REFLECTION_INSTANTIATE_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryHeroSpec)
 
 bool Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryHero::StartStack>::transformTreeRead(
     const PropertyTree& in, PropertyTree& out)

@@ -59,42 +59,57 @@ struct LibraryMapBank {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryMapBank::Variant> {
     using T = Zarovia::Core::LibraryMapBank::Variant;
-    static constexpr std::tuple s_fields{
-        Field{"name", &T::name},
-        Field{"rewardIndex", &T::rewardIndex},
-        Field{"guards", &T::guards},
-        Field{"frequencyRel", &T::frequencyRel},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"name", &T::name},
+            Field{"rewardIndex", &T::rewardIndex},
+            Field{"guards", &T::guards},
+            Field{"frequencyRel", &T::frequencyRel},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryMapBank::Presentation> {
     using T = Zarovia::Core::LibraryMapBank::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"order", &T::order},
-        Field{"name", &T::name},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"order", &T::order},
+            Field{"name", &T::name},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryMapBank> {
     using T = Zarovia::Core::LibraryMapBank;
-    static constexpr std::tuple s_fields{
-        Field{"objectDefs", &T::objectDefs},
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"legacyId", &T::legacyId},
-        Field{"variants", &T::variants},
-        Field{"rewards", &T::rewards},
-        Field{"upgradedStackIndex", &T::upgradedStackIndex},
-        Field{"presentationParams", &T::presentationParams},
-        Field{"fieldLayout", &T::fieldLayout},
-        Field{"isWaterContent", &T::isWaterContent},
-        Field{"isEnabledByDefault", &T::isEnabledByDefault},
-        Field{"allowedTerrainsOverride", &T::allowedTerrainsOverride},
-        Field{"excludeTerrains", &T::excludeTerrains},
-        Field{"guardValue", &T::guardValue},
-        Field{"frequency", &T::frequency},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"objectDefs", &T::objectDefs},
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"legacyId", &T::legacyId},
+            Field{"variants", &T::variants},
+            Field{"rewards", &T::rewards},
+            Field{"upgradedStackIndex", &T::upgradedStackIndex},
+            Field{"presentationParams", &T::presentationParams},
+            Field{"fieldLayout", &T::fieldLayout},
+            Field{"isWaterContent", &T::isWaterContent},
+            Field{"isEnabledByDefault", &T::isEnabledByDefault},
+            Field{"allowedTerrainsOverride", &T::allowedTerrainsOverride},
+            Field{"excludeTerrains", &T::excludeTerrains},
+            Field{"guardValue", &T::guardValue},
+            Field{"frequency", &T::frequency},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryMapBank)

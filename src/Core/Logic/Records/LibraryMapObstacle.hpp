@@ -157,11 +157,16 @@ struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryMapObstacle::Type> {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryMapObstacle> {
     using T = Zarovia::Core::LibraryMapObstacle;
-    static constexpr std::tuple s_fields{
-        Field{"legacyId", &T::legacyId},
-        Field{"objectDefs", &T::objectDefs},
-        Field{"type", &T::type},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"legacyId", &T::legacyId},
+            Field{"objectDefs", &T::objectDefs},
+            Field{"type", &T::type},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryMapObstacle)

@@ -52,16 +52,21 @@ struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryMapVisitable::VisitK
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryMapVisitable> {
     using T = Zarovia::Core::LibraryMapVisitable;
-    static constexpr std::tuple s_fields{
-        Field{"legacyId", &T::legacyId},
-        Field{"attr", &T::attr},
-        Field{"value", &T::value},
-        Field{"frequency", &T::frequency},
-        Field{"minZone", &T::minZone},
-        Field{"maxZone", &T::maxZone},
-        Field{"visitKind", &T::visitKind},
-        Field{"objectDefs", &T::objectDefs},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"legacyId", &T::legacyId},
+            Field{"attr", &T::attr},
+            Field{"value", &T::value},
+            Field{"frequency", &T::frequency},
+            Field{"minZone", &T::minZone},
+            Field{"maxZone", &T::maxZone},
+            Field{"visitKind", &T::visitKind},
+            Field{"objectDefs", &T::objectDefs},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryMapVisitable)

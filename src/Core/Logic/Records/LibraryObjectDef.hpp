@@ -128,27 +128,37 @@ ZRCORELOGIC_EXPORT void prepareObjectDef(
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryObjectDef> {
     using T = Zarovia::Core::LibraryObjectDef;
-    static constexpr std::tuple s_fields{
-        Field{"legacyId", &T::legacyId},
-        Field{"defFile", &T::defFile},
-        Field{"blockMap", &T::blockMap},
-        Field{"visitMap", &T::visitMap},
-        Field{"terrainsHard", &T::terrainsHard},
-        Field{"terrainsSoft", &T::terrainsSoft},
-        Field{"objId", &T::objId},
-        Field{"subId", &T::subId},
-        Field{"type", &T::type},
-        Field{"priority", &T::priority},
-        Field{"substituteFor", &T::substituteFor},
-        Field{"substituteKey", &T::substituteKey},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"legacyId", &T::legacyId},
+            Field{"defFile", &T::defFile},
+            Field{"blockMap", &T::blockMap},
+            Field{"visitMap", &T::visitMap},
+            Field{"terrainsHard", &T::terrainsHard},
+            Field{"terrainsSoft", &T::terrainsSoft},
+            Field{"objId", &T::objId},
+            Field{"subId", &T::subId},
+            Field{"type", &T::type},
+            Field{"priority", &T::priority},
+            Field{"substituteFor", &T::substituteFor},
+            Field{"substituteKey", &T::substituteKey},
+        };
+    }
 };
 
 // Map form {"m": {variant: definition id}} or a single definition id for the default variant.
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::ObjectDefMappings> {
     using T = Zarovia::Core::ObjectDefMappings;
-    static constexpr std::tuple    s_fields{Field{"m", &T::m}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"m", &T::m}};
+    }
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
 

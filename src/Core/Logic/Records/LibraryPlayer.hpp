@@ -35,23 +35,33 @@ struct LibraryPlayer {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryPlayer::Presentation> {
     using T = Zarovia::Core::LibraryPlayer::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"name", &T::name},
-        Field{"order", &T::order},
-        Field{"icon", &T::icon},
-        Field{"color", &T::color},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"name", &T::name},
+            Field{"order", &T::order},
+            Field{"icon", &T::icon},
+            Field{"color", &T::color},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryPlayer> {
     using T = Zarovia::Core::LibraryPlayer;
-    static constexpr std::tuple s_fields{
-        Field{"legacyId", &T::legacyId},
-        Field{"isPlayable", &T::isPlayable},
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"pres", &T::pres},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"legacyId", &T::legacyId},
+            Field{"isPlayable", &T::isPlayable},
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"pres", &T::pres},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryPlayer)

@@ -63,29 +63,39 @@ struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryResource::Rarity> {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryResource::Presentation> {
     using T = Zarovia::Core::LibraryResource::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"orderKingdom", &T::orderKingdom},
-        Field{"orderCommon", &T::orderCommon},
-        Field{"icon", &T::icon},
-        Field{"iconLarge", &T::iconLarge},
-        Field{"iconTrade", &T::iconTrade},
-        Field{"name", &T::name},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"orderKingdom", &T::orderKingdom},
+            Field{"orderCommon", &T::orderCommon},
+            Field{"icon", &T::icon},
+            Field{"iconLarge", &T::iconLarge},
+            Field{"iconTrade", &T::iconTrade},
+            Field{"name", &T::name},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryResource> {
     using T = Zarovia::Core::LibraryResource;
-    static constexpr std::tuple s_fields{
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"legacyId", &T::legacyId},
-        Field{"pileSize", &T::pileSize},
-        Field{"value", &T::value},
-        Field{"rarity", &T::rarity},
-        Field{"objectDefs", &T::objectDefs},
-        Field{"minesDefs", &T::minesDefs},
-        Field{"pres", &T::pres},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"legacyId", &T::legacyId},
+            Field{"pileSize", &T::pileSize},
+            Field{"value", &T::value},
+            Field{"rarity", &T::rarity},
+            Field{"objectDefs", &T::objectDefs},
+            Field{"minesDefs", &T::minesDefs},
+            Field{"pres", &T::pres},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryResource)

@@ -77,43 +77,58 @@ struct EnumNames<Zarovia::Core::LibrarySecondarySkill::HandlerType> {
 template<>
 struct MetaInfo<Zarovia::Core::LibrarySecondarySkill::LevelPresentation> {
     using T = Zarovia::Core::LibrarySecondarySkill::LevelPresentation;
-    static constexpr std::tuple s_fields{
-        Field{"iconSmall", &T::iconSmall},
-        Field{"iconMedium", &T::iconMedium},
-        Field{"iconLarge", &T::iconLarge},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"iconSmall", &T::iconSmall},
+            Field{"iconMedium", &T::iconMedium},
+            Field{"iconLarge", &T::iconLarge},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibrarySecondarySkill::Presentation> {
     using T = Zarovia::Core::LibrarySecondarySkill::Presentation;
     // A list replaces the levels it has entries for, each read afresh; further entries are ignored.
-    static constexpr std::tuple s_fields{
-        Field{"levels", &T::levels},
-        Field{"order", &T::order},
-        Field{"name", &T::name},
-        Field{"descrBasic", &T::descrBasic},
-        Field{"descrAdvanced", &T::descrAdvanced},
-        Field{"descrExpert", &T::descrExpert},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"levels", &T::levels},
+            Field{"order", &T::order},
+            Field{"name", &T::name},
+            Field{"descrBasic", &T::descrBasic},
+            Field{"descrAdvanced", &T::descrAdvanced},
+            Field{"descrExpert", &T::descrExpert},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibrarySecondarySkill> {
     using T = Zarovia::Core::LibrarySecondarySkill;
-    static constexpr std::tuple s_fields{
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"legacyId", &T::legacyId},
-        Field{"frequencyWarrior", &T::frequencyWarrior},
-        Field{"frequencyMage", &T::frequencyMage},
-        Field{"value", &T::value},
-        Field{"isTeachable", &T::isTeachable},
-        Field{"handler", &T::handler},
-        Field{"calc", &T::calc},
-        Field{"isWaterContent", &T::isWaterContent},
-        Field{"isEnabledByDefault", &T::isEnabledByDefault},
-        Field{"pres", &T::pres},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"legacyId", &T::legacyId},
+            Field{"frequencyWarrior", &T::frequencyWarrior},
+            Field{"frequencyMage", &T::frequencyMage},
+            Field{"value", &T::value},
+            Field{"isTeachable", &T::isTeachable},
+            Field{"handler", &T::handler},
+            Field{"calc", &T::calc},
+            Field{"isWaterContent", &T::isWaterContent},
+            Field{"isEnabledByDefault", &T::isEnabledByDefault},
+            Field{"pres", &T::pres},
+        };
+    }
 };
 
 }

@@ -216,54 +216,64 @@ struct EnumNames<Zarovia::Core::LibrarySpell::EndCondition> {
 template<>
 struct MetaInfo<Zarovia::Core::LibrarySpell::Presentation> {
     using T = Zarovia::Core::LibrarySpell::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"bottomAnimation", &T::bottomAnimation},
-        Field{"projectile", &T::projectile},
-        Field{"bottomPosition", &T::bottomPosition},
-        Field{"animationOnMainPos", &T::animationOnMainPos},
-        Field{"iconBonus", &T::iconBonus},
-        Field{"iconInt", &T::iconInt},
-        Field{"iconTrans", &T::iconTrans},
-        Field{"iconScroll", &T::iconScroll},
-        Field{"configOrder", &T::configOrder},
-        Field{"animation", &T::animation},
-        Field{"sound", &T::sound},
-        Field{"name", &T::name},
-        Field{"shortName", &T::shortName},
-        Field{"descrNormal", &T::descrNormal},
-        Field{"descrBasic", &T::descrBasic},
-        Field{"descrAdvanced", &T::descrAdvanced},
-        Field{"descrExpert", &T::descrExpert},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"bottomAnimation", &T::bottomAnimation},
+            Field{"projectile", &T::projectile},
+            Field{"bottomPosition", &T::bottomPosition},
+            Field{"animationOnMainPos", &T::animationOnMainPos},
+            Field{"iconBonus", &T::iconBonus},
+            Field{"iconInt", &T::iconInt},
+            Field{"iconTrans", &T::iconTrans},
+            Field{"iconScroll", &T::iconScroll},
+            Field{"configOrder", &T::configOrder},
+            Field{"animation", &T::animation},
+            Field{"sound", &T::sound},
+            Field{"name", &T::name},
+            Field{"shortName", &T::shortName},
+            Field{"descrNormal", &T::descrNormal},
+            Field{"descrBasic", &T::descrBasic},
+            Field{"descrAdvanced", &T::descrAdvanced},
+            Field{"descrExpert", &T::descrExpert},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibrarySpell> {
     using T = Zarovia::Core::LibrarySpell;
-    static constexpr std::tuple s_fields{
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"legacyId", &T::legacyId},
-        Field{"isTeachable", &T::isTeachable},
-        Field{"type", &T::type},
-        Field{"qualify", &T::qualify},
-        Field{"school", &T::school},
-        Field{"tags", &T::tags},
-        Field{"level", &T::level},
-        Field{"manaCost", &T::manaCost},
-        Field{"value", &T::value},
-        Field{"indistinctive", &T::indistinctive},
-        Field{"targetClass", &T::targetClass},
-        Field{"counterSpells", &T::counterSpells},
-        Field{"calc", &T::calc},
-        Field{"filter", &T::filter},
-        Field{"rangeByLevel", &T::rangeByLevel},
-        Field{"endConditions", &T::endConditions},
-        Field{"retaliationWhenCancel", &T::retaliationWhenCancel},
-        Field{"summonUnit", &T::summonUnit},
-        Field{"isWaterContent", &T::isWaterContent},
-        Field{"isEnabledByDefault", &T::isEnabledByDefault},
-        Field{"pres", &T::pres},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"legacyId", &T::legacyId},
+            Field{"isTeachable", &T::isTeachable},
+            Field{"type", &T::type},
+            Field{"qualify", &T::qualify},
+            Field{"school", &T::school},
+            Field{"tags", &T::tags},
+            Field{"level", &T::level},
+            Field{"manaCost", &T::manaCost},
+            Field{"value", &T::value},
+            Field{"indistinctive", &T::indistinctive},
+            Field{"targetClass", &T::targetClass},
+            Field{"counterSpells", &T::counterSpells},
+            Field{"calc", &T::calc},
+            Field{"filter", &T::filter},
+            Field{"rangeByLevel", &T::rangeByLevel},
+            Field{"endConditions", &T::endConditions},
+            Field{"retaliationWhenCancel", &T::retaliationWhenCancel},
+            Field{"summonUnit", &T::summonUnit},
+            Field{"isWaterContent", &T::isWaterContent},
+            Field{"isEnabledByDefault", &T::isEnabledByDefault},
+            Field{"pres", &T::pres},
+        };
+    }
 };
 
 }

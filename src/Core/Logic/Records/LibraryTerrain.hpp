@@ -180,56 +180,77 @@ struct Kestrum::Reflection::EnumNames<Zarovia::Core::LibraryTerrain::BorderType>
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryTerrain::BorderCounts> {
     using T = Zarovia::Core::LibraryTerrain::BorderCounts;
-    static constexpr std::tuple s_fields{Field{"counts", &T::counts}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"counts", &T::counts}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryTerrain::Bonus> {
     using T = Zarovia::Core::LibraryTerrain::Bonus;
-    static constexpr std::tuple s_fields{Field{"rngMult", &T::rngMult}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"rngMult", &T::rngMult}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryTerrain::Presentation> {
     using T = Zarovia::Core::LibraryTerrain::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"music", &T::music},
-        Field{"backgroundsBattle", &T::backgroundsBattle},
-        Field{"order", &T::order},
-        Field{"defFile", &T::defFile},
-        Field{"dirtBorderTilesOffset", &T::dirtBorderTilesOffset},
-        Field{"sandBorderTilesOffset", &T::sandBorderTilesOffset},
-        Field{"mixedBorderTilesOffset", &T::mixedBorderTilesOffset},
-        Field{"specialBorderTilesOffset", &T::specialBorderTilesOffset},
-        Field{"centerTilesOffset", &T::centerTilesOffset},
-        Field{"centerTilesCount", &T::centerTilesCount},
-        Field{"centerTilesClearCount", &T::centerTilesClearCount},
-        Field{"borderCounts", &T::borderCounts}.withCodec(&Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
-        Field{"borderMixedCounts", &T::borderMixedCounts}.withCodec(
-            &Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
-        Field{"borderSpecialCounts", &T::borderSpecialCounts}.withCodec(
-            &Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
-        Field{"hasRotations", &T::hasRotations},
-        Field{"minimapBlocked", &T::minimapBlocked},
-        Field{"minimapUnblocked", &T::minimapUnblocked},
-        Field{"name", &T::name},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"music", &T::music},
+            Field{"backgroundsBattle", &T::backgroundsBattle},
+            Field{"order", &T::order},
+            Field{"defFile", &T::defFile},
+            Field{"dirtBorderTilesOffset", &T::dirtBorderTilesOffset},
+            Field{"sandBorderTilesOffset", &T::sandBorderTilesOffset},
+            Field{"mixedBorderTilesOffset", &T::mixedBorderTilesOffset},
+            Field{"specialBorderTilesOffset", &T::specialBorderTilesOffset},
+            Field{"centerTilesOffset", &T::centerTilesOffset},
+            Field{"centerTilesCount", &T::centerTilesCount},
+            Field{"centerTilesClearCount", &T::centerTilesClearCount},
+            Field{"borderCounts", &T::borderCounts}.withCodec(
+                &Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
+            Field{"borderMixedCounts", &T::borderMixedCounts}.withCodec(
+                &Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
+            Field{"borderSpecialCounts", &T::borderSpecialCounts}.withCodec(
+                &Zarovia::Core::readBorderCounts, &Zarovia::Core::writeBorderCounts),
+            Field{"hasRotations", &T::hasRotations},
+            Field{"minimapBlocked", &T::minimapBlocked},
+            Field{"minimapUnblocked", &T::minimapUnblocked},
+            Field{"name", &T::name},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryTerrain> {
     using T = Zarovia::Core::LibraryTerrain;
-    static constexpr std::tuple s_fields{
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"legacyId", &T::legacyId},
-        Field{"moveCost", &T::moveCost},
-        Field{"isObstacle", &T::isObstacle},
-        Field{"extraLayer", &T::extraLayer},
-        Field{"bonusAll", &T::bonusAll},
-        Field{"pres", &T::pres},
-        Field{"tileBase", &T::tileBase},
-        Field{"nonUnderground", &T::nonUnderground},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"legacyId", &T::legacyId},
+            Field{"moveCost", &T::moveCost},
+            Field{"isObstacle", &T::isObstacle},
+            Field{"extraLayer", &T::extraLayer},
+            Field{"bonusAll", &T::bonusAll},
+            Field{"pres", &T::pres},
+            Field{"tileBase", &T::tileBase},
+            Field{"nonUnderground", &T::nonUnderground},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryTerrain)

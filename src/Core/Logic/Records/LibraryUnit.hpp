@@ -263,132 +263,172 @@ struct EnumNames<Zarovia::Core::LibraryUnit::Abilities::AttackWithElement> {
 template<>
 struct MetaInfo<Zarovia::Core::LibraryUnit::Traits> {
     using T = Zarovia::Core::LibraryUnit::Traits;
-    static constexpr std::tuple s_fields{
-        Field{"large", &T::large},
-        Field{"ranged", &T::ranged},
-        Field{"fly", &T::fly},
-        Field{"teleport", &T::teleport},
-        Field{"dblAttack", &T::dblAttack},
-        Field{"freeAttack", &T::freeAttack},
-        Field{"catapultShoot", &T::catapultShoot},
-        Field{"autoReturn", &T::autoReturn},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"large", &T::large},
+            Field{"ranged", &T::ranged},
+            Field{"fly", &T::fly},
+            Field{"teleport", &T::teleport},
+            Field{"dblAttack", &T::dblAttack},
+            Field{"freeAttack", &T::freeAttack},
+            Field{"catapultShoot", &T::catapultShoot},
+            Field{"autoReturn", &T::autoReturn},
+        };
+    }
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryUnit::Abilities::ArmyBonus> {
     using T = Zarovia::Core::LibraryUnit::Abilities::ArmyBonus;
-    static constexpr std::tuple s_fields{
-        Field{"morale", &T::morale},
-        Field{"luck", &T::luck},
-        Field{"manaCost", &T::manaCost},
-        Field{"rngMult", &T::rngMult},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"morale", &T::morale},
+            Field{"luck", &T::luck},
+            Field{"manaCost", &T::manaCost},
+            Field{"rngMult", &T::rngMult},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryUnit::Abilities::ExtraDamage> {
     using T = Zarovia::Core::LibraryUnit::Abilities::ExtraDamage;
-    static constexpr std::tuple s_fields{Field{"enemies", &T::enemies}, Field{"bonus", &T::bonus}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"enemies", &T::enemies}, Field{"bonus", &T::bonus}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryUnit::Abilities::CastOnHit> {
     using T = Zarovia::Core::LibraryUnit::Abilities::CastOnHit;
-    static constexpr std::tuple s_fields{
-        Field{"params", &T::params},
-        Field{"melee", &T::melee},
-        Field{"ranged", &T::ranged},
-        Field{"chance", &T::chance},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"params", &T::params},
+            Field{"melee", &T::melee},
+            Field{"ranged", &T::ranged},
+            Field{"chance", &T::chance},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryUnit::Abilities::FixedCast> {
     using T = Zarovia::Core::LibraryUnit::Abilities::FixedCast;
-    static constexpr std::tuple s_fields{Field{"params", &T::params}, Field{"count", &T::count}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"params", &T::params}, Field{"count", &T::count}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryUnit::Abilities> {
     using T = Zarovia::Core::LibraryUnit::Abilities;
-    static constexpr std::tuple s_fields{
-        Field{"type", &T::type},
-        Field{"nonLivingType", &T::nonLivingType},
-        Field{"splash", &T::splash},
-        Field{"splashFriendlyFire", &T::splashFriendlyFire},
-        Field{"splashButtons", &T::splashButtons},
-        Field{"splashSpell", &T::splashSpell},
-        Field{"splashElement", &T::splashElement},
-        Field{"retaliations", &T::retaliations},
-        Field{"chargeAttack", &T::chargeAttack},
-        Field{"noPenalty", &T::noPenalty},
-        Field{"squadBonus", &T::squadBonus},
-        Field{"opponentBonus", &T::opponentBonus},
-        Field{"extraDamage", &T::extraDamage},
-        Field{"attackWithElement", &T::attackWithElement},
-        Field{"vulnerableAgainstElement", &T::vulnerableAgainstElement},
-        Field{"reduceTargetDefense", &T::reduceTargetDefense},
-        Field{"reduceAttackerAttack", &T::reduceAttackerAttack},
-        Field{"minimalLuckLevel", &T::minimalLuckLevel},
-        Field{"minimalMoraleLevel", &T::minimalMoraleLevel},
-        Field{"magicReduce", &T::magicReduce},
-        Field{"magicOppSuccessChance", &T::magicOppSuccessChance},
-        Field{"magicOppSuccessChanceNeighbours", &T::magicOppSuccessChanceNeighbours},
-        Field{"vulnerable", &T::vulnerable},
-        Field{"vulnerableBonus", &T::vulnerableBonus},
-        Field{"immunes", &T::immunes},
-        Field{"immuneBreakable", &T::immuneBreakable},
-        Field{"regenerate", &T::regenerate},
-        Field{"castsOnHit", &T::castsOnHit},
-        Field{"fixedCast", &T::fixedCast},
-        Field{"weekIncome", &T::weekIncome},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"type", &T::type},
+            Field{"nonLivingType", &T::nonLivingType},
+            Field{"splash", &T::splash},
+            Field{"splashFriendlyFire", &T::splashFriendlyFire},
+            Field{"splashButtons", &T::splashButtons},
+            Field{"splashSpell", &T::splashSpell},
+            Field{"splashElement", &T::splashElement},
+            Field{"retaliations", &T::retaliations},
+            Field{"chargeAttack", &T::chargeAttack},
+            Field{"noPenalty", &T::noPenalty},
+            Field{"squadBonus", &T::squadBonus},
+            Field{"opponentBonus", &T::opponentBonus},
+            Field{"extraDamage", &T::extraDamage},
+            Field{"attackWithElement", &T::attackWithElement},
+            Field{"vulnerableAgainstElement", &T::vulnerableAgainstElement},
+            Field{"reduceTargetDefense", &T::reduceTargetDefense},
+            Field{"reduceAttackerAttack", &T::reduceAttackerAttack},
+            Field{"minimalLuckLevel", &T::minimalLuckLevel},
+            Field{"minimalMoraleLevel", &T::minimalMoraleLevel},
+            Field{"magicReduce", &T::magicReduce},
+            Field{"magicOppSuccessChance", &T::magicOppSuccessChance},
+            Field{"magicOppSuccessChanceNeighbours", &T::magicOppSuccessChanceNeighbours},
+            Field{"vulnerable", &T::vulnerable},
+            Field{"vulnerableBonus", &T::vulnerableBonus},
+            Field{"immunes", &T::immunes},
+            Field{"immuneBreakable", &T::immuneBreakable},
+            Field{"regenerate", &T::regenerate},
+            Field{"castsOnHit", &T::castsOnHit},
+            Field{"fixedCast", &T::fixedCast},
+            Field{"weekIncome", &T::weekIncome},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryUnit::Presentation> {
     using T = Zarovia::Core::LibraryUnit::Presentation;
-    static constexpr std::tuple s_fields{
-        Field{"spriteBattle", &T::spriteBattle},
-        Field{"portrait", &T::portrait},
-        Field{"portraitSM", &T::portraitSM},
-        Field{"soundId", &T::soundId},
-        Field{"spriteProjectile", &T::spriteProjectile},
-        Field{"soundHasShoot", &T::soundHasShoot},
-        Field{"soundHasMovementStart", &T::soundHasMovementStart},
-        Field{"name", &T::name},
-        Field{"namePlural", &T::namePlural},
-        Field{"namePluralExt", &T::namePluralExt},
-        Field{"namePluralExt2", &T::namePluralExt2},
-        Field{"nameAsTarget", &T::nameAsTarget},
-        Field{"nameAsTargetPlural", &T::nameAsTargetPlural},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"spriteBattle", &T::spriteBattle},
+            Field{"portrait", &T::portrait},
+            Field{"portraitSM", &T::portraitSM},
+            Field{"soundId", &T::soundId},
+            Field{"spriteProjectile", &T::spriteProjectile},
+            Field{"soundHasShoot", &T::soundHasShoot},
+            Field{"soundHasMovementStart", &T::soundHasMovementStart},
+            Field{"name", &T::name},
+            Field{"namePlural", &T::namePlural},
+            Field{"namePluralExt", &T::namePluralExt},
+            Field{"namePluralExt2", &T::namePluralExt2},
+            Field{"nameAsTarget", &T::nameAsTarget},
+            Field{"nameAsTargetPlural", &T::nameAsTargetPlural},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::Core::LibraryUnit> {
     using T = Zarovia::Core::LibraryUnit;
-    static constexpr std::tuple s_fields{
-        Field{"untranslatedName", &T::untranslatedName},
-        Field{"legacyId", &T::legacyId},
-        Field{"primary", &T::primary},
-        Field{"factionId", &T::factionId},
-        Field{"level", &T::level},
-        Field{"growth", &T::growth},
-        Field{"countWithHeroBase", &T::countWithHeroBase},
-        Field{"cost", &T::cost},
-        Field{"value", &T::value},
-        Field{"guardMult1", &T::guardMult1},
-        Field{"guardMult100", &T::guardMult100},
-        Field{"upgrades", &T::upgrades},
-        Field{"bmArtifact", &T::bmArtifact},
-        Field{"abilities", &T::abilities},
-        Field{"pres", &T::pres},
-        Field{"objectDefs", &T::objectDefs},
-        Field{"traits", &T::traits},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"untranslatedName", &T::untranslatedName},
+            Field{"legacyId", &T::legacyId},
+            Field{"primary", &T::primary},
+            Field{"factionId", &T::factionId},
+            Field{"level", &T::level},
+            Field{"growth", &T::growth},
+            Field{"countWithHeroBase", &T::countWithHeroBase},
+            Field{"cost", &T::cost},
+            Field{"value", &T::value},
+            Field{"guardMult1", &T::guardMult1},
+            Field{"guardMult100", &T::guardMult100},
+            Field{"upgrades", &T::upgrades},
+            Field{"bmArtifact", &T::bmArtifact},
+            Field{"abilities", &T::abilities},
+            Field{"pres", &T::pres},
+            Field{"objectDefs", &T::objectDefs},
+            Field{"traits", &T::traits},
+        };
+    }
 };
 
 }

@@ -4,8 +4,7 @@
 #include "Records/LibraryUnit.hpp"
 
 // Faction and artifact records are completed elsewhere; the writer needs their ids.
-template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::LibraryUnit>(
-    const Kestrum::PropertyTree&, Zarovia::Core::LibraryUnit&) const;
+KESTRUM_REFLECTION_INSTANTIATE_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::LibraryUnit)
 
 bool Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryUnit::Traits>::transformTreeRead(
     const PropertyTree& in, PropertyTree& out)

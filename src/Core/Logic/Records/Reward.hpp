@@ -84,42 +84,57 @@ struct Kestrum::Reflection::EnumNames<Zarovia::Core::Reward::MovePointsMode> {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::ArtifactFilter> {
     using T = Zarovia::Core::ArtifactFilter;
-    static constexpr std::tuple s_fields{
-        Field{"only", &T::only},
-        Field{"not", &T::notArtifacts},
-        Field{"classes", &T::classes},
-        Field{"tags", &T::tags},
-        Field{"notTags", &T::notTags},
-        Field{"all", &T::all},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"only", &T::only},
+            Field{"not", &T::notArtifacts},
+            Field{"classes", &T::classes},
+            Field{"tags", &T::tags},
+            Field{"notTags", &T::notTags},
+            Field{"all", &T::all},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::RandomUnitGroup> {
     using T = Zarovia::Core::RandomUnitGroup;
-    static constexpr std::tuple s_fields{
-        Field{"levels", &T::levels},
-        Field{"value", &T::value},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"levels", &T::levels},
+            Field{"value", &T::value},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::Reward> {
     using T = Zarovia::Core::Reward;
-    static constexpr std::tuple s_fields{
-        Field{"resources", &T::resources},
-        Field{"units", &T::units},
-        Field{"randomUnits", &T::randomUnits},
-        Field{"artifacts", &T::artifacts},
-        Field{"exp", &T::exp},
-        Field{"mana", &T::mana},
-        Field{"rng", &T::rng},
-        Field{"stat", &T::stat},
-        Field{"secSkills", &T::secSkills},
-        Field{"spells", &T::spells},
-        Field{"mpMode", &T::mpMode},
-        Field{"mp", &T::mp},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"resources", &T::resources},
+            Field{"units", &T::units},
+            Field{"randomUnits", &T::randomUnits},
+            Field{"artifacts", &T::artifacts},
+            Field{"exp", &T::exp},
+            Field{"mana", &T::mana},
+            Field{"rng", &T::rng},
+            Field{"stat", &T::stat},
+            Field{"secSkills", &T::secSkills},
+            Field{"spells", &T::spells},
+            Field{"mpMode", &T::mpMode},
+            Field{"mp", &T::mp},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::ArtifactFilter)

@@ -41,16 +41,21 @@ struct ZRCORELOGIC_EXPORT SpellFilter {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::SpellFilter> {
     using T = Zarovia::Core::SpellFilter;
-    static constexpr std::tuple s_fields{
-        Field{"onlySpells", &T::onlySpells},
-        Field{"notSpells", &T::notSpells},
-        Field{"levels", &T::levels},
-        Field{"schools", &T::schools},
-        Field{"tags", &T::tags},
-        Field{"notTags", &T::notTags},
-        Field{"teachableOnly", &T::teachableOnly},
-        Field{"all", &T::all},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"onlySpells", &T::onlySpells},
+            Field{"notSpells", &T::notSpells},
+            Field{"levels", &T::levels},
+            Field{"schools", &T::schools},
+            Field{"tags", &T::tags},
+            Field{"notTags", &T::notTags},
+            Field{"teachableOnly", &T::teachableOnly},
+            Field{"all", &T::all},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::SpellFilter)

@@ -4,13 +4,18 @@
 // property trees. This header is light: it declares the operations; ReflectionImpl.hpp defines
 // them and is included only by the .cpp files that instantiate them.
 //
-// Describing a struct is one specialisation of MetaInfo holding its field table, in read order:
+// Describing a struct is one specialisation of MetaInfo returning its field table, in read order.
+// The table is a function template, so that it is made only where the engine is instantiated, not
+// in every file that includes the type's header:
 //
 //   template<> struct Kestrum::Reflection::MetaInfo<Zarovia::Core::DamageDesc> {
-//       static constexpr std::tuple s_fields{
-//           Field{"min", &Zarovia::Core::DamageDesc::min},
-//           Field{"max", &Zarovia::Core::DamageDesc::max},
-//       };
+//       using T = Zarovia::Core::DamageDesc;
+//       template<class Self = T>
+//       static constexpr auto fields()
+//       {
+//           using T = Self;
+//           return std::tuple{Field{"min", &T::min}, Field{"max", &T::max}};
+//       }
 //   };
 //
 // Optional members of a MetaInfo specialisation:
@@ -48,29 +53,17 @@ struct MetaInfo;
 template<class T>
 concept Described = requires
 {
-    std::tuple_size<std::remove_cvref_t<decltype(MetaInfo<T>::s_fields)>>::value;
+    MetaInfo<T>::template fields<>();
 };
 
-// The static default instance of a described type: made on first use, destroyed at exit.
-// (GCC reports the unwinding path of the value-initialisation as a read of unset members.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+// The field table of a described type, made once where the engine is instantiated.
 template<class T>
-const T& defaultValue()
-{
-    if constexpr (requires { MetaInfo<T>::makeDefault(); }) {
-        static const T s_value = MetaInfo<T>::makeDefault();
-        return s_value;
-    } else {
-        static const T s_value{};
-        return s_value;
-    }
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+inline constexpr auto fieldTable = MetaInfo<T>::template fields<>();
+
+// The static default instance of a described type: made on first use, destroyed at exit. Defined
+// in ReflectionImpl.hpp and instantiated with the type's reader and writer.
+template<class T>
+const T& defaultValue();
 
 template<class Owner, class Member>
 struct Field;
@@ -172,7 +165,8 @@ struct Field {
 // Declares that the reader and writer of a described type are instantiated once, in its library
 // (with KESTRUM_REFLECTION_INSTANTIATE), so that includers of ReflectionImpl.hpp do not redo it.
 #define KESTRUM_REFLECTION_EXTERN_READ(EXPORT, ...)                                                                              \
-    extern template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                                \
+    extern template EXPORT const __VA_ARGS__& Kestrum::Reflection::defaultValue<__VA_ARGS__>();                                  \
+    extern template EXPORT void               Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                  \
         const Kestrum::PropertyTree&, __VA_ARGS__&) const;
 #define KESTRUM_REFLECTION_EXTERN(EXPORT, ...)                                                                                   \
     KESTRUM_REFLECTION_EXTERN_READ(EXPORT, __VA_ARGS__)                                                                          \

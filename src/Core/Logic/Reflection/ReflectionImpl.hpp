@@ -113,7 +113,7 @@ bool writtenEqual(const M& a, const M& b)
             [](const auto& x, const auto& y) { return x.first == y.first && writtenEqual(x.second, y.second); });
     } else if constexpr (Described<M> && !HasValueWriter<M>) {
         return std::apply(
-            [&](const auto&... field) { return (writtenEqual(a.*field.member, b.*field.member) && ...); }, MetaInfo<M>::s_fields);
+            [&](const auto&... field) { return (writtenEqual(a.*field.member, b.*field.member) && ...); }, fieldTable<M>);
     } else if constexpr (std::equality_comparable<M>) {
         return a == b;
     } else {
@@ -153,6 +153,18 @@ bool writeOrderLess(const K& a, const K& b)
 }
 }
 
+template<class T>
+const T& defaultValue()
+{
+    if constexpr (requires { MetaInfo<T>::makeDefault(); }) {
+        static const T s_value = MetaInfo<T>::makeDefault();
+        return s_value;
+    } else {
+        static const T s_value{};
+        return s_value;
+    }
+}
+
 // ---------------------------------------------------------------- reading
 
 template<class T>
@@ -160,7 +172,7 @@ void PropertyTreeReader::readStruct(const PropertyTree& node, T& value) const
 {
     static_assert(Described<T>, "readStruct needs a MetaInfo field table");
     auto readAll = [this, &value](const PropertyTreeMap& source) {
-        std::apply([&](const auto&... field) { (readField(field, source, value), ...); }, MetaInfo<T>::s_fields);
+        std::apply([&](const auto&... field) { (readField(field, source, value), ...); }, fieldTable<T>);
     };
     if constexpr (Detail::HasTransformRead<T>) {
         PropertyTree out;
@@ -172,8 +184,10 @@ void PropertyTreeReader::readStruct(const PropertyTree& node, T& value) const
     readAll(node.getMap());
 }
 
+// One call per member, not inlined into the struct's reader: the instantiating files compile far
+// faster and the code is a fraction of the size, for a call per member.
 template<class T, class M>
-void PropertyTreeReader::readField(const Field<T, M>& field, const PropertyTreeMap& source, T& value) const
+[[gnu::noinline]] void PropertyTreeReader::readField(const Field<T, M>& field, const PropertyTreeMap& source, T& value) const
 {
     M&   member = value.*field.member;
     auto it     = source.find(std::string(field.key));
@@ -341,7 +355,7 @@ void PropertyTreeWriter::writeStruct(const T& value, PropertyTree& node) const
     if (resetTarget)
         node = PropertyTree();
     node.convertToMap();
-    std::apply([&](const auto&... field) { (writeField(field, value, node), ...); }, MetaInfo<T>::s_fields);
+    std::apply([&](const auto&... field) { (writeField(field, value, node), ...); }, fieldTable<T>);
     if constexpr (Detail::HasTransformWrite<T>) {
         PropertyTree out;
         if (MetaInfo<T>::transformTreeWrite(node, out))
@@ -349,8 +363,9 @@ void PropertyTreeWriter::writeStruct(const T& value, PropertyTree& node) const
     }
 }
 
+// Not inlined into the struct's writer, as readField.
 template<class T, class M>
-void PropertyTreeWriter::writeField(const Field<T, M>& field, const T& value, PropertyTree& node) const
+[[gnu::noinline]] void PropertyTreeWriter::writeField(const Field<T, M>& field, const T& value, PropertyTree& node) const
 {
     const M& member = value.*field.member;
     if (omitDefaults && !(field.flags & FieldAlwaysWrite)) {
@@ -485,11 +500,14 @@ void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) c
 #pragma GCC diagnostic pop
 #endif
 
-// Explicit instantiation of the reader and writer of a described type, with the library's
-// export macro (empty for a local instantiation).
+// Explicit instantiation of the reader (and writer) of a described type and of its default
+// instance, with the library's export macro (empty for a local instantiation).
+#define KESTRUM_REFLECTION_INSTANTIATE_READ(EXPORT, ...)                                                                         \
+    template EXPORT const __VA_ARGS__& Kestrum::Reflection::defaultValue<__VA_ARGS__>();                                         \
+    template EXPORT void               Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                         \
+        const Kestrum::PropertyTree&, __VA_ARGS__&) const;
 #define KESTRUM_REFLECTION_INSTANTIATE(EXPORT, ...)                                                                              \
-    template EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<__VA_ARGS__>(                                       \
-        const Kestrum::PropertyTree&, __VA_ARGS__&) const;                                                                       \
+    KESTRUM_REFLECTION_INSTANTIATE_READ(EXPORT, __VA_ARGS__)                                                                     \
     template EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeStruct<__VA_ARGS__>(                                      \
         const __VA_ARGS__&, Kestrum::PropertyTree&) const;
 

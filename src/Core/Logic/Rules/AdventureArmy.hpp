@@ -23,7 +23,12 @@ struct AdventureArmy {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::AdventureArmy> {
     using T = Zarovia::Core::AdventureArmy;
-    static constexpr std::tuple s_fields{Field{"hero", &T::hero, FieldAlwaysWrite}, Field{"squad", &T::squad}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"hero", &T::hero, FieldAlwaysWrite}, Field{"squad", &T::squad}};
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::AdventureArmy)

@@ -173,24 +173,29 @@ ZRCORELOGIC_EXPORT void resetToRecordStart(AdventureHero& hero, LibraryHeroConst
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::AdventureHero> {
     using T = Zarovia::Core::AdventureHero;
-    static constexpr std::tuple s_fields{
-        Field{"primary", &T::primary},
-        Field{"artifactsOn", &T::artifactsOn, FieldKeyValueList},
-        Field{"artifactsBag", &T::artifactsBag, FieldKeyValueList},
-        Field{"artifactsBagList", &T::artifactsBagList},
-        Field{"secSkills", &T::secSkills},
-        Field{"spellbook", &T::spellbook},
-        Field{"hasSpellBook", &T::hasSpellBook},
-        Field{"level", &T::level},
-        Field{"experience", &T::experience},
-        Field{"mana", &T::mana},
-        Field{"movePointsRemain", &T::movePointsRemain},
-        Field{"thisDayMovePoints", &T::thisDayMovePoints},
-        Field{"newBornHero", &T::newBornHero},
-        Field{"levelupsWithoutWisdom", &T::levelupsWithoutWisdom},
-        Field{"levelupsWithoutSchool", &T::levelupsWithoutSchool},
-        Field{"library", &T::library},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"primary", &T::primary},
+            Field{"artifactsOn", &T::artifactsOn, FieldKeyValueList},
+            Field{"artifactsBag", &T::artifactsBag, FieldKeyValueList},
+            Field{"artifactsBagList", &T::artifactsBagList},
+            Field{"secSkills", &T::secSkills},
+            Field{"spellbook", &T::spellbook},
+            Field{"hasSpellBook", &T::hasSpellBook},
+            Field{"level", &T::level},
+            Field{"experience", &T::experience},
+            Field{"mana", &T::mana},
+            Field{"movePointsRemain", &T::movePointsRemain},
+            Field{"thisDayMovePoints", &T::thisDayMovePoints},
+            Field{"newBornHero", &T::newBornHero},
+            Field{"levelupsWithoutWisdom", &T::levelupsWithoutWisdom},
+            Field{"levelupsWithoutSchool", &T::levelupsWithoutSchool},
+            Field{"library", &T::library},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::AdventureHero)

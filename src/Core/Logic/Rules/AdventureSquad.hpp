@@ -44,7 +44,12 @@ struct AdventureSquad {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::AdventureSquad> {
     using T = Zarovia::Core::AdventureSquad;
-    static constexpr std::tuple s_fields{Field{"stacks", &T::stacks}, Field{"useCompactFormation", &T::useCompactFormation}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"stacks", &T::stacks}, Field{"useCompactFormation", &T::useCompactFormation}};
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::AdventureSquad)

@@ -67,7 +67,12 @@ struct ZRCORELOGIC_EXPORT AdventureStack {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::AdventureStack> {
     using T = Zarovia::Core::AdventureStack;
-    static constexpr std::tuple s_fields{Field{"n", &T::count}, Field{"id", &T::library}, Field{"r", &T::r}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"n", &T::count}, Field{"id", &T::library}, Field{"r", &T::r}};
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::AdventureStack)

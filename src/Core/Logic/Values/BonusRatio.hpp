@@ -67,10 +67,15 @@ ZRCORELOGIC_EXPORT int64_t applyBonus(int32_t value, const BonusRatio& ratio);
 template<>
 struct ZRCORELOGIC_EXPORT Kestrum::Reflection::MetaInfo<Zarovia::Core::BonusRatio> {
     using T = Zarovia::Core::BonusRatio;
-    static constexpr std::tuple s_fields{
-        Field{"num", &T::m_num},
-        Field{"denom", &T::m_denom},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"num", &T::m_num},
+            Field{"denom", &T::m_denom},
+        };
+    }
     static T    makeDefault();
     static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };

@@ -18,7 +18,12 @@ struct HeroPrimaryParams {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::HeroPrimaryParams> {
     using T = Zarovia::Core::HeroPrimaryParams;
-    static constexpr std::tuple s_fields{Field{"ad", &T::ad}, Field{"magic", &T::magic}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"ad", &T::ad}, Field{"magic", &T::magic}};
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::HeroPrimaryParams)

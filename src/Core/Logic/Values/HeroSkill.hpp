@@ -24,7 +24,12 @@ struct HeroSkill {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::HeroSkill> {
     using T = Zarovia::Core::HeroSkill;
-    static constexpr std::tuple s_fields{Field{"skillId", &T::skill}, Field{"level", &T::level}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"skillId", &T::skill}, Field{"level", &T::level}};
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::HeroSkill)

@@ -33,25 +33,35 @@ struct MagicReduce {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::MagicIncrease> {
     using T = Zarovia::Core::MagicIncrease;
-    static constexpr std::tuple s_fields{
-        Field{"all", &T::all},
-        Field{"air", &T::air},
-        Field{"earth", &T::earth},
-        Field{"fire", &T::fire},
-        Field{"water", &T::water},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"all", &T::all},
+            Field{"air", &T::air},
+            Field{"earth", &T::earth},
+            Field{"fire", &T::fire},
+            Field{"water", &T::water},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::MagicReduce> {
     using T = Zarovia::Core::MagicReduce;
-    static constexpr std::tuple s_fields{
-        Field{"all", &T::all},
-        Field{"air", &T::air},
-        Field{"earth", &T::earth},
-        Field{"fire", &T::fire},
-        Field{"water", &T::water},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"all", &T::all},
+            Field{"air", &T::air},
+            Field{"earth", &T::earth},
+            Field{"fire", &T::fire},
+            Field{"water", &T::water},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::MagicIncrease)

@@ -21,7 +21,12 @@ struct MinMax {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::MinMax> {
     using T = Zarovia::Core::MinMax;
-    static constexpr std::tuple s_fields{Field{"min", &T::min}, Field{"max", &T::max}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"min", &T::min}, Field{"max", &T::max}};
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::MinMax)

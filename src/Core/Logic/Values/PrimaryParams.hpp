@@ -68,49 +68,79 @@ ZRCORELOGIC_EXPORT int32_t schoolLevelFor(const MagicSchoolLevels& levels, Magic
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::PrimaryRngParams> {
     using T = Zarovia::Core::PrimaryRngParams;
-    static constexpr std::tuple s_fields{Field{"luck", &T::luck}, Field{"morale", &T::morale}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"luck", &T::luck}, Field{"morale", &T::morale}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::PrimaryAttackParams> {
     using T = Zarovia::Core::PrimaryAttackParams;
-    static constexpr std::tuple s_fields{Field{"attack", &T::attack}, Field{"defense", &T::defense}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"attack", &T::attack}, Field{"defense", &T::defense}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::PrimaryMagicParams> {
     using T = Zarovia::Core::PrimaryMagicParams;
-    static constexpr std::tuple s_fields{Field{"sp", &T::sp}, Field{"int", &T::intelligence}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"sp", &T::sp}, Field{"int", &T::intelligence}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::DamageDesc> {
     using T = Zarovia::Core::DamageDesc;
-    static constexpr std::tuple s_fields{Field{"min", &T::min}, Field{"max", &T::max}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"min", &T::min}, Field{"max", &T::max}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::UnitPrimaryParams> {
     using T = Zarovia::Core::UnitPrimaryParams;
-    static constexpr std::tuple s_fields{
-        Field{"dmg", &T::dmg},
-        Field{"ad", &T::ad},
-        Field{"maxHealth", &T::maxHealth},
-        Field{"speed", &T::speed},
-        Field{"armySpeed", &T::armySpeed},
-        Field{"shoots", &T::shoots},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"dmg", &T::dmg},
+            Field{"ad", &T::ad},
+            Field{"maxHealth", &T::maxHealth},
+            Field{"speed", &T::speed},
+            Field{"armySpeed", &T::armySpeed},
+            Field{"shoots", &T::shoots},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::MagicSchoolLevels> {
     using T = Zarovia::Core::MagicSchoolLevels;
-    static constexpr std::tuple s_fields{
-        Field{"air", &T::air},
-        Field{"earth", &T::earth},
-        Field{"fire", &T::fire},
-        Field{"water", &T::water},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"air", &T::air},
+            Field{"earth", &T::earth},
+            Field{"fire", &T::fire},
+            Field{"water", &T::water},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::PrimaryRngParams)

@@ -32,7 +32,12 @@ struct ResourceAmount {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::ResourceAmount> {
     using T = Zarovia::Core::ResourceAmount;
-    static constexpr std::tuple    s_fields{Field{"data", &T::data}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"data", &T::data}};
+    }
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
     ZRCORELOGIC_EXPORT static void writeValue(const PropertyTreeWriter& writer, const T& value, PropertyTree& node);
 };

@@ -22,12 +22,17 @@ struct ZRCORELOGIC_EXPORT RngChanceMultiplier {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::RngChanceMultiplier> {
     using T = Zarovia::Core::RngChanceMultiplier;
-    static constexpr std::tuple s_fields{
-        Field{"moralePositive", &T::moralePositive},
-        Field{"moraleNegative", &T::moraleNegative},
-        Field{"luckPositive", &T::luckPositive},
-        Field{"luckNegative", &T::luckNegative},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"moralePositive", &T::moralePositive},
+            Field{"moraleNegative", &T::moraleNegative},
+            Field{"luckPositive", &T::luckPositive},
+            Field{"luckNegative", &T::luckNegative},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::RngChanceMultiplier)

@@ -23,8 +23,7 @@ KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::MagicReduce)
 
 // The skill record is not complete here, so only the reader of hero skills is instantiated; the
 // writer, which needs the record's id, is instantiated with the rules-model forms.
-template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readStruct<Zarovia::Core::HeroSkill>(
-    const Kestrum::PropertyTree&, Zarovia::Core::HeroSkill&) const;
+KESTRUM_REFLECTION_INSTANTIATE_READ(ZRCORELOGIC_EXPORT, Zarovia::Core::HeroSkill)
 template ZRCORELOGIC_EXPORT void Kestrum::Reflection::PropertyTreeReader::readList<std::vector<Zarovia::Core::HeroSkill>>(
     const Kestrum::PropertyTree&, std::vector<Zarovia::Core::HeroSkill>&) const;
 

@@ -28,12 +28,17 @@ struct SpellCastParams {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::SpellCastParams> {
     using T = Zarovia::Core::SpellCastParams;
-    static constexpr std::tuple s_fields{
-        Field{"spell", &T::spell},
-        Field{"sp", &T::sp},
-        Field{"level", &T::level},
-        Field{"spPerUnit", &T::spPerUnit},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"spell", &T::spell},
+            Field{"sp", &T::sp},
+            Field{"level", &T::level},
+            Field{"spPerUnit", &T::spPerUnit},
+        };
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::SpellCastParams)

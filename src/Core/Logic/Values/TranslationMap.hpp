@@ -22,7 +22,12 @@ struct TranslationMap {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::TranslationMap> {
     using T = Zarovia::Core::TranslationMap;
-    static constexpr std::tuple s_fields{Field{"ts", &T::ts}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"ts", &T::ts}};
+    }
 };
 
 KESTRUM_REFLECTION_EXTERN(ZRCORELOGIC_EXPORT, Zarovia::Core::TranslationMap)

@@ -23,7 +23,12 @@ struct UnitWithCount {
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::UnitWithCount> {
     using T = Zarovia::Core::UnitWithCount;
-    static constexpr std::tuple    s_fields{Field{"id", &T::id}, Field{"n", &T::n}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"id", &T::id}, Field{"n", &T::n}};
+    }
     ZRCORELOGIC_EXPORT static bool transformTreeRead(const PropertyTree& in, PropertyTree& out);
 };
 

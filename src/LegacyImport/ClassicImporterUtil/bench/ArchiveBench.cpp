@@ -1,5 +1,5 @@
-// Reading, inflating and writing back a generated LOD of 10,000 compressed entries (about 200 MB).
-// The file is made once in a temporary folder, outside the timings.
+// Reading, inflating and writing back a generated LOD of 10,000 compressed entries (about 200 MB;
+// 200 entries in the smoke run). The file is made once in a temporary folder, outside the timings.
 #include "Archive.hpp"
 #include "ArchiveFixtures.hpp"
 
@@ -16,7 +16,6 @@ using namespace Zarovia;
 
 namespace {
 
-constexpr size_t g_entries    = 10000;
 constexpr size_t g_templates  = 64;
 constexpr size_t g_entryPlain = 34300; // about 20 kB deflated: 4 bits of entropy per byte
 
@@ -31,6 +30,11 @@ public:
 private:
     uint64_t m_state = 7;
 };
+
+size_t entryCount()
+{
+    return Testing::benchSize<size_t>(10000, 200);
+}
 
 struct BigLod {
     Testing::TempDir      dir;
@@ -53,7 +57,7 @@ struct BigLod {
 
         Testing::FixtureLayout layout;
         layout.kind = Testing::FixtureKind::LOD;
-        for (size_t i = 0; i < g_entries; ++i) {
+        for (size_t i = 0; i < entryCount(); ++i) {
             Testing::FixtureEntry entry;
             entry.nameField        = "entry" + std::to_string(i) + ".def";
             entry.stored           = packed[i % g_templates];
@@ -64,7 +68,7 @@ struct BigLod {
         Kestrum::ByteArrayHolder holder;
         holder.ref() = Testing::buildArchive(layout);
         fileSize     = holder.size();
-        inflatedSize = uint64_t(g_entries) * g_entryPlain;
+        inflatedSize = uint64_t(entryCount()) * g_entryPlain;
         file         = dir / "big.lod";
         Kestrum::writeFileFromHolder(file, holder);
     }

@@ -1,5 +1,6 @@
 // The full extraction of a generated installation: 1,000 DEFs and 1,000 PCXs in two archives, 40
-// sounds and a video that ffmpeg makes from its test source, on 1, 2 and all hardware threads;
+// sounds (a tenth of each in the smoke run) and a video that ffmpeg makes from its test source, on
+// 1, 2 and all hardware threads;
 // then a second run over the finished output, which has nothing to do. The installation is made
 // once, outside the timings.
 #include "GameExtract.hpp"
@@ -21,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int g_sprites = 1000, g_pictures = 1000, g_sounds = 40;
+const int g_sprites = Testing::benchSize(1000, 100), g_pictures = Testing::benchSize(1000, 100),
+          g_sounds = Testing::benchSize(40, 4);
 
 // A one-second test-source video, stored under a legacy video name; ffmpeg reads it by content.
 std::vector<uint8_t> makeVideo(const fs::path& folder)

@@ -4,8 +4,7 @@
 #include "Json/RngTemplateJson.hpp"
 #include "Model/ZRMap.hpp"
 
-#include "Json/MapJsonInstanceExterns.hpp"
-#include "Reflection/ReflectionImpl.hpp"
+#include "Json/MapJsonImpl.hpp"
 
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryBuilding.hpp"
@@ -89,7 +88,7 @@ void readElements(const PropertyTreeReader& engine, const PropertyTree& node, st
 }
 
 template<class T, class M>
-void readMember(
+[[gnu::noinline]] void readMember(
     const PropertyTreeReader& engine, const Field<T, M>& field, const PropertyTreeMap& source, T& value, const std::string& path)
 {
     const std::string where = path.empty() ? std::string(field.key) : path + "." + std::string(field.key);
@@ -118,7 +117,8 @@ void readMember(
 template<class T>
 void readMembers(const PropertyTreeReader& engine, const PropertyTreeMap& source, T& value, const std::string& path)
 {
-    std::apply([&](const auto&... field) { (readMember(engine, field, source, value, path), ...); }, MetaInfo<T>::s_fields);
+    std::apply(
+        [&](const auto&... field) { (readMember(engine, field, source, value, path), ...); }, Kestrum::Reflection::fieldTable<T>);
 }
 
 }

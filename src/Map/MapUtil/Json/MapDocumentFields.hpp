@@ -19,179 +19,208 @@
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRTileMap> {
     using T = Zarovia::ZRTileMap;
-    static constexpr std::tuple s_fields{Field{"width", &T::m_width}, Field{"height", &T::m_height}, Field{"depth", &T::m_depth}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"width", &T::m_width}, Field{"height", &T::m_height}, Field{"depth", &T::m_depth}};
+    }
 };
 
 // A river or road entry; rivers and roads differ only in the enum of "type".
 template<class Type>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRPackedTileMap::Layer<Type>> {
     using T = Zarovia::ZRPackedTileMap::Layer<Type>;
-    static constexpr std::tuple s_fields{
-        Field{"type", &T::m_type},
-        Field{"tiles", &T::m_tiles},
-        Field{"views", &T::m_views},
-        Field{"flipHor", &T::m_flipHor},
-        Field{"flipVert", &T::m_flipVert},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"type", &T::m_type},
+            Field{"tiles", &T::m_tiles},
+            Field{"views", &T::m_views},
+            Field{"flipHor", &T::m_flipHor},
+            Field{"flipVert", &T::m_flipVert},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRPackedTileMap> {
     using T = Zarovia::ZRPackedTileMap;
-    static constexpr std::tuple s_fields{
-        Field{"terrains", &T::m_terrains},
-        Field{"tileTerrianIndexes", &T::m_tileTerrianIndexes},
-        Field{"tileViews", &T::m_tileViews},
-        Field{"terrainFlipHor", &T::m_terrainFlipHor},
-        Field{"terrainFlipVert", &T::m_terrainFlipVert},
-        Field{"coastal", &T::m_coastal},
-        Field{"rivers", &T::m_rivers},
-        Field{"roads", &T::m_roads},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"terrains", &T::m_terrains},
+            Field{"tileTerrianIndexes", &T::m_tileTerrianIndexes},
+            Field{"tileViews", &T::m_tileViews},
+            Field{"terrainFlipHor", &T::m_terrainFlipHor},
+            Field{"terrainFlipVert", &T::m_terrainFlipVert},
+            Field{"coastal", &T::m_coastal},
+            Field{"rivers", &T::m_rivers},
+            Field{"roads", &T::m_roads},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap::Config::HotaVersion> {
     using T = Zarovia::ZRMap::Config::HotaVersion;
-    static constexpr std::tuple s_fields{Field{"ver1", &T::m_ver1}, Field{"ver2", &T::m_ver2}, Field{"ver3", &T::m_ver3}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"ver1", &T::m_ver1}, Field{"ver2", &T::m_ver2}, Field{"ver3", &T::m_ver3}};
+    }
 };
 
 // There is no "unknown2".
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap::Config> {
     using T = Zarovia::ZRMap::Config;
-    static constexpr std::tuple s_fields{
-        Field{"allowSpecialWeeks", &T::m_allowSpecialWeeks},
-        Field{"hasRoundLimit", &T::m_hasRoundLimit},
-        Field{"roundLimit", &T::m_roundLimit},
-        Field{"levelLimit", &T::m_levelLimit},
-        Field{"hotaVersion", &T::m_hotaVersion},
-        Field{"unknown1", &T::m_unknown1},
-        Field{"allowedDifficulties", &T::m_allowedDifficulties},
-        Field{"unknown3", &T::m_unknown3},
-        Field{"unknown4", &T::m_unknown4},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"allowSpecialWeeks", &T::m_allowSpecialWeeks},
+            Field{"hasRoundLimit", &T::m_hasRoundLimit},
+            Field{"roundLimit", &T::m_roundLimit},
+            Field{"levelLimit", &T::m_levelLimit},
+            Field{"hotaVersion", &T::m_hotaVersion},
+            Field{"unknown1", &T::m_unknown1},
+            Field{"allowedDifficulties", &T::m_allowedDifficulties},
+            Field{"unknown3", &T::m_unknown3},
+            Field{"unknown4", &T::m_unknown4},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRDisposedHero> {
     using T = Zarovia::ZRDisposedHero;
-    static constexpr std::tuple s_fields{
-        Field{"heroId", &T::m_heroId},
-        Field{"portrait", &T::m_portrait},
-        Field{"name", &T::m_name},
-        Field{"players", &T::m_players},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"heroId", &T::m_heroId},
+            Field{"portrait", &T::m_portrait},
+            Field{"name", &T::m_name},
+            Field{"players", &T::m_players},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRGlobalMapEvent> {
     using T = Zarovia::ZRGlobalMapEvent;
-    static constexpr std::tuple s_fields{
-        Field{"name", &T::m_name},
-        Field{"message", &T::m_message},
-        Field{"resources", &T::m_resources},
-        Field{"players", &T::m_players},
-        Field{"humanAffected", &T::m_humanAffected},
-        Field{"computerAffected", &T::m_computerAffected},
-        Field{"firstOccurence", &T::m_firstOccurence},
-        Field{"nextOccurence", &T::m_nextOccurence},
-        Field{"unknown1", &T::m_unknown1},
-        Field{"unknown2", &T::m_unknown2},
-        Field{"unknown3", &T::m_unknown3},
-        Field{"unknown4", &T::m_unknown4},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"name", &T::m_name},
+            Field{"message", &T::m_message},
+            Field{"resources", &T::m_resources},
+            Field{"players", &T::m_players},
+            Field{"humanAffected", &T::m_humanAffected},
+            Field{"computerAffected", &T::m_computerAffected},
+            Field{"firstOccurence", &T::m_firstOccurence},
+            Field{"nextOccurence", &T::m_nextOccurence},
+            Field{"unknown1", &T::m_unknown1},
+            Field{"unknown2", &T::m_unknown2},
+            Field{"unknown3", &T::m_unknown3},
+            Field{"unknown4", &T::m_unknown4},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRRumor> {
     using T = Zarovia::ZRRumor;
-    static constexpr std::tuple s_fields{Field{"name", &T::m_name}, Field{"text", &T::m_text}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"name", &T::m_name}, Field{"text", &T::m_text}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRVictoryCondition> {
     using T = Zarovia::ZRVictoryCondition;
-    static constexpr std::tuple s_fields{
-        Field{"type", &T::m_type},
-        Field{"allowNormalVictory", &T::m_allowNormalVictory},
-        Field{"appliesToAI", &T::m_appliesToAI},
-        Field{"artID", &T::m_artID},
-        Field{"creature", &T::m_creature},
-        Field{"resourceID", &T::m_resourceID},
-        Field{"resourceAmount", &T::m_resourceAmount},
-        Field{"pos", &T::m_pos},
-        Field{"hallLevel", &T::m_hallLevel},
-        Field{"castleLevel", &T::m_castleLevel},
-        Field{"days", &T::m_days},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"type", &T::m_type},
+            Field{"allowNormalVictory", &T::m_allowNormalVictory},
+            Field{"appliesToAI", &T::m_appliesToAI},
+            Field{"artID", &T::m_artID},
+            Field{"creature", &T::m_creature},
+            Field{"resourceID", &T::m_resourceID},
+            Field{"resourceAmount", &T::m_resourceAmount},
+            Field{"pos", &T::m_pos},
+            Field{"hallLevel", &T::m_hallLevel},
+            Field{"castleLevel", &T::m_castleLevel},
+            Field{"days", &T::m_days},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRLossCondition> {
     using T = Zarovia::ZRLossCondition;
-    static constexpr std::tuple s_fields{Field{"type", &T::m_type}, Field{"pos", &T::m_pos}, Field{"days", &T::m_days}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"type", &T::m_type}, Field{"pos", &T::m_pos}, Field{"days", &T::m_days}};
+    }
 };
 
 // The document. "tileMap", "debugTiles", "objects" and the disabled sets are written even when default.
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap> {
     using T = Zarovia::ZRMap;
-    static constexpr std::tuple s_fields{
-        Field{"format", &T::m_format},
-        Field{"seed", &T::m_seed}, // the 64 bits as a signed integer
-        Field{"tileMap", &T::m_tileMap, FieldAlwaysWrite},
-        Field{"packedTileMap", &T::m_packedTileMap},
-        Field{"name", &T::m_name},
-        Field{"descr", &T::m_descr},
-        Field{"difficulty", &T::m_difficulty},
-        Field{"isWaterMap", &T::m_isWaterMap},
-        Field{"anyPlayers", &T::m_anyPlayers},
-        Field{"players", &T::m_players},
-        Field{"wanderingHeroes", &T::m_wanderingHeroes},
-        Field{"towns", &T::m_towns},
-        Field{"debugTiles", &T::m_debugTiles, FieldAlwaysWrite},
-        Field{"objects", &T::m_objects, FieldAlwaysWrite},
-        Field{"config", &T::m_config},
-        Field{"disabledHeroes", &T::m_disabledHeroes, FieldAlwaysWrite},
-        Field{"disabledArtifacts", &T::m_disabledArtifacts, FieldAlwaysWrite},
-        Field{"disabledSpells", &T::m_disabledSpells, FieldAlwaysWrite},
-        Field{"disabledSkills", &T::m_disabledSkills, FieldAlwaysWrite},
-        Field{"disabledBanks", &T::m_disabledBanks, FieldAlwaysWrite},
-        Field{"placeholderHeroes", &T::m_placeholderHeroes},
-        Field{"disposedHeroes", &T::m_disposedHeroes},
-        Field{"customHeroes", &T::m_customHeroes},
-        Field{"customHeroDataExt", &T::m_customHeroDataExt},
-        Field{"globalEvents", &T::m_globalEvents},
-        Field{"objectDefs", &T::m_objectDefs},
-        Field{"victoryCondition", &T::m_victoryCondition},
-        Field{"lossCondition", &T::m_lossCondition},
-        Field{"rumors", &T::m_rumors},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"format", &T::m_format},
+            Field{"seed", &T::m_seed}, // the 64 bits as a signed integer
+            Field{"tileMap", &T::m_tileMap, FieldAlwaysWrite},
+            Field{"packedTileMap", &T::m_packedTileMap},
+            Field{"name", &T::m_name},
+            Field{"descr", &T::m_descr},
+            Field{"difficulty", &T::m_difficulty},
+            Field{"isWaterMap", &T::m_isWaterMap},
+            Field{"anyPlayers", &T::m_anyPlayers},
+            Field{"players", &T::m_players},
+            Field{"wanderingHeroes", &T::m_wanderingHeroes},
+            Field{"towns", &T::m_towns},
+            Field{"debugTiles", &T::m_debugTiles, FieldAlwaysWrite},
+            Field{"objects", &T::m_objects, FieldAlwaysWrite},
+            Field{"config", &T::m_config},
+            Field{"disabledHeroes", &T::m_disabledHeroes, FieldAlwaysWrite},
+            Field{"disabledArtifacts", &T::m_disabledArtifacts, FieldAlwaysWrite},
+            Field{"disabledSpells", &T::m_disabledSpells, FieldAlwaysWrite},
+            Field{"disabledSkills", &T::m_disabledSkills, FieldAlwaysWrite},
+            Field{"disabledBanks", &T::m_disabledBanks, FieldAlwaysWrite},
+            Field{"placeholderHeroes", &T::m_placeholderHeroes},
+            Field{"disposedHeroes", &T::m_disposedHeroes},
+            Field{"customHeroes", &T::m_customHeroes},
+            Field{"customHeroDataExt", &T::m_customHeroDataExt},
+            Field{"globalEvents", &T::m_globalEvents},
+            Field{"objectDefs", &T::m_objectDefs},
+            Field{"victoryCondition", &T::m_victoryCondition},
+            Field{"lossCondition", &T::m_lossCondition},
+            Field{"rumors", &T::m_rumors},
+        };
+    }
 };
-
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRTileMap)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPackedTileMap::River)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPackedTileMap::Road)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPackedTileMap)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMap::Config::HotaVersion)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMap::Config)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisposedHero)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRGlobalMapEvent)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRRumor)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRVictoryCondition)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRLossCondition)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMap)
-
-#define MAPJSON_EXTERN_LIST(...)                                                                                                 \
-    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::readList<std::vector<__VA_ARGS__>>(           \
-        const Kestrum::PropertyTree&, std::vector<__VA_ARGS__>&) const;                                                          \
-    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeList<std::vector<__VA_ARGS__>>(          \
-        const std::vector<__VA_ARGS__>&, Kestrum::PropertyTree&) const;
-MAPJSON_EXTERN_LIST(Zarovia::ZRPackedTileMap::River)
-MAPJSON_EXTERN_LIST(Zarovia::ZRPackedTileMap::Road)
-MAPJSON_EXTERN_LIST(Zarovia::ZRDisposedHero)
-MAPJSON_EXTERN_LIST(Zarovia::ZRGlobalMapEvent)
-MAPJSON_EXTERN_LIST(Zarovia::ZRRumor)
-MAPJSON_EXTERN_LIST(Zarovia::Core::LibraryObjectDef)
-#undef MAPJSON_EXTERN_LIST

@@ -2,7 +2,10 @@
 
 // The native map JSON codec: its reader and writer settings over the field-descriptor engine
 // (Reflection/Reflection.hpp) and the entry points for structs, containers, links, enums and
-// scalars. The engine's instances for the map's types are made once in this library.
+// scalars. The engine's instances for the map's types are made once in this library, from the
+// list in Json/MapJsonInstanceList.inc; this header declares them, so that its users compile
+// declarations only. The field tables and the engine's definitions are in Json/MapJsonImpl.hpp,
+// for the library's own instantiating files.
 //
 // Reading: a present key is decoded by the member's type; an absent key takes the member of the
 // owner's default instance when fillMissing is set, else the member keeps its value. Writing: with
@@ -11,16 +14,45 @@
 
 #include "ZRMapUtilExport.hpp"
 
-#include "Json/MapDocumentFields.hpp"
-#include "Json/MapJsonFields.hpp"
+#include "Model/ZRMap.hpp"
 
 #include "Database/IGameDatabase.hpp"
 #include "PropertyTree.hpp"
+#include "Records/LibraryFwd.hpp"
 #include "Reflection/Reflection.hpp"
+#include "Rules/AdventureStack.hpp"
+#include "Values/ArtifactEnums.hpp"
 
+#include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
+
+#define MAPJSON_STRUCT(GROUP, ...) KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, __VA_ARGS__)
+#define MAPJSON_READ(GROUP, KIND, ...)                                                                                           \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::read##KIND<__VA_ARGS__>(                      \
+        const Kestrum::PropertyTree&, __VA_ARGS__&) const;
+#define MAPJSON_WRITE(GROUP, KIND, ...)                                                                                          \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::write##KIND<__VA_ARGS__>(                     \
+        const __VA_ARGS__&, Kestrum::PropertyTree&) const;
+#define MAPJSON_BOTH(GROUP, KIND, ...) MAPJSON_READ(GROUP, KIND, __VA_ARGS__) MAPJSON_WRITE(GROUP, KIND, __VA_ARGS__)
+#define MAPJSON_READ_LINK(GROUP, R)                                                                                              \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::readLink<R>(                                  \
+        const Kestrum::PropertyTree&, const R*&) const;
+#define MAPJSON_WRITE_LINK(GROUP, R)                                                                                             \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeLink<R>(                                 \
+        const R*, Kestrum::PropertyTree&) const;
+#define MAPJSON_WRITE_ENUM(GROUP, E)                                                                                             \
+    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeEnum<E>(E, Kestrum::PropertyTree&) const;
+#include "Json/MapJsonInstanceList.inc"
+#undef MAPJSON_STRUCT
+#undef MAPJSON_READ
+#undef MAPJSON_WRITE
+#undef MAPJSON_BOTH
+#undef MAPJSON_READ_LINK
+#undef MAPJSON_WRITE_LINK
+#undef MAPJSON_WRITE_ENUM
 
 namespace Zarovia::MapJson {
 

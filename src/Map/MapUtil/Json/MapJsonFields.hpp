@@ -18,91 +18,126 @@
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRPos> {
     using T = Zarovia::ZRPos;
-    static constexpr std::tuple s_fields{Field{"x", &T::m_x}, Field{"y", &T::m_y}, Field{"z", &T::m_z}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"x", &T::m_x}, Field{"y", &T::m_y}, Field{"z", &T::m_z}};
+    }
 };
 
 // The object-def selector of every map object.
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::Core::ObjectDefIndex> {
     using T = Zarovia::Core::ObjectDefIndex;
-    static constexpr std::tuple s_fields{Field{"v", &T::variant}, Field{"s", &T::substitution}, Field{"f", &T::forcedIndex}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"v", &T::variant}, Field{"s", &T::substitution}, Field{"f", &T::forcedIndex}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRGuards> {
     using T = Zarovia::ZRGuards;
-    static constexpr std::tuple s_fields{Field{"hasGuards", &T::m_hasGuards}, Field{"creatures", &T::m_creatures}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"hasGuards", &T::m_hasGuards}, Field{"creatures", &T::m_creatures}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMessageWithBattle> {
     using T = Zarovia::ZRMessageWithBattle;
-    static constexpr std::tuple s_fields{
-        Field{"hasMessage", &T::m_hasMessage},
-        Field{"message", &T::m_message},
-        Field{"guards", &T::m_guards},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"hasMessage", &T::m_hasMessage},
+            Field{"message", &T::m_message},
+            Field{"guards", &T::m_guards},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRHeroData> {
     using T = Zarovia::ZRHeroData;
-    static constexpr std::tuple s_fields{
-        Field{"hasExp", &T::m_hasExp},
-        Field{"hasSecSkills", &T::m_hasSecSkills},
-        Field{"hasPrimSkills", &T::m_hasPrimSkills},
-        Field{"hasCustomBio", &T::m_hasCustomBio},
-        Field{"hasSpells", &T::m_hasSpells},
-        Field{"hasArmy", &T::m_hasArmy},
-        Field{"hasArts", &T::m_hasArts},
-        Field{"hasName", &T::m_hasName},
-        Field{"hasPortrait", &T::m_hasPortrait},
-        Field{"portrait", &T::m_portrait},
-        Field{"sex", &T::m_sex},
-        Field{"name", &T::m_name},
-        Field{"bio", &T::m_bio},
-        Field{"army", &T::m_army},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"hasExp", &T::m_hasExp},
+            Field{"hasSecSkills", &T::m_hasSecSkills},
+            Field{"hasPrimSkills", &T::m_hasPrimSkills},
+            Field{"hasCustomBio", &T::m_hasCustomBio},
+            Field{"hasSpells", &T::m_hasSpells},
+            Field{"hasArmy", &T::m_hasArmy},
+            Field{"hasArts", &T::m_hasArts},
+            Field{"hasName", &T::m_hasName},
+            Field{"hasPortrait", &T::m_hasPortrait},
+            Field{"portrait", &T::m_portrait},
+            Field{"sex", &T::m_sex},
+            Field{"name", &T::m_name},
+            Field{"bio", &T::m_bio},
+            Field{"army", &T::m_army},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRQuest> {
     using T = Zarovia::ZRQuest;
-    static constexpr std::tuple s_fields{
-        Field{"type", &T::m_type},
-        Field{"artifacts", &T::m_artifacts},
-        Field{"units", &T::m_units},
-        Field{"resources", &T::m_resources},
-        Field{"primary", &T::m_primary},
-        Field{"level", &T::m_level},
-        Field{"lastDay", &T::m_lastDay},
-        Field{"minimumDay", &T::m_minimumDay},
-        Field{"expectClasses", &T::m_expectClasses},
-        Field{"targetQuestId", &T::m_targetQuestId},
-        Field{"firstVisitText", &T::m_firstVisitText},
-        Field{"nextVisitText", &T::m_nextVisitText},
-        Field{"completedText", &T::m_completedText},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"type", &T::m_type},
+            Field{"artifacts", &T::m_artifacts},
+            Field{"units", &T::m_units},
+            Field{"resources", &T::m_resources},
+            Field{"primary", &T::m_primary},
+            Field{"level", &T::m_level},
+            Field{"lastDay", &T::m_lastDay},
+            Field{"minimumDay", &T::m_minimumDay},
+            Field{"expectClasses", &T::m_expectClasses},
+            Field{"targetQuestId", &T::m_targetQuestId},
+            Field{"firstVisitText", &T::m_firstVisitText},
+            Field{"nextVisitText", &T::m_nextVisitText},
+            Field{"completedText", &T::m_completedText},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRDebugTile> {
     using T = Zarovia::ZRDebugTile;
-    static constexpr std::tuple s_fields{
-        Field{"pos", &T::m_pos},
-        Field{"brushColor", &T::m_brushColor},
-        Field{"brushAlpha", &T::m_brushAlpha},
-        Field{"brushPalette", &T::m_brushPalette},
-        Field{"penColor", &T::m_penColor},
-        Field{"penAlpha", &T::m_penAlpha},
-        Field{"penPalette", &T::m_penPalette},
-        Field{"textColor", &T::m_textColor},
-        Field{"textAlpha", &T::m_textAlpha},
-        Field{"textPalette", &T::m_textPalette},
-        Field{"shape", &T::m_shape},
-        Field{"shapeRadius", &T::m_shapeRadius},
-        Field{"text", &T::m_text},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"pos", &T::m_pos},
+            Field{"brushColor", &T::m_brushColor},
+            Field{"brushAlpha", &T::m_brushAlpha},
+            Field{"brushPalette", &T::m_brushPalette},
+            Field{"penColor", &T::m_penColor},
+            Field{"penAlpha", &T::m_penAlpha},
+            Field{"penPalette", &T::m_penPalette},
+            Field{"textColor", &T::m_textColor},
+            Field{"textAlpha", &T::m_textAlpha},
+            Field{"textPalette", &T::m_textPalette},
+            Field{"shape", &T::m_shape},
+            Field{"shapeRadius", &T::m_shapeRadius},
+            Field{"text", &T::m_text},
+        };
+    }
 };
 
 // Stored as the record map itself: reading wraps the node as {"data": node}, writing keeps what
@@ -110,7 +145,12 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRDebugTile> {
 template<class R>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRDisabledMap<R>> {
     using T = Zarovia::ZRDisabledMap<R>;
-    static constexpr std::tuple s_fields{Field{"data", &T::m_data}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"data", &T::m_data}};
+    }
 
     static bool transformTreeRead(const PropertyTree& in, PropertyTree& out)
     {
@@ -157,8 +197,11 @@ constexpr auto commonVisitableFields()
 #define MAPJSON_OBJECT(TYPE, COMMON, ...)                                                                                        \
     template<>                                                                                                                   \
     struct Kestrum::Reflection::MetaInfo<Zarovia::TYPE> {                                                                        \
-        using T                        = Zarovia::TYPE;                                                                          \
-        static constexpr auto s_fields = std::tuple_cat(Zarovia::MapJson::Detail::COMMON<T>(), std::tuple{__VA_ARGS__});         \
+        template<class T = Zarovia::TYPE>                                                                                        \
+        static constexpr auto fields()                                                                                           \
+        {                                                                                                                        \
+            return std::tuple_cat(Zarovia::MapJson::Detail::COMMON<T>(), std::tuple{__VA_ARGS__});                               \
+        }                                                                                                                        \
     };
 
 MAPJSON_OBJECT(ZRResource, commonObjectFields, Field{"amount", &T::m_amount}, Field{"id", &T::m_id},
@@ -233,197 +276,147 @@ MAPJSON_OBJECT(ZRTown, commonObjectFields, Field{"player", &T::m_player}, Field{
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRHero> {
     using T = Zarovia::ZRHero;
-    static constexpr std::tuple s_fields{
-        Field<T, Zarovia::ZRPos>{"pos", &T::m_pos},
-        Field<T, int32_t>{"order", &T::m_order},
-        Field<T, Zarovia::Core::ObjectDefIndex>{"defIndex", &T::m_defIndex},
-        Field{"player", &T::m_player},
-        Field{"isMain", &T::m_isMain},
-        Field{"data", &T::m_data},
-        Field{"patrolRadius", &T::m_patrolRadius},
-        Field{"isRandom", &T::m_isRandom},
-        Field{"isPrison", &T::m_isPrison},
-        Field{"isCamp", &T::m_isCamp},
-        Field{"groupedFormation", &T::m_groupedFormation},
-        Field{"questIdentifier", &T::m_questIdentifier},
-        Field{"unknown1", &T::m_unknown1},
-        Field{"unknown2", &T::m_unknown2},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field<T, Zarovia::ZRPos>{"pos", &T::m_pos},
+            Field<T, int32_t>{"order", &T::m_order},
+            Field<T, Zarovia::Core::ObjectDefIndex>{"defIndex", &T::m_defIndex},
+            Field{"player", &T::m_player},
+            Field{"isMain", &T::m_isMain},
+            Field{"data", &T::m_data},
+            Field{"patrolRadius", &T::m_patrolRadius},
+            Field{"isRandom", &T::m_isRandom},
+            Field{"isPrison", &T::m_isPrison},
+            Field{"isCamp", &T::m_isCamp},
+            Field{"groupedFormation", &T::m_groupedFormation},
+            Field{"questIdentifier", &T::m_questIdentifier},
+            Field{"unknown1", &T::m_unknown1},
+            Field{"unknown2", &T::m_unknown2},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRCustomHeroDataExt> {
     using T = Zarovia::ZRCustomHeroDataExt;
-    static constexpr std::tuple s_fields{Field{"unknown1", &T::m_unknown1}, Field{"unknown2", &T::m_unknown2}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"unknown1", &T::m_unknown1}, Field{"unknown2", &T::m_unknown2}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRQuestWithReward> {
     using T = Zarovia::ZRQuestWithReward;
-    static constexpr std::tuple s_fields{Field{"reward", &T::m_reward}, Field{"quest", &T::m_quest}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"reward", &T::m_reward}, Field{"quest", &T::m_quest}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRTownEvent> {
     using T = Zarovia::ZRTownEvent;
-    static constexpr std::tuple s_fields{
-        Field{"name", &T::m_name},
-        Field{"message", &T::m_message},
-        Field{"resources", &T::m_resources},
-        Field{"players", &T::m_players},
-        Field{"humanAffected", &T::m_humanAffected},
-        Field{"computerAffected", &T::m_computerAffected},
-        Field{"firstOccurence", &T::m_firstOccurence},
-        Field{"nextOccurence", &T::m_nextOccurence},
-        Field{"buildings", &T::m_buildings},
-        Field{"creaturesAmounts", &T::m_creaturesAmounts},
-        Field{"unknown1", &T::m_unknown1},
-        Field{"unknown2", &T::m_unknown2},
-        Field{"unknown3", &T::m_unknown3},
-        Field{"unknown4", &T::m_unknown4},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"name", &T::m_name},
+            Field{"message", &T::m_message},
+            Field{"resources", &T::m_resources},
+            Field{"players", &T::m_players},
+            Field{"humanAffected", &T::m_humanAffected},
+            Field{"computerAffected", &T::m_computerAffected},
+            Field{"firstOccurence", &T::m_firstOccurence},
+            Field{"nextOccurence", &T::m_nextOccurence},
+            Field{"buildings", &T::m_buildings},
+            Field{"creaturesAmounts", &T::m_creaturesAmounts},
+            Field{"unknown1", &T::m_unknown1},
+            Field{"unknown2", &T::m_unknown2},
+            Field{"unknown3", &T::m_unknown3},
+            Field{"unknown4", &T::m_unknown4},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap::Objects> {
     using T = Zarovia::ZRMap::Objects;
-    static constexpr std::tuple s_fields{
-        Field{"resources", &T::m_resources},
-        Field{"resourcesRandom", &T::m_resourcesRandom},
-        Field{"artifacts", &T::m_artifacts},
-        Field{"artifactsRandom", &T::m_artifactsRandom},
-        Field{"monsters", &T::m_monsters},
-        Field{"dwellings", &T::m_dwellings},
-        Field{"randomDwellings", &T::m_randomDwellings},
-        Field{"banks", &T::m_banks},
-        Field{"obstacles", &T::m_obstacles},
-        Field{"visitables", &T::m_visitables},
-        Field{"controlledVisitables", &T::m_controlledVisitables},
-        Field{"mines", &T::m_mines},
-        Field{"abandonedMines", &T::m_abandonedMines},
-        Field{"pandoras", &T::m_pandoras},
-        Field{"shrines", &T::m_shrines},
-        Field{"skillHuts", &T::m_skillHuts},
-        Field{"scholars", &T::m_scholars},
-        Field{"questHuts", &T::m_questHuts},
-        Field{"questGuards", &T::m_questGuards},
-        Field{"localEvents", &T::m_localEvents},
-        Field{"signs", &T::m_signs},
-        Field{"garisons", &T::m_garisons},
-        Field{"heroPlaceholders", &T::m_heroPlaceholders},
-        Field{"grails", &T::m_grails},
-        Field{"unknownObjects", &T::m_unknownObjects},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"resources", &T::m_resources},
+            Field{"resourcesRandom", &T::m_resourcesRandom},
+            Field{"artifacts", &T::m_artifacts},
+            Field{"artifactsRandom", &T::m_artifactsRandom},
+            Field{"monsters", &T::m_monsters},
+            Field{"dwellings", &T::m_dwellings},
+            Field{"randomDwellings", &T::m_randomDwellings},
+            Field{"banks", &T::m_banks},
+            Field{"obstacles", &T::m_obstacles},
+            Field{"visitables", &T::m_visitables},
+            Field{"controlledVisitables", &T::m_controlledVisitables},
+            Field{"mines", &T::m_mines},
+            Field{"abandonedMines", &T::m_abandonedMines},
+            Field{"pandoras", &T::m_pandoras},
+            Field{"shrines", &T::m_shrines},
+            Field{"skillHuts", &T::m_skillHuts},
+            Field{"scholars", &T::m_scholars},
+            Field{"questHuts", &T::m_questHuts},
+            Field{"questGuards", &T::m_questGuards},
+            Field{"localEvents", &T::m_localEvents},
+            Field{"signs", &T::m_signs},
+            Field{"garisons", &T::m_garisons},
+            Field{"heroPlaceholders", &T::m_heroPlaceholders},
+            Field{"grails", &T::m_grails},
+            Field{"unknownObjects", &T::m_unknownObjects},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRPlayer::HeroName> {
     using T = Zarovia::ZRPlayer::HeroName;
-    static constexpr std::tuple s_fields{Field{"name", &T::m_name}, Field{"hero", &T::m_hero}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"name", &T::m_name}, Field{"hero", &T::m_hero}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRPlayer> {
     using T = Zarovia::ZRPlayer;
-    static constexpr std::tuple s_fields{
-        Field{"humanPossible", &T::m_humanPossible},
-        Field{"aiPossible", &T::m_aiPossible},
-        Field{"hasRandomHero", &T::m_hasRandomHero},
-        Field{"generateHeroAtMainTown", &T::m_generateHeroAtMainTown},
-        Field{"isFactionRandom", &T::m_isFactionRandom},
-        Field{"aiTactic", &T::m_aiTactic},
-        Field{"startingFactions", &T::m_startingFactions},
-        Field{"team", &T::m_team},
-        Field{"unused1", &T::m_unused1},
-        Field{"placeholder", &T::m_placeholder},
-        Field{"generatedHeroTownFaction", &T::m_generatedHeroTownFaction},
-        Field{"mainCustomHeroPortrait", &T::m_mainCustomHeroPortrait},
-        Field{"mainCustomHeroName", &T::m_mainCustomHeroName},
-        Field{"heroesNames", &T::m_heroesNames},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"humanPossible", &T::m_humanPossible},
+            Field{"aiPossible", &T::m_aiPossible},
+            Field{"hasRandomHero", &T::m_hasRandomHero},
+            Field{"generateHeroAtMainTown", &T::m_generateHeroAtMainTown},
+            Field{"isFactionRandom", &T::m_isFactionRandom},
+            Field{"aiTactic", &T::m_aiTactic},
+            Field{"startingFactions", &T::m_startingFactions},
+            Field{"team", &T::m_team},
+            Field{"unused1", &T::m_unused1},
+            Field{"placeholder", &T::m_placeholder},
+            Field{"generatedHeroTownFaction", &T::m_generatedHeroTownFaction},
+            Field{"mainCustomHeroPortrait", &T::m_mainCustomHeroPortrait},
+            Field{"mainCustomHeroName", &T::m_mainCustomHeroName},
+            Field{"heroesNames", &T::m_heroesNames},
+        };
+    }
 };
-
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPos)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::Core::ObjectDefIndex)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRGuards)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMessageWithBattle)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRHeroData)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRQuest)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDebugTile)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisabledMap<Zarovia::Core::LibraryArtifact>)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisabledMap<Zarovia::Core::LibraryHero>)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisabledMap<Zarovia::Core::LibraryMapBank>)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisabledMap<Zarovia::Core::LibrarySecondarySkill>)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDisabledMap<Zarovia::Core::LibrarySpell>)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRResource)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRRandomResource)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRArtifact)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRRandomArtifact)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPandora)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMonster)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRBank)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRDwelling)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRRandomDwelling)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMine)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRAbandonedMine)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRGarison)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRHeroPlaceholder)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRObstacle)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRUnknownObject)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRGrail)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRSign)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRVisitable)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRControlledVisitable)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRShrine)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRScholar)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRSkillHut)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRQuestGuard)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRQuestHut)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRLocalEvent)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRTown)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRHero)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRCustomHeroDataExt)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRQuestWithReward)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRTownEvent)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPlayer::HeroName)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRPlayer)
-KESTRUM_REFLECTION_EXTERN(ZRMAPUTIL_EXPORT, Zarovia::ZRMap::Objects)
-
-// The list instances are exported from one file; other users must not make hidden copies.
-#define MAPJSON_EXTERN_LIST(...)                                                                                                 \
-    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeReader::readList<std::vector<__VA_ARGS__>>(           \
-        const Kestrum::PropertyTree&, std::vector<__VA_ARGS__>&) const;                                                          \
-    extern template ZRMAPUTIL_EXPORT void Kestrum::Reflection::PropertyTreeWriter::writeList<std::vector<__VA_ARGS__>>(          \
-        const std::vector<__VA_ARGS__>&, Kestrum::PropertyTree&) const;
-MAPJSON_EXTERN_LIST(Zarovia::ZRResource)
-MAPJSON_EXTERN_LIST(Zarovia::ZRRandomResource)
-MAPJSON_EXTERN_LIST(Zarovia::ZRArtifact)
-MAPJSON_EXTERN_LIST(Zarovia::ZRRandomArtifact)
-MAPJSON_EXTERN_LIST(Zarovia::ZRMonster)
-MAPJSON_EXTERN_LIST(Zarovia::ZRDwelling)
-MAPJSON_EXTERN_LIST(Zarovia::ZRRandomDwelling)
-MAPJSON_EXTERN_LIST(Zarovia::ZRBank)
-MAPJSON_EXTERN_LIST(Zarovia::ZRObstacle)
-MAPJSON_EXTERN_LIST(Zarovia::ZRVisitable)
-MAPJSON_EXTERN_LIST(Zarovia::ZRControlledVisitable)
-MAPJSON_EXTERN_LIST(Zarovia::ZRMine)
-MAPJSON_EXTERN_LIST(Zarovia::ZRAbandonedMine)
-MAPJSON_EXTERN_LIST(Zarovia::ZRPandora)
-MAPJSON_EXTERN_LIST(Zarovia::ZRShrine)
-MAPJSON_EXTERN_LIST(Zarovia::ZRSkillHut)
-MAPJSON_EXTERN_LIST(Zarovia::ZRScholar)
-MAPJSON_EXTERN_LIST(Zarovia::ZRQuestHut)
-MAPJSON_EXTERN_LIST(Zarovia::ZRQuestGuard)
-MAPJSON_EXTERN_LIST(Zarovia::ZRLocalEvent)
-MAPJSON_EXTERN_LIST(Zarovia::ZRSign)
-MAPJSON_EXTERN_LIST(Zarovia::ZRGarison)
-MAPJSON_EXTERN_LIST(Zarovia::ZRHeroPlaceholder)
-MAPJSON_EXTERN_LIST(Zarovia::ZRGrail)
-MAPJSON_EXTERN_LIST(Zarovia::ZRUnknownObject)
-MAPJSON_EXTERN_LIST(Zarovia::ZRHero)
-MAPJSON_EXTERN_LIST(Zarovia::ZRTown)
-MAPJSON_EXTERN_LIST(Zarovia::ZRCustomHeroDataExt)
-MAPJSON_EXTERN_LIST(Zarovia::ZRQuestWithReward)
-MAPJSON_EXTERN_LIST(Zarovia::ZRTownEvent)
-MAPJSON_EXTERN_LIST(Zarovia::ZRPlayer::HeroName)
-#undef MAPJSON_EXTERN_LIST

@@ -4,7 +4,7 @@
 
 #include "Json/RngTemplateFields.hpp"
 
-#include "Reflection/ReflectionImpl.hpp"
+#include "Json/MapJsonEngine.hpp"
 
 #include "Records/LibraryFaction.hpp"
 #include "Records/LibraryHero.hpp"

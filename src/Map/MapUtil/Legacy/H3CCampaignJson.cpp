@@ -1,37 +1,47 @@
 #include "Legacy/H3CCampaign.hpp"
 
 #include "PropertyTree.hpp"
-#include "Reflection/ReflectionImpl.hpp"
+#include "Json/MapJsonEngine.hpp"
 
 // The version-10 fields, extra cutscenes and trailing blocks are left out when they are default,
 // so a document of an older campaign holds only the common keys.
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::H3CCutscene> {
     using T = Zarovia::H3CCutscene;
-    static constexpr std::tuple s_fields{
-        Field{"enabled", &T::m_enabled},
-        Field{"video", &T::m_video},
-        Field{"music", &T::m_music},
-        Field{"text", &T::m_text},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"enabled", &T::m_enabled},
+            Field{"video", &T::m_video},
+            Field{"music", &T::m_music},
+            Field{"text", &T::m_text},
+        };
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::H3CScenario> {
     using T = Zarovia::H3CScenario;
-    static constexpr std::tuple s_fields{
-        Field{"filename", &T::m_filename},
-        Field{"packedMapSize", &T::m_packedMapSize},
-        Field{"preconditions", &T::m_preconditions},
-        Field{"regionColor", &T::m_regionColor},
-        Field{"difficulty", &T::m_difficulty},
-        Field{"regionText", &T::m_regionText},
-        Field{"prolog", &T::m_prolog, FieldAlwaysWrite},
-        Field{"prologExtra", &T::m_prologExtra},
-        Field{"epilog", &T::m_epilog, FieldAlwaysWrite},
-        Field{"epilogExtra", &T::m_epilogExtra},
-        Field{"trailingBlock", &T::m_trailingBlock},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"filename", &T::m_filename},
+            Field{"packedMapSize", &T::m_packedMapSize},
+            Field{"preconditions", &T::m_preconditions},
+            Field{"regionColor", &T::m_regionColor},
+            Field{"difficulty", &T::m_difficulty},
+            Field{"regionText", &T::m_regionText},
+            Field{"prolog", &T::m_prolog, FieldAlwaysWrite},
+            Field{"prologExtra", &T::m_prologExtra},
+            Field{"epilog", &T::m_epilog, FieldAlwaysWrite},
+            Field{"epilogExtra", &T::m_epilogExtra},
+            Field{"trailingBlock", &T::m_trailingBlock},
+        };
+    }
 };
 
 namespace {
@@ -49,19 +59,24 @@ void readScenarios(const Kestrum::Reflection::PropertyTreeReader& reader, const 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::H3CCampaign> {
     using T = Zarovia::H3CCampaign;
-    static constexpr std::tuple s_fields{
-        Field{"version", &T::m_version},
-        Field{"unknown1", &T::m_unknown1},
-        Field{"unknown2", &T::m_unknown2},
-        Field{"unknown3", &T::m_unknown3},
-        Field{"unknown4", &T::m_unknown4},
-        Field{"campId", &T::m_campId},
-        Field{"name", &T::m_name},
-        Field{"description", &T::m_description},
-        Field{"musicId", &T::m_musicId},
-        Field{"difficultyChoosenByPlayer", &T::m_difficultyChoosenByPlayer},
-        Field{"scenarios", &T::m_scenarios, FieldAlwaysWrite | FieldRequired}.withCodec(readScenarios, nullptr),
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"version", &T::m_version},
+            Field{"unknown1", &T::m_unknown1},
+            Field{"unknown2", &T::m_unknown2},
+            Field{"unknown3", &T::m_unknown3},
+            Field{"unknown4", &T::m_unknown4},
+            Field{"campId", &T::m_campId},
+            Field{"name", &T::m_name},
+            Field{"description", &T::m_description},
+            Field{"musicId", &T::m_musicId},
+            Field{"difficultyChoosenByPlayer", &T::m_difficultyChoosenByPlayer},
+            Field{"scenarios", &T::m_scenarios, FieldAlwaysWrite | FieldRequired}.withCodec(readScenarios, nullptr),
+        };
+    }
 };
 
 namespace Zarovia {

@@ -2,7 +2,7 @@
 
 #include "Model/ZRMap.hpp"
 
-#include "Reflection/ReflectionImpl.hpp"
+#include "Json/MapJsonEngine.hpp"
 
 #include <stdexcept>
 #include <string>

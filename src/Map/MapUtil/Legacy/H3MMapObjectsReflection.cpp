@@ -1,6 +1,6 @@
 #include "Legacy/H3MMapObjectsReflection.hpp"
 
-#include "Reflection/ReflectionImpl.hpp"
+#include "Json/MapJsonEngine.hpp"
 
 KESTRUM_REFLECTION_INSTANTIATE(ZRMAPUTIL_EXPORT, Zarovia::H3MSecSkill)
 KESTRUM_REFLECTION_INSTANTIATE(ZRMAPUTIL_EXPORT, Zarovia::H3MResourceSet)

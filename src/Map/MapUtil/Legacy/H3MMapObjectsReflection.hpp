@@ -63,152 +63,226 @@ struct EnumNames<Zarovia::H3MSeerHutEntry::RewardType> {
 template<>
 struct MetaInfo<Zarovia::H3MSecSkill> {
     using T = Zarovia::H3MSecSkill;
-    static constexpr std::tuple s_fields{Field{"id", &T::m_id}, Field{"level", &T::m_level}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"id", &T::m_id}, Field{"level", &T::m_level}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MResourceSet> {
     using T = Zarovia::H3MResourceSet;
-    static constexpr std::tuple s_fields{Field{"resourceAmount", &T::m_resourceAmount}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"resourceAmount", &T::m_resourceAmount}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MArtSet> {
     using T = Zarovia::H3MArtSet;
-    static constexpr std::tuple s_fields{
-        Field{"hasArts", &T::m_hasArts},
-        Field{"mainSlots", &T::m_mainSlots},
-        Field{"cata", &T::m_cata},
-        Field{"book", &T::m_book},
-        Field{"misc5", &T::m_misc5},
-        Field{"bagSlots", &T::m_bagSlots},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"hasArts", &T::m_hasArts},
+            Field{"mainSlots", &T::m_mainSlots},
+            Field{"cata", &T::m_cata},
+            Field{"book", &T::m_book},
+            Field{"misc5", &T::m_misc5},
+            Field{"bagSlots", &T::m_bagSlots},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MSpellSet> {
     using T = Zarovia::H3MSpellSet;
-    static constexpr std::tuple s_fields{Field{"hasCustomSpells", &T::m_hasCustomSpells}, Field{"spells", &T::m_spells}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"hasCustomSpells", &T::m_hasCustomSpells}, Field{"spells", &T::m_spells}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MPrimSkillSet> {
     using T = Zarovia::H3MPrimSkillSet;
-    static constexpr std::tuple s_fields{
-        Field{"hasCustomPrimSkills", &T::m_hasCustomPrimSkills}, Field{"primSkills", &T::m_primSkills}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"hasCustomPrimSkills", &T::m_hasCustomPrimSkills}, Field{"primSkills", &T::m_primSkills}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MStack> {
     using T = Zarovia::H3MStack;
-    static constexpr std::tuple s_fields{Field{"id", &T::m_id}, Field{"count", &T::m_count}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"id", &T::m_id}, Field{"count", &T::m_count}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MStackSet> {
     using T = Zarovia::H3MStackSet;
-    static constexpr std::tuple s_fields{Field{"stacks", &T::m_stacks}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"stacks", &T::m_stacks}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MStackList> {
     using T = Zarovia::H3MStackList;
-    static constexpr std::tuple s_fields{Field{"stacks", &T::m_stacks}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"stacks", &T::m_stacks}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MGuards> {
     using T = Zarovia::H3MGuards;
-    static constexpr std::tuple s_fields{Field{"hasGuards", &T::m_hasGuards}, Field{"creatures", &T::m_creatures}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"hasGuards", &T::m_hasGuards}, Field{"creatures", &T::m_creatures}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MMessage> {
     using T = Zarovia::H3MMessage;
-    static constexpr std::tuple s_fields{
-        Field{"hasMessage", &T::m_hasMessage},
-        Field{"message", &T::m_message},
-        Field{"guards", &T::m_guards, FieldAlwaysWrite},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"hasMessage", &T::m_hasMessage},
+            Field{"message", &T::m_message},
+            Field{"guards", &T::m_guards, FieldAlwaysWrite},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MPrimSkills> {
     using T = Zarovia::H3MPrimSkills;
-    static constexpr std::tuple s_fields{Field{"prim", &T::m_prim}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"prim", &T::m_prim}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MReward> {
     using T = Zarovia::H3MReward;
-    static constexpr std::tuple s_fields{
-        Field{"gainedExp", &T::m_gainedExp},
-        Field{"manaDiff", &T::m_manaDiff},
-        Field{"moraleDiff", &T::m_moraleDiff},
-        Field{"luckDiff", &T::m_luckDiff},
-        Field{"resourceSet", &T::m_resourceSet},
-        Field{"primSkillSet", &T::m_primSkillSet},
-        Field{"secSkills", &T::m_secSkills, FieldAlwaysWrite},
-        Field{"artifacts", &T::m_artifacts},
-        Field{"spells", &T::m_spells},
-        Field{"creatures", &T::m_creatures, FieldAlwaysWrite},
-        Field{"movePointMode", &T::m_movePointMode},
-        Field{"movePoints", &T::m_movePoints},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"gainedExp", &T::m_gainedExp},
+            Field{"manaDiff", &T::m_manaDiff},
+            Field{"moraleDiff", &T::m_moraleDiff},
+            Field{"luckDiff", &T::m_luckDiff},
+            Field{"resourceSet", &T::m_resourceSet},
+            Field{"primSkillSet", &T::m_primSkillSet},
+            Field{"secSkills", &T::m_secSkills, FieldAlwaysWrite},
+            Field{"artifacts", &T::m_artifacts},
+            Field{"spells", &T::m_spells},
+            Field{"creatures", &T::m_creatures, FieldAlwaysWrite},
+            Field{"movePointMode", &T::m_movePointMode},
+            Field{"movePoints", &T::m_movePoints},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapQuest> {
     using T = Zarovia::MapQuest;
-    static constexpr std::tuple s_fields{
-        Field{"missionType", &T::m_missionType},
-        Field{"progress", &T::m_progress},
-        Field{"lastDay", &T::m_lastDay},
-        Field{"134val", &T::m_134val},
-        Field{"2stats", &T::m_2stats},
-        Field{"5arts", &T::m_5arts},
-        Field{"6creatures", &T::m_6creatures, FieldAlwaysWrite},
-        Field{"7resources", &T::m_7resources},
-        Field{"89val", &T::m_89val},
-        Field{"minimumDay", &T::m_minimumDay},
-        Field{"expectClasses", &T::m_expectClasses},
-        Field{"dayClassDetermine", &T::m_dayClassDetermine},
-        Field{"firstVisitText", &T::m_firstVisitText},
-        Field{"nextVisitText", &T::m_nextVisitText},
-        Field{"completedText", &T::m_completedText},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"missionType", &T::m_missionType},
+            Field{"progress", &T::m_progress},
+            Field{"lastDay", &T::m_lastDay},
+            Field{"134val", &T::m_134val},
+            Field{"2stats", &T::m_2stats},
+            Field{"5arts", &T::m_5arts},
+            Field{"6creatures", &T::m_6creatures, FieldAlwaysWrite},
+            Field{"7resources", &T::m_7resources},
+            Field{"89val", &T::m_89val},
+            Field{"minimumDay", &T::m_minimumDay},
+            Field{"expectClasses", &T::m_expectClasses},
+            Field{"dayClassDetermine", &T::m_dayClassDetermine},
+            Field{"firstVisitText", &T::m_firstVisitText},
+            Field{"nextVisitText", &T::m_nextVisitText},
+            Field{"completedText", &T::m_completedText},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MSeerHutEntry> {
     using T = Zarovia::H3MSeerHutEntry;
-    static constexpr std::tuple s_fields{
-        Field{"quest", &T::m_quest, FieldAlwaysWrite},
-        Field{"reward", &T::m_reward},
-        Field{"rID", &T::m_rID},
-        Field{"rVal", &T::m_rVal},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"quest", &T::m_quest, FieldAlwaysWrite},
+            Field{"reward", &T::m_reward},
+            Field{"rID", &T::m_rID},
+            Field{"rVal", &T::m_rVal},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::H3MTownEvent> {
     using T = Zarovia::H3MTownEvent;
-    static constexpr std::tuple s_fields{
-        Field{"name", &T::m_name},
-        Field{"message", &T::m_message},
-        Field{"resourceSet", &T::m_resourceSet},
-        Field{"players", &T::m_players},
-        Field{"humanAffected", &T::m_humanAffected},
-        Field{"computerAffected", &T::m_computerAffected},
-        Field{"firstOccurence", &T::m_firstOccurence},
-        Field{"nextOccurence", &T::m_nextOccurence},
-        Field{"buildings", &T::m_buildings},
-        Field{"creaturesAmounts", &T::m_creaturesAmounts},
-        Field{"unknown1", &T::m_unknown1},
-        Field{"unknown2", &T::m_unknown2},
-        Field{"unknown3", &T::m_unknown3},
-        Field{"unknown4", &T::m_unknown4},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"name", &T::m_name},
+            Field{"message", &T::m_message},
+            Field{"resourceSet", &T::m_resourceSet},
+            Field{"players", &T::m_players},
+            Field{"humanAffected", &T::m_humanAffected},
+            Field{"computerAffected", &T::m_computerAffected},
+            Field{"firstOccurence", &T::m_firstOccurence},
+            Field{"nextOccurence", &T::m_nextOccurence},
+            Field{"buildings", &T::m_buildings},
+            Field{"creaturesAmounts", &T::m_creaturesAmounts},
+            Field{"unknown1", &T::m_unknown1},
+            Field{"unknown2", &T::m_unknown2},
+            Field{"unknown3", &T::m_unknown3},
+            Field{"unknown4", &T::m_unknown4},
+        };
+    }
 };
 
 // ---------------------------------------------------------------- object classes
@@ -217,240 +291,339 @@ struct MetaInfo<Zarovia::H3MTownEvent> {
 template<>
 struct MetaInfo<Zarovia::MapObjectWithOwner> {
     using T = Zarovia::MapObjectWithOwner;
-    static constexpr std::tuple s_fields{Field{"owner", &T::m_owner, FieldRequired}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"owner", &T::m_owner, FieldRequired}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapShrine> {
     using T = Zarovia::MapShrine;
-    static constexpr std::tuple s_fields{Field{"spell", &T::m_spell, FieldRequired}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"spell", &T::m_spell, FieldRequired}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapScholar> {
     using T = Zarovia::MapScholar;
-    static constexpr std::tuple s_fields{
-        Field{"bonusType", &T::m_bonusType, FieldRequired}, Field{"bonusId", &T::m_bonusId, FieldRequired}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"bonusType", &T::m_bonusType, FieldRequired}, Field{"bonusId", &T::m_bonusId, FieldRequired}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapGrail> {
     using T = Zarovia::MapGrail;
-    static constexpr std::tuple s_fields{Field{"radius", &T::m_radius, FieldRequired}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"radius", &T::m_radius, FieldRequired}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapWitchHut> {
     using T = Zarovia::MapWitchHut;
-    static constexpr std::tuple s_fields{Field{"allowedSkills", &T::m_allowedSkills, FieldRequired}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"allowedSkills", &T::m_allowedSkills, FieldRequired}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapQuestGuard> {
     using T = Zarovia::MapQuestGuard;
-    static constexpr std::tuple s_fields{Field{"quest", &T::m_quest, FieldAlwaysWrite}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"quest", &T::m_quest, FieldAlwaysWrite}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapSeerHut> {
     using T = Zarovia::MapSeerHut;
-    static constexpr std::tuple s_fields{Field{"questsOneTime", &T::m_questsOneTime, FieldAlwaysWrite},
-        Field{"questsRecurring", &T::m_questsRecurring, FieldAlwaysWrite}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"questsOneTime", &T::m_questsOneTime, FieldAlwaysWrite},
+            Field{"questsRecurring", &T::m_questsRecurring, FieldAlwaysWrite}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapAbandonedMine> {
     using T = Zarovia::MapAbandonedMine;
-    static constexpr std::tuple s_fields{
-        Field{"resourceBits", &T::m_resourceBits},
-        Field{"customGuards", &T::m_customGuards},
-        Field{"creatureId", &T::m_creatureId},
-        Field{"countMin", &T::m_countMin},
-        Field{"countMax", &T::m_countMax},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"resourceBits", &T::m_resourceBits},
+            Field{"customGuards", &T::m_customGuards},
+            Field{"creatureId", &T::m_creatureId},
+            Field{"countMin", &T::m_countMin},
+            Field{"countMax", &T::m_countMax},
+        };
+    }
 };
 
 // No default instance: every member is written.
 template<>
 struct MetaInfo<Zarovia::MapArtifact> {
     using T = Zarovia::MapArtifact;
-    static constexpr std::tuple s_fields{
-        Field{"message", &T::m_message, FieldAlwaysWrite},
-        Field{"spellId", &T::m_spellId, FieldAlwaysWrite},
-        Field{"isSpell", &T::m_isSpell, FieldAlwaysWrite},
-        Field{"pickupCondition1", &T::m_pickupCondition1, FieldAlwaysWrite},
-        Field{"pickupCondition2", &T::m_pickupCondition2, FieldAlwaysWrite},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"message", &T::m_message, FieldAlwaysWrite},
+            Field{"spellId", &T::m_spellId, FieldAlwaysWrite},
+            Field{"isSpell", &T::m_isSpell, FieldAlwaysWrite},
+            Field{"pickupCondition1", &T::m_pickupCondition1, FieldAlwaysWrite},
+            Field{"pickupCondition2", &T::m_pickupCondition2, FieldAlwaysWrite},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapDwelling> {
     using T = Zarovia::MapDwelling;
-    static constexpr std::tuple s_fields{
-        Field{"owner", &T::m_owner, FieldAlwaysWrite},
-        Field{"factionId", &T::m_factionId, FieldAlwaysWrite},
-        Field{"factionMask", &T::m_factionMask, FieldAlwaysWrite},
-        Field{"minLevel", &T::m_minLevel, FieldAlwaysWrite},
-        Field{"maxLevel", &T::m_maxLevel, FieldAlwaysWrite},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"owner", &T::m_owner, FieldAlwaysWrite},
+            Field{"factionId", &T::m_factionId, FieldAlwaysWrite},
+            Field{"factionMask", &T::m_factionMask, FieldAlwaysWrite},
+            Field{"minLevel", &T::m_minLevel, FieldAlwaysWrite},
+            Field{"maxLevel", &T::m_maxLevel, FieldAlwaysWrite},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapVisitableWithReward> {
     using T = Zarovia::MapVisitableWithReward;
-    static constexpr std::tuple s_fields{
-        Field{"customIndex", &T::m_customIndex, FieldAlwaysWrite},
-        Field{"artId", &T::m_artId, FieldAlwaysWrite},
-        Field{"spellId", &T::m_spellId, FieldAlwaysWrite},
-        Field{"unitCount", &T::m_unitCount, FieldAlwaysWrite},
-        Field{"resourceId1", &T::m_resourceId1, FieldAlwaysWrite},
-        Field{"resourceAmount1", &T::m_resourceAmount1, FieldAlwaysWrite},
-        Field{"resourceId2", &T::m_resourceId2, FieldAlwaysWrite},
-        Field{"resourceAmount2", &T::m_resourceAmount2, FieldAlwaysWrite},
-        Field{"unknown0", &T::m_unknown0, FieldAlwaysWrite},
-        Field{"unknown1", &T::m_unknown1, FieldAlwaysWrite},
-        Field{"unknown2", &T::m_unknown2, FieldAlwaysWrite},
-        Field{"unknown3", &T::m_unknown3, FieldAlwaysWrite},
-        Field{"unknown4", &T::m_unknown4, FieldAlwaysWrite},
-        Field{"artifactsForSale", &T::m_artifactsForSale, FieldAlwaysWrite},
-        Field{"skillsToLearn", &T::m_skillsToLearn, FieldAlwaysWrite},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"customIndex", &T::m_customIndex, FieldAlwaysWrite},
+            Field{"artId", &T::m_artId, FieldAlwaysWrite},
+            Field{"spellId", &T::m_spellId, FieldAlwaysWrite},
+            Field{"unitCount", &T::m_unitCount, FieldAlwaysWrite},
+            Field{"resourceId1", &T::m_resourceId1, FieldAlwaysWrite},
+            Field{"resourceAmount1", &T::m_resourceAmount1, FieldAlwaysWrite},
+            Field{"resourceId2", &T::m_resourceId2, FieldAlwaysWrite},
+            Field{"resourceAmount2", &T::m_resourceAmount2, FieldAlwaysWrite},
+            Field{"unknown0", &T::m_unknown0, FieldAlwaysWrite},
+            Field{"unknown1", &T::m_unknown1, FieldAlwaysWrite},
+            Field{"unknown2", &T::m_unknown2, FieldAlwaysWrite},
+            Field{"unknown3", &T::m_unknown3, FieldAlwaysWrite},
+            Field{"unknown4", &T::m_unknown4, FieldAlwaysWrite},
+            Field{"artifactsForSale", &T::m_artifactsForSale, FieldAlwaysWrite},
+            Field{"skillsToLearn", &T::m_skillsToLearn, FieldAlwaysWrite},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapEvent> {
     using T = Zarovia::MapEvent;
-    static constexpr std::tuple s_fields{
-        Field{"message", &T::m_message, FieldAlwaysWrite},
-        Field{"reward", &T::m_reward, FieldAlwaysWrite},
-        Field{"players", &T::m_players},
-        Field{"computerActivate", &T::m_computerActivate},
-        Field{"removeAfterVisit", &T::m_removeAfterVisit},
-        Field{"humanActivate", &T::m_humanActivate},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"message", &T::m_message, FieldAlwaysWrite},
+            Field{"reward", &T::m_reward, FieldAlwaysWrite},
+            Field{"players", &T::m_players},
+            Field{"computerActivate", &T::m_computerActivate},
+            Field{"removeAfterVisit", &T::m_removeAfterVisit},
+            Field{"humanActivate", &T::m_humanActivate},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapGarison> {
     using T = Zarovia::MapGarison;
-    static constexpr std::tuple s_fields{
-        Field{"owner", &T::m_owner},
-        Field{"garison", &T::m_garison},
-        Field{"removableUnits", &T::m_removableUnits},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"owner", &T::m_owner},
+            Field{"garison", &T::m_garison},
+            Field{"removableUnits", &T::m_removableUnits},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapPandora> {
     using T = Zarovia::MapPandora;
-    static constexpr std::tuple s_fields{
-        Field{"message", &T::m_message, FieldAlwaysWrite},
-        Field{"reward", &T::m_reward, FieldAlwaysWrite},
-        Field{"unknown1", &T::m_unknown1},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"message", &T::m_message, FieldAlwaysWrite},
+            Field{"reward", &T::m_reward, FieldAlwaysWrite},
+            Field{"unknown1", &T::m_unknown1},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapResource> {
     using T = Zarovia::MapResource;
-    static constexpr std::tuple s_fields{Field{"message", &T::m_message, FieldAlwaysWrite}, Field{"amount", &T::m_amount}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"message", &T::m_message, FieldAlwaysWrite}, Field{"amount", &T::m_amount}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapHero> {
     using T = Zarovia::MapHero;
-    static constexpr std::tuple s_fields{
-        Field{"questIdentifier", &T::m_questIdentifier},
-        Field{"playerOwner", &T::m_playerOwner},
-        Field{"subID", &T::m_subID},
-        Field{"hasName", &T::m_hasName},
-        Field{"name", &T::m_name},
-        Field{"hasExp", &T::m_hasExp},
-        Field{"exp", &T::m_exp},
-        Field{"hasPortrait", &T::m_hasPortrait},
-        Field{"portrait", &T::m_portrait},
-        Field{"hasSecSkills", &T::m_hasSecSkills},
-        Field{"secSkills", &T::m_secSkills, FieldAlwaysWrite},
-        Field{"hasArmy", &T::m_hasArmy},
-        Field{"garison", &T::m_garison},
-        Field{"formation", &T::m_formation},
-        Field{"artSet", &T::m_artSet},
-        Field{"patrolRadius", &T::m_patrolRadius},
-        Field{"hasCustomBio", &T::m_hasCustomBio},
-        Field{"bio", &T::m_bio},
-        Field{"sex", &T::m_sex},
-        Field{"spellSet", &T::m_spellSet},
-        Field{"primSkillSet", &T::m_primSkillSet},
-        Field{"unknown1", &T::m_unknown1},
-        Field{"unknown2", &T::m_unknown2},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"questIdentifier", &T::m_questIdentifier},
+            Field{"playerOwner", &T::m_playerOwner},
+            Field{"subID", &T::m_subID},
+            Field{"hasName", &T::m_hasName},
+            Field{"name", &T::m_name},
+            Field{"hasExp", &T::m_hasExp},
+            Field{"exp", &T::m_exp},
+            Field{"hasPortrait", &T::m_hasPortrait},
+            Field{"portrait", &T::m_portrait},
+            Field{"hasSecSkills", &T::m_hasSecSkills},
+            Field{"secSkills", &T::m_secSkills, FieldAlwaysWrite},
+            Field{"hasArmy", &T::m_hasArmy},
+            Field{"garison", &T::m_garison},
+            Field{"formation", &T::m_formation},
+            Field{"artSet", &T::m_artSet},
+            Field{"patrolRadius", &T::m_patrolRadius},
+            Field{"hasCustomBio", &T::m_hasCustomBio},
+            Field{"bio", &T::m_bio},
+            Field{"sex", &T::m_sex},
+            Field{"spellSet", &T::m_spellSet},
+            Field{"primSkillSet", &T::m_primSkillSet},
+            Field{"unknown1", &T::m_unknown1},
+            Field{"unknown2", &T::m_unknown2},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapHeroPlaceholder> {
     using T = Zarovia::MapHeroPlaceholder;
-    static constexpr std::tuple s_fields{
-        Field<T, uint8_t>{"owner", &T::m_owner},
-        Field{"hero", &T::m_hero},
-        Field{"powerRank", &T::m_powerRank},
-        Field{"hasArmy", &T::m_hasArmy},
-        Field{"garison", &T::m_garison},
-        Field{"bagSlots", &T::m_bagSlots},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field<T, uint8_t>{"owner", &T::m_owner},
+            Field{"hero", &T::m_hero},
+            Field{"powerRank", &T::m_powerRank},
+            Field{"hasArmy", &T::m_hasArmy},
+            Field{"garison", &T::m_garison},
+            Field{"bagSlots", &T::m_bagSlots},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapMonster> {
     using T = Zarovia::MapMonster;
-    static constexpr std::tuple s_fields{
-        Field{"questIdentifier", &T::m_questIdentifier},
-        Field{"count", &T::m_count},
-        Field{"joinAppeal", &T::m_joinAppeal},
-        Field{"hasMessage", &T::m_hasMessage},
-        Field{"message", &T::m_message},
-        Field{"resourceSet", &T::m_resourceSet},
-        Field{"artID", &T::m_artID},
-        Field{"neverFlees", &T::m_neverFlees},
-        Field{"notGrowingTeam", &T::m_notGrowingTeam},
-        Field{"joinPercent", &T::m_joinPercent},
-        Field{"aggressionExact", &T::m_aggressionExact},
-        Field{"joinOnlyForMoney", &T::m_joinOnlyForMoney},
-        Field{"upgradedStack", &T::m_upgradedStack},
-        Field{"splitStack", &T::m_splitStack},
-        Field{"quantityMode", &T::m_quantityMode},
-        Field{"quantityByAiValue", &T::m_quantityByAiValue},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"questIdentifier", &T::m_questIdentifier},
+            Field{"count", &T::m_count},
+            Field{"joinAppeal", &T::m_joinAppeal},
+            Field{"hasMessage", &T::m_hasMessage},
+            Field{"message", &T::m_message},
+            Field{"resourceSet", &T::m_resourceSet},
+            Field{"artID", &T::m_artID},
+            Field{"neverFlees", &T::m_neverFlees},
+            Field{"notGrowingTeam", &T::m_notGrowingTeam},
+            Field{"joinPercent", &T::m_joinPercent},
+            Field{"aggressionExact", &T::m_aggressionExact},
+            Field{"joinOnlyForMoney", &T::m_joinOnlyForMoney},
+            Field{"upgradedStack", &T::m_upgradedStack},
+            Field{"splitStack", &T::m_splitStack},
+            Field{"quantityMode", &T::m_quantityMode},
+            Field{"quantityByAiValue", &T::m_quantityByAiValue},
+        };
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapObjectCreatureBank> {
     using T = Zarovia::MapObjectCreatureBank;
-    static constexpr std::tuple s_fields{
-        Field{"content", &T::m_content}, Field{"upgraded", &T::m_upgraded}, Field{"artifacts", &T::m_artifacts}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"content", &T::m_content}, Field{"upgraded", &T::m_upgraded}, Field{"artifacts", &T::m_artifacts}};
+    }
 };
 
 template<>
 struct MetaInfo<Zarovia::MapTown> {
     using T = Zarovia::MapTown;
-    static constexpr std::tuple s_fields{
-        Field{"questIdentifier", &T::m_questIdentifier},
-        Field{"playerOwner", &T::m_playerOwner},
-        Field{"hasName", &T::m_hasName},
-        Field{"name", &T::m_name},
-        Field{"hasGarison", &T::m_hasGarison},
-        Field{"garison", &T::m_garison},
-        Field{"formation", &T::m_formation},
-        Field{"hasCustomBuildings", &T::m_hasCustomBuildings},
-        Field{"builtBuildings", &T::m_builtBuildings},
-        Field{"forbiddenBuildings", &T::m_forbiddenBuildings},
-        Field{"hasFort", &T::m_hasFort},
-        Field{"obligatorySpells", &T::m_obligatorySpells},
-        Field{"possibleSpells", &T::m_possibleSpells},
-        Field{"spellResearch", &T::m_spellResearch},
-        Field{"events", &T::m_events},
-        Field{"alignment", &T::m_alignment},
-        Field{"somethingBuildingRelated", &T::m_somethingBuildingRelated},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"questIdentifier", &T::m_questIdentifier},
+            Field{"playerOwner", &T::m_playerOwner},
+            Field{"hasName", &T::m_hasName},
+            Field{"name", &T::m_name},
+            Field{"hasGarison", &T::m_hasGarison},
+            Field{"garison", &T::m_garison},
+            Field{"formation", &T::m_formation},
+            Field{"hasCustomBuildings", &T::m_hasCustomBuildings},
+            Field{"builtBuildings", &T::m_builtBuildings},
+            Field{"forbiddenBuildings", &T::m_forbiddenBuildings},
+            Field{"hasFort", &T::m_hasFort},
+            Field{"obligatorySpells", &T::m_obligatorySpells},
+            Field{"possibleSpells", &T::m_possibleSpells},
+            Field{"spellResearch", &T::m_spellResearch},
+            Field{"events", &T::m_events},
+            Field{"alignment", &T::m_alignment},
+            Field{"somethingBuildingRelated", &T::m_somethingBuildingRelated},
+        };
+    }
 };
 
 }

@@ -5,7 +5,7 @@
 
 #include "ByteOrderStream.hpp"
 #include "PropertyTree.hpp"
-#include "Reflection/ReflectionImpl.hpp"
+#include "Json/MapJsonEngine.hpp"
 
 #include <cstring>
 #include <stdexcept>
@@ -15,14 +15,19 @@
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::H3SVGSaveGame> {
     using T = Zarovia::H3SVGSaveGame;
-    static constexpr std::tuple s_fields{
-        Field{"format", &T::m_format},
-        Field{"verMajor", &T::m_verMajor},
-        Field{"verMinor", &T::m_verMinor},
-        Field{"mapName", &T::m_mapName},
-        Field{"mapDescr", &T::m_mapDescr},
-        Field{"tiles", &T::m_tiles, FieldAlwaysWrite},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"format", &T::m_format},
+            Field{"verMajor", &T::m_verMajor},
+            Field{"verMinor", &T::m_verMinor},
+            Field{"mapName", &T::m_mapName},
+            Field{"mapDescr", &T::m_mapDescr},
+            Field{"tiles", &T::m_tiles, FieldAlwaysWrite},
+        };
+    }
 };
 
 namespace Zarovia {

@@ -123,14 +123,24 @@ struct Kestrum::Reflection::EnumNames<Toys::Colour> {
 template<>
 struct Kestrum::Reflection::MetaInfo<Toys::Inner> {
     using T = Toys::Inner;
-    static constexpr std::tuple s_fields{Field{"a", &T::a}, Field{"s", &T::s}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"a", &T::a}, Field{"s", &T::s}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Toys::Pair> {
     using T = Toys::Pair;
-    static constexpr std::tuple s_fields{Field{"id", &T::id}, Field{"n", &T::n}};
-    static bool                 transformTreeRead(const PropertyTree& in, PropertyTree& out)
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"id", &T::id}, Field{"n", &T::n}};
+    }
+    static bool transformTreeRead(const PropertyTree& in, PropertyTree& out)
     {
         return Zarovia::Core::compactUnitWithCount(in, out);
     }
@@ -139,8 +149,13 @@ struct Kestrum::Reflection::MetaInfo<Toys::Pair> {
 template<>
 struct Kestrum::Reflection::MetaInfo<Toys::Wrapped> {
     using T = Toys::Wrapped;
-    static constexpr std::tuple s_fields{Field{"data", &T::data}};
-    static bool                 transformTreeWrite(const PropertyTree& written, PropertyTree& out)
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"data", &T::data}};
+    }
+    static bool transformTreeWrite(const PropertyTree& written, PropertyTree& out)
     {
         out = written.contains("data") ? written["data"] : PropertyTree(PropertyTreeMap());
         return true;
@@ -150,42 +165,52 @@ struct Kestrum::Reflection::MetaInfo<Toys::Wrapped> {
 template<>
 struct Kestrum::Reflection::MetaInfo<Toys::NoEquality> {
     using T = Toys::NoEquality;
-    static constexpr std::tuple s_fields{Field{"v", &T::v}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"v", &T::v}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Toys::Toy> {
     using T = Toys::Toy;
-    static constexpr std::tuple s_fields{
-        Field{"i8", &T::i8},
-        Field{"u8", &T::u8},
-        Field{"i16", &T::i16},
-        Field{"u16", &T::u16},
-        Field{"i32", &T::i32},
-        Field{"u32", &T::u32},
-        Field{"i64", &T::i64},
-        Field{"flag", &T::flag},
-        Field{"text", &T::text},
-        Field{"colour", &T::colour},
-        Field{"spell", &T::spell},
-        Field{"numbers", &T::numbers},
-        Field{"names", &T::names},
-        Field{"spells", &T::spells},
-        Field{"spellSet", &T::spellSet},
-        Field{"byName", &T::byName},
-        Field{"bySpell", &T::bySpell},
-        Field{"byColour", &T::byColour},
-        Field{"kvSpell", &T::kvSpell, FieldKeyValueList},
-        Field{"kvColour", &T::kvColour, FieldKeyValueList},
-        Field{"inner", &T::inner},
-        Field{"inners", &T::inners},
-        Field{"pair", &T::pair},
-        Field{"pairs", &T::pairs},
-        Field{"wrapped", &T::wrapped},
-        Field{"always", &T::always, FieldAlwaysWrite},
-        Field{"custom", &T::custom}.withCodec(&Toys::readHalf, &Toys::writeDouble),
-        Field{"noEq", &T::noEq},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"i8", &T::i8},
+            Field{"u8", &T::u8},
+            Field{"i16", &T::i16},
+            Field{"u16", &T::u16},
+            Field{"i32", &T::i32},
+            Field{"u32", &T::u32},
+            Field{"i64", &T::i64},
+            Field{"flag", &T::flag},
+            Field{"text", &T::text},
+            Field{"colour", &T::colour},
+            Field{"spell", &T::spell},
+            Field{"numbers", &T::numbers},
+            Field{"names", &T::names},
+            Field{"spells", &T::spells},
+            Field{"spellSet", &T::spellSet},
+            Field{"byName", &T::byName},
+            Field{"bySpell", &T::bySpell},
+            Field{"byColour", &T::byColour},
+            Field{"kvSpell", &T::kvSpell, FieldKeyValueList},
+            Field{"kvColour", &T::kvColour, FieldKeyValueList},
+            Field{"inner", &T::inner},
+            Field{"inners", &T::inners},
+            Field{"pair", &T::pair},
+            Field{"pairs", &T::pairs},
+            Field{"wrapped", &T::wrapped},
+            Field{"always", &T::always, FieldAlwaysWrite},
+            Field{"custom", &T::custom}.withCodec(&Toys::readHalf, &Toys::writeDouble),
+            Field{"noEq", &T::noEq},
+        };
+    }
 };
 
 namespace {
@@ -657,7 +682,12 @@ struct Needed {
 template<>
 struct Kestrum::Reflection::MetaInfo<Toys::Needed> {
     using T = Toys::Needed;
-    static constexpr std::tuple s_fields{Field{"a", &T::a, Kestrum::Reflection::FieldRequired}, Field{"b", &T::b}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"a", &T::a, Kestrum::Reflection::FieldRequired}, Field{"b", &T::b}};
+    }
 };
 
 TEST(Reflection, RequiredFieldMissingIsAnError)

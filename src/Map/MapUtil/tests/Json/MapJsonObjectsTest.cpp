@@ -2,6 +2,8 @@
 
 #include "Json/MapJsonFixture.hpp"
 
+#include "Json/MapJsonFields.hpp"
+
 #include "JsonUtils.hpp"
 
 #include "Records/LibraryBuilding.hpp"
@@ -64,7 +66,7 @@ public:
         const V            value = readElement<V>(json);
         const PropertyTree out   = write(value);
         EXPECT_EQ(out, json);
-        EXPECT_EQ(out.getMap().size(), std::tuple_size_v<decltype(Kestrum::Reflection::MetaInfo<V>::s_fields)>);
+        EXPECT_EQ(out.getMap().size(), std::tuple_size_v<std::remove_cvref_t<decltype(Kestrum::Reflection::fieldTable<V>)>>);
         const V back = readElement<V>(out);
         if constexpr (std::equality_comparable<V>)
             EXPECT_TRUE(back == value);
@@ -200,7 +202,7 @@ TEST_F(MapJsonObjectsTest, SeerHutWithOneDefaultQuestRoundTrips)
 TEST_F(MapJsonObjectsTest, TownKeysFollowTheStoredOrder)
 {
     std::vector<std::string_view> keys;
-    std::apply([&](const auto&... field) { (keys.push_back(field.key), ...); }, Kestrum::Reflection::MetaInfo<ZRTown>::s_fields);
+    std::apply([&](const auto&... field) { (keys.push_back(field.key), ...); }, Kestrum::Reflection::fieldTable<ZRTown>);
     const std::vector<std::string_view> expected{"pos", "order", "defIndex", "guard", "score", "generationId", "player", "isMain",
         "factionId", "hasFort", "questIdentifier", "spellResearch", "hasCustomBuildings", "buildings", "forbiddenBuildings",
         "events", "somethingBuildingRelated", "obligatorySpells", "possibleSpells", "hasGarison", "hasName", "randomTown",
