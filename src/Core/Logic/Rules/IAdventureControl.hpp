@@ -30,10 +30,10 @@ public:
             GroupTogether = 5, // every other stack of from's unit joins from
         };
 
-        Type                  type = Type::DeleteStack;
-        const AdventureStack* from = nullptr; // a stack of the squad the control edits
-        const AdventureStack* to   = nullptr; // the second stack of SwapItems; null otherwise
-        int64_t               reserved = 0;   // always 0
+        Type                  type     = Type::DeleteStack;
+        const AdventureStack* from     = nullptr; // a stack of the squad the control edits
+        const AdventureStack* to       = nullptr; // the second stack of SwapItems; null otherwise
+        int64_t               reserved = 0;       // always 0
     };
 
     virtual ~IAdventureSquadControl();

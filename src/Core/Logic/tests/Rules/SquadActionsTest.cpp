@@ -39,7 +39,7 @@ std::vector<int> countsOf(const std::vector<UnitWithCount>& slots)
 
 std::vector<int> act(const std::vector<int>& counts, Type type, size_t from, int to = -1)
 {
-    const AdventureSquad              squad = squadOf(counts);
+    const AdventureSquad                squad = squadOf(counts);
     IAdventureSquadControl::StackAction action;
     action.type = type;
     action.from = &squad.stacks[from];
