@@ -46,14 +46,15 @@ public:
         };
         Kind                          kind;
         Slot                          slot;
-        Slot                          second   = Slot::Invalid; // the source slot of a swap
-        Core::LibraryArtifactConstPtr artifact = nullptr;
+        Slot                          second     = Slot::Invalid; // the source slot of a swap
+        Core::LibraryArtifactConstPtr artifact   = nullptr;
         bool                          onlyIfFree = false;
         bool                          result     = false;
     };
 
     // The army, the database and whatever the hook reads must outlive the control.
-    ReferenceAdventureControl(Gui::GuiAdventureArmy* army, const Core::IGameDatabase* database, std::function<void()> refresh = {})
+    ReferenceAdventureControl(
+        Gui::GuiAdventureArmy* army, const Core::IGameDatabase* database, std::function<void()> refresh = {})
         : m_army(army)
         , m_database(database)
         , m_refresh(std::move(refresh))
@@ -81,7 +82,8 @@ public:
     bool putOnArtifact(const PutOnRequest& request) override
     {
         const bool result = putOn(request);
-        heroRequests.push_back({HeroRequest::Kind::PutOn, request.slot, Slot::Invalid, request.artifact, request.onlyIfFree, result});
+        heroRequests.push_back(
+            {HeroRequest::Kind::PutOn, request.slot, Slot::Invalid, request.artifact, request.onlyIfFree, result});
         if (result)
             heroChanged();
         return result;

@@ -396,8 +396,8 @@ void ArtifactPuppetWidget::pickUp(ArtifactButton* button, Core::LibraryArtifactC
     // Without a picture the cursor still shows that something is held.
     QApplication::setOverrideCursor(picture.isNull() ? QCursor(Qt::ClosedHandCursor) : QCursor(picture, 22, 22));
     for (ArtifactButton* slotButton : d.slotButtons) {
-        slotButton->m_highlighted
-            = !slotButton->m_blocked && artifact->slot != Slot::Invalid && slotKind(slotButton->m_slot) == artifact->slot;
+        slotButton->m_highlighted =
+            !slotButton->m_blocked && artifact->slot != Slot::Invalid && slotKind(slotButton->m_slot) == artifact->slot;
         slotButton->update();
     }
 }
@@ -432,7 +432,8 @@ ArtifactPuppetWidget::ArtifactButton::~ArtifactButton() = default;
 
 void ArtifactPuppetWidget::ArtifactButton::refresh()
 {
-    const GuiArtifact* shown = m_getter ? m_getter() : (m_artifactsModel ? m_artifactsModel->find(wornIn(m_hero, m_slot)) : nullptr);
+    const GuiArtifact* shown =
+        m_getter ? m_getter() : (m_artifactsModel ? m_artifactsModel->find(wornIn(m_hero, m_slot)) : nullptr);
     m_shown   = shown;
     m_blocked = false;
     if (shown) {
@@ -442,7 +443,7 @@ void ArtifactPuppetWidget::ArtifactButton::refresh()
         m_canDisassemble = false;
         QString text     = shown->getDescr();
         if (!m_isBag && m_hero && record->partOf) {
-            const Core::LibraryArtifact*              set = record->partOf;
+            const Core::LibraryArtifact*               set = record->partOf;
             std::vector<Core::LibraryArtifactConstPtr> missing;
             int                                        count = 0;
             for (Core::LibraryArtifactConstPtr part : set->parts) {

@@ -96,20 +96,20 @@ protected:
 private:
     friend class ArtifactPuppetWidget;
 
-    bool                          m_interactive    = true;
-    bool                          m_isBag          = false;
-    bool                          m_highlighted    = false;
-    bool                          m_blocked        = false;
-    bool                          m_allowModal     = false;
-    bool                          m_canAssemble    = false;
-    bool                          m_canDisassemble = false;
-    const ArtifactsModel*         m_artifactsModel = nullptr;
-    Getter                        m_getter;
-    std::function<void()>         m_onClick;
-    ArtifactPuppetWidget*         m_owner;
-    Core::ArtifactSlotType        m_slot;
-    const Core::AdventureHero*    m_hero  = nullptr;
-    const GuiArtifact*            m_shown = nullptr;
+    bool                       m_interactive    = true;
+    bool                       m_isBag          = false;
+    bool                       m_highlighted    = false;
+    bool                       m_blocked        = false;
+    bool                       m_allowModal     = false;
+    bool                       m_canAssemble    = false;
+    bool                       m_canDisassemble = false;
+    const ArtifactsModel*      m_artifactsModel = nullptr;
+    Getter                     m_getter;
+    std::function<void()>      m_onClick;
+    ArtifactPuppetWidget*      m_owner;
+    Core::ArtifactSlotType     m_slot;
+    const Core::AdventureHero* m_hero  = nullptr;
+    const GuiArtifact*         m_shown = nullptr;
 };
 
 // The doll picture behind the slot buttons.

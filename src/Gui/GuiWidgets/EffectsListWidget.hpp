@@ -30,7 +30,8 @@ private:
 // The effects on a battle stack, three to a row.
 class ZRGUIWIDGETS_EXPORT EffectsListWidget : public QWidget {
 public:
-    EffectsListWidget(const GuiSpellProvider* spells, const std::vector<Core::BattleStack::AppliedEffect>& effects, QWidget* parent);
+    EffectsListWidget(
+        const GuiSpellProvider* spells, const std::vector<Core::BattleStack::AppliedEffect>& effects, QWidget* parent);
     ~EffectsListWidget() override;
 };
 

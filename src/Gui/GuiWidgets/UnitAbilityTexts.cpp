@@ -61,10 +61,10 @@ QString UnitInfoWidget::unitName(Core::LibraryUnitConstPtr unit) const
 
 QStringList UnitInfoWidget::abilitiesText(const Core::LibraryUnit* unit) const
 {
-    QStringList        texts;
-    const Abilities&   abilities = unit->abilities;
-    const auto&        traits    = unit->traits;
-    using NonLiving              = Abilities::NonLivingType;
+    QStringList      texts;
+    const Abilities& abilities = unit->abilities;
+    const auto&      traits    = unit->traits;
+    using NonLiving            = Abilities::NonLivingType;
     if (abilities.type == Abilities::Type::Living)
         texts << tr("Living");
     switch (abilities.nonLivingType) {
@@ -131,7 +131,7 @@ QStringList UnitInfoWidget::abilitiesTextExtra(const Core::AdventureStack* stack
     if (stack->estimated.regenerate)
         texts << tr("Regenerates health");
     if (stack->library && stack->library->traits.ranged) {
-        using Penalty                                   = Core::RangeAttackPenalty;
+        using Penalty                                 = Core::RangeAttackPenalty;
         const std::pair<Penalty, QString> penalties[] = {
             {Penalty::Distance, tr("No distance penalty")},
             {Penalty::Melee, tr("No melee penalty")},
@@ -157,8 +157,8 @@ QStringList UnitInfoWidget::retaliationsDescription(int count) const
 QStringList UnitInfoWidget::resistInfo(const Core::MagicReduce& reduce, const Core::BonusRatio& chance) const
 {
     QStringList texts;
-    const bool  neutral = isOne(reduce.all) && isOne(reduce.air) && isOne(reduce.earth) && isOne(reduce.fire)
-        && isOne(reduce.water);
+    const bool  neutral =
+        isOne(reduce.all) && isOne(reduce.air) && isOne(reduce.earth) && isOne(reduce.fire) && isOne(reduce.water);
     if (!neutral) {
         if (reduce.air == reduce.earth && reduce.air == reduce.fire && reduce.air == reduce.water) {
             texts << tr("Damage from any magic:") + percent(reduce.all * reduce.air);
@@ -270,7 +270,8 @@ QStringList UnitInfoWidget::castsInfo(const Core::BattleStack* battleStack, cons
             texts << tr("Casting '%1' on hit with %2 chance").arg(spellName(cast.params.spell), percent(cast.chance));
     }
     if (fixedCast.count != 0)
-        texts << tr("Casting '%1' (%2)").arg(spellName(fixedCast.params.spell), tr("%1 times", "", fixedCast.count).arg(fixedCast.count));
+        texts << tr("Casting '%1' (%2)")
+                     .arg(spellName(fixedCast.params.spell), tr("%1 times", "", fixedCast.count).arg(fixedCast.count));
     return texts;
 }
 

@@ -105,9 +105,8 @@ UnitInfoWidget::UnitInfoWidget(const Core::BattleStack* battleStack, const Core:
     const int shownCount = battleStack ? battleStack->count : stack->count;
     QString   title;
     if (guiUnit) {
-        title = battleStack
-            ? QString("%1/%2 ").arg(battleStack->count).arg(stack->count) + guiUnit->getName(battleStack->count)
-            : guiUnit->getNameWithCount(stack->count, GuiUnit::Variation::Normal);
+        title = battleStack ? QString("%1/%2 ").arg(battleStack->count).arg(stack->count) + guiUnit->getName(battleStack->count)
+                            : guiUnit->getNameWithCount(stack->count, GuiUnit::Variation::Normal);
     }
     auto* titleLabel = new DarkFrameLabel(this);
     titleLabel->setText(QString("<font color=\"#EDD57A\">%1</font>").arg(title));
@@ -140,11 +139,13 @@ UnitInfoWidget::UnitInfoWidget(const Core::BattleStack* battleStack, const Core:
     const Core::UnitPrimaryParams& estimated = stack->estimated.primary;
     const Core::UnitPrimaryParams& current   = battleStack ? battleStack->current.primary : estimated;
     QList<StatRow>                 rows;
-    rows << StatRow{tr("Attack"), FormatUtils::formatSequenceInt(base.ad.attack, estimated.ad.attack, current.ad.attack), "attack"};
+    rows << StatRow{
+        tr("Attack"), FormatUtils::formatSequenceInt(base.ad.attack, estimated.ad.attack, current.ad.attack), "attack"};
     rows << StatRow{
         tr("Defense"), FormatUtils::formatSequenceInt(base.ad.defense, estimated.ad.defense, current.ad.defense), "defense"};
     if (battleStack && unit->traits.ranged)
-        rows << StatRow{tr("Shoots", "Count"), QString("%1 / %2").arg(battleStack->remainingShoots).arg(current.shoots), "shoots"};
+        rows << StatRow{
+            tr("Shoots", "Count"), QString("%1 / %2").arg(battleStack->remainingShoots).arg(current.shoots), "shoots"};
     rows << StatRow{tr("Damage"), FormatUtils::formatSequenceDmg(base.dmg, estimated.dmg, current.dmg), "damage"};
     const QString health = FormatUtils::formatSequenceInt(base.maxHealth, estimated.maxHealth, current.maxHealth);
     if (battleStack)
@@ -210,8 +211,8 @@ UnitInfoWidget::UnitInfoWidget(const Core::BattleStack* battleStack, const Core:
     QStringList first        = abilitiesText(unit);
     first << abilitiesTextExtra(stack) << retaliationsDescription(retaliations);
     const Core::MagicReduce& reduce = battleStack ? battleStack->current.magicReduce : stack->estimated.magicReduce;
-    const Core::BonusRatio&  chance
-        = battleStack ? battleStack->current.magicOppSuccessChance : stack->estimated.magicOppSuccessChance;
+    const Core::BonusRatio&  chance =
+        battleStack ? battleStack->current.magicOppSuccessChance : stack->estimated.magicOppSuccessChance;
     const Core::SpellFilter& immunities = battleStack ? battleStack->current.immunities : stack->estimated.immunities;
     QStringList              second     = resistInfo(reduce, chance);
     second << immuneInfo(immunities) << vulnerabilityInfo(unit);
@@ -222,7 +223,7 @@ UnitInfoWidget::UnitInfoWidget(const Core::BattleStack* battleStack, const Core:
     if (!casts.isEmpty())
         text += "<br><br>" + casts.join(". ");
 
-    auto* descrFrame  = new QFrame(this);
+    auto* descrFrame = new QFrame(this);
     descrFrame->setFrameStyle(QFrame::Panel);
     descrFrame->setProperty("borderStyle", "commonDark");
     descrFrame->setProperty("fill", true);
@@ -235,8 +236,8 @@ UnitInfoWidget::UnitInfoWidget(const Core::BattleStack* battleStack, const Core:
     if (showModal) {
         auto* bottom = new QHBoxLayout;
         bottom->addWidget(descrFrame);
-        auto* buttons = new QVBoxLayout;
-        FlatButton* accept = DialogUtils::makeAcceptButton(provider, this, nullptr, true);
+        auto*       buttons = new QVBoxLayout;
+        FlatButton* accept  = DialogUtils::makeAcceptButton(provider, this, nullptr, true);
         hover->addWidgets({accept});
         buttons->addWidget(accept);
         buttons->addStretch(1);

@@ -30,8 +30,8 @@ class ZRGUIWIDGETS_EXPORT UnitInfoWidget : public QDialog {
     Q_OBJECT
 public:
     // The battle stack may be null; the stack and the provider may not.
-    UnitInfoWidget(const Core::BattleStack* battleStack, const Core::AdventureStack* stack,
-        const LibraryModelsProvider* provider, bool showModal, QWidget* parent);
+    UnitInfoWidget(const Core::BattleStack* battleStack, const Core::AdventureStack* stack, const LibraryModelsProvider* provider,
+        bool showModal, QWidget* parent);
     ~UnitInfoWidget() override;
 
     bool isShowModal() const;

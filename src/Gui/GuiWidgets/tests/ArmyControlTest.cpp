@@ -30,7 +30,8 @@ namespace {
 class ArmyControlTest : public ::testing::Test {
 protected:
     ArmyControlTest()
-        : army(services.get(), "sod.hero.adela", {{"sod.unit.pikeman", 10}, {"sod.unit.archer", 6}, {"", 0}, {"sod.unit.pikeman", 5}})
+        : army(services.get(), "sod.hero.adela",
+            {{"sod.unit.pikeman", 10}, {"sod.unit.archer", 6}, {"", 0}, {"sod.unit.pikeman", 5}})
         , widget(nullptr)
     {
         army.control.setRefresh([this] { widget.refresh(); });
@@ -40,15 +41,14 @@ protected:
 
     void connect()
     {
-        QObject::connect(&widget, &ArmyControlWidget::showInfo, [this](const GuiAdventureStack* stack, bool modal) {
-            shown.emplace_back(stack, modal);
-        });
+        QObject::connect(&widget, &ArmyControlWidget::showInfo,
+            [this](const GuiAdventureStack* stack, bool modal) { shown.emplace_back(stack, modal); });
         QObject::connect(&widget, &ArmyControlWidget::hideInfo, [this] { ++hidden; });
     }
 
-    UnitButton* button(int i) const { return Testing::childrenOfType<UnitButton>(&widget)[i]; }
+    UnitButton*                 button(int i) const { return Testing::childrenOfType<UnitButton>(&widget)[i]; }
     const Core::AdventureStack* stack(int i) const { return &army.army.squad.stacks[size_t(i)]; }
-    std::vector<int> counts() const
+    std::vector<int>            counts() const
     {
         std::vector<int> result;
         for (const Core::AdventureStack& s : army.army.squad.stacks)
@@ -63,11 +63,11 @@ protected:
         return result;
     }
 
-    Testing::ProviderTestServices                               services;
-    ControlledArmy                                              army;
-    ArmyControlWidget                                           widget;
-    std::vector<std::pair<const GuiAdventureStack*, bool>>      shown;
-    int                                                         hidden = 0;
+    Testing::ProviderTestServices                          services;
+    ControlledArmy                                         army;
+    ArmyControlWidget                                      widget;
+    std::vector<std::pair<const GuiAdventureStack*, bool>> shown;
+    int                                                    hidden = 0;
 };
 
 TEST_F(ArmyControlTest, SevenSlotsInOneRowSixtySixPixelsApart)
@@ -198,7 +198,7 @@ TEST_F(ArmyControlTest, WithoutAControlTheRowOnlyShows)
 
 TEST_F(ArmyControlTest, ASmallerSquadUnbindsAndHidesTheSurplusButtons)
 {
-    Core::AdventureSquad   small;
+    Core::AdventureSquad small;
     small.stacks.resize(3);
     GuiAdventureSquad smallGui(*services.get()->units(), &small);
     widget.setSource(&smallGui, &army.control);

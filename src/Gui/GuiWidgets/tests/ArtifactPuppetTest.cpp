@@ -226,8 +226,8 @@ TEST_F(ArtifactPuppetTest, SevenPiecesMakeAWindowThatWrapsRoundTheBag)
 
     // The wheel: forward scrolls back, by whole notches or one for a part of a notch.
     auto wheel = [&](int delta) {
-        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
+        QWheelEvent event(
+            QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(bagButtons()[0], &event);
     };
     const std::pair<int, int> wheelCases[] = {{60, 5}, {-60, 6}, {240, 4}, {-360, 7}, {0, 7}};
@@ -389,8 +389,8 @@ TEST_F(ArtifactPuppetTest, TheSpellBookOpensOnlyForAHeroWithOneEvenWhileHolding)
     QObject::connect(puppet.get(), &ArtifactPuppetWidget::openSpellBook, [&] { ++opened; });
     const QList<Button*> specials = specialButtons();
     ASSERT_EQ(specials.size(), 2);
-    Button* book     = specials[1];
-    Button* catapult = specials[0];
+    Button* book        = specials[1];
+    Button* catapult    = specials[0];
     hero().hasSpellBook = false;
     apply();
     click(book);

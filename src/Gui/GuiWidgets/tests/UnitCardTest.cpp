@@ -40,13 +40,13 @@ using Abilities = Core::LibraryUnit::Abilities;
 // The card with its sentence builders in reach.
 class CardProbe : public UnitInfoWidget {
 public:
-    using UnitInfoWidget::UnitInfoWidget;
     using UnitInfoWidget::abilitiesText;
     using UnitInfoWidget::abilitiesTextExtra;
     using UnitInfoWidget::castsInfo;
     using UnitInfoWidget::immuneInfo;
     using UnitInfoWidget::resistInfo;
     using UnitInfoWidget::retaliationsDescription;
+    using UnitInfoWidget::UnitInfoWidget;
     using UnitInfoWidget::vulnerabilityInfo;
 };
 
@@ -57,10 +57,10 @@ protected:
         , probe(nullptr, &army.squad.stacks[0], services.get(), false, nullptr)
     { }
 
-    const Core::LibraryUnit* unit(const char* id) const { return services.database->units()->find(id); }
+    const Core::LibraryUnit*  unit(const char* id) const { return services.database->units()->find(id); }
     const Core::LibrarySpell* spell(const char* id) const { return services.database->spells()->find(id); }
-    QString unitName(const char* id) const { return services.get()->units()->find(unit(id))->getName(-1); }
-    QString spellName(const char* id) const { return services.get()->spells()->find(spell(id))->getName(-1); }
+    QString                   unitName(const char* id) const { return services.get()->units()->find(unit(id))->getName(-1); }
+    QString                   spellName(const char* id) const { return services.get()->spells()->find(spell(id))->getName(-1); }
 
     Testing::ProviderTestServices services;
     Core::AdventureArmy           army;
@@ -100,9 +100,9 @@ TEST_F(UnitCardTest, AbilitiesFollowTheUnitsTypeTraitsAndBonusesInOrder)
     const QString pikemen = unitName("sod.unit.pikeman");
     const QString archers = unitName("sod.unit.archer");
     struct Case {
-        const char*                                name;
+        const char*                             name;
         std::function<void(Core::LibraryUnit&)> change;
-        QStringList                                texts;
+        QStringList                             texts;
     };
     const Case cases[] = {
         {"a plain living unit", [](Core::LibraryUnit&) {}, {"Living"}},
@@ -158,8 +158,8 @@ TEST_F(UnitCardTest, AbilitiesFollowTheUnitsTypeTraitsAndBonusesInOrder)
                 u.abilities.extraDamage.bonus   = Core::BonusRatio(1, 2);
             },
             {"Living", QString("Extra damage (+50%) against (%1, %2)").arg(pikemen, archers)}},
-        {"extra damage of 0",
-            [this](Core::LibraryUnit& u) { u.abilities.extraDamage.enemies = {unit("sod.unit.pikeman")}; }, {"Living"}},
+        {"extra damage of 0", [this](Core::LibraryUnit& u) { u.abilities.extraDamage.enemies = {unit("sod.unit.pikeman")}; },
+            {"Living"}},
     };
     for (const Case& c : cases) {
         Core::LibraryUnit record;
@@ -172,10 +172,10 @@ TEST_F(UnitCardTest, RegenerationAndPenaltiesOfAShooterOnly)
 {
     using Penalty = Core::RangeAttackPenalty;
     struct Case {
-        bool               ranged;
-        bool               regenerate;
-        std::set<Penalty>  noPenalty;
-        QStringList        texts;
+        bool              ranged;
+        bool              regenerate;
+        std::set<Penalty> noPenalty;
+        QStringList       texts;
     };
     const Case cases[] = {
         {false, false, {Penalty::Distance, Penalty::Melee}, {}},
@@ -210,7 +210,9 @@ TEST_F(UnitCardTest, RetaliationsAboveOneOrAllAreTold)
 TEST_F(UnitCardTest, ResistanceIsOneLineForEqualSchoolsAndFourOtherwise)
 {
     auto reduce = [](Core::BonusRatio all, Core::BonusRatio air, Core::BonusRatio earth, Core::BonusRatio fire,
-                      Core::BonusRatio water) { return Core::MagicReduce{all, air, earth, fire, water}; };
+                      Core::BonusRatio water) {
+        return Core::MagicReduce{all, air, earth, fire, water};
+    };
     const Core::BonusRatio one(1, 1), half(1, 2);
     struct Case {
         const char*       name;
@@ -248,16 +250,27 @@ TEST_F(UnitCardTest, ImmunitiesNameLevelsTagsSchoolsAndSpells)
     };
     const Case cases[] = {
         {"empty", {}, {}},
-        {"levels 1 to 3", filter([](auto& f) { f.levels = {1, 2, 3}; }), {"Immune to magic levels 1-3"}},
-        {"levels 1 to 4", filter([](auto& f) { f.levels = {1, 2, 3, 4}; }), {"Immune to magic levels 1-4"}},
-        {"levels reversed", filter([](auto& f) { f.levels = {3, 2, 1}; }), {"Immune to magic levels 3,2,1"}},
+        {"levels 1 to 3", filter([](auto& f) {
+             f.levels = {1, 2, 3};
+         }),
+            {"Immune to magic levels 1-3"}},
+        {"levels 1 to 4", filter([](auto& f) {
+             f.levels = {1, 2, 3, 4};
+         }),
+            {"Immune to magic levels 1-4"}},
+        {"levels reversed", filter([](auto& f) {
+             f.levels = {3, 2, 1};
+         }),
+            {"Immune to magic levels 3,2,1"}},
         {"all levels", filter([](auto& f) {
              f.levels = {5, 4, 3, 2, 1};
              f.tags   = {Tag::Mind};
          }),
             {"Immune to all magic"}},
         {"the all flag", filter([](auto& f) { f.all = true; }), {"Immune to all magic"}},
-        {"four schools", filter([](auto& f) { f.schools = {School::Water, School::Air, School::Fire, School::Earth}; }),
+        {"four schools", filter([](auto& f) {
+             f.schools = {School::Water, School::Air, School::Fire, School::Earth};
+         }),
             {"Immune to all magic"}},
         {"tags, schools and a spell", filter([this](auto& f) {
              f.tags       = {Tag::Offensive, Tag::FireElem, Tag::Mind, Tag::Vision, Tag::Ice, Tag::Lightning, Tag::AirElem};
@@ -285,9 +298,9 @@ TEST_F(UnitCardTest, VulnerabilitiesAndChargedAttacks)
     Core::LibraryUnit record;
     EXPECT_EQ(probe.vulnerabilityInfo(&record), QStringList());
 
-    record.abilities.vulnerable.tags       = {Tag::Ice, Tag::Control, Tag::Mind};
-    record.abilities.vulnerable.onlySpells = {spell("sod.spell.armageddon")};
-    record.abilities.vulnerable.levels     = {1};
+    record.abilities.vulnerable.tags          = {Tag::Ice, Tag::Control, Tag::Mind};
+    record.abilities.vulnerable.onlySpells    = {spell("sod.spell.armageddon")};
+    record.abilities.vulnerable.levels        = {1};
     record.abilities.vulnerableAgainstElement = Element::Fire;
     record.abilities.attackWithElement        = Element::Magic;
     EXPECT_EQ(probe.vulnerabilityInfo(&record),
@@ -303,12 +316,12 @@ TEST_F(UnitCardTest, VulnerabilitiesAndChargedAttacks)
 
 TEST_F(UnitCardTest, CastsComeFromTheBattleStackWhenThereIsOne)
 {
-    Core::AdventureStack stack(unit("sod.unit.pikeman"), 4);
+    Core::AdventureStack                    stack(unit("sod.unit.pikeman"), 4);
     Core::LibraryUnit::Abilities::CastOnHit always;
     always.params.spell = spell("sod.spell.curse");
     Core::LibraryUnit::Abilities::CastOnHit sometimes;
-    sometimes.params.spell = spell("sod.spell.blind");
-    sometimes.chance       = Core::BonusRatio(1, 4);
+    sometimes.params.spell     = spell("sod.spell.blind");
+    sometimes.chance           = Core::BonusRatio(1, 4);
     stack.estimated.castsOnHit = {always, sometimes};
     EXPECT_EQ(probe.castsInfo(nullptr, &stack),
         QStringList({QString("Casting '%1' on hit").arg(spellName("sod.spell.curse")),
@@ -317,7 +330,8 @@ TEST_F(UnitCardTest, CastsComeFromTheBattleStackWhenThereIsOne)
     Core::BattleStack battle(&stack, nullptr, Core::BattleStack::Side::Attacker);
     battle.current.fixedCast.params.spell = spell("sod.spell.bless");
     battle.current.fixedCast.count        = 3;
-    EXPECT_EQ(probe.castsInfo(&battle, &stack), QStringList({QString("Casting '%1' (3 times)").arg(spellName("sod.spell.bless"))}));
+    EXPECT_EQ(
+        probe.castsInfo(&battle, &stack), QStringList({QString("Casting '%1' (3 times)").arg(spellName("sod.spell.bless"))}));
     battle.current.fixedCast.count = 0;
     EXPECT_EQ(probe.castsInfo(&battle, &stack), QStringList());
 }
@@ -364,7 +378,8 @@ TEST_F(UnitCardTest, ABattleStackShowsShotsHealthOrderAndItsEffectsThreeToARow)
     }
     UnitInfoWidget card(&battle, &archers, services.get(), false, nullptr);
     const auto     rows = statRows(card);
-    ASSERT_EQ(titles(rows), (std::vector<QString>{"Attack", "Defense", "Shoots", "Damage", "Health", "Speed", "Order on same spd."}));
+    ASSERT_EQ(
+        titles(rows), (std::vector<QString>{"Attack", "Defense", "Shoots", "Damage", "Health", "Speed", "Order on same spd."}));
     const Core::UnitPrimaryParams& base = archers.library->primary;
     const Core::UnitPrimaryParams& est  = archers.estimated.primary;
     EXPECT_EQ(rows[0].second, FormatUtils::formatSequenceInt(base.ad.attack, est.ad.attack, est.ad.attack + 2));
@@ -393,7 +408,8 @@ TEST_F(UnitCardTest, ABattleStackShowsShotsHealthOrderAndItsEffectsThreeToARow)
     Core::BattleStack meleeBattle(&meleeStack, nullptr, Core::BattleStack::Side::Attacker);
     meleeBattle.current.primary.shoots = 12;
     CardProbe meleeCard(&meleeBattle, &meleeStack, services.get(), false, nullptr);
-    EXPECT_EQ(titles(statRows(meleeCard)), (std::vector<QString>{"Attack", "Defense", "Damage", "Health", "Speed", "Order on same spd."}));
+    EXPECT_EQ(titles(statRows(meleeCard)),
+        (std::vector<QString>{"Attack", "Defense", "Damage", "Health", "Speed", "Order on same spd."}));
 }
 
 TEST(EffectsButton, DrawsTheRoundsIntoTheBottomRightCorner)
@@ -426,8 +442,9 @@ TEST_F(UnitCardTest, DisbandingAsksFirstAndClosesTheCardOnlyWhenConfirmed)
         ASSERT_NE(disband, nullptr);
         card.show();
         std::vector<Core::AdventureStackConstPtr> deleted;
-        QObject::connect(&card, &UnitInfoWidget::deleteStack, [&](Core::AdventureStackConstPtr stack) { deleted.push_back(stack); });
-        QString    question;
+        QObject::connect(
+            &card, &UnitInfoWidget::deleteStack, [&](Core::AdventureStackConstPtr stack) { deleted.push_back(stack); });
+        QString            question;
         ModalDialogHandler handler([&](QDialog* dialog) {
             for (QLabel* label : dialog->findChildren<QLabel*>())
                 question += label->text();
@@ -439,7 +456,8 @@ TEST_F(UnitCardTest, DisbandingAsksFirstAndClosesTheCardOnlyWhenConfirmed)
         disband->click();
         EXPECT_EQ(handler.runs(), 1);
         EXPECT_TRUE(question.contains("Are you sure to disband this squad?")) << question.toStdString();
-        EXPECT_EQ(deleted, confirm ? std::vector<Core::AdventureStackConstPtr>{pikemen} : std::vector<Core::AdventureStackConstPtr>{});
+        EXPECT_EQ(
+            deleted, confirm ? std::vector<Core::AdventureStackConstPtr>{pikemen} : std::vector<Core::AdventureStackConstPtr>{});
         EXPECT_EQ(card.isVisible(), !confirm);
     }
 }
