@@ -1,3 +1,4 @@
+#include "AdventureKingdomStatusWidget.hpp"
 #include "Application.hpp"
 #include "DarkFrame.hpp"
 #include "DialogUtils.hpp"
@@ -7,6 +8,9 @@
 #include "GuiFaction.hpp"
 #include "GuiHero.hpp"
 #include "GuiUnit.hpp"
+#include "GuiSkill.hpp"
+#include "HeroLevelupDialog.hpp"
+#include "HeroMainDialog.hpp"
 #include "HeroParameterWidget.hpp"
 #include "HoverHelper.hpp"
 #include "LibraryMetaTypes.hpp"
@@ -17,19 +21,28 @@
 #include "RichTextTemplates.hpp"
 #include "RngLabel.hpp"
 #include "SkillsGridWidget.hpp"
+#include "SpellBookDialog.hpp"
 #include "Sporadic.hpp"
 #include "SpriteItem.hpp"
 #include "TickTimer.hpp"
+#include "UiCommonModel.hpp"
 #include "UnitAnimatedPortrait.hpp"
+#include "UnitInfoWidget.hpp"
 
 #include "CoreApplication.hpp"
 #include "Logger.hpp"
 
+#include "Database/IGameDatabase.hpp"
+#include "RandomGenerator.hpp"
 #include "Records/LibraryHero.hpp"
+#include "Records/LibrarySecondarySkill.hpp"
+#include "Records/LibrarySpell.hpp"
 #include "Records/LibraryUnit.hpp"
 #include "Rules/AdventureArmy.hpp"
 #include "Rules/AdventureEstimation.hpp"
+#include "Rules/AdventureKingdom.hpp"
 
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -37,6 +50,7 @@
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <map>
@@ -177,6 +191,27 @@ public:
         columns->addLayout(right);
         content->addLayout(columns, 1);
 
+        // The dialogs over the chosen hero; the buttons get texts, which flat buttons do not paint.
+        auto*                                                dialogs   = new QHBoxLayout;
+        const std::pair<const char*, void (DemoWindow::*)()> openers[] = {
+            {"Hero screen", &DemoWindow::openHeroScreen},
+            {"Unit card", &DemoWindow::openUnitCard},
+            {"Spell book", &DemoWindow::openSpellBook},
+            {"Level-up", &DemoWindow::openLevelup},
+            {"Next day", &DemoWindow::nextDay},
+        };
+        for (const auto& [caption, open] : openers) {
+            auto* button = new QPushButton(text(caption), this);
+            connect(button, &QPushButton::clicked, this, open);
+            dialogs->addWidget(button);
+        }
+        dialogs->addStretch();
+        content->addLayout(dialogs);
+        m_kingdomStatus = new AdventureKingdomStatusWidget(this);
+        m_kingdomStatus->setResourceIcons(provider->ui()->resourceIconsSmall);
+        m_kingdomStatus->setMinimumHeight(26);
+        content->addWidget(m_kingdomStatus);
+
         auto* hoverLine = new DarkFrameLabel(this);
         hoverLine->setAlignment(Qt::AlignCenter);
         hoverLine->setMinimumHeight(22);
@@ -194,7 +229,115 @@ public:
         showHero(heroes->currentIndex());
     }
 
+    // Opens one of the dialogs by its button's caption in lower case without blanks ("heroscreen" ...).
+    void open(const QString& name)
+    {
+        if (name == "heroscreen")
+            openHeroScreen();
+        else if (name == "unitcard")
+            openUnitCard();
+        else if (name == "spellbook")
+            openSpellBook();
+        else if (name == "level-up")
+            openLevelup();
+    }
+
 private:
+    // The hero screen over the army, without controls: it shows and changes nothing.
+    void openHeroScreen()
+    {
+        HeroMainDialog dialog(m_provider, this);
+        dialog.setSource(&m_gui, nullptr, nullptr);
+        dialog.refresh();
+        Kestrum::Logger(Kestrum::LogLevel::Info) << "WidgetsDemo: hero screen open";
+        dialog.exec();
+    }
+
+    // The card of the first stack, as the hero screen opens it on a second click.
+    void openUnitCard()
+    {
+        for (const Core::AdventureStack& stack : m_army.squad.stacks) {
+            if (!stack.isValid())
+                continue;
+            UnitInfoWidget card(nullptr, &stack, m_provider, true, this);
+            Kestrum::Logger(Kestrum::LogLevel::Info) << "WidgetsDemo: unit card of " << stack.library->id << " open";
+            card.exec();
+            return;
+        }
+    }
+
+    // The hero's book with every spell of the database written into it, costs by the rules model.
+    void openSpellBook()
+    {
+        Core::AdventureArmy army = m_army;
+        army.hero.hasSpellBook   = true;
+        for (const Core::LibrarySpell* spell : m_database->spells()->records())
+            if (spell->isTeachable)
+                army.hero.spellbook.insert(spell);
+        Core::AdventureEstimation(m_database).calculateArmy(army, nullptr);
+        SpellBookDialog book(army.hero.estimated.spells, m_provider, army.hero.mana, false, false, this);
+        Kestrum::Logger(Kestrum::LogLevel::Info)
+            << "WidgetsDemo: spell book open with " << army.hero.estimated.spells.size() << " spells";
+        book.exec();
+    }
+
+    // The hero's next level by the rules model (seed 1), with its skill choices.
+    void openLevelup()
+    {
+        Core::AdventureArmy army = m_army;
+        army.hero.experience     = army.hero.estimated.experienceNextLevel;
+        Core::AdventureEstimation estimation(m_database);
+        estimation.calculateArmy(army, nullptr);
+        Core::RandomGenerator rng;
+        rng.setSeed(1);
+        const Core::AdventureEstimation::LevelUpResult result = estimation.calculateHeroLevelUp(army.hero, rng);
+        if (!result.valid)
+            return;
+
+        const GuiAdventureHero*            hero = m_gui.getHero();
+        const UiCommonModel::PrimaryStat   stat = m_provider->ui()->primaryStats.value(result.primarySkillUpgrade);
+        const UiCommonModel::PrimaryStat   exp  = m_provider->ui()->primaryStats.value(Core::HeroPrimaryParamType::Experience);
+        HeroLevelupDialog::LevelUpDecision decision;
+        decision.heroName      = hero->getName();
+        decision.heroPortrait  = hero->getGuiHero() ? hero->getGuiHero()->getPortraitLarge() : QPixmap();
+        decision.heroClassName = hero->getClassName();
+        decision.statIcon      = stat.iconLarge ? stat.iconLarge->get() : QPixmap();
+        decision.statName      = stat.name;
+        decision.sideIcon      = exp.iconLarge ? exp.iconLarge->get() : QPixmap();
+        decision.level         = army.hero.level;
+        for (size_t i = 0; i < result.choices.size(); ++i) {
+            const GuiSkill* skill = m_provider->skills()->find(result.choices[i]);
+            const int       level = result.choiceLevels[i];
+            decision.choices.append({skill ? skill->getName() : QString::fromStdString(result.choices[i]->id),
+                GuiSkill::getSkillLevelName(level), skill ? skill->getIconMedium(level) : QPixmap()});
+        }
+
+        HeroLevelupDialog dialog(m_provider, this);
+        dialog.setInfo(decision);
+        QEventLoop wait;
+        connect(&dialog, &QDialog::accepted, &wait, &QEventLoop::quit);
+        connect(&dialog, &QDialog::rejected, &wait, &QEventLoop::quit);
+        dialog.show();
+        Kestrum::Logger(Kestrum::LogLevel::Info)
+            << "WidgetsDemo: level-up to " << army.hero.level << " with " << result.choices.size() << " choices open";
+        wait.exec();
+    }
+
+    // The kingdom earns the hero's daily income; a week has seven days and a month four weeks.
+    void nextDay()
+    {
+        for (const auto& [resource, amount] : m_kingdom.dayIncome.data)
+            m_kingdom.currentResources.data[resource] += amount;
+        if (++m_kingdom.day > 7) {
+            m_kingdom.day = 1;
+            if (++m_kingdom.week > 4) {
+                m_kingdom.week = 1;
+                ++m_kingdom.month;
+            }
+        }
+        m_kingdomStatus->update(m_kingdom);
+    }
+
     QWidget* makeTickView()
     {
         auto* scene = new QGraphicsScene(0, 0, 100, 100, this);
@@ -240,6 +383,7 @@ private:
                 : Core::AdventureStack();
         }
         Core::AdventureEstimation(m_database).calculateArmy(m_army, nullptr);
+        m_gui.externalChange();
         hero->refreshSkillsModels();
         Kestrum::Logger(Kestrum::LogLevel::Info) << "WidgetsDemo: hero " << record->id << " estimated";
 
@@ -257,6 +401,10 @@ private:
         m_parameters->setSource(&source);
         m_parameters->refresh();
         showPortrait();
+
+        m_kingdom           = Core::AdventureKingdom{};
+        m_kingdom.dayIncome = source.estimated.dayIncome;
+        m_kingdomStatus->update(m_kingdom);
     }
 
     // The first stack's unit on its faction's background, animated.
@@ -284,23 +432,25 @@ private:
         m_unitCaption->setText(caption);
     }
 
-    const LibraryModelsProvider* m_provider;
-    const Core::IGameDatabase*   m_database;
-    ISpritePtr                   m_placeholder;
-    Core::AdventureArmy          m_army;
-    GuiAdventureArmy             m_gui;
-    HoverHelper*                 m_hoverHelper = nullptr;
-    DarkFrameLabel*              m_heroName    = nullptr;
-    PrimaryStatsWidget*          m_stats       = nullptr;
-    MoraleLabel*                 m_morale      = nullptr;
-    LuckLabel*                   m_luck        = nullptr;
-    SkillsGridWidget*            m_skills      = nullptr;
-    HeroParameterWidget*         m_parameters  = nullptr;
-    QVBoxLayout*                 m_portraitBox = nullptr;
-    QLabel*                      m_unitCaption = nullptr;
-    UnitAnimatedPortrait*        m_portrait    = nullptr;
-    SporadicHandle               m_sporadic;
-    SporadicOrchestrator         m_orchestrator;
+    const LibraryModelsProvider*  m_provider;
+    const Core::IGameDatabase*    m_database;
+    ISpritePtr                    m_placeholder;
+    Core::AdventureArmy           m_army;
+    GuiAdventureArmy              m_gui;
+    HoverHelper*                  m_hoverHelper   = nullptr;
+    DarkFrameLabel*               m_heroName      = nullptr;
+    PrimaryStatsWidget*           m_stats         = nullptr;
+    MoraleLabel*                  m_morale        = nullptr;
+    LuckLabel*                    m_luck          = nullptr;
+    SkillsGridWidget*             m_skills        = nullptr;
+    HeroParameterWidget*          m_parameters    = nullptr;
+    QVBoxLayout*                  m_portraitBox   = nullptr;
+    QLabel*                       m_unitCaption   = nullptr;
+    UnitAnimatedPortrait*         m_portrait      = nullptr;
+    AdventureKingdomStatusWidget* m_kingdomStatus = nullptr;
+    Core::AdventureKingdom        m_kingdom;
+    SporadicHandle                m_sporadic;
+    SporadicOrchestrator          m_orchestrator;
 };
 
 }
@@ -315,6 +465,11 @@ int main(int argc, char** argv)
             return 1;
         DemoWindow window(app.getModelsProvider(), app.getGameDatabase());
         window.resize(1000, 720);
+        // "--open <dialog>" opens a dialog at once: heroscreen, unitcard, spellbook or level-up.
+        const QStringList arguments = QCoreApplication::arguments();
+        const int         option    = int(arguments.indexOf("--open"));
+        if (option > 0 && option + 1 < arguments.size())
+            QTimer::singleShot(0, &window, [&window, name = arguments[option + 1]] { window.open(name); });
         window.exec();
         return 0;
     });

@@ -16,7 +16,8 @@
 
 namespace Zarovia::Testing {
 
-// Seven stack slots; the given stacks fill the first ones. Throws for an unknown id.
+// Seven stack slots; the given stacks fill the first ones, an empty id leaves its slot empty. Throws
+// for an unknown id.
 inline Core::AdventureArmy estimatedArmy(
     const Core::IGameDatabase* database, const std::string& heroId, const std::vector<std::pair<std::string, int>>& stacks = {})
 {
@@ -27,6 +28,8 @@ inline Core::AdventureArmy estimatedArmy(
     Core::resetToRecordStart(army.hero, hero);
     army.squad.stacks.resize(7);
     for (size_t i = 0; i < stacks.size() && i < army.squad.stacks.size(); ++i) {
+        if (stacks[i].first.empty())
+            continue;
         const auto* unit = database->units()->find(stacks[i].first);
         if (!unit)
             throw std::runtime_error("no unit '" + stacks[i].first + "'");

@@ -65,6 +65,13 @@ QString escapeRecordText(const QString& text)
     return result;
 }
 
+QString signedArg(QString text, int value)
+{
+    if (value < 0)
+        text.replace(QStringLiteral("+%1"), QStringLiteral("%1"));
+    return text.arg(value);
+}
+
 QString localizedDescription(const Core::TranslationMap& texts, const std::string& untranslated, const std::string& key)
 {
     return FormatUtils::prepareDescription(escapeRecordText(localizedText(texts, untranslated, key)));

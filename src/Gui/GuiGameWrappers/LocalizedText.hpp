@@ -30,6 +30,10 @@ ZRGUIGAMEWRAPPERS_EXPORT int pluralCategory(int count);
 // shows as written and cannot open tags (such as an <img> that loads a file).
 ZRGUIGAMEWRAPPERS_EXPORT QString escapeRecordText(const QString& text);
 
+// The text with %1 filled: its "+%1" shows a positive value with the plus, a negative one with its
+// own minus sign only.
+ZRGUIGAMEWRAPPERS_EXPORT QString signedArg(QString text, int value);
+
 // localizedText, escaped, through the description markup.
 ZRGUIGAMEWRAPPERS_EXPORT QString localizedDescription(
     const Core::TranslationMap& texts, const std::string& untranslated, const std::string& key);

@@ -2,6 +2,7 @@
 
 #include "FormatUtils.hpp"
 #include "IMusicBox.hpp"
+#include "LocalizedText.hpp"
 
 #include "Records/LibraryFaction.hpp"
 #include "Rules/RngDetails.hpp"
@@ -36,14 +37,6 @@ IAsyncIconPtr spritesIcon(const IGraphicsLibrary* graphics, const std::vector<st
 IAsyncPixmapPtr frame(const IGraphicsLibrary* graphics, const std::string& sprite, int index)
 {
     return graphics->getPixmapByKey({sprite, 0, index});
-}
-
-// A text whose "+%1" shows a positive value; a negative one shows its own sign.
-QString signedArg(QString text, int value)
-{
-    if (value < 0)
-        text.replace(QStringLiteral("+%1"), QStringLiteral("%1"));
-    return text.arg(value);
 }
 
 // The closing lines of a luck or morale explanation, in the texts of the one or the other.
