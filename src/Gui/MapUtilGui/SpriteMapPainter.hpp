@@ -36,6 +36,8 @@ public:
     void paintMinimap(QPainter* painter, const SpriteMap& map, QSize size, QRectF visible) const;
 
     int depth() const { return m_depth; }
+    // Overlay text outlines made so far, one per text and pixel size.
+    size_t cachedOutlines() const { return m_textCache.size(); }
 
 private:
     void drawItems(
