@@ -1,5 +1,6 @@
-// The map view over a generated map: the map file named on the command line, or else the bundled
-// template generated with seed 42 into the application-data folder.
+// The map view over a generated map: the map file named on the command line, or else the shipped
+// random-map template 2SM2a generated with seed 42 for red against blue on a 72 x 72 map into
+// the application-data folder.
 
 #include "Application.hpp"
 #include "IAppSettings.hpp"
@@ -8,11 +9,10 @@
 
 #include "Converter/MapConverter.hpp"
 #include "CoreApplication.hpp"
+#include "FileIOUtils.hpp"
 #include "Model/ZRMap.hpp"
 
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QGraphicsView>
-#include <QtWidgets/QMessageBox>
 
 #include <filesystem>
 #include <iostream>
@@ -22,33 +22,32 @@ using namespace Zarovia;
 
 namespace {
 
-// The bundled template beside the binary, or beside its parent folder for the copy that runs on
-// the fixture database.
-std::filesystem::path findTemplateFolder(const std::filesystem::path& binDir)
-{
-    for (const auto& folder : {binDir / "templates", binDir.parent_path() / "templates"})
-        if (std::filesystem::exists(folder / "fixture_template.json"))
-            return folder;
-    throw std::runtime_error("No bundled template beside " + binDir.string());
-}
+const char* const s_template = "2sm2a.json";
 
 std::string generateMap(const Core::CoreApplication& core)
 {
-    const std::filesystem::path templates = findTemplateFolder(core.getLocations().getBinDir());
-    const std::filesystem::path output    = core.getLocations().getAppdataDir() / "MapViewDemo" / "map.json";
-    std::filesystem::create_directories(output.parent_path());
+    const std::filesystem::path templatePath = core.getLocations().getBinDir() / "templates" / s_template;
+    if (!std::filesystem::exists(templatePath))
+        throw std::runtime_error("No shipped template " + templatePath.string());
+    const std::filesystem::path folder = core.getLocations().getAppdataDir() / "MapViewDemo";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path output       = folder / "map.json";
+    const std::filesystem::path userSettings = folder / "user_settings.json";
+    Kestrum::writeFileFromBuffer(userSettings,
+        R"({"players": {"sod.player.red": {"enabled": true, "team": 0}, "sod.player.blue": {"enabled": true, "team": 1}},)"
+        R"( "mapSize": 72})");
 
     std::ostringstream     log;
     MapConverter::Settings paths;
-    paths.m_inputs.m_zrTemplate = templates / "fixture_template.json";
+    paths.m_inputs.m_zrTemplate = templatePath;
     paths.m_outputs.m_zrMap     = output;
     MapConverter                   converter(log, core.getDatabaseContainer(), core.getRandomGeneratorFactory(), paths);
     MapConverter::TemplateSettings settings;
     settings.m_seed             = 42;
-    settings.m_userSettingsPath = templates / "fixture_user_settings.json";
+    settings.m_userSettingsPath = userSettings;
     converter.setTemplateSettings(settings);
     converter.run(MapConverter::Task::ZRTplToZRMap, 0);
-    std::cerr << "Generated " << output.string() << "\n";
+    std::cerr << "Generated " << output.string() << " from " << templatePath.string() << "\n";
     return output.string();
 }
 

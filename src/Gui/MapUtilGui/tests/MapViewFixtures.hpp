@@ -46,11 +46,12 @@ public:
     {
         grass = &terrain("sod.terrain.grass", "grastl", {0, 65, 0}, {0, 48, 0});
         water = &terrain("sod.terrain.water", "watrtl", {8, 81, 148}, {8, 81, 148});
-        for (const char* id : {"avtrndm0", "avarand", "avarnd1", "avarnd2", "avarnd3", "avarnd4", "avwmrnd0", "avwmon1", "avwmon2",
-                 "avwmon3", "avwmon4", "avwmon5", "avwmon6", "avwmon7", "avzevnt0", "ahplace", "avzgrail", "ava0128", "ava0128w"})
+        for (const char* id :
+            {"avtrndm0", "avarand", "avarnd1", "avarnd2", "avarnd3", "avarnd4", "avwmrnd0", "avwmon1", "avwmon2", "avwmon3",
+                "avwmon4", "avwmon5", "avwmon6", "avwmon7", "avzevnt0", "ahplace", "avzgrail", "ava0128", "ava0128w"})
             def(id);
-        red       = &record<Core::LibraryPlayer>("sod.player.red");
-        red->pres.color = "ff0000";
+        red                   = &record<Core::LibraryPlayer>("sod.player.red");
+        red->pres.color       = "ff0000";
         red->untranslatedName = "Red";
     }
     MapWorld(const MapWorld&)            = delete;
@@ -67,25 +68,26 @@ public:
     }
 
     // A def whose sprite has its id; blocked and visit list legacy mask entries.
-    Core::LibraryObjectDef& def(const std::string& id, int priority = 0, std::initializer_list<int> blocked = {0},
-        std::initializer_list<int> visit = {0})
+    Core::LibraryObjectDef& def(
+        const std::string& id, int priority = 0, std::initializer_list<int> blocked = {0}, std::initializer_list<int> visit = {0})
     {
         Core::LibraryObjectDef& d = record<Core::LibraryObjectDef>(id);
         d.defFile                 = id;
         d.priority                = priority;
         d.blockMap                = legacyMask(blocked, 0, 1);
         d.visitMap                = legacyMask(visit, 1, 0);
-        d.combinedMask = Core::combineObjectDefMasks(Core::makeObjectDefMask(d.blockMap, 1), Core::makeObjectDefMask(d.visitMap, 0));
+        d.combinedMask =
+            Core::combineObjectDefMasks(Core::makeObjectDefMask(d.blockMap, 1), Core::makeObjectDefMask(d.visitMap, 0));
         return d;
     }
 
     Core::LibraryTerrain& terrain(
         const std::string& id, const std::string& defFile, std::vector<int32_t> unblocked, std::vector<int32_t> blocked)
     {
-        Core::LibraryTerrain& t  = record<Core::LibraryTerrain>(id);
-        t.pres.defFile           = defFile;
-        t.pres.minimapUnblocked  = std::move(unblocked);
-        t.pres.minimapBlocked    = std::move(blocked);
+        Core::LibraryTerrain& t = record<Core::LibraryTerrain>(id);
+        t.pres.defFile          = defFile;
+        t.pres.minimapUnblocked = std::move(unblocked);
+        t.pres.minimapBlocked   = std::move(blocked);
         return t;
     }
 
@@ -93,7 +95,7 @@ public:
     template<class T>
     T& withDef(const std::string& id, const std::string& defId, int priority = 0)
     {
-        T& r = record<T>(id);
+        T& r               = record<T>(id);
         r.objectDefs.m[""] = &def(defId, priority);
         return r;
     }
@@ -110,7 +112,7 @@ public:
     ZRMap map(int width, int height, int depth = 1, Core::LibraryTerrainConstPtr terrain = nullptr)
     {
         ZRMap m;
-        m.m_database          = &db;
+        m.m_database         = &db;
         m.m_tileMap.m_width  = width;
         m.m_tileMap.m_height = height;
         m.m_tileMap.m_depth  = depth;

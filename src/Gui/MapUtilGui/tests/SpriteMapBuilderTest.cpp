@@ -75,10 +75,10 @@ std::string buildError(const ZRMap& map, bool strict = false)
 TEST(SpriteMapBuilder, OneTerrainTileGivesOnePlaneOneItemAndOneColouredCell)
 {
     MapWorld world;
-    ZRMap    map                    = world.map(1, 1, 1, world.grass);
-    auto&    tile                   = map.m_tileMap.get(0, 0, 0);
-    tile.m_terrainView.m_view       = 7;
-    tile.m_terrainView.m_flipVert   = true;
+    ZRMap    map                  = world.map(1, 1, 1, world.grass);
+    auto&    tile                 = map.m_tileMap.get(0, 0, 0);
+    tile.m_terrainView.m_view     = 7;
+    tile.m_terrainView.m_flipVert = true;
 
     const SpriteMap sprites = build(map);
     ASSERT_EQ(sprites.m_planes.size(), 1u);
@@ -92,8 +92,8 @@ TEST(SpriteMapBuilder, OneTerrainTileGivesOnePlaneOneItemAndOneColouredCell)
     EXPECT_EQ(terrain.m_priority, -1000);
     EXPECT_EQ(terrain.m_spriteGroup, 7);
     EXPECT_TRUE(terrain.m_flipVert);
-    EXPECT_EQ(terrain.m_info, (Info{{"def", "grastl"}, {"id", "sod.terrain.grass"}, {"view", "7"}, {"flipHor", "false"},
-                                  {"flipVert", "true"}}));
+    EXPECT_EQ(terrain.m_info,
+        (Info{{"def", "grastl"}, {"id", "sod.terrain.grass"}, {"view", "7"}, {"flipHor", "false"}, {"flipVert", "true"}}));
     ASSERT_EQ(sprites.m_planes[0].m_cells.size(), 1u);
     const SpriteMap::Cell& cell = sprites.m_planes[0].m_cells.at(0).at(0);
     EXPECT_EQ(cell.m_colorUnblocked, QColor(0, 65, 0));
@@ -108,12 +108,12 @@ TEST(SpriteMapBuilder, OneTerrainTileGivesOnePlaneOneItemAndOneColouredCell)
 TEST(SpriteMapBuilder, RiversAndRoadsAreTerrainPiecesAboveTheGround)
 {
     MapWorld world;
-    ZRMap    map                     = world.map(2, 1, 1, world.grass);
-    auto&    first                   = map.m_tileMap.get(0, 0, 0);
-    first.m_riverType                = RiverType::Mud;
-    first.m_riverView.m_view         = 3;
-    first.m_roadType                 = RoadType::Cobblestone;
-    first.m_roadView.m_flipHor       = true;
+    ZRMap    map                           = world.map(2, 1, 1, world.grass);
+    auto&    first                         = map.m_tileMap.get(0, 0, 0);
+    first.m_riverType                      = RiverType::Mud;
+    first.m_riverView.m_view               = 3;
+    first.m_roadType                       = RoadType::Cobblestone;
+    first.m_roadView.m_flipHor             = true;
     map.m_tileMap.get(1, 0, 0).m_riverType = static_cast<RiverType>(5);
 
     const SpriteMap sprites = build(map);
@@ -156,7 +156,7 @@ TEST(SpriteMapBuilder, ResourceAndMonsterTextsAndScoreRows)
     map.m_objects.m_resources[0].m_generationId = "zone1";
     map.m_objects.m_resources[0].m_score        = {{Core::ScoreAttr::Resource, 700}, {Core::ScoreAttr::Gold, 300}};
 
-    Core::LibraryUnit& pikeman = world.withDef<Core::LibraryUnit>("sod.unit.pikeman", "avwpike");
+    Core::LibraryUnit& pikeman  = world.withDef<Core::LibraryUnit>("sod.unit.pikeman", "avwpike");
     ZRMonster          upgraded = placed<ZRMonster>(1, 1);
     upgraded.m_id               = &pikeman;
     upgraded.m_count            = 0;
@@ -175,8 +175,9 @@ TEST(SpriteMapBuilder, ResourceAndMonsterTextsAndScoreRows)
         EXPECT_EQ(texts[static_cast<size_t>(i)]->m_overlayTextColumn, 0);
     }
     // Score rows come in attribute order; the guard and the generation layer first.
-    EXPECT_EQ(texts[0]->m_info, (Info{{"def", "avtgold0"}, {"Guard", "1500"}, {"ScoreId", "zone1"}, {"Gold Value", "300"},
-                                    {"Resource Value", "700"}, {"amount", "4999"}}));
+    EXPECT_EQ(texts[0]->m_info,
+        (Info{{"def", "avtgold0"}, {"Guard", "1500"}, {"ScoreId", "zone1"}, {"Gold Value", "300"}, {"Resource Value", "700"},
+            {"amount", "4999"}}));
     EXPECT_EQ(texts[0]->m_generationId, "zone1");
     EXPECT_EQ(texts[0]->m_score.size(), 2u);
     EXPECT_EQ(texts[1]->m_info, (Info{{"def", "avtgold0"}, {"amount", "5000"}}));
@@ -185,29 +186,28 @@ TEST(SpriteMapBuilder, ResourceAndMonsterTextsAndScoreRows)
     ASSERT_EQ(monsters.size(), 2u);
     EXPECT_EQ(monsters[0]->m_overlayText, "? u");
     EXPECT_EQ(monsters[0]->m_overlayTextColumn, -1);
-    EXPECT_EQ(monsters[0]->m_info,
-        (Info{{"def", "avwpike"}, {"id", "sod.unit.pikeman"}, {"count", "0"}, {"value", "777"}}));
+    EXPECT_EQ(monsters[0]->m_info, (Info{{"def", "avwpike"}, {"id", "sod.unit.pikeman"}, {"count", "0"}, {"value", "777"}}));
     EXPECT_EQ(monsters[1]->m_overlayText, "12");
     EXPECT_EQ(monsters[1]->m_info, (Info{{"def", "avwmon3"}, {"id", "avwmon3"}, {"count", "12"}, {"value", "0"}}));
 }
 
 TEST(SpriteMapBuilder, BankSizesTextsAndArtifactPlaces)
 {
-    MapWorld                    world;
-    const Core::LibraryMapBank& bank     = world.withDef<Core::LibraryMapBank>("sod.mapBank.crypt", "avbcrypt");
-    const Core::LibraryArtifact& clover  = world.withDef<Core::LibraryArtifact>("sod.artifact.clover", "ava0045");
-    ZRMap                       map      = world.map(10, 10);
-    ZRBank                      random   = placed<ZRBank>(5, 2);
-    random.m_id                          = &bank;
-    random.m_guardsVariant               = -1;
-    random.m_artifacts                   = {&clover};
-    ZRBank upgraded                      = placed<ZRBank>(6, 7);
-    upgraded.m_id                        = &bank;
-    upgraded.m_guardsVariant             = 0;
-    upgraded.m_upgradedStack             = ZRBank::UpgradedStack::Yes;
-    upgraded.m_artifacts                 = {&clover, &clover, &clover};
-    upgraded.m_score                     = {{Core::ScoreAttr::ArtStat, 5}};
-    map.m_objects.m_banks                = {random, upgraded};
+    MapWorld                     world;
+    const Core::LibraryMapBank&  bank   = world.withDef<Core::LibraryMapBank>("sod.mapBank.crypt", "avbcrypt");
+    const Core::LibraryArtifact& clover = world.withDef<Core::LibraryArtifact>("sod.artifact.clover", "ava0045");
+    ZRMap                        map    = world.map(10, 10);
+    ZRBank                       random = placed<ZRBank>(5, 2);
+    random.m_id                         = &bank;
+    random.m_guardsVariant              = -1;
+    random.m_artifacts                  = {&clover};
+    ZRBank upgraded                     = placed<ZRBank>(6, 7);
+    upgraded.m_id                       = &bank;
+    upgraded.m_guardsVariant            = 0;
+    upgraded.m_upgradedStack            = ZRBank::UpgradedStack::Yes;
+    upgraded.m_artifacts                = {&clover, &clover, &clover};
+    upgraded.m_score                    = {{Core::ScoreAttr::ArtStat, 5}};
+    map.m_objects.m_banks               = {random, upgraded};
 
     const SpriteMap sprites = build(map);
     const auto      banks   = itemsOfLayer(sprites, SpriteMap::Bank);
@@ -225,16 +225,18 @@ TEST(SpriteMapBuilder, BankSizesTextsAndArtifactPlaces)
         EXPECT_TRUE(artifact->m_mask.blocked.empty());
     }
     // In drawing order: row 1 before row 6 before row 7.
-    EXPECT_THAT(places, ElementsAre(std::make_tuple(3, 2, 0.7), std::make_tuple(4, 6, 0.9), std::make_tuple(3, 7, 0.9),
-                            std::make_tuple(4, 7, 0.9)));
+    EXPECT_THAT(places,
+        ElementsAre(
+            std::make_tuple(3, 2, 0.7), std::make_tuple(4, 6, 0.9), std::make_tuple(3, 7, 0.9), std::make_tuple(4, 7, 0.9)));
     // The bank's score goes with its artifacts.
-    EXPECT_EQ(itemsOfLayer(sprites, SpriteMap::Artifact).back()->m_info.back(), std::make_pair(std::string("ArtStat Value"), std::string("5")));
+    EXPECT_EQ(itemsOfLayer(sprites, SpriteMap::Artifact).back()->m_info.back(),
+        std::make_pair(std::string("ArtStat Value"), std::string("5")));
 }
 
 TEST(SpriteMapBuilder, PrisonsHaveNoFlagOtherHeroesAFlagAbove)
 {
-    MapWorld               world;
-    Core::LibraryFaction&  faction = world.record<Core::LibraryFaction>("sod.faction.castle");
+    MapWorld              world;
+    Core::LibraryFaction& faction                 = world.record<Core::LibraryFaction>("sod.faction.castle");
     faction.warriorClass.pres.adventureSpriteMale = "ah00_";
     world.def("ah00_e", 0, {0}, {0});
     world.def("avxprsn0");
@@ -243,13 +245,13 @@ TEST(SpriteMapBuilder, PrisonsHaveNoFlagOtherHeroesAFlagAbove)
     hero.isWarrior          = true;
     hero.pres.gender        = Core::LibraryHero::Presentation::Gender::Male;
 
-    ZRMap  map                       = world.map(6, 6);
-    ZRHero walking                   = placed<ZRHero>(2, 3);
-    walking.m_player                 = world.red;
+    ZRMap  map                         = world.map(6, 6);
+    ZRHero walking                     = placed<ZRHero>(2, 3);
+    walking.m_player                   = world.red;
     walking.m_data.m_army.hero.library = &hero;
-    ZRHero prison                    = placed<ZRHero>(4, 3);
-    prison.m_isPrison                = true;
-    map.m_wanderingHeroes            = {walking, prison};
+    ZRHero prison                      = placed<ZRHero>(4, 3);
+    prison.m_isPrison                  = true;
+    map.m_wanderingHeroes              = {walking, prison};
 
     const SpriteMap sprites = build(map);
     const auto      heroes  = itemsOfLayer(sprites, SpriteMap::Hero);
@@ -288,28 +290,28 @@ TEST(SpriteMapBuilder, TownVariantsOwnersAndMarkedCells)
         {false, false, {}, "avccast_"},
     };
     for (const auto& c : cases) {
-        ZRMap  map                 = world.map(4, 4);
-        ZRTown town                = placed<ZRTown>(2, 2);
-        town.m_factionId           = &faction;
-        town.m_player              = world.red;
-        town.m_hasCustomBuildings  = c.custom;
-        town.m_hasFort             = c.fort;
-        town.m_buildings           = c.buildings;
+        ZRMap  map                = world.map(4, 4);
+        ZRTown town               = placed<ZRTown>(2, 2);
+        town.m_factionId          = &faction;
+        town.m_player             = world.red;
+        town.m_hasCustomBuildings = c.custom;
+        town.m_hasFort            = c.fort;
+        town.m_buildings          = c.buildings;
         map.m_towns.push_back(town);
-        const SpriteMap sprites    = build(map);
-        const Item&     item       = onlyItemOfLayer(sprites, SpriteMap::Town);
+        const SpriteMap sprites = build(map);
+        const Item&     item    = onlyItemOfLayer(sprites, SpriteMap::Town);
         EXPECT_EQ(item.m_info, (Info{{"def", c.def}, {"player", "Red"}, {"fort", c.fort ? "true" : "false"}})) << c.def;
         EXPECT_EQ(item.m_keyColor, QColor(255, 0, 0));
     }
 
     // Without a faction the random town def; blocked cells take the owner colour, the visit cell is marked.
-    ZRMap  map         = world.map(4, 4, 1, world.grass);
-    ZRTown town        = placed<ZRTown>(2, 2);
-    town.m_randomId    = &randomTown;
-    town.m_player      = world.red;
+    ZRMap  map      = world.map(4, 4, 1, world.grass);
+    ZRTown town     = placed<ZRTown>(2, 2);
+    town.m_randomId = &randomTown;
+    town.m_player   = world.red;
     map.m_towns.push_back(town);
-    ZRTown lost        = placed<ZRTown>(0, 0);
-    lost.m_factionId   = &faction;
+    ZRTown lost      = placed<ZRTown>(0, 0);
+    lost.m_factionId = &faction;
     map.m_towns.push_back(lost);
     const SpriteMap sprites = build(map);
     EXPECT_EQ(itemsOfLayer(sprites, SpriteMap::Town).at(0)->m_info.at(1), std::make_pair(std::string("player"), std::string()));
@@ -325,22 +327,22 @@ TEST(SpriteMapBuilder, TownVariantsOwnersAndMarkedCells)
 
 TEST(SpriteMapBuilder, VisitableRulesSubstitutesAndShiftsToTheVisitCell)
 {
-    MapWorld                     world;
-    Core::LibraryMapVisitable&   windmill = world.withDef<Core::LibraryMapVisitable>("sod.visitable.windmill", "avmwndm0");
-    Core::LibraryObjectDef&      fixed    = world.def("avxsign0");
-    Core::LibraryObjectDef&      base     = world.def("avwpike0", 5, {0, 1}, {1});
-    Core::LibraryObjectDef&      snow     = world.def("avwpike_snow", 5, {0, 1}, {1});
-    snow.substituteFor                    = &base;
-    Core::LibraryUnit& unit               = world.record<Core::LibraryUnit>("sod.unit.pikeman");
-    unit.objectDefs.m[""]                 = &snow;
+    MapWorld                   world;
+    Core::LibraryMapVisitable& windmill = world.withDef<Core::LibraryMapVisitable>("sod.visitable.windmill", "avmwndm0");
+    Core::LibraryObjectDef&    fixed    = world.def("avxsign0");
+    Core::LibraryObjectDef&    base     = world.def("avwpike0", 5, {0, 1}, {1});
+    Core::LibraryObjectDef&    snow     = world.def("avwpike_snow", 5, {0, 1}, {1});
+    snow.substituteFor                  = &base;
+    Core::LibraryUnit& unit             = world.record<Core::LibraryUnit>("sod.unit.pikeman");
+    unit.objectDefs.m[""]               = &snow;
 
-    ZRMap       map  = world.map(6, 6);
-    ZRVisitable mill = placed<ZRVisitable>(1, 1);
+    ZRMap       map    = world.map(6, 6);
+    ZRVisitable mill   = placed<ZRVisitable>(1, 1);
     mill.m_visitableId = &windmill;
-    ZRSign      sign = placed<ZRSign>(3, 1);
-    sign.m_fixedDef  = &fixed;
-    ZRMonster   pike = placed<ZRMonster>(4, 4);
-    pike.m_id        = &unit;
+    ZRSign sign        = placed<ZRSign>(3, 1);
+    sign.m_fixedDef    = &fixed;
+    ZRMonster pike     = placed<ZRMonster>(4, 4);
+    pike.m_id          = &unit;
     map.m_objects.m_visitables.push_back(mill);
     map.m_objects.m_signs.push_back(sign);
     map.m_objects.m_monsters.push_back(pike);
@@ -362,17 +364,17 @@ TEST(SpriteMapBuilder, VisitableRulesSubstitutesAndShiftsToTheVisitCell)
 TEST(SpriteMapBuilder, PandorasEventsPlaceholdersAndGrails)
 {
     MapWorld           world;
-    Core::LibraryUnit& unit = world.withDef<Core::LibraryUnit>("sod.unit.pikeman", "avwpike");
-    ZRMap              map  = world.map(6, 6, 1, world.grass);
+    Core::LibraryUnit& unit              = world.withDef<Core::LibraryUnit>("sod.unit.pikeman", "avwpike");
+    ZRMap              map               = world.map(6, 6, 1, world.grass);
     map.m_tileMap.get(3, 3, 0).m_terrain = world.water;
-    ZRPandora land        = placed<ZRPandora>(1, 1);
-    land.m_key            = "p1";
-    land.m_reward.units   = {{&unit, 20}};
-    ZRPandora sea         = placed<ZRPandora>(3, 3);
-    map.m_objects.m_pandoras            = {land, sea};
-    map.m_objects.m_localEvents         = {placed<ZRLocalEvent>(4, 1)};
-    map.m_objects.m_heroPlaceholders    = {placed<ZRHeroPlaceholder>(0, 4)};
-    map.m_objects.m_grails              = {placed<ZRGrail>(5, 5)};
+    ZRPandora land                       = placed<ZRPandora>(1, 1);
+    land.m_key                           = "p1";
+    land.m_reward.units                  = {{&unit, 20}};
+    ZRPandora sea                        = placed<ZRPandora>(3, 3);
+    map.m_objects.m_pandoras             = {land, sea};
+    map.m_objects.m_localEvents          = {placed<ZRLocalEvent>(4, 1)};
+    map.m_objects.m_heroPlaceholders     = {placed<ZRHeroPlaceholder>(0, 4)};
+    map.m_objects.m_grails               = {placed<ZRGrail>(5, 5)};
 
     const SpriteMap sprites = build(map);
     const auto      boxes   = itemsOfLayer(sprites, SpriteMap::Pandora);
@@ -407,11 +409,11 @@ TEST(SpriteMapBuilder, DebugTilesBecomeMarksWithPaletteColours)
     MapWorld    world;
     ZRMap       map = world.map(3, 3);
     ZRDebugTile tile;
-    tile.m_pos         = ZRPos(1, 2, 0);
-    tile.m_text        = "7";
-    tile.m_brushColor  = 5;
-    tile.m_brushPalette = 6;
-    map.m_debugTiles   = {tile, tile};
+    tile.m_pos              = ZRPos(1, 2, 0);
+    tile.m_text             = "7";
+    tile.m_brushColor       = 5;
+    tile.m_brushPalette     = 6;
+    map.m_debugTiles        = {tile, tile};
     const SpriteMap sprites = build(map);
     const auto&     marks   = sprites.m_planes[0].m_cells.at(2).at(1).m_debug;
     ASSERT_EQ(marks.size(), 2u);
@@ -426,8 +428,8 @@ TEST(SpriteMapBuilder, DebugTilesBecomeMarksWithPaletteColours)
 TEST(SpriteMapBuilder, MalformedObjectsFailNamingTheObject)
 {
     MapWorld                   world;
-    Core::LibraryMapVisitable& noDef = world.record<Core::LibraryMapVisitable>("sod.visitable.bare");
-    Core::LibraryUnit&         pike  = world.withDef<Core::LibraryUnit>("sod.unit.pikeman", "avwpike");
+    Core::LibraryMapVisitable& noDef        = world.record<Core::LibraryMapVisitable>("sod.visitable.bare");
+    Core::LibraryUnit&         pike         = world.withDef<Core::LibraryUnit>("sod.unit.pikeman", "avwpike");
     Core::LibraryMapVisitable& shrineRecord = world.withDef<Core::LibraryMapVisitable>("sod.visitable.shrine1", "avsshr1");
     Core::LibrarySpell&        nameless     = world.spell("sod.spell.slow", "");
 
@@ -448,7 +450,8 @@ TEST(SpriteMapBuilder, MalformedObjectsFailNamingTheObject)
              m.m_debugTiles.push_back(tile);
          },
             "Can not draw the debug tile 0 at (0, 0, 3): level 3 is beyond the map's 1 levels"},
-        {[&](ZRMap& m) { m.m_objects.m_signs.push_back(placed<ZRSign>(2, 2)); }, "Can not draw the sign 0 at (2, 2, 0): no object def"},
+        {[&](ZRMap& m) { m.m_objects.m_signs.push_back(placed<ZRSign>(2, 2)); },
+            "Can not draw the sign 0 at (2, 2, 0): no object def"},
         {[&](ZRMap& m) {
              ZRSkillHut hut    = placed<ZRSkillHut>(2, 2);
              hut.m_visitableId = &noDef;

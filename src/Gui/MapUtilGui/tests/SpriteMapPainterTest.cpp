@@ -60,7 +60,8 @@ struct PaintRig {
 
     std::unique_ptr<PaintRecorder> record()
     {
-        auto     recorder = std::make_unique<PaintRecorder>(QSize(map.m_width * settings.m_tileSize, map.m_height * settings.m_tileSize));
+        auto recorder =
+            std::make_unique<PaintRecorder>(QSize(map.m_width * settings.m_tileSize, map.m_height * settings.m_tileSize));
         QPainter p(recorder.get());
         painter.paint(&p, map, 0, 0);
         return recorder;
@@ -157,14 +158,14 @@ TEST(SpriteMapPainter, FiltersDimOrHideItemsAndTheirTexts)
 
     auto opacities = [&] {
         std::vector<qreal> result;
-        const auto recorder = rig.record();
+        const auto         recorder = rig.record();
         for (const auto& picture : recorder->pictures)
             result.push_back(picture.opacity);
         return result;
     };
     auto texts = [&] {
         QStringList result;
-        const auto recorder = rig.record();
+        const auto  recorder = rig.record();
         for (const auto& text : recorder->texts)
             result << text.text;
         return result;
@@ -250,7 +251,7 @@ TEST(SpriteMapPainter, OwnerColourFlagsGridBlockMaskAndDebugMarks)
     flag.m_flagColor = QColor(200, 0, 0);
     rig.map.addItem(flag);
 
-    SpriteMap::Plane& plane = rig.map.m_planes[0];
+    SpriteMap::Plane& plane         = rig.map.m_planes[0];
     plane.m_cells[4][1].m_blocked   = true;
     plane.m_cells[4][2].m_blocked   = true;
     plane.m_cells[4][2].m_visitable = true;
@@ -327,12 +328,12 @@ TEST(SpriteMapPainter, MinimapStretchesTheCellsOverTheSquare)
             cells[y][x].m_colorUnblocked = QColor(0, 100, 0);
             cells[y][x].m_colorBlocked   = QColor(0, 50, 0);
         }
-    cells[0][0].m_blocked     = true;
-    cells[0][1].m_blocked     = true;
-    cells[0][1].m_visitable   = true;
-    cells[71][35].m_hasOwner  = true;
-    cells[71][35].m_colorOwner = Qt::red;
-    cells[1][0].m_colorBlocked = QColor();     // a cell without both colours stays empty
+    cells[0][0].m_blocked          = true;
+    cells[0][1].m_blocked          = true;
+    cells[0][1].m_visitable        = true;
+    cells[71][35].m_hasOwner       = true;
+    cells[71][35].m_colorOwner     = Qt::red;
+    cells[1][0].m_colorBlocked     = QColor(); // a cell without both colours stays empty
     cells[-3][-2].m_colorUnblocked = Qt::blue; // cells off the map are skipped
     cells[-3][-2].m_colorBlocked   = Qt::blue;
 

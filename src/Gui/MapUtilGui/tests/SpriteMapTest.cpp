@@ -83,9 +83,9 @@ TEST(SpriteMap, LayerNamesAndFilterCategories)
         EXPECT_TRUE(layers[static_cast<size_t>(i)].m_name.empty());
     }
     EXPECT_EQ(layers[19].m_name, "Any visitable");
-    EXPECT_EQ(layers[19].m_values, (std::set<int>{SpriteMap::Dwelling, SpriteMap::Bank, SpriteMap::Mine, SpriteMap::Shrine,
-                                       SpriteMap::SkillHut, SpriteMap::Scholar, SpriteMap::QuestHut, SpriteMap::QuestGuard,
-                                       SpriteMap::GeneralVisitable}));
+    EXPECT_EQ(layers[19].m_values,
+        (std::set<int>{SpriteMap::Dwelling, SpriteMap::Bank, SpriteMap::Mine, SpriteMap::Shrine, SpriteMap::SkillHut,
+            SpriteMap::Scholar, SpriteMap::QuestHut, SpriteMap::QuestGuard, SpriteMap::GeneralVisitable}));
     EXPECT_EQ(layers[20].m_name, "Any pickable");
     EXPECT_EQ(layers[20].m_values, (std::set<int>{SpriteMap::Resource, SpriteMap::Artifact, SpriteMap::Pandora}));
 

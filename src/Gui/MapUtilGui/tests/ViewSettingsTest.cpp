@@ -44,39 +44,40 @@ TEST(ViewSettings, DefaultsWriteTwoEmptyObjectsAndChangesOnlyTheirKeys)
     EXPECT_EQ(written(defaults), R"({"paintSettings":{},"renderSettings":{}})");
 
     ViewSettings changed;
-    changed.m_paintSettings.m_grid             = false;
-    changed.m_inspectByHover                   = true;
-    changed.m_renderSettings.m_strict          = true; // run time: never stored
-    changed.m_paintSettings.m_quickZoom        = true;
-    changed.m_paintSettings.m_tileSize         = 16;
-    changed.m_paintSettings.m_layerFilter      = {3};
-    changed.m_paintSettings.m_genLayerFilter   = "z";
+    changed.m_paintSettings.m_grid           = false;
+    changed.m_inspectByHover                 = true;
+    changed.m_renderSettings.m_strict        = true; // run time: never stored
+    changed.m_paintSettings.m_quickZoom      = true;
+    changed.m_paintSettings.m_tileSize       = 16;
+    changed.m_paintSettings.m_layerFilter    = {3};
+    changed.m_paintSettings.m_genLayerFilter = "z";
     EXPECT_EQ(written(changed), R"({"inspectByHover":true,"paintSettings":{"grid":false},"renderSettings":{}})");
 
     ViewSettings all;
-    all.m_renderSettings.m_reserved      = false;
+    all.m_renderSettings.m_reserved        = false;
     all.m_paintSettings.m_viewScalePercent = 43;
-    all.m_paintSettings.m_doubleScale    = true;
-    all.m_paintSettings.m_animateTerrain = true;
-    all.m_paintSettings.m_animateObjects = false;
-    all.m_paintSettings.m_gridOnTop      = true;
-    all.m_paintSettings.m_blockMask      = true;
-    all.m_paintSettings.m_overlay        = false;
-    all.m_paintSettings.m_gridOpacity    = 200;
-    const std::string text               = written(all);
-    EXPECT_EQ(text, R"({"paintSettings":{"animateObjects":false,"animateTerrain":true,"blockMask":true,"doubleScale":true,)"
-                    R"("gridOnTop":true,"gridOpacity":200,"overlay":false,"viewScalePercent":43},"renderSettings":{"reserved":false}})");
+    all.m_paintSettings.m_doubleScale      = true;
+    all.m_paintSettings.m_animateTerrain   = true;
+    all.m_paintSettings.m_animateObjects   = false;
+    all.m_paintSettings.m_gridOnTop        = true;
+    all.m_paintSettings.m_blockMask        = true;
+    all.m_paintSettings.m_overlay          = false;
+    all.m_paintSettings.m_gridOpacity      = 200;
+    const std::string text                 = written(all);
+    EXPECT_EQ(text,
+        R"({"paintSettings":{"animateObjects":false,"animateTerrain":true,"blockMask":true,"doubleScale":true,)"
+        R"("gridOnTop":true,"gridOpacity":200,"overlay":false,"viewScalePercent":43},"renderSettings":{"reserved":false}})");
     EXPECT_EQ(written(read(text)), text);
 }
 
 TEST(ViewSettings, ReadingResetsToTheDefaultsAndConvertsScalars)
 {
     ViewSettings settings;
-    settings.m_paintSettings.m_tileSize    = 16;
-    settings.m_paintSettings.m_attrFilter  = {1};
-    settings.m_paintSettings.m_quickZoom   = true;
-    settings.m_renderSettings.m_strict     = true;
-    settings.m_paintSettings.m_blockMask   = true;
+    settings.m_paintSettings.m_tileSize   = 16;
+    settings.m_paintSettings.m_attrFilter = {1};
+    settings.m_paintSettings.m_quickZoom  = true;
+    settings.m_renderSettings.m_strict    = true;
+    settings.m_paintSettings.m_blockMask  = true;
     readViewSettings(Kestrum::readJsonFromBuffer(R"({"paintSettings":{"grid":false},"unknown":1})"), settings);
     EXPECT_FALSE(settings.m_paintSettings.m_grid);
     EXPECT_FALSE(settings.m_paintSettings.m_blockMask);
@@ -105,11 +106,11 @@ TEST(ViewSettings, ReadingResetsToTheDefaultsAndConvertsScalars)
 
 TEST(ViewSettingsWidget, BoxesEditTheRecordInPlace)
 {
-    ViewSettings       settings;
+    ViewSettings settings;
     settings.m_paintSettings.m_blockMask = true;
     ViewSettingsWidget panel(&settings, nullptr);
     const QStringList  texts{"Show grid", "Draw grid on top", "Show block mask", "Show overlays", "Animate objects",
-         "Animate terrain", "Inspect by hover"};
+        "Animate terrain", "Inspect by hover"};
     const bool         shown[] = {true, false, true, true, true, false, false};
     for (int i = 0; i < texts.size(); ++i) {
         QCheckBox* check = box(&panel, texts[i]);
