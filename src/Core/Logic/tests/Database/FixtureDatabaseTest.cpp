@@ -46,7 +46,7 @@ TEST(FixtureDatabase, LoadsWithEveryBuiltKind)
         (std::vector<LogLine>{{7, "Database segment JSON parsing finished 'fixture_core', total records:29"},
             {7, "Database segment JSON parsing finished 'fixture_units', total records:8"},
             {7, "Database segment JSON parsing finished 'fixture_battle', total records:31"},
-            {7, "Database segment JSON parsing finished 'fixture_rmg', total records:33"},
+            {7, "Database segment JSON parsing finished 'fixture_rmg', total records:37"},
             {7, "Database segment JSON parsing finished 'fixture_legacy', total records:54"},
             {7, "Database segment JSON parsing finished 'fixture_extra', total records:2"}}));
 
