@@ -118,7 +118,7 @@ struct HeroParameterWidget::Impl {
     }
 
     // One line per skill, "name: chance", in the skills' display order.
-    QString weightList(const std::map<Core::LibrarySecondarySkillConstPtr, int32_t>& weights) const
+    QString weightList(const Core::RecordMap<Core::LibrarySecondarySkill, int32_t>& weights) const
     {
         int64_t sum = 0;
         for (const auto& [skill, weight] : weights)
