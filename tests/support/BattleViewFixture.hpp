@@ -98,6 +98,17 @@ struct BattleViewFixture {
         return &copy;
     }
 
+    // Seven stacks a side of the shipped database, all kinds of movers and shooters among them.
+    void setFullArmies()
+    {
+        battle.setStacks(Side::Attacker,
+            {{"sod.unit.pikeman", 20}, {"sod.unit.archer", 12}, {"sod.unit.griffin", 8}, {"sod.unit.swordsman", 6},
+                {"sod.unit.monk", 4}, {"sod.unit.cavalier", 2}, {"sod.unit.angel", 1}});
+        battle.setStacks(Side::Defender,
+            {{"sod.unit.skeleton", 30}, {"sod.unit.walking_dead", 15}, {"sod.unit.wight", 8}, {"sod.unit.vampire", 5},
+                {"sod.unit.lich", 4}, {"sod.unit.black_knight", 2}, {"sod.unit.bone_dragon", 1}});
+    }
+
     // Every animation at 1 % of its time (1 ms at least), for tests that only need the outcome.
     void fastAnimations()
     {

@@ -4,6 +4,7 @@
 #include "AnimationSequencer.hpp"
 #include "BattleStackSpriteItem.hpp"
 
+#include "FieldTestFixture.hpp"
 #include "GuiTestServices.hpp"
 #include "TestUtils.hpp"
 
@@ -47,15 +48,7 @@ struct UnitSprite {
     std::unique_ptr<BattleStackSpriteItem> item;
 };
 
-// The steps the sequencer wrote to the log, without the prefix.
-std::vector<std::string> steps(const Testing::LogCapture& log)
-{
-    std::vector<std::string> result;
-    for (const Testing::LogLine& line : log.lines())
-        if (line.text.rfind("animation: ", 0) == 0)
-            result.push_back(line.text.substr(11));
-    return result;
-}
+using Testing::FieldTestFixture;
 
 }
 
@@ -272,7 +265,7 @@ TEST(AnimationSequencer, TurnsQueueWhatTheyShould)
         Handle&             handle = sequencer.addHandle(u.item.get(), &u.stack);
         EXPECT_EQ(c.call(handle), c.result);
         EXPECT_EQ(handle.isMirrored(), c.mirroredAfter);
-        EXPECT_EQ(steps(log), c.steps);
+        EXPECT_EQ(FieldTestFixture::steps(log), c.steps);
     }
 }
 
@@ -295,7 +288,7 @@ TEST(AnimationSequencer, PlaysItsTree)
     sequencer.endGroup();
     sequencer.runSync(false);
 
-    EXPECT_EQ(steps(log),
+    EXPECT_EQ(FieldTestFixture::steps(log),
         (std::vector<std::string>{"parallel", "  unit anim Turn 60", "  unit mirror 1 1", "  unit anim Turn as 60 reverse 60",
             "  unit sound Death 500 1", "sequence", "  unit pos 10,20 30", "  unit teleport 44,42 1", "  unit zValue 1 1",
             "  unit opacity 0 80", "run"}));

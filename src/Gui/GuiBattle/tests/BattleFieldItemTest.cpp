@@ -9,6 +9,8 @@
 #include "Battle/BattleStack.hpp"
 
 #include <QtTest/QSignalSpy>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsItemGroup>
 
 #include <gtest/gtest.h>
@@ -122,12 +124,7 @@ TEST(BattleFieldGeometry, AttackDirection)
 TEST(BattleFieldItem, ShowsTheStacksAndHeroesOfARealBattle)
 {
     FieldTestFixture f;
-    f.battle.setStacks(Side::Attacker,
-        {{"sod.unit.pikeman", 20}, {"sod.unit.archer", 12}, {"sod.unit.griffin", 8}, {"sod.unit.swordsman", 6},
-            {"sod.unit.monk", 4}, {"sod.unit.cavalier", 2}, {"sod.unit.angel", 1}});
-    f.battle.setStacks(Side::Defender,
-        {{"sod.unit.skeleton", 30}, {"sod.unit.walking_dead", 15}, {"sod.unit.wight", 8}, {"sod.unit.vampire", 5},
-            {"sod.unit.lich", 4}, {"sod.unit.black_knight", 2}, {"sod.unit.bone_dragon", 1}});
+    f.setFullArmies();
     f.battle.setHero(Side::Attacker, "sod.hero.orrin");
     f.battle.setHero(Side::Defender, "sod.hero.sandro");
     f.battle.setWarMachine(Side::Attacker, "sod.unit.ballista");
@@ -254,4 +251,217 @@ TEST(BattleFieldItem, CursorTable)
         EXPECT_EQ(f.field->hoveredCell(), c.cell);
         EXPECT_EQ(f.cursor(), c.shape);
     }
+}
+
+// A click sends one move with a copy of the plan and clears the selection before the battle acts;
+// a second click on the same cell before control comes back sends nothing.
+TEST(BattleFieldItem, ClickSendsOneMoveAndClearsTheSelection)
+{
+    FieldTestFixture f;
+    f.battle.setStacks(Side::Attacker, {{"sod.unit.pikeman", 5}});
+    f.battle.setStacks(Side::Defender, {{"sod.unit.peasant", 10}});
+    f.fastAnimations();
+    f.battle.make();
+    f.battle.put(Side::Attacker, 0, {2, 5});
+    f.battle.put(Side::Defender, 0, {12, 5});
+    f.makeField();
+    f.battle.manager->start();
+
+    // What the plan holds when the move reaches the battle.
+    struct Probe : Core::BattleNotifyEmpty {
+        const BattleControlPlan*              plan = nullptr;
+        std::vector<const Core::BattleStack*> selected;
+        void                                  beforeMove(const Core::BattleStack*, const Core::BattlePositionPath&) override
+        {
+            selected.push_back(plan->m_selectedStack);
+        }
+    } probe;
+    probe.plan = &f.plan;
+    f.battle.manager->addNotify(&probe);
+
+    f.hover({4, 5});
+    ASSERT_TRUE(f.plan.m_planMove.isValid);
+    EXPECT_TRUE(f.click({4, 5}));
+    ASSERT_EQ(f.control->calls, (std::vector<std::string>{"doMoveAttack 1"}));
+    EXPECT_EQ(f.control->moves[0].first.target.getMainPos(), BattlePosition(4, 5));
+    EXPECT_EQ(f.control->moves[0].first.targetDbg.getMainPos(), BattlePosition(2, 5));
+    EXPECT_TRUE(f.control->moves[0].second.target.isUnset()) << "a plain move sends no attack";
+    EXPECT_EQ(probe.selected, (std::vector<const Core::BattleStack*>{nullptr}));
+    EXPECT_TRUE(f.plan.m_planMoveParams.target.getMainPos().isUnset());
+    EXPECT_EQ(f.battle.stack(Side::Attacker, 0).pos.getMainPos(), BattlePosition(4, 5));
+    f.battle.manager->removeNotify(&probe);
+
+    // The defender is active now; a click without a hover has no plan to send.
+    EXPECT_EQ(f.plan.m_selectedStack, &f.battle.stack(Side::Defender, 0));
+    EXPECT_TRUE(f.click({10, 5}));
+    EXPECT_EQ(f.control->calls.size(), 1u);
+    EXPECT_FALSE(f.click({-3, 5})) << "a press outside the field is ignored";
+}
+
+// A two-cell stack whose normal placement on the hovered cell is not possible puts its rear cell
+// there instead.
+TEST(BattleFieldItem, LargeStackTriesTheOtherPlacement)
+{
+    struct Case {
+        const char*    name;
+        BattlePosition hovered;
+        BattlePosition main;
+    };
+    // The cavalier stands on (8, 5) and (9, 5).
+    const std::vector<Case> cases{
+        {"the front cell on the hovered one", {12, 5}, {12, 5}},
+        {"the last column: the rear cell on it", {14, 5}, {13, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldTestFixture f;
+        f.battle.setStacks(Side::Attacker, {{"sod.unit.cavalier", 2}});
+        f.battle.setStacks(Side::Defender, {{"sod.unit.peasant", 10}});
+        f.fastAnimations();
+        f.battle.make();
+        f.battle.put(Side::Attacker, 0, {8, 5});
+        f.battle.put(Side::Defender, 0, {1, 1});
+        f.makeField();
+        f.battle.manager->start();
+        f.hover(c.hovered);
+        ASSERT_TRUE(f.plan.m_planMove.isValid);
+        EXPECT_EQ(f.plan.m_planMoveParams.target.getMainPos(), c.main);
+        EXPECT_EQ(f.cursor(), ShapeCursorLibrary::otherShape(Cursor::Walk));
+        f.click(c.hovered);
+        EXPECT_EQ(f.battle.stack(Side::Attacker, 0).pos.getMainPos(), c.main);
+    }
+}
+
+namespace {
+
+// The field's own painting (no stacks) into an image; a cell centre of the field is at the
+// image's (cellCentre + margin).
+struct FieldPicture {
+    static constexpr QPointF s_margin{40, 40};
+
+    explicit FieldPicture(BattleFieldItem& field)
+        : image(740, 520, QImage::Format_ARGB32)
+    {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(s_margin);
+        field.paint(&painter, nullptr, nullptr);
+    }
+
+    QColor at(BattlePosition cell, QPointF offset = {}) const
+    {
+        const QPointF p = BattleFieldItem::cellCentre(cell) + offset + s_margin;
+        return image.pixelColor(p.toPoint());
+    }
+
+    // The summed alpha over the box around a cell.
+    int inkAround(BattlePosition cell) const
+    {
+        const QPointF centre = BattleFieldItem::cellCentre(cell) + s_margin;
+        int           sum    = 0;
+        for (int y = int(centre.y()) - 27; y <= int(centre.y()) + 27; ++y)
+            for (int x = int(centre.x()) - 23; x <= int(centre.x()) + 23; ++x)
+                sum += image.pixelColor(x, y).alpha();
+        return sum;
+    }
+
+    QImage image;
+};
+
+// A colour of the brush table, drawn on a transparent image.
+void expectBrush(const QColor& actual, const QColor& expected, const char* what)
+{
+    SCOPED_TRACE(what);
+    EXPECT_EQ(actual.alpha(), expected.alpha());
+    if (expected.alpha() > 0) {
+        EXPECT_NEAR(actual.red(), expected.red(), 2);
+        EXPECT_NEAR(actual.green(), expected.green(), 2);
+        EXPECT_NEAR(actual.blue(), expected.blue(), 2);
+    }
+}
+
+}
+
+// Which brush wins on a cell, over a battle with an obstacle and a two-cell enemy in reach.
+TEST(BattleFieldItem, PaintsCellsByBrushPriority)
+{
+    const QColor none(0, 0, 0, 0), reachable(0, 0, 0, 90), destination(0, 0, 0, 170), hovered(200, 200, 200, 40),
+        path(50, 0, 0, 150), affected(150, 100, 0, 150), obstacle(60, 0, 0, 120);
+
+    FieldTestFixture f;
+    f.battle.setStacks(Side::Attacker, {{"sod.unit.pikeman", 5}});
+    f.battle.setStacks(Side::Defender, {{"sod.unit.cavalier", 2}});
+    f.battle.preset.obstacles = {{3, 3}, {13, 9}};
+    f.battle.make();
+    f.battle.put(Side::Attacker, 0, {2, 5});
+    f.battle.put(Side::Defender, 0, {6, 5}); // also on (5, 5)
+    f.battleSettings().displayGrid = false;
+    f.makeField();
+
+    {
+        SCOPED_TRACE("before the battle starts: no active stack");
+        f.hover({3, 5});
+        const FieldPicture picture(*f.field);
+        expectBrush(picture.at({3, 3}), obstacle, "obstacle");
+        expectBrush(picture.at({3, 5}), hovered, "hovered");
+        expectBrush(picture.at({3, 6}), none, "a cell in reach once the battle runs");
+    }
+
+    f.battle.manager->start();
+    ASSERT_EQ(f.plan.m_selectedStack, &f.battle.stack(Side::Defender, 0)) << "the faster cavalier";
+    f.battle.manager->doWait();
+    ASSERT_EQ(f.plan.m_selectedStack, &f.battle.stack(Side::Attacker, 0));
+    f.hover({4, 5});
+    {
+        SCOPED_TRACE("a move of two cells");
+        const FieldPicture picture(*f.field);
+        ASSERT_EQ(f.plan.m_planMove.walkPath.size(), 2u);
+        expectBrush(picture.at({4, 5}), destination, "destination");
+        expectBrush(picture.at({3, 5}), path, "path");
+        expectBrush(picture.at({2, 4}), reachable, "reachable");
+        expectBrush(picture.at({3, 3}), obstacle, "an obstacle in reach");
+        expectBrush(picture.at({13, 9}), obstacle, "an obstacle out of reach");
+        expectBrush(picture.at({10, 9}), none, "out of reach");
+        expectBrush(picture.at({2, 4}, {21, 0}), none, "at 95 % the rim of a cell stays empty");
+    }
+
+    f.hover({5, 5}, {-10, 0});
+    {
+        SCOPED_TRACE("an attack on the two-cell enemy's rear cell");
+        const FieldPicture picture(*f.field);
+        ASSERT_TRUE(f.plan.m_planMove.isValid);
+        expectBrush(picture.at({4, 5}), destination, "where the attacker strikes from");
+        expectBrush(picture.at({5, 5}), path, "the hovered cell over a stack");
+        expectBrush(picture.at({6, 5}), affected, "the target's other cell");
+    }
+
+    f.hover({10, 9});
+    {
+        SCOPED_TRACE("grid on");
+        const int emptyInk             = FieldPicture(*f.field).inkAround({12, 1});
+        f.battleSettings().displayGrid = true;
+        const FieldPicture picture(*f.field);
+        expectBrush(picture.at({2, 4}, {21, 0}), reachable, "at full size the rim is filled");
+        expectBrush(picture.at({10, 9}), hovered, "hovered out of reach");
+        EXPECT_EQ(emptyInk, 0) << "no outline with the grid off";
+        EXPECT_GT(picture.inkAround({12, 1}), 0) << "the outline of an empty cell";
+        expectBrush(picture.at({12, 1}), none, "inside an empty cell");
+    }
+}
+
+// The item unregisters when destroyed: the battle goes on without it.
+TEST(BattleFieldItem, BattleGoesOnAfterTheItemIsDestroyed)
+{
+    FieldTestFixture f;
+    f.battle.setStacks(Side::Attacker, {{"sod.unit.pikeman", 5}, {"sod.unit.archer", 5}});
+    f.battle.setStacks(Side::Defender, {{"sod.unit.peasant", 10}, {"sod.unit.griffin", 3}});
+    f.fastAnimations();
+    f.battle.make();
+    f.makeField();
+    f.battle.manager->start();
+    delete f.field;
+    f.field = nullptr;
+
+    const std::unique_ptr<Core::IAI> ai = f.battle.manager->makeAI(Core::AI::defaultParams(), *f.battle.manager);
+    EXPECT_GT(ai->runSteps(50), 0);
 }

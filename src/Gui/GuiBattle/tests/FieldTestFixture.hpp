@@ -11,6 +11,8 @@
 #include "QtTestUtils.hpp"
 #include "TestUtils.hpp"
 
+#include "Logger.hpp"
+
 #include <QtWidgets/QGraphicsScene>
 
 #include <memory>
@@ -60,19 +62,32 @@ struct FieldTestFixture : BattleViewFixture {
 
     Qt::CursorShape cursor() const { return field->cursor().shape(); }
 
-    // The animation steps logged since the capture began, without the prefix.
+    // The battle's notifications go to the log as "event: ..." lines, ahead of the field's
+    // animation of each; call before makeField.
+    void logEvents()
+    {
+        recorder.onEvent = [](const std::string& line) { Kestrum::Logger(Kestrum::LogLevel::Debug) << "event: " << line; };
+        battle.manager->addNotify(&recorder);
+    }
+
+    // The animation steps logged since the capture began, without the prefix, and the
+    // notifications logged by logEvents ("event: ..."), in the order they came.
     static std::vector<std::string> steps(const LogCapture& log)
     {
         std::vector<std::string> result;
-        for (const LogLine& line : log.lines())
+        for (const LogLine& line : log.lines()) {
             if (line.text.rfind("animation: ", 0) == 0)
                 result.push_back(line.text.substr(11));
+            else if (line.text.rfind("event: ", 0) == 0)
+                result.push_back(line.text);
+        }
         return result;
     }
 
     Gui::BattleControlPlan                  plan{nullptr};
     QGraphicsScene                          scene{0, 0, 800, 556};
     std::unique_ptr<RecordingBattleControl> control;
+    NotifyRecorder                          recorder;
     Gui::BattleFieldItem*                   field = nullptr;
 };
 
