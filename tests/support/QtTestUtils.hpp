@@ -12,6 +12,10 @@
 #include <QtCore/QPointF>
 #include <QtGui/QHoverEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsItem>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsSceneHoverEvent>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 
@@ -170,5 +174,32 @@ public:
 private:
     QMap<QEvent::Type, int> m_counts;
 };
+
+// A hover move over a scene item (which must be in a scene) at a point of its own coordinates,
+// with the keyboard modifiers; true when the item took it.
+inline bool sendItemHoverMove(QGraphicsItem* item, QPointF pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QGraphicsSceneHoverEvent event(QEvent::GraphicsSceneHoverMove);
+    event.setPos(pos);
+    event.setScenePos(item->mapToScene(pos));
+    event.setLastPos(pos);
+    event.setLastScenePos(event.scenePos());
+    event.setModifiers(modifiers);
+    return item->scene()->sendEvent(item, &event) && event.isAccepted();
+}
+
+// A mouse press or release (type) of one button on a scene item at a point of its own
+// coordinates; true when the item accepted it.
+inline bool sendItemMouse(QGraphicsItem* item, QEvent::Type type, QPointF pos, Qt::MouseButton button)
+{
+    QGraphicsSceneMouseEvent event(type);
+    event.setPos(pos);
+    event.setScenePos(item->mapToScene(pos));
+    event.setButton(button);
+    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::MouseButtons(button));
+    event.setAccepted(true);
+    item->scene()->sendEvent(item, &event);
+    return event.isAccepted();
+}
 
 }

@@ -4,6 +4,7 @@
 // and PNG sheets. Part of the GUI test harness.
 
 #include "IResourceLibrary.hpp"
+#include "ISprite.hpp"
 #include "ResourceLibraryFactory.hpp"
 #include "TestUtils.hpp"
 
@@ -88,8 +89,12 @@ public:
     std::filesystem::path folder() const { return m_dir / "pictures.zrmod"; }
     std::filesystem::path descriptionPath(const std::string& id) const { return folder() / (id + ".zrsprite.json"); }
 
+    using GroupParams = std::map<int, Gui::ISprite::SpriteSequenceParams>;
+
     // Frames are laid out left to right in one sheet; canvas -1, -1 leaves "boundarySize" out.
-    void addSprite(const std::string& id, QSize canvas, const GroupSpecs& groups, bool withSheet = true)
+    // Groups missing from params keep the default sequence parameters.
+    void addSprite(
+        const std::string& id, QSize canvas, const GroupSpecs& groups, bool withSheet = true, const GroupParams& params = {})
     {
         int width = 1, height = 1;
         for (const auto& [key, frames] : groups)
@@ -108,8 +113,8 @@ public:
         int  x          = 0;
         bool firstGroup = true;
         for (const auto& [key, frames] : groups) {
-            json +=
-                std::string(firstGroup ? "" : ",") + "{\"key\":" + std::to_string(key) + ",\"value\":{\"params\":{},\"frames\":[";
+            json += std::string(firstGroup ? "" : ",") + "{\"key\":" + std::to_string(key)
+                + ",\"value\":{\"params\":" + paramsJson(params, key) + ",\"frames\":[";
             firstGroup = false;
             for (size_t i = 0; i < frames.size(); ++i) {
                 const FrameSpec& frame = frames[i];
@@ -150,6 +155,18 @@ public:
     }
 
 private:
+    static std::string paramsJson(const GroupParams& params, int group)
+    {
+        const auto found = params.find(group);
+        if (found == params.end())
+            return "{}";
+        const Gui::ISprite::SpriteSequenceParams& p = found->second;
+        return "{\"scaleFactorPercent\":" + std::to_string(p.m_scaleFactorPercent) + ",\"animationCycleDuration\":"
+            + std::to_string(p.m_animationCycleDuration) + ",\"specialFrameIndex\":" + std::to_string(p.m_specialFrameIndex)
+            + ",\"actionPoint\":{\"x\":" + std::to_string(p.m_actionPoint.x()) + ",\"y\":" + std::to_string(p.m_actionPoint.y())
+            + "}}";
+    }
+
     TempDir m_dir;
 };
 

@@ -34,6 +34,10 @@ public:
 
     int periodMs() const { return m_periodMs; }
 
+    // A disabled handle neither counts time nor runs its action; the period goes on when enabled again.
+    void setEnabled(bool enabled) { m_config.enabled = enabled; }
+    bool isEnabled() const { return m_config.enabled; }
+
 private:
     void drawPeriod();
 

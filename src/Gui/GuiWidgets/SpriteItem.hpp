@@ -68,6 +68,17 @@ public:
     QPixmap currentPixmap() const { return m_pixmap; }
     bool    isSporadicActive() const { return m_sporadicActive; }
 
+    // What paint works from: the group playing (the sporadic one while it plays), its frames with
+    // their boundary size, the origin shift of that box, the current frame's offset inside it and
+    // the milliseconds since the group was entered.
+    const AnimGroupSettings&   currentSettings() const { return activeSettings(); }
+    ISprite::SpriteSequencePtr currentSequence() const { return m_currentSequence; }
+    QSizeF                     boundarySize() const { return m_boundingSize; }
+    QPointF                    drawOrigin() const { return m_drawOrigin; }
+    QPointF                    frameOffset() const { return m_frameOffset; }
+    int64_t                    elapsedMs() const { return m_elapsedMs; }
+    bool                       isMirroredHor() const { return m_mirrorHor; }
+
     QRectF       boundingRect() const override;
     QPainterPath shape() const override;
     bool         contains(const QPointF& point) const override;

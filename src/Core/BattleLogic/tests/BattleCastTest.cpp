@@ -13,44 +13,9 @@ using Range = LibrarySpell::Range;
 
 namespace {
 
-// A battle in which the attacker has a hero with a spell book; stacks are placed by hand.
+// A battle in which a hero has a spell book; stacks are placed by hand.
 class CastFixture : public BattleTestFixture {
 public:
-    // Gives the attacker's hero the spells, mana and spell power; call before prepare.
-    void setCaster(Side side, const std::vector<std::string>& spells, int32_t mana = 100, int32_t sp = 1)
-    {
-        setHero(side, "sod.hero.ember");
-        AdventureHero& hero   = adventure(side).hero;
-        hero.hasSpellBook     = true;
-        hero.newBornHero      = false;
-        hero.primary.magic.sp = sp;
-        for (const std::string& id : spells)
-            hero.spellbook.insert(spell(id));
-        m_mana[side == Side::Attacker ? 0 : 1] = mana;
-    }
-
-    // Estimates the armies and gives the heroes their mana; adjust the estimated heroes afterwards,
-    // then call build.
-    void prepare()
-    {
-        estimate();
-        for (Side side : {Side::Attacker, Side::Defender})
-            adventure(side).hero.mana = m_mana[side == Side::Attacker ? 0 : 1];
-    }
-
-    // Moves a stack to a cell before the battle starts.
-    BattleStack& put(Side side, size_t index, BattlePosition cell)
-    {
-        BattleStack& s = stack(side, index);
-        s.pos.setMainPos(cell);
-        return s;
-    }
-
-    BattlePlanCastParams heroCast(const std::string& spellId, BattlePosition target)
-    {
-        return {target, spell(spellId), true, false};
-    }
-
     std::vector<const BattleStack*> targetsOf(const BattlePlanCast& plan) const
     {
         std::vector<const BattleStack*> result;
@@ -58,9 +23,6 @@ public:
             result.push_back(target.stack);
         return result;
     }
-
-private:
-    int32_t m_mana[2] = {0, 0};
 };
 
 BattlePositionSet column(int32_t x, int32_t h, const BattlePositionSet& without = {})
