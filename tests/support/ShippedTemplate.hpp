@@ -26,6 +26,42 @@ inline Kestrum::PropertyTree shippedTemplate(const std::string& key)
         Kestrum::readFileIntoBuffer(std::filesystem::path(ZR_CONTENT_TEMPLATES_DIR) / (key + ".json")));
 }
 
+// The template at the depth. The generator joins map levels nowhere and the legacy templates put
+// no zone on the lower level, so for two levels the template's zones and connections are taken a
+// second time on the lower level ("u" before their ids), owned by nobody, with their own towns only.
+inline Kestrum::PropertyTree shippedTemplateAtDepth(const std::string& key, int64_t depth)
+{
+    using Kestrum::PropertyTree;
+    using Kestrum::PropertyTreeScalar;
+    PropertyTree doc               = shippedTemplate(key);
+    doc["tileMap"]["depth"]        = PropertyTree(PropertyTreeScalar(depth));
+    PropertyTree&      zones       = doc["template"]["zones"];
+    PropertyTree&      connections = doc["template"]["connections"];
+    const PropertyTree upperZones = zones, upperConnections = connections;
+    if (depth < 2)
+        return doc;
+    for (const auto& [id, zone] : upperZones.getMap()) {
+        if (!zone.contains("isNormal"))
+            continue;
+        PropertyTree lower      = zone;
+        lower["centerAvg"]["z"] = PropertyTree(PropertyTreeScalar(int64_t(1)));
+        lower["player"]         = PropertyTree(PropertyTreeScalar(std::string()));
+        if (lower.contains("towns"))
+            for (auto& [name, town] : lower["towns"].getMap()) {
+                town["playerControlled"] = PropertyTree(PropertyTreeScalar(false));
+                town["town"]["isMain"]   = PropertyTree(PropertyTreeScalar(false));
+            }
+        zones["u" + id] = lower;
+    }
+    for (const auto& [id, connection] : upperConnections.getMap()) {
+        PropertyTree lower    = connection;
+        lower["from"]         = PropertyTree(PropertyTreeScalar("u" + connection["from"].getScalar().toString()));
+        lower["to"]           = PropertyTree(PropertyTreeScalar("u" + connection["to"].getScalar().toString()));
+        connections["u" + id] = lower;
+    }
+    return doc;
+}
+
 // One template document for two players, red against blue, on a map of the given side; each
 // generation writes the native map and, when asked, the h3m into a temporary folder.
 struct ShippedTemplateRun {

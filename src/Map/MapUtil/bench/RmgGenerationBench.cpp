@@ -1,9 +1,8 @@
 // Generation of a shipped random-map template (2SM4d(3)) on the shipped sod_base through the
 // converter's template task: milliseconds per stage (from the generator's "End stage: X (N us.)"
 // lines) and in total, averaged over the seeds that generate, and the share of seeds that generate
-// without error. The generator joins map levels nowhere and the legacy templates put no zone on the
-// lower level, so the two-level runs take the template's zones and connections a second time on
-// that level, without owners. The smoke run (ZR_BENCH_SMOKE set) makes one small map of a small
+// without error. Two-level runs take the template's zones and connections a second time on the
+// lower level (Testing::shippedTemplateAtDepth). The smoke run (ZR_BENCH_SMOKE set) makes one small map of a small
 // template instead.
 
 #include "ShippedTemplate.hpp"
@@ -37,42 +36,6 @@ std::map<std::string, int64_t> stageTimes(const std::string& log)
     return result;
 }
 
-using Kestrum::PropertyTree;
-using Kestrum::PropertyTreeScalar;
-
-// The template at the depth: for two levels its zones and connections again on the lower level,
-// owned by nobody, with their own towns only.
-PropertyTree templateAtDepth(const std::string& key, int64_t depth)
-{
-    PropertyTree doc               = Testing::shippedTemplate(key);
-    doc["tileMap"]["depth"]        = PropertyTree(PropertyTreeScalar(depth));
-    PropertyTree&      zones       = doc["template"]["zones"];
-    PropertyTree&      connections = doc["template"]["connections"];
-    const PropertyTree upperZones = zones, upperConnections = connections;
-    if (depth < 2)
-        return doc;
-    for (const auto& [id, zone] : upperZones.getMap()) {
-        if (!zone.contains("isNormal"))
-            continue;
-        PropertyTree lower      = zone;
-        lower["centerAvg"]["z"] = PropertyTree(PropertyTreeScalar(int64_t(1)));
-        lower["player"]         = PropertyTree(PropertyTreeScalar(std::string()));
-        if (lower.contains("towns"))
-            for (auto& [name, town] : lower["towns"].getMap()) {
-                town["playerControlled"] = PropertyTree(PropertyTreeScalar(false));
-                town["town"]["isMain"]   = PropertyTree(PropertyTreeScalar(false));
-            }
-        zones["u" + id] = lower;
-    }
-    for (const auto& [id, connection] : upperConnections.getMap()) {
-        PropertyTree lower    = connection;
-        lower["from"]         = PropertyTree(PropertyTreeScalar("u" + connection["from"].getScalar().toString()));
-        lower["to"]           = PropertyTree(PropertyTreeScalar("u" + connection["to"].getScalar().toString()));
-        connections["u" + id] = lower;
-    }
-    return doc;
-}
-
 // range(0): map side, range(1): depth, range(2): number of seeds (from 1).
 void BM_GenerateShippedTemplate(benchmark::State& state, const char* key)
 {
@@ -80,7 +43,7 @@ void BM_GenerateShippedTemplate(benchmark::State& state, const char* key)
     const int64_t  depth = state.range(1);
     const uint64_t seeds = uint64_t(state.range(2));
 
-    Testing::ShippedTemplateRun    run(templateAtDepth(key, depth), side);
+    Testing::ShippedTemplateRun    run(Testing::shippedTemplateAtDepth(key, depth), side);
     std::map<std::string, int64_t> stageUs;
     double                         totalMs   = 0;
     uint64_t                       generated = 0;
