@@ -82,9 +82,13 @@ public:
         }
         // Tiles come level by level; each level is cut into square blocks of tiles.
         std::map<std::pair<int32_t, int64_t>, size_t> blockOf;
+        m_x.reserve(region.size());
+        m_y.reserve(region.size());
         for (size_t i = 0; i < region.size(); ++i) {
             const ZRPos& pos = region[i]->m_pos;
-            const auto   key = std::make_pair(pos.m_z, int64_t(pos.m_y / s_block) * 65536 + pos.m_x / s_block);
+            m_x.push_back(pos.m_x);
+            m_y.push_back(pos.m_y);
+            const auto key   = std::make_pair(pos.m_z, int64_t(pos.m_y / s_block) * 65536 + pos.m_x / s_block);
             auto [it, added] = blockOf.try_emplace(key, m_blocks.size());
             if (added)
                 m_blocks.push_back({pos.m_z, pos.m_x, pos.m_y, pos.m_x, pos.m_y, {}});
@@ -119,13 +123,12 @@ public:
 
         const bool final = converged || isLast;
         for (size_t i = 0; i < m_region.size(); ++i) {
-            MapTile* tile    = m_region[i];
             Cluster& cluster = m_clusters[static_cast<size_t>(m_assignment[i])];
-            cluster.m_sumX += tile->m_pos.m_x;
-            cluster.m_sumY += tile->m_pos.m_y;
+            cluster.m_sumX += m_x[i];
+            cluster.m_sumY += m_y[i];
             cluster.m_count += 1;
             if (final)
-                cluster.m_tiles.push_back(tile);
+                cluster.m_tiles.push_back(m_region[i]);
         }
 
         for (Cluster& cluster : m_clusters) {
@@ -199,15 +202,18 @@ private:
 
         bool unchanged = true;
         for (size_t index : block.m_tiles) {
-            const ZRPos& pos      = m_region[index]->m_pos;
-            int          best     = -1;
-            int64_t      bestCost = 0;
-            for (int c : m_candidates) {
-                const Cluster& cluster = m_clusters[size_t(c)];
-                const int64_t cost = cluster.cost(m_promille(cluster.m_centroid.m_x - pos.m_x, cluster.m_centroid.m_y - pos.m_y));
-                if (best < 0 || cost < bestCost) {
-                    best     = c;
-                    bestCost = cost;
+            // A single candidate takes the whole block.
+            int best = m_candidates.size() == 1 ? m_candidates[0] : -1;
+            if (best < 0) {
+                int64_t bestCost = 0;
+                for (int c : m_candidates) {
+                    const Cluster& cluster = m_clusters[size_t(c)];
+                    const int64_t  cost =
+                        cluster.cost(m_promille(cluster.m_centroid.m_x - m_x[index], cluster.m_centroid.m_y - m_y[index]));
+                    if (best < 0 || cost < bestCost) {
+                        best     = c;
+                        bestCost = cost;
+                    }
                 }
             }
             if (best != m_assignment[index]) {
@@ -272,6 +278,7 @@ private:
     std::vector<Cluster>    m_clusters;
     std::vector<int>        m_assignment;
     PromilleTable           m_promille;
+    std::vector<int32_t>    m_x, m_y;
     std::vector<Block>      m_blocks;
     std::vector<int>        m_pool, m_candidates;
     std::vector<int64_t>    m_lower;
