@@ -26,9 +26,9 @@ inline Kestrum::PropertyTree shippedTemplate(const std::string& key)
         Kestrum::readFileIntoBuffer(std::filesystem::path(ZR_CONTENT_TEMPLATES_DIR) / (key + ".json")));
 }
 
-// The template at the depth. The generator joins map levels nowhere and the legacy templates put no
-// zone on the lower level, so for two levels its zones and connections come again on the lower
-// level, owned by nobody, with their own towns only.
+// The template at the depth. The generator joins map levels nowhere and the legacy templates put
+// no zone on the lower level, so for two levels the template's zones and connections are taken a
+// second time on the lower level ("u" before their ids), owned by nobody, with their own towns only.
 inline Kestrum::PropertyTree shippedTemplateAtDepth(const std::string& key, int64_t depth)
 {
     using Kestrum::PropertyTree;

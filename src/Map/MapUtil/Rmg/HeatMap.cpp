@@ -5,13 +5,13 @@
 
 namespace Zarovia {
 
-void assignHeatSlice(const std::vector<MapTile*>& tiles, TileLevelMap& heatMap, int heat, int maxHeat)
+void assignHeatSlice(const std::vector<MapTile*>& tiles, std::vector<std::pair<MapTile*, int>>& levels, int heat, int maxHeat)
 {
     const size_t n     = tiles.size();
     const size_t begin = size_t(heat) * n / size_t(maxHeat);
     const size_t end   = size_t(heat + 1) * n / size_t(maxHeat);
     for (size_t i = begin; i < end; ++i)
-        heatMap.setLevel(tiles[i], heat);
+        levels.emplace_back(tiles[i], heat);
 }
 
 void makeHeatMap(const StageContext&, TileZone& zone)
@@ -35,21 +35,27 @@ void makeHeatMap(const StageContext&, TileZone& zone)
 
     const DistanceField field = makeDistanceField(costs, start, std::move(allowed), 0, 10000);
 
-    std::vector<MapTile*> roadList, spaceList;
+    std::vector<MapTile*>                 roadList, spaceList;
+    std::vector<std::pair<MapTile*, int>> distances;
     for (const auto& [distance, tiles] : field.m_byDistance) {
         for (MapTile* tile : tiles) {
-            zone.m_distances.setLevel(tile, distance);
+            distances.emplace_back(tile, distance);
             (zone.m_roads.contains(tile) ? roadList : spaceList).push_back(tile);
         }
     }
+    zone.m_distances.setLevels(distances);
 
-    const int maxHeat = zone.m_rngZone.m_maxHeat;
-    for (int heat = 0; heat < maxHeat; ++heat) {
-        assignHeatSlice(roadList, zone.m_roadHeat, heat, maxHeat);
-        assignHeatSlice(spaceList, zone.m_spaceHeat, heat, maxHeat);
-        assignHeatSlice(roadList, zone.m_heat, heat, maxHeat);
-        assignHeatSlice(spaceList, zone.m_heat, heat, maxHeat);
+    const int                             maxHeat = zone.m_rngZone.m_maxHeat;
+    std::vector<std::pair<MapTile*, int>> roadHeat, spaceHeat, heat;
+    for (int level = 0; level < maxHeat; ++level) {
+        assignHeatSlice(roadList, roadHeat, level, maxHeat);
+        assignHeatSlice(spaceList, spaceHeat, level, maxHeat);
+        assignHeatSlice(roadList, heat, level, maxHeat);
+        assignHeatSlice(spaceList, heat, level, maxHeat);
     }
+    zone.m_roadHeat.setLevels(roadHeat);
+    zone.m_spaceHeat.setLevels(spaceHeat);
+    zone.m_heat.setLevels(heat);
 }
 
 }

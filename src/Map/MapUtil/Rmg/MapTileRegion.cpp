@@ -2,6 +2,9 @@
 
 #include "Rmg/MapTile.hpp"
 #include "Rmg/MapTileRegionSegmentation.hpp"
+#include "Rmg/TileMask.hpp"
+
+#include <optional>
 
 namespace Zarovia {
 
@@ -84,7 +87,12 @@ MapTileRegion::EdgeSegmentationResults MapTileRegion::makeInnerAndOuterEdge(Edge
     if (params.m_makeInnerArea)
         result.m_innerArea.reserve(size());
 
-    auto inside = [this](MapTile* link) { return link && contains(link); };
+    // A large region answers its membership questions from a mask.
+    std::optional<TileMask> mask;
+    if (size() >= 32)
+        mask.emplace(*this);
+    auto member = [this, &mask](MapTile* tile) { return mask ? mask->contains(tile) : contains(tile); };
+    auto inside = [&member](MapTile* link) { return link && member(link); };
 
     for (MapTile* tile : *this) {
         bool interior =
@@ -101,7 +109,7 @@ MapTileRegion::EdgeSegmentationResults MapTileRegion::makeInnerAndOuterEdge(Edge
             result.m_inner.insert(tile);
         if (params.m_makeOuter) {
             for (MapTile* neighbour : tile->neighboursList(params.m_useDiagonals)) {
-                if (!contains(neighbour))
+                if (!member(neighbour))
                     result.m_outer.insert(neighbour);
             }
         }

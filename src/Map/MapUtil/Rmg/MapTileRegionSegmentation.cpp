@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <stdexcept>
@@ -16,10 +17,33 @@ namespace Zarovia {
 
 namespace {
 
-int64_t promilleDistance(const ZRPos& a, const ZRPos& b)
-{
-    return posDistance(a, b, 1000);
-}
+// Promille distances of whole-tile offsets, looked up by the squared tile distance.
+class PromilleTable {
+public:
+    explicit PromilleTable(int64_t maxSquare)
+    {
+        const int64_t size = std::min(std::max<int64_t>(maxSquare, 0), s_maxEntries - 1) + 1;
+        m_values.resize(size_t(size));
+        uint64_t root = 0;
+        for (int64_t s = 0; s < size; ++s) {
+            const uint64_t n = uint64_t(s) * 1000000u;
+            while ((root + 1) * (root + 1) <= n)
+                ++root;
+            m_values[size_t(s)] = int64_t(root);
+        }
+    }
+
+    // The same as posDistance(a, b, 1000) of two positions dx and dy apart.
+    int64_t operator()(int64_t dx, int64_t dy) const
+    {
+        const int64_t s = dx * dx + dy * dy;
+        return s < int64_t(m_values.size()) ? m_values[size_t(s)] : intSqrt(s * 1000000);
+    }
+
+private:
+    static constexpr int64_t s_maxEntries = int64_t(1) << 20;
+    std::vector<int64_t>     m_values;
+};
 
 struct Cluster {
     const KMeansSegmentationSettings::Item* m_item = nullptr;
@@ -30,6 +54,11 @@ struct Cluster {
     int64_t                                 m_sumY       = 0;
     int64_t                                 m_count      = 0;
     FlatSetSortedList<MapTile*>             m_tiles;
+
+    int64_t cost(int64_t d) const
+    {
+        return std::min(d, m_halfRadius) * m_item->m_nearWeight + std::max<int64_t>(d - m_halfRadius, 0) * m_item->m_farWeight;
+    }
 };
 
 class KMeans {
@@ -38,6 +67,7 @@ public:
         : m_region(region)
         , m_container(region[0]->m_container)
         , m_assignment(region.size(), -1)
+        , m_promille(maxSquare(region, settings))
     {
         const size_t k = settings.m_items.size();
         m_clusters.reserve(k);
@@ -50,6 +80,25 @@ public:
             cluster.m_tiles.reserve(region.size() / k);
             m_clusters.push_back(std::move(cluster));
         }
+        // Tiles come level by level; each level is cut into square blocks of tiles.
+        std::map<std::pair<int32_t, int64_t>, size_t> blockOf;
+        m_x.reserve(region.size());
+        m_y.reserve(region.size());
+        for (size_t i = 0; i < region.size(); ++i) {
+            const ZRPos& pos = region[i]->m_pos;
+            m_x.push_back(pos.m_x);
+            m_y.push_back(pos.m_y);
+            const auto key   = std::make_pair(pos.m_z, int64_t(pos.m_y / s_block) * 65536 + pos.m_x / s_block);
+            auto [it, added] = blockOf.try_emplace(key, m_blocks.size());
+            if (added)
+                m_blocks.push_back({pos.m_z, pos.m_x, pos.m_y, pos.m_x, pos.m_y, {}});
+            Block& block = m_blocks[it->second];
+            block.m_minX = std::min(block.m_minX, pos.m_x);
+            block.m_minY = std::min(block.m_minY, pos.m_y);
+            block.m_maxX = std::max(block.m_maxX, pos.m_x);
+            block.m_maxY = std::max(block.m_maxY, pos.m_y);
+            block.m_tiles.push_back(i);
+        }
     }
 
     // Returns whether the assignment stayed unchanged.
@@ -60,13 +109,8 @@ public:
         bool converged = true;
         {
             Kestrum::ProfilerScope scope("getNearestClusterId", true);
-            for (size_t i = 0; i < m_region.size(); ++i) {
-                const int id = nearestCluster(m_region[i]->m_pos);
-                if (id != m_assignment[i]) {
-                    m_assignment[i] = id;
-                    converged       = false;
-                }
-            }
+            for (const Block& block : m_blocks)
+                converged = assignBlock(block) && converged;
         }
 
         for (Cluster& cluster : m_clusters) {
@@ -79,13 +123,12 @@ public:
 
         const bool final = converged || isLast;
         for (size_t i = 0; i < m_region.size(); ++i) {
-            MapTile* tile    = m_region[i];
             Cluster& cluster = m_clusters[static_cast<size_t>(m_assignment[i])];
-            cluster.m_sumX += tile->m_pos.m_x;
-            cluster.m_sumY += tile->m_pos.m_y;
+            cluster.m_sumX += m_x[i];
+            cluster.m_sumY += m_y[i];
             cluster.m_count += 1;
             if (final)
-                cluster.m_tiles.push_back(tile);
+                cluster.m_tiles.push_back(m_region[i]);
         }
 
         for (Cluster& cluster : m_clusters) {
@@ -107,20 +150,115 @@ public:
     }
 
 private:
+    // Side of the square blocks of tiles that share one list of candidate clusters.
+    static constexpr int32_t s_block = 8;
+
+    struct Block {
+        int32_t             m_z    = 0;
+        int32_t             m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
+        std::vector<size_t> m_tiles;
+    };
+
+    // Assigns the tiles of a block to their cluster of least cost (the lowest number on equal
+    // cost; a cluster of the tile's level before any other). Only clusters whose least cost over
+    // the block is not above the smallest greatest cost of a cluster over the block can win or
+    // tie, as the cost grows with the distance; the others are left out. Returns whether no
+    // assignment changed.
+    bool assignBlock(const Block& block)
+    {
+        m_pool.clear();
+        bool growing = true;
+        for (size_t c = 0; c < m_clusters.size(); ++c)
+            if (m_clusters[c].m_centroid.m_z == block.m_z)
+                m_pool.push_back(int(c));
+        if (m_pool.empty())
+            for (size_t c = 0; c < m_clusters.size(); ++c)
+                m_pool.push_back(int(c));
+        for (int c : m_pool) {
+            const auto* item = m_clusters[size_t(c)].m_item;
+            growing          = growing && item->m_nearWeight >= 0 && item->m_farWeight >= 0;
+        }
+
+        m_candidates.clear();
+        if (!growing) {
+            m_candidates = m_pool;
+        } else {
+            m_lower.clear();
+            int64_t leastUpper = std::numeric_limits<int64_t>::max();
+            for (int c : m_pool) {
+                const Cluster& cluster = m_clusters[size_t(c)];
+                const int64_t  x = cluster.m_centroid.m_x, y = cluster.m_centroid.m_y;
+                const int64_t  nearX = std::max({int64_t(0), block.m_minX - x, x - block.m_maxX});
+                const int64_t  nearY = std::max({int64_t(0), block.m_minY - y, y - block.m_maxY});
+                const int64_t  farX  = std::max(std::abs(x - block.m_minX), std::abs(x - block.m_maxX));
+                const int64_t  farY  = std::max(std::abs(y - block.m_minY), std::abs(y - block.m_maxY));
+                m_lower.push_back(cluster.cost(m_promille(nearX, nearY)));
+                leastUpper = std::min(leastUpper, cluster.cost(m_promille(farX, farY)));
+            }
+            for (size_t i = 0; i < m_pool.size(); ++i)
+                if (m_lower[i] <= leastUpper)
+                    m_candidates.push_back(m_pool[i]);
+        }
+
+        bool unchanged = true;
+        for (size_t index : block.m_tiles) {
+            // A single candidate takes the whole block.
+            int best = m_candidates.size() == 1 ? m_candidates[0] : -1;
+            if (best < 0) {
+                int64_t bestCost = 0;
+                for (int c : m_candidates) {
+                    const Cluster& cluster = m_clusters[size_t(c)];
+                    const int64_t  cost =
+                        cluster.cost(m_promille(cluster.m_centroid.m_x - m_x[index], cluster.m_centroid.m_y - m_y[index]));
+                    if (best < 0 || cost < bestCost) {
+                        best     = c;
+                        bestCost = cost;
+                    }
+                }
+            }
+            if (best != m_assignment[index]) {
+                m_assignment[index] = best;
+                unchanged           = false;
+            }
+        }
+        return unchanged;
+    }
+
+    // The largest squared tile distance between the region's tiles, seeds and attractors, which
+    // bound every centroid.
+    static int64_t maxSquare(const MapTileRegion& region, const KMeansSegmentationSettings& settings)
+    {
+        int64_t minX = region[0]->m_pos.m_x, maxX = minX, minY = region[0]->m_pos.m_y, maxY = minY;
+        auto    add = [&](const MapTile* tile) {
+            if (!tile)
+                return;
+            minX = std::min<int64_t>(minX, tile->m_pos.m_x);
+            maxX = std::max<int64_t>(maxX, tile->m_pos.m_x);
+            minY = std::min<int64_t>(minY, tile->m_pos.m_y);
+            maxY = std::max<int64_t>(maxY, tile->m_pos.m_y);
+        };
+        for (const MapTile* tile : region)
+            add(tile);
+        for (const auto& item : settings.m_items) {
+            add(item.m_initialCentroid);
+            add(item.m_attractorTile);
+        }
+        return (maxX - minX) * (maxX - minX) + (maxY - minY) * (maxY - minY);
+    }
+
     // Moves all centroids onto distinct region tiles when one of them shares a position
     // with an earlier one or lies off the region.
     void checkCentroids()
     {
-        std::vector<ZRPos> seen;
+        std::unordered_set<ZRPos, ZRPosHash> seen;
         seen.reserve(m_clusters.size());
         bool reseat = false;
         for (const Cluster& cluster : m_clusters) {
-            if (std::find(seen.begin(), seen.end(), cluster.m_centroid) != seen.end()
-                || !m_region.contains(m_container->m_tileIndex.at(cluster.m_centroid))) {
+            if (seen.contains(cluster.m_centroid) || !m_region.contains(m_container->m_tileIndex.at(cluster.m_centroid))) {
                 reseat = true;
                 break;
             }
-            seen.push_back(cluster.m_centroid);
+            seen.insert(cluster.m_centroid);
         }
         if (!reseat)
             return;
@@ -135,32 +273,15 @@ private:
         }
     }
 
-    // Levels are not linked: a cluster on the tile's level wins over any cluster of another level.
-    int nearestCluster(const ZRPos& pos) const
-    {
-        int     best      = -1;
-        bool    bestOther = false;
-        int64_t bestCost  = 0;
-        for (size_t c = 0; c < m_clusters.size(); ++c) {
-            const Cluster& cluster = m_clusters[c];
-            const bool     other   = cluster.m_centroid.m_z != pos.m_z;
-            const int64_t  d       = promilleDistance(cluster.m_centroid, pos);
-            const int64_t  r       = cluster.m_halfRadius;
-            const int64_t  cost =
-                std::min(d, r) * cluster.m_item->m_nearWeight + std::max<int64_t>(d - r, 0) * cluster.m_item->m_farWeight;
-            if (best < 0 || other < bestOther || (other == bestOther && cost < bestCost)) {
-                best      = static_cast<int>(c);
-                bestOther = other;
-                bestCost  = cost;
-            }
-        }
-        return best;
-    }
-
     const MapTileRegion&    m_region;
     const MapTileContainer* m_container;
     std::vector<Cluster>    m_clusters;
     std::vector<int>        m_assignment;
+    PromilleTable           m_promille;
+    std::vector<int32_t>    m_x, m_y;
+    std::vector<Block>      m_blocks;
+    std::vector<int>        m_pool, m_candidates;
+    std::vector<int64_t>    m_lower;
 };
 
 void writeKMeansReport(std::ostream& log, const MapTileRegion& region, const KMeansSegmentationSettings& settings)

@@ -1,5 +1,7 @@
 #include "TileZone.hpp"
 
+#include <algorithm>
+
 namespace Zarovia {
 
 void TileLevelMap::setLevel(MapTile* tile, int level)
@@ -15,6 +17,31 @@ void TileLevelMap::setLevel(MapTile* tile, int level)
         m_levels[tile] = level;
     }
     m_byLevel[level].insert(tile);
+}
+
+void TileLevelMap::setLevels(const std::vector<std::pair<MapTile*, int>>& entries)
+{
+    std::vector<std::pair<MapTile*, int>> sorted = entries;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool distinct = std::adjacent_find(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a.first == b.first;
+    }) == sorted.end();
+    if (!m_all.empty() || !distinct) {
+        for (const auto& [tile, level] : entries)
+            setLevel(tile, level);
+        return;
+    }
+    FlatSetSortedList<MapTile*>                all;
+    std::map<int, FlatSetSortedList<MapTile*>> groups;
+    all.reserve(sorted.size());
+    for (const auto& [tile, level] : sorted) {
+        all.push_back(tile);
+        groups[level].push_back(tile);
+        m_levels.emplace_hint(m_levels.end(), tile, level);
+    }
+    m_all = MapTileRegion(std::move(all));
+    for (auto& [level, tiles] : groups)
+        m_byLevel[level] = MapTileRegion(std::move(tiles));
 }
 
 int TileLevelMap::getLevel(MapTile* tile) const

@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zarovia {
@@ -29,6 +30,8 @@ struct ZRMAPUTIL_EXPORT TileLevelMap {
 
     // Inserts tile, moving it out of its previous level group.
     void setLevel(MapTile* tile, int level);
+    // setLevel of each entry in order, in bulk when the map is empty and the tiles distinct.
+    void setLevels(const std::vector<std::pair<MapTile*, int>>& entries);
     // -1 for a tile without a level.
     int getLevel(MapTile* tile) const;
     // The group of level, created empty when missing.

@@ -5,6 +5,8 @@
 #include "Logger.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <stdexcept>
 
 namespace Zarovia {
@@ -19,14 +21,6 @@ int roadCost(RoadType type)
         case RoadType::Dirt: return 60;
         default: return 80;
     }
-}
-
-int costOf(const MoveCosts& costs, MapTile* tile)
-{
-    auto it = costs.find(tile);
-    if (it == costs.end())
-        throw std::out_of_range("invalid map<K, T> key");
-    return it->second;
 }
 
 }
@@ -45,34 +39,69 @@ MoveCosts makeMoveCosts(const TileZone& zone, bool usableOnly)
 DistanceField makeDistanceField(
     const MoveCosts& moveCosts, MapTileRegion startTiles, MapTileRegion allowedTiles, int maxDistance, int maxSteps)
 {
+    DistanceField result;
+    if (startTiles.empty())
+        return result;
+
+    // Per tile of the span of the start and allowed tiles: its state and its move cost. Every
+    // tile the search steps from or onto lies in that span.
+    MapTile* first = startTiles[0];
+    MapTile* last  = startTiles[startTiles.size() - 1];
+    if (!allowedTiles.empty()) {
+        first = std::min(first, allowedTiles[0]);
+        last  = std::max(last, allowedTiles[allowedTiles.size() - 1]);
+    }
+    enum : uint8_t
+    {
+        Allowed = 1,
+        Queued  = 2,
+        Closed  = 4,
+        HasCost = 8
+    };
+    const size_t         span = size_t(last - first) + 1;
+    std::vector<uint8_t> state(span, 0);
+    std::vector<int>     cost(span, 0);
+    auto                 indexOf = [first, span](const MapTile* tile) {
+        const size_t i = (reinterpret_cast<uintptr_t>(tile) - reinterpret_cast<uintptr_t>(first)) / sizeof(MapTile);
+        return i < span ? i : span;
+    };
+    for (MapTile* tile : allowedTiles)
+        state[indexOf(tile)] |= Allowed;
+    for (MapTile* tile : startTiles)
+        state[indexOf(tile)] |= Queued | Closed;
+    for (auto it = moveCosts.lower_bound(first); it != moveCosts.end() && it->first <= last; ++it) {
+        cost[indexOf(it->first)] = it->second;
+        state[indexOf(it->first)] |= HasCost;
+    }
+    auto costOf = [&](MapTile* tile) {
+        const size_t i = indexOf(tile);
+        if (!(state[i] & HasCost))
+            throw std::out_of_range("invalid map<K, T> key");
+        return cost[i];
+    };
+
     std::map<int, std::vector<MapTile*>> queue;
-    MapTileRegion                        queued = startTiles;
-    MapTileRegion                        closed = startTiles;
-    DistanceField                        result;
-    if (!startTiles.empty())
-        queue[0] = std::vector<MapTile*>(startTiles.begin(), startTiles.end());
+    queue[0] = std::vector<MapTile*>(startTiles.begin(), startTiles.end());
 
     auto expand = [&](MapTile* tile, MapTile* next, int distance, bool diagonal) {
-        if (closed.contains(next) || queued.contains(next) || !allowedTiles.contains(next))
+        const size_t i = indexOf(next);
+        if (i == span || (state[i] & (Queued | Closed)) || !(state[i] & Allowed))
             return;
-        const int w = std::max(costOf(moveCosts, tile), costOf(moveCosts, next));
-        queued.insert(next);
+        const int w = std::max(costOf(tile), costOf(next));
+        state[i] |= Queued;
         queue[distance + (diagonal ? w * 141 / 100 : w)].push_back(next);
     };
 
     for (int step = 0; step < maxSteps && !queue.empty(); ++step) {
-        auto                  first    = queue.begin();
-        const int             distance = first->first;
-        std::vector<MapTile*> bucket   = std::move(first->second);
-        queue.erase(first);
+        auto                  front    = queue.begin();
+        const int             distance = front->first;
+        std::vector<MapTile*> bucket   = std::move(front->second);
+        queue.erase(front);
         if (maxDistance > 0 && distance > maxDistance)
             continue;
 
-        for (MapTile* tile : bucket) {
-            closed.insert(tile);
-            queued.erase(tile);
-            allowedTiles.erase(tile);
-        }
+        for (MapTile* tile : bucket)
+            state[indexOf(tile)] = uint8_t((state[indexOf(tile)] & HasCost) | Closed);
         for (MapTile* tile : bucket)
             for (MapTile* next : tile->m_orthogonalNeighbours)
                 expand(tile, next, distance, false);

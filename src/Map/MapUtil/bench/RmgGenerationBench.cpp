@@ -1,13 +1,24 @@
 // Generation of a shipped random-map template (2SM4d(3)) on the shipped sod_base through the
 // converter's template task: milliseconds per stage (from the generator's "End stage: X (N us.)"
 // lines) and in total, averaged over the seeds that generate, and the share of seeds that generate
-// without error. The two-level runs take the template's zones and connections a second time on the
-// lower level (shippedTemplateAtDepth). The smoke run (ZR_BENCH_SMOKE set) makes one small map of a small
-// template instead.
+// without error. Two-level runs take the template's zones and connections a second time on the
+// lower level (Testing::shippedTemplateAtDepth). The smoke run (ZR_BENCH_SMOKE set) makes one
+// small map of a small template instead.
+//
+// Figures (one core, taskset -c 1, RelWithDebInfo, mean per map over seeds 1-20, ms), before and
+// after the k-means with distance table and block bounds, the per-tile distance-field state, the
+// bulk heat levels and the edge mask:
+//
+//   map           total          ZoneTilesInitial  CellSegmentation  HeatMap     Refinement  BorderRoads
+//   144 x 144 x 1   414 ->  237      81 ->  23         36 ->  13         52 ->  18   21 ->  5    22 ->  4
+//   144 x 144 x 2  1037 ->  496     321 ->  49         76 ->  26        108 ->  37   43 -> 10    46 ->  9
+//   252 x 252 x 2  3514 -> 1748     980 -> 210        552 -> 123        433 -> 134  142 -> 37   142 -> 31
+//
+// At 252 x 252 x 2 the rest is now Obstacles (381 -> 389), Rewards (339 -> 305) and
+// RoadsPlacement (182 -> 179), which these changes leave alone. The maps are byte-identical
+// (GenerationDigest tests).
 
 #include "ShippedTemplate.hpp"
-
-#include "TestUtils.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +31,11 @@
 
 namespace Zarovia {
 namespace {
+
+bool smokeRun()
+{
+    return std::getenv("ZR_BENCH_SMOKE") != nullptr;
+}
 
 // Stage name -> microseconds of one generation log.
 std::map<std::string, int64_t> stageTimes(const std::string& log)
@@ -74,7 +90,7 @@ void BM_GenerateShippedTemplate(benchmark::State& state, const char* key)
 
 void registerGeneration()
 {
-    if (Testing::benchSmokeRun()) {
+    if (smokeRun()) {
         benchmark::RegisterBenchmark("BM_GenerateShippedTemplate/2sm2a", BM_GenerateShippedTemplate, "2sm2a")
             ->Args({72, 1, 1})
             ->Iterations(1)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -195,6 +197,163 @@ TEST(MapTileRegionSegmentation, KMeansKeepsLevelsApart)
     for (const MapTile* tile : parts[0])
         EXPECT_EQ(tile->m_pos.m_z, 1);
     EXPECT_EQ(grid.text(std::vector<MapTileRegion>{parts[1], parts[2]}), "000111000111");
+}
+
+namespace {
+
+// The k-means split as its definition reads: every tile against every cluster.
+std::vector<MapTileRegion> referenceSplitByKExt(
+    const MapTileRegion& region, const KMeansSegmentationSettings& settings, size_t iterations)
+{
+    struct State {
+        ZRPos                 centroid;
+        int64_t               halfRadius = 0;
+        std::vector<MapTile*> tiles;
+    };
+    std::vector<State> clusters;
+    for (const auto& item : settings.m_items)
+        clusters.push_back(
+            {item.m_initialCentroid->m_pos, MapTileRegionSegmentation::getRadiusPromille(int64_t(item.m_areaHint)) / 2, {}});
+    std::vector<int> assignment(region.size(), -1);
+    for (size_t it = 0; it < iterations; ++it) {
+        std::vector<ZRPos> seen;
+        bool               reseat = false;
+        for (const State& c : clusters) {
+            if (std::find(seen.begin(), seen.end(), c.centroid) != seen.end()
+                || !region.contains(region[0]->m_container->m_tileIndex.at(c.centroid))) {
+                reseat = true;
+                break;
+            }
+            seen.push_back(c.centroid);
+        }
+        if (reseat) {
+            MapTileRegion remaining = region;
+            for (State& c : clusters) {
+                MapTile* tile = remaining.findClosestPoint(c.centroid);
+                if (!tile)
+                    throw std::runtime_error("no points");
+                remaining.erase(tile);
+                c.centroid = tile->m_pos;
+            }
+        }
+        bool converged = true;
+        for (size_t i = 0; i < region.size(); ++i) {
+            const ZRPos& pos       = region[i]->m_pos;
+            int          best      = -1;
+            bool         bestOther = false;
+            int64_t      bestCost  = 0;
+            for (size_t c = 0; c < clusters.size(); ++c) {
+                const auto&   item  = settings.m_items[c];
+                const bool    other = clusters[c].centroid.m_z != pos.m_z;
+                const int64_t d     = posDistance(clusters[c].centroid, pos, 1000);
+                const int64_t r     = clusters[c].halfRadius;
+                const int64_t cost  = std::min(d, r) * item.m_nearWeight + std::max<int64_t>(d - r, 0) * item.m_farWeight;
+                if (best < 0 || other < bestOther || (other == bestOther && cost < bestCost)) {
+                    best      = int(c);
+                    bestOther = other;
+                    bestCost  = cost;
+                }
+            }
+            converged     = converged && assignment[i] == best;
+            assignment[i] = best;
+        }
+        const bool           final = converged || it + 1 == iterations;
+        std::vector<int64_t> sumX, sumY, count;
+        for (size_t c = 0; c < clusters.size(); ++c) {
+            const auto& item = settings.m_items[c];
+            const ZRPos a    = item.m_attractorTile ? item.m_attractorTile->m_pos : ZRPos();
+            sumX.push_back(item.m_attractorWeight * a.m_x);
+            sumY.push_back(item.m_attractorWeight * a.m_y);
+            count.push_back(item.m_attractorWeight);
+            clusters[c].tiles.clear();
+        }
+        for (size_t i = 0; i < region.size(); ++i) {
+            const size_t c = size_t(assignment[i]);
+            sumX[c] += region[i]->m_pos.m_x;
+            sumY[c] += region[i]->m_pos.m_y;
+            count[c] += 1;
+            if (final)
+                clusters[c].tiles.push_back(region[i]);
+        }
+        for (size_t c = 0; c < clusters.size(); ++c) {
+            if (count[c] == 0)
+                throw std::runtime_error("no points");
+            clusters[c].centroid.m_x = int32_t(sumX[c] / count[c]);
+            clusters[c].centroid.m_y = int32_t(sumY[c] / count[c]);
+        }
+        if (converged)
+            break;
+    }
+    std::vector<MapTileRegion> result;
+    for (State& c : clusters)
+        result.emplace_back(FlatSetSortedList<MapTile*>(c.tiles));
+    return result;
+}
+
+}
+
+// Random regions of two levels and random settings (near, far, mixed and zero weights, attractors,
+// seeds off the region or shared): the split equals the all-pairs definition, failures included.
+TEST(MapTileRegionSegmentation, KMeansMatchesTheAllPairsDefinition)
+{
+    TileGrid grid(47, 31, 2);
+    uint64_t state = 12345;
+    auto     next  = [&state](uint64_t bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33) % bound;
+    };
+    const auto& all = grid.m_container.m_all;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // A few discs and boxes, on one level or both.
+        MapTileRegion region;
+        const int     levels = int(next(2)) + 1;
+        for (int shape = 0, shapes = int(next(5)) + 1; shape < shapes; ++shape) {
+            const int  cx = int(next(47)), cy = int(next(31)), r = int(next(14)) + 1, z = int(next(uint64_t(levels)));
+            const bool disc = next(2) == 0;
+            for (MapTile* tile : all) {
+                const int dx = tile->m_pos.m_x - cx, dy = tile->m_pos.m_y - cy;
+                if (tile->m_pos.m_z == z && (disc ? dx * dx + dy * dy <= r * r : std::abs(dx) <= r && std::abs(dy) <= r / 2))
+                    region.insert(tile);
+            }
+        }
+        const size_t               k = std::min<size_t>(region.size(), 2 + next(round % 3 == 0 ? 80 : 12));
+        KMeansSegmentationSettings settings;
+        for (size_t j = 0; j < k; ++j) {
+            KMeansSegmentationSettings::Item item;
+            item.m_initialCentroid = next(4) == 0 ? all[next(all.size())] : region[next(region.size())];
+            if (next(6) == 0 && j > 0)
+                item.m_initialCentroid = settings.m_items[j - 1].m_initialCentroid;
+            item.m_areaHint = 1 + next(400);
+            if (round % 4 != 0) {
+                item.m_nearWeight = int64_t(next(5));
+                item.m_farWeight  = int64_t(next(5));
+            }
+            if (round % 10 == 9)
+                item.m_farWeight = -1;
+            if (next(3) == 0) {
+                item.m_attractorTile   = region[next(region.size())];
+                item.m_attractorWeight = int64_t(next(200));
+            }
+            settings.m_items.push_back(item);
+        }
+        const size_t iterations = 1 + next(30);
+
+        std::string                expectedError, actualError;
+        std::vector<MapTileRegion> expected, actual;
+        try {
+            expected = referenceSplitByKExt(region, settings, iterations);
+        } catch (const std::exception& e) {
+            expectedError = e.what();
+        }
+        try {
+            actual = region.splitByKExt(settings, iterations);
+        } catch (const std::exception& e) {
+            actualError = e.what();
+        }
+        EXPECT_EQ(actualError, expectedError);
+        EXPECT_TRUE(actual == expected);
+    }
 }
 
 TEST(MapTileRegionSegmentation, KMeansFailureReportGoesToLog)
