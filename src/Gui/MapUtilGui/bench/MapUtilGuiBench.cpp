@@ -10,6 +10,7 @@
 
 #include "GuiTestServices.hpp"
 #include "ShippedTemplate.hpp"
+#include "TestUtils.hpp"
 
 #include "Model/ZRMap.hpp"
 
@@ -18,23 +19,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <set>
 
 namespace Zarovia {
 namespace {
 
-bool smokeRun()
-{
-    return std::getenv("ZR_BENCH_SMOKE") != nullptr;
-}
-
 // The generated map, loaded back, and a graphics library with a 32 x 32 two-frame picture for
 // every sprite id of its sprite map (found by a first build over an empty pack).
 struct Fixture {
     Fixture()
-        : run(Testing::shippedTemplateAtDepth(smokeRun() ? "2sm2a" : "2sm4d_3", 2), smokeRun() ? 72 : 144)
+        : run(Testing::shippedTemplateAtDepth(Testing::benchSmokeRun() ? "2sm2a" : "2sm4d_3", 2), Testing::benchSmokeRun() ? 72 : 144)
     {
         run.generate(3);
         MapConverter::Settings paths;

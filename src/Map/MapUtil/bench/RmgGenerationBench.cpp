@@ -19,11 +19,11 @@
 // (GenerationDigest tests).
 
 #include "ShippedTemplate.hpp"
+#include "TestUtils.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -31,11 +31,6 @@
 
 namespace Zarovia {
 namespace {
-
-bool smokeRun()
-{
-    return std::getenv("ZR_BENCH_SMOKE") != nullptr;
-}
 
 // Stage name -> microseconds of one generation log.
 std::map<std::string, int64_t> stageTimes(const std::string& log)
@@ -90,7 +85,7 @@ void BM_GenerateShippedTemplate(benchmark::State& state, const char* key)
 
 void registerGeneration()
 {
-    if (smokeRun()) {
+    if (Testing::benchSmokeRun()) {
         benchmark::RegisterBenchmark("BM_GenerateShippedTemplate/2sm2a", BM_GenerateShippedTemplate, "2sm2a")
             ->Args({72, 1, 1})
             ->Iterations(1)
