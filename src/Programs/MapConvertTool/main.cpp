@@ -4,6 +4,7 @@
 #include "ConsoleToolFrame.hpp"
 #include "MapConverterTasks.hpp"
 #include "CoreApplication.hpp"
+#include "RandomGeneratorFactory.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -93,9 +94,13 @@ int main(int argc, char** argv)
     }
     const auto tasks = cmd.getList("tasks");
 
-    auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true}, std::cerr);
+    // Converting between the legacy formats and their JSON reads no database: the content is
+    // loaded only when a task asks for one.
+    auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true, .loadContent = false}, std::cerr);
     if (!core)
         return 1;
+    const Console::DeferredDatabaseContainer databases(*core);
+    const Core::RandomGeneratorFactory       rngFactory;
 
     const bool batchMode =
         tasks.size() == 1 && !baseSettings.m_inputs.m_folder.empty() && baseSettings.m_inputs.m_h3m.m_binary.empty();
@@ -115,7 +120,10 @@ int main(int argc, char** argv)
         entries.push_back(baseSettings);
     }
 
-    MapConverter converter(std::cerr, core->getDatabaseContainer(), core->getRandomGeneratorFactory(), baseSettings);
+    // The converter and the trees it holds stay until the process ends: the exit returns their
+    // memory at once, where destroying them walks every node of the map's document.
+    static MapConverter* s_converter = new MapConverter(std::cerr, &databases, &rngFactory, baseSettings);
+    MapConverter&        converter   = *s_converter;
 
     std::vector<MapConverter::Settings> successful, failedRoundTrip, fatal;
     for (const auto& entry : entries) {
