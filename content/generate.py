@@ -4,7 +4,7 @@ tables in content/facts, and the generated part of content/README.md.
 
     python3 content/generate.py            # writes the pack and the README
     python3 content/generate.py --check    # exit 1 when a shipped file differs from a fresh generation
-    python3 content/generate.py --out DIR  # writes the pack's database files into DIR instead
+    python3 content/generate.py --out DIR  # writes the database files into DIR, the templates into DIR/templates
 """
 
 import argparse
@@ -17,10 +17,12 @@ from generator.build import all_databases
 from generator.common import DATABASES, Lacks
 from generator.facts import Facts
 from generator.pack import merged, segments, segment_text, index_text
+from generator.templates import all_templates, dumps as template_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 PACK = os.path.join(ROOT, "src", "Programs", "gameResources", "bundled.zrmod", "database")
+TEMPLATES = os.path.join(ROOT, "src", "Programs", "templates")
 README = os.path.join(HERE, "README.md")
 MARKER = "<!-- Everything below is written by content/generate.py. -->\n"
 
@@ -43,6 +45,16 @@ def table(rows):
     return "\n".join(out) + "\n"
 
 
+def templates_part(templates, notes):
+    out = ["## What the templates hold that the native template cannot\n",
+           "With the number of templates and of their zones or connections it concerns:\n",
+           "| what | templates | zones or connections |", "|---|---|---|"]
+    for text, count, total in notes.rows():
+        out.append("| %s | %d | %d |" % (text, count, total))
+    out.append("")
+    return "\n".join(out)
+
+
 def readme_part(databases, lacks):
     kinds = sorted({kind for records in databases.values() for kind in records})
     out = ["## Records per kind\n", "| kind | " + " | ".join(DATABASES) + " |", "|---|" + "---|" * len(DATABASES)]
@@ -58,11 +70,11 @@ def readme_part(databases, lacks):
     return "\n".join(out)
 
 
-def readme_text(databases, lacks):
+def readme_text(databases, lacks, templates, notes):
     with open(README, encoding="utf-8") as f:
         text = f.read()
     head = text.split(MARKER)[0]
-    return head + MARKER + "\n" + readme_part(databases, lacks)
+    return head + MARKER + "\n" + readme_part(databases, lacks) + "\n" + templates_part(templates, notes)
 
 
 def read(path):
@@ -84,25 +96,30 @@ def main():
     parser.add_argument("--out", help="folder for the database files (default: the programs' pack)")
     args = parser.parse_args()
 
-    databases, lacks = all_databases(Facts(os.path.join(HERE, "facts")))
-    outputs = {os.path.join(args.out or PACK, name): text for name, text in files(databases).items()}
+    facts = Facts(os.path.join(HERE, "facts"))
+    databases, lacks = all_databases(facts)
+    templates, notes = all_templates(facts, os.path.join(HERE, "facts", "rmg_templates"))
+    pack = args.out or PACK
+    template_folder = os.path.join(args.out, "templates") if args.out else TEMPLATES
+    outputs = {os.path.join(pack, name): text for name, text in files(databases).items()}
+    outputs.update({os.path.join(template_folder, key + ".json"): template_text(doc) for key, (doc, _) in templates.items()})
     if not args.out:
-        outputs[README] = readme_text(databases, lacks)
+        outputs[README] = readme_text(databases, lacks, templates, notes)
+    folders = ((pack, (".zrdb.json", ".zrdbindex.json")), (template_folder, (".json",)))
 
     if args.check:
         stale = [path for path, text in sorted(outputs.items()) if read(path) != text]
-        folder = args.out or PACK
-        extra = [os.path.join(folder, name) for name in sorted(os.listdir(folder))
-                 if os.path.join(folder, name) not in outputs] if os.path.isdir(folder) else []
+        extra = [os.path.join(folder, name) for folder, _ in folders if os.path.isdir(folder)
+                 for name in sorted(os.listdir(folder)) if os.path.join(folder, name) not in outputs]
         for path in stale + extra:
             print("generate.py: %s is not what the facts give; run python3 content/generate.py" % os.path.relpath(path, ROOT))
         return 1 if stale or extra else 0
 
-    folder = args.out or PACK
-    os.makedirs(folder, exist_ok=True)
-    for name in os.listdir(folder):
-        if os.path.join(folder, name) not in outputs and name.endswith((".zrdb.json", ".zrdbindex.json")):
-            os.remove(os.path.join(folder, name))
+    for folder, suffixes in folders:
+        os.makedirs(folder, exist_ok=True)
+        for name in os.listdir(folder):
+            if os.path.join(folder, name) not in outputs and name.endswith(suffixes):
+                os.remove(os.path.join(folder, name))
     for path, text in sorted(outputs.items()):
         write(path, text)
     print("generate.py: wrote %d files" % len(outputs))

@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the main job: a map generated from the
-# template shipped beside the programs (native map and h3m), then that h3m converted to the native
-# form and back with the converter's round-trip check. Until the shipped databases hold map objects
-# the map tools run on the fixture database (build/bin/fixture-tools).
-# MAIN_JOB_DIR sets where the files go (default: <build>/main-job); SEED the seed (default: 42).
+# Installs what is missing, builds everything and runs the main job: a map generated on sod_base
+# from a random-map template shipped beside the programs (native map and h3m), then that h3m
+# converted to the native form and back with the converter's round-trip check.
+# MAIN_JOB_DIR sets where the files go (default: <build>/main-job); SEED the seed (default: 42);
+# TEMPLATE a template of build/bin/templates (default: 2sm4d_3, the legacy 2SM4d(3)); MAP_SIZE the
+# side of the map (default: 144).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 BUILD_DIR=$build_dir bash "$root/scripts/build.sh"
 
 bin=$build_dir/bin
-# The map tools that run on the fixture database: the shipped databases hold no map objects yet.
-tools=$bin/fixture-tools
 out=${MAIN_JOB_DIR:-$build_dir/main-job}
 seed=${SEED:-42}
+template=${TEMPLATE:-2sm4d_3}
+map_size=${MAP_SIZE:-144}
 rm -rf "$out"
 mkdir -p "$out/roundtrip"
+
+# The user's choices: two players, red against blue, on a square map of the chosen side.
+printf '%s\n' '{"players": {"sod.player.red": {"enabled": true, "team": 0}, "sod.player.blue": {"enabled": true, "team": 1}},' \
+  " \"mapSize\": $map_size}" >"$out/user_settings.json"
 
 # Runs one step with its log in $out/<name>.log; on failure shows the log's end and stops.
 step() {
@@ -30,16 +35,16 @@ step() {
 
 size() { stat -c %s "$1"; }
 
-step generate "$tools/MapGenerateTool" \
-  --input-zrTpl "$bin/templates/fixture_template.json" \
-  --rng-settings-file "$bin/templates/fixture_user_settings.json" \
+step generate "$bin/MapGenerateTool" \
+  --input-zrTpl "$bin/templates/$template.json" \
+  --rng-settings-file "$out/user_settings.json" \
   --seed "$seed" \
   --output-zrMap "$out/generated.json" \
   --output-h3m "$out/generated.h3m" \
   --tasks ZRTplToZRMap,SaveH3M
-echo "run-main: generate: template fixture_template.json, seed $seed -> $out/generated.json ($(size "$out/generated.json") bytes), $out/generated.h3m ($(size "$out/generated.h3m") bytes)"
+echo "run-main: generate: template $template.json on sod_base, ${map_size}x${map_size}, seed $seed -> $out/generated.json ($(size "$out/generated.json") bytes), $out/generated.h3m ($(size "$out/generated.h3m") bytes)"
 
-step roundtrip "$tools/MapConvertTool" \
+step roundtrip "$bin/MapConvertTool" \
   --input-h3m "$out/generated.h3m" \
   --input-zrMap "$out/roundtrip/input.json" \
   --output-zrMap "$out/roundtrip/map.json" \

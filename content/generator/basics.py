@@ -5,10 +5,9 @@ from .facts import number
 
 RARITY = {"gold": "Gold", "common": "Common", "rare": "Rare"}
 
-# The object defs the database build itself relies on: the scroll artifacts it generates show
-# "ava0001", and the hero object defs of every faction copy "hero" (the tables' adventure-map
-# hero of the first class, whose class and sub id the build sets per faction).
-BUILD_DEFS = {"ava0001": "ava0001", "hero": "ah00_e"}
+# The template of the hero object defs the database build makes for every faction: the tables'
+# adventure-map hero of the first class, whose class and sub id the build sets per faction.
+HERO_TEMPLATE = "ah00_e"
 
 
 def resource_id(key):
@@ -78,25 +77,17 @@ def terrains(facts, db, lacks):
         if row["passable"] == "0":
             record["isObstacle"] = True
         result[tid] = record
-        lacks.add(db, "terrains", Lacks.UNEXPRESSED, "tile sheet, music, battle fields and minimap colours (map content)", tid)
     return result
 
 
 def object_defs(facts, db, lacks):
-    rows = {row["key"]: row for row in facts.object_defs}
-    result = {}
-    for did, key in BUILD_DEFS.items():
-        row = rows[key]
-        result[did] = {
-            "legacyId": number(row["legacy_id"]),
-            "defFile": key,
-            "objId": number(row["class_id"]),
-            "subId": number(row["subclass_id"]),
-            "blockMap": [int(c) for c in row["block_mask"]],
-            "visitMap": [int(c) for c in row["visit_mask"]],
-            "terrainsHard": [int(c) for c in row["allowed_terrains"]],
-            "terrainsSoft": [int(c) for c in row["editor_terrains"]],
-        }
+    """Every template of the tables (the build makes the hero ones per faction from "hero")."""
+    from .mapobjects import def_record, object_defs as all_defs
+    result = all_defs(facts)
+    result["hero"] = def_record(facts.object_defs.by_key()[HERO_TEMPLATE])
+    for name in ("ava0128w", "avwtprsn", "avxboat5", "avxhcamp"):
+        lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "defs the conversion names for a pandora box, prison or random hero on water"
+                  " and a hero camp (not in the tables: such objects cannot be written)", name)
     lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "hero-on-boat template \"heroboat\": no boat sprite of a hero in the tables,"
               " so the build makes no boat defs", "heroboat")
     return result

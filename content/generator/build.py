@@ -1,6 +1,6 @@
 """Building every record of the three databases from the facts tables."""
 
-from . import artifacts, basics, heroes, skills, spells, units
+from . import artifacts, basics, heroes, mapobjects, skills, spells, units
 from .common import DATABASES, Lacks
 
 
@@ -13,7 +13,7 @@ def database(facts, db, lacks):
     ids = unit_ids(facts, db)
     machines = {unit: aid for unit, aid in artifacts.war_machine_artifacts(facts, db).items() if unit in ids}
     skill_keys = [row["key"] for row in skills.skill_rows(facts, db)]
-    return {
+    records = {
         "gameRules": basics.game_rules(facts, db, lacks),
         "resources": basics.resources(facts, db, lacks),
         "players": basics.players(facts, db, lacks),
@@ -27,6 +27,8 @@ def database(facts, db, lacks):
         "spells": spells.build(facts, db, lacks, ids),
         "artifacts": artifacts.build(facts, db, lacks, spell_ids, ids),
     }
+    records.update(mapobjects.build(facts, db, lacks, records))
+    return records
 
 
 def all_databases(facts):

@@ -8,14 +8,15 @@ import json
 
 from .common import DATABASES
 
-# Segments of a layer: the kinds each one holds. Map content (object defs of map objects, banks,
-# dwellings, obstacles, visitables, buildings) gets its own segments next to these.
+# Segments of a layer: the kinds each one holds; map content (terrains with their tile sheets, the
+# object defs, banks, dwellings, obstacles, visitables and town buildings) is the last group.
 GROUPS = (
-    ("rules", ("gameRules", "resources", "players", "terrains", "objectDefs")),
+    ("rules", ("gameRules", "resources", "players")),
     ("factions", ("factions", "units")),
     ("heroes", ("specialities", "heroes")),
     ("magic", ("skills", "spells")),
     ("artifacts", ("artifacts",)),
+    ("map", ("terrains", "objectDefs", "mapBanks", "dwellings", "mapObstacles", "mapVisitables", "buildings")),
 )
 
 LAYERS = {"sod_base": "sod", "hota_base": "hota", "hota_factory": "factory"}
@@ -32,6 +33,9 @@ COMPACT = {
     "spells": ["legacyId", "untranslatedName", "isTeachable", "type", "school", "level", "manaCost", "value",
                {"pres": ["configOrder", "name", "shortName"]}],
     "artifacts": ["legacyId", "untranslatedName", "slot", "class", {"pres": ["order", "name"]}],
+    "objectDefs": ["legacyId", "defFile", "objId", "subId", "type", "priority", "blockMap", "visitMap", "terrainsHard",
+                   "terrainsSoft"],
+    "mapObstacles": ["objectDefs", "type"],
 }
 
 

@@ -26,7 +26,7 @@ const IGameDatabase* sod()
 }
 
 // The skill that a weighted draw of r picks: the first entry whose running total exceeds r.
-const LibrarySecondarySkill* drawn(const std::map<const LibrarySecondarySkill*, int32_t>& weights, int32_t r)
+const LibrarySecondarySkill* drawn(const RecordMap<LibrarySecondarySkill, int32_t>& weights, int32_t r)
 {
     int32_t total = 0;
     for (const auto& [skill, weight] : weights) {
@@ -90,7 +90,7 @@ TEST(ContentRules, OrrinLevelsUpByTheKnightsWeights)
     // Leadership and archery may be improved, every other skill learnt, each by the Knight's weight.
     const LibrarySecondarySkill* leadership = db->secSkills()->find("sod.skill.leadership");
     const LibrarySecondarySkill* archery    = db->secSkills()->find("sod.skill.archery");
-    EXPECT_EQ(h.levelupUpgradeSkills.regular, (std::map<const LibrarySecondarySkill*, int32_t>{{leadership, 10}, {archery, 5}}));
+    EXPECT_EQ(h.levelupUpgradeSkills.regular, (RecordMap<LibrarySecondarySkill, int32_t>{{leadership, 10}, {archery, 5}}));
     EXPECT_EQ(h.levelupNewSkills.regular.size(), 26u);
     for (const auto& [skill, weight] : h.levelupNewSkills.regular)
         EXPECT_EQ(weight, knight.skills.at(skill)) << skill->id;

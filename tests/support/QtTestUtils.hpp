@@ -8,8 +8,12 @@
 #include <QtCore/QTimer>
 #include <QtCore/QList>
 #include <QtCore/QVariant>
+#include <QtCore/QMap>
+#include <QtCore/QPointF>
+#include <QtGui/QHoverEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
@@ -126,6 +130,45 @@ private:
     std::function<void(QDialog*)> m_handler;
     QTimer                        m_poll;
     int                           m_runs = 0;
+};
+
+// The child widgets (at any depth, in creation order) of the C++ type T; for classes without a
+// meta-object of their own, which findChildren can not tell from their base.
+template<class T, class Base = QWidget>
+QList<T*> childrenOfType(const QWidget* widget)
+{
+    QList<T*> result;
+    for (Base* child : widget->findChildren<Base*>())
+        if (auto* typed = dynamic_cast<T*>(child))
+            result.append(typed);
+    return result;
+}
+
+// Sends a hover enter or leave to the widget, as Qt does for widgets with WA_Hover; true when a
+// receiver took it.
+inline bool sendHover(QWidget* widget, QEvent::Type type)
+{
+    QHoverEvent event(type, QPointF(1, 1), QPointF(-1, -1));
+    return QCoreApplication::sendEvent(widget, &event);
+}
+
+// Counts the events that pass it, by type. Installed first, it runs after every event filter
+// installed later, so it sees what those filters let through to the object.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QObject* watched) { watched->installEventFilter(this); }
+
+    int  count(QEvent::Type type) const { return m_counts.value(type); }
+    void clear() { m_counts.clear(); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        ++m_counts[event->type()];
+        return false;
+    }
+
+private:
+    QMap<QEvent::Type, int> m_counts;
 };
 
 }

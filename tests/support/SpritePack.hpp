@@ -34,6 +34,21 @@ struct FrameSpec {
 
 using GroupSpecs = std::map<int, std::vector<FrameSpec>>;
 
+// A colour of its own for each frame index, to tell frames apart in pixel checks.
+inline QColor frameColor(int index)
+{
+    return QColor(QColor::fromHsv((index * 37) % 360, 200, 80 + (index * 53) % 160).rgb());
+}
+
+// Frames of one size filled with frameColor of their index.
+inline std::vector<FrameSpec> coloredFrames(int count, QSize size)
+{
+    std::vector<FrameSpec> frames;
+    for (int index = 0; index < count; ++index)
+        frames.push_back(FrameSpec{size, frameColor(index), {}});
+    return frames;
+}
+
 // The colour of a pixel of a picture; invalid for a null picture.
 inline QColor pixelColor(const QPixmap& pixmap, int x = 0, int y = 0)
 {

@@ -12,8 +12,17 @@ using ::testing::Not;
 
 namespace {
 
-const std::string g_template = std::string(ZR_TEST_DATA_DIR) + "/rmg/fixture_template.json";
-const std::string g_settings = std::string(ZR_TEST_DATA_DIR) + "/rmg/fixture_user_settings.json";
+// A shipped template of four zones on the shipped sod_base, for two players on a 72 by 72 map.
+const std::string g_template = std::string(ZR_TEMPLATES_DIR) + "/2sm2a.json";
+
+std::string writeSettings(const TempDir& tmp)
+{
+    const auto path = tmp / "settings.json";
+    writeText(path,
+        R"({"players": {"sod.player.red": {"enabled": true, "team": 0}, "sod.player.blue": {"enabled": true, "team": 1}},)"
+        R"( "mapSize": 72})");
+    return path.string();
+}
 
 ToolResult convertTool(const TempDir& tmp, const std::vector<std::string>& args)
 {
@@ -25,11 +34,11 @@ ToolResult generateTool(const TempDir& tmp, const std::vector<std::string>& args
     return runTool(ZR_MAP_GENERATE_TOOL, args, tmp / "home");
 }
 
-// The fixture template generated with seed 42 into <dir>/map.json and <dir>/map.h3m.
+// The template generated with seed 42 into <dir>/map.json and <dir>/map.h3m.
 ToolResult generateMap(const TempDir& tmp, const fs::path& dir, std::vector<std::string> extra = {})
 {
     fs::create_directories(dir);
-    std::vector<std::string> args{"--input-zrTpl", g_template, "--rng-settings-file", g_settings, "--seed", "42",
+    std::vector<std::string> args{"--input-zrTpl", g_template, "--rng-settings-file", writeSettings(tmp), "--seed", "42",
         "--output-zrMap", (dir / "map.json").string(), "--output-h3m", (dir / "map.h3m").string(), "--tasks",
         "ZRTplToZRMap,SaveH3M"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -130,7 +139,7 @@ TEST(MapGenerateTool, GeneratesTheNativeAndLegacyMapsReproducibly)
     ASSERT_EQ(first.exitCode, 0) << first.err;
     ASSERT_TRUE(fs::is_regular_file(tmp / "one/map.json"));
     ASSERT_TRUE(fs::is_regular_file(tmp / "one/map.h3m"));
-    EXPECT_THAT(first.err, HasSubstr("Read: " + g_settings));
+    EXPECT_THAT(first.err, HasSubstr("Read: " + (tmp / "settings.json").string()));
 
     const auto second = generateMap(tmp, tmp / "two");
     ASSERT_EQ(second.exitCode, 0) << second.err;

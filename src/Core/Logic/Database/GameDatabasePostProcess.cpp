@@ -191,7 +191,7 @@ void GameDatabase::Impl::postProcess()
             artifact->slotsUsed[artifact->slot] = 1;
 
         const std::vector<const LibrarySpell*> provided = artifact->provideSpells.filterPossible(spells.m_records);
-        artifact->providedSpells                        = std::set<const LibrarySpell*>(provided.begin(), provided.end());
+        artifact->providedSpells                        = RecordSet<LibrarySpell>(provided.begin(), provided.end());
 
         mapObjectDefs(artifact->objectDefs, static_cast<const LibraryArtifact*>(artifact), &LibraryObjectDef::mappedArtifact);
 

@@ -5,6 +5,7 @@
 #include "Reflection/CompactForms.hpp"
 #include "Values/MinMax.hpp"
 #include "Values/ResourceAmount.hpp"
+#include "Records/LibraryResource.hpp"
 #include "Records/LibrarySpell.hpp"
 #include "Values/SpellCastParams.hpp"
 #include "Values/TranslationMap.hpp"

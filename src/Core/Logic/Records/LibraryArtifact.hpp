@@ -6,6 +6,7 @@
 #include "Reflection/EnumNames.hpp"
 #include "Values/HeroPrimaryParams.hpp"
 #include "Records/LibraryFwd.hpp"
+#include "Values/RecordIdOrder.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Records/LibraryUnit.hpp"
 #include "Records/RecordReader.hpp"
@@ -83,7 +84,7 @@ struct LibraryArtifact {
     SpellFilter                         forbidSpells;
     std::vector<SpellCastParams>        spellCasts;
     std::vector<RangeAttackPenalty>     noPenalty;
-    std::set<const LibrarySpell*>       providedSpells; // derived at the build
+    RecordSet<LibrarySpell>             providedSpells; // derived at the build
     std::vector<const LibraryArtifact*> parts;
     const LibraryUnit*                  bmUnit = nullptr;
     std::map<ArtifactSlotType, int32_t> slotsUsed;                    // derived at the build

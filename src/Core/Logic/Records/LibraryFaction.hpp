@@ -5,6 +5,7 @@
 #include "Reflection/EnumNames.hpp"
 #include "Values/HeroPrimaryParams.hpp"
 #include "Records/LibraryFwd.hpp"
+#include "Values/RecordIdOrder.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
@@ -40,13 +41,13 @@ struct LibraryFactionHeroClass {
         bool operator==(const Presentation&) const = default;
     };
 
-    std::string                                  id; // read from the data, unlike record ids
-    std::string                                  untranslatedName;
-    HeroPrimaryParams                            startParams;
-    std::map<LibrarySecondarySkillConstPtr, int> skills;
-    std::map<HeroPrimaryParamType, int>          lowLevelIncrease;
-    std::map<HeroPrimaryParamType, int>          highLevelIncrease;
-    Presentation                                 pres;
+    std::string                           id; // read from the data, unlike record ids
+    std::string                           untranslatedName;
+    HeroPrimaryParams                     startParams;
+    RecordMap<LibrarySecondarySkill, int> skills;
+    std::map<HeroPrimaryParamType, int>   lowLevelIncrease;
+    std::map<HeroPrimaryParamType, int>   highLevelIncrease;
+    Presentation                          pres;
 
     bool operator==(const LibraryFactionHeroClass&) const = default;
 };

@@ -4,6 +4,7 @@
 
 #include "Values/FieldLayout.hpp"
 #include "Records/LibraryFwd.hpp"
+#include "Values/RecordIdOrder.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
@@ -36,21 +37,21 @@ struct LibraryMapBank {
         bool operator==(const Presentation&) const = default;
     };
 
-    std::string                     id;
-    std::string                     untranslatedName;
-    int32_t                         legacyId    = -1;
-    FieldLayout                     fieldLayout = FieldLayout::Object;
-    std::vector<Reward>             rewards;
-    std::vector<Variant>            variants;
-    int32_t                         upgradedStackIndex = -1;
-    Presentation                    presentationParams;
-    ObjectDefMappings               objectDefs;
-    bool                            isWaterContent     = false;
-    bool                            isEnabledByDefault = true;
-    std::set<const LibraryTerrain*> allowedTerrainsOverride; // ordered by record identity
-    std::set<const LibraryTerrain*> excludeTerrains;
-    int32_t                         guardValue = -1;
-    int32_t                         frequency  = 1000;
+    std::string               id;
+    std::string               untranslatedName;
+    int32_t                   legacyId    = -1;
+    FieldLayout               fieldLayout = FieldLayout::Object;
+    std::vector<Reward>       rewards;
+    std::vector<Variant>      variants;
+    int32_t                   upgradedStackIndex = -1;
+    Presentation              presentationParams;
+    ObjectDefMappings         objectDefs;
+    bool                      isWaterContent     = false;
+    bool                      isEnabledByDefault = true;
+    RecordSet<LibraryTerrain> allowedTerrainsOverride;
+    RecordSet<LibraryTerrain> excludeTerrains;
+    int32_t                   guardValue = -1;
+    int32_t                   frequency  = 1000;
 };
 
 }

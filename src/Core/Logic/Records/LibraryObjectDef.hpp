@@ -3,6 +3,7 @@
 #include "ZRCoreLogicExport.hpp"
 
 #include "Records/LibraryFwd.hpp"
+#include "Values/RecordIdOrder.hpp"
 #include "Records/RecordReader.hpp"
 #include "Reflection/Reflection.hpp"
 
@@ -67,7 +68,7 @@ struct LibraryObjectDef {
 
     // Derived by the database build.
     std::map<std::string, LibraryObjectDefConstPtr> substitutions;
-    std::set<LibraryTerrainConstPtr>                terrainsSoftCache;
+    RecordSet<LibraryTerrain>                       terrainsSoftCache;
     std::string                                     mappingKey;
     LibraryArtifactConstPtr                         mappedArtifact     = nullptr;
     LibraryDwellingConstPtr                         mappedDwelling     = nullptr;

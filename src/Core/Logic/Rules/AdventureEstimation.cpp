@@ -32,7 +32,7 @@ namespace {
 
 using Slot           = ArtifactSlotType;
 using Handler        = LibrarySecondarySkill::HandlerType;
-using SkillWeightMap = std::map<LibrarySecondarySkillConstPtr, int32_t>;
+using SkillWeightMap = RecordMap<LibrarySecondarySkill, int32_t>;
 
 const SlotCountMap& slotCapacity()
 {
@@ -189,16 +189,11 @@ std::vector<LibraryArtifactConstPtr> assignSlots(const AdventureHero& hero, Adve
     return worn.list();
 }
 
-// The entries in the order of their ids, so that a seed draws the same skill on every run.
+// The entries in the order of their ids (the map's own order), so that a seed draws the same skill
+// on every run.
 std::vector<std::pair<LibrarySecondarySkillConstPtr, int32_t>> orderedEntries(const SkillWeightMap& weights)
 {
-    std::vector<std::pair<LibrarySecondarySkillConstPtr, int32_t>> entries(weights.begin(), weights.end());
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        if (!a.first || !b.first)
-            return !a.first && b.first;
-        return a.first->id < b.first->id;
-    });
-    return entries;
+    return {weights.begin(), weights.end()};
 }
 
 // Weighted draw with an 8-bit draw: a single entry is taken whatever its weight; all weights 0 draw
@@ -300,7 +295,7 @@ void AdventureEstimation::calculateHeroStats(AdventureHero& hero) const
     AdventureHero::EstimatedParams& estimated = hero.estimated;
     estimated                                 = AdventureHero::EstimatedParams{};
     estimated.primary                         = hero.primary;
-    std::set<LibrarySpellConstPtr> spells     = hero.spellbook;
+    RecordSet<LibrarySpell> spells(hero.spellbook.begin(), hero.spellbook.end());
 
     if (hero.recalcExpFromLevel) {
         hero.experience         = GeneralEstimation::getExperienceForLevel(hero.level);

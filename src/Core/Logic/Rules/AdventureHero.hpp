@@ -14,6 +14,7 @@
 #include "Values/PrimaryParams.hpp"
 #include "Reflection/Reflection.hpp"
 #include "Values/ResourceAmount.hpp"
+#include "Values/RecordIdOrder.hpp"
 #include "Values/RngChanceMultiplier.hpp"
 #include "Rules/RngDetails.hpp"
 #include "Values/SpellCastParams.hpp"
@@ -50,8 +51,8 @@ struct AdventureHero {
     };
 
     struct SkillWeights {
-        std::map<LibrarySecondarySkillConstPtr, int32_t> forced;
-        std::map<LibrarySecondarySkillConstPtr, int32_t> regular;
+        RecordMap<LibrarySecondarySkill, int32_t> forced;
+        RecordMap<LibrarySecondarySkill, int32_t> regular;
 
         bool operator==(const SkillWeights&) const = default;
     };

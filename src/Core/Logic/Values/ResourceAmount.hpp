@@ -4,6 +4,7 @@
 
 #include "Records/LibraryFwd.hpp"
 #include "Reflection/Reflection.hpp"
+#include "Values/RecordIdOrder.hpp"
 
 #include <cstdint>
 #include <map>
@@ -14,7 +15,7 @@ namespace Zarovia::Core {
 
 // Amounts of resources, one entry per resource.
 struct ResourceAmount {
-    std::map<LibraryResourceConstPtr, int32_t> data;
+    RecordMap<LibraryResource, int32_t> data;
 
     bool operator==(const ResourceAmount&) const = default;
 

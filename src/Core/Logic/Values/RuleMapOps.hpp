@@ -3,6 +3,7 @@
 #include "ZRCoreLogicExport.hpp"
 
 #include "Records/LibraryFwd.hpp"
+#include "Values/RecordIdOrder.hpp"
 
 #include <cstdint>
 #include <map>
@@ -12,7 +13,7 @@ namespace Zarovia::Core {
 
 enum class ArtifactSlotType : int32_t;
 
-using ResourceMap  = std::map<const LibraryResource*, int32_t>;
+using ResourceMap  = RecordMap<LibraryResource, int32_t>;
 using SlotCountMap = std::map<ArtifactSlotType, int32_t>;
 using SlotSet      = std::set<ArtifactSlotType>;
 

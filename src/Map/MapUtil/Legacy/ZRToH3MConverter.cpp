@@ -251,7 +251,8 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
     // Towns.
     eachObject("Town", src.m_towns, [&](const ZRTown& town, const std::string& what) {
         const int32_t playerId = requiredLegacyId(town.m_player, what + ": the owner");
-        if (playerId >= 0 && town.m_isMain) {
+        // Only a player of the map has a main town; a neutral town marked main is a plain town.
+        if (town.m_isMain && playerId >= 0 && size_t(playerId) < dest.m_players.size()) {
             H3MPlayerInfo& player  = dest.m_players[legacyIndex(town.m_player, dest.m_players.size(), "the players")];
             player.m_hasMainTown   = true;
             player.m_posOfMainTown = {static_cast<uint8_t>(town.m_pos.m_x - 2), static_cast<uint8_t>(town.m_pos.m_y),

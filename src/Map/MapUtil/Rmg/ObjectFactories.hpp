@@ -5,6 +5,8 @@
 #include "Rmg/ArtifactPool.hpp"
 #include "Rmg/ObjectFactory.hpp"
 
+#include "Values/RecordIdOrder.hpp"
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -14,8 +16,8 @@ namespace Zarovia::ObjectGenerator {
 
 // The factions of the zone's banks so far and how many distinct ones they may have.
 struct ZRMAPUTIL_EXPORT UniqueFactionLimit {
-    std::set<Core::LibraryFactionConstPtr> factions; // looked up only
-    int64_t                                maxUniqueFactions = 100;
+    Core::RecordSet<Core::LibraryFaction> factions;
+    int64_t                               maxUniqueFactions = 100;
 
     bool allows(const Core::Reward& reward) const;
 };

@@ -5,6 +5,8 @@
 #include "Rmg/MapTile.hpp"
 #include "Rmg/TileZone.hpp"
 
+#include "Values/RecordIdOrder.hpp"
+
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -89,11 +91,11 @@ private:
 
     bool isFilteredOut(const TileZone& zone) const;
 
-    std::set<Core::LibraryFactionConstPtr> getExcludedFactions(const std::set<std::string>& zoneIds) const;
-    Core::LibraryFactionConstPtr           getRandomPlayableFaction(const std::set<std::string>& zoneIds);
-    Core::LibraryFactionConstPtr           getRandomFaction(bool nonSpecial);
-    Core::LibraryHeroConstPtr              getRandomHero(Core::LibraryFactionConstPtr faction);
-    int32_t                                getPossibleCount(Core::LibraryUnitConstPtr unit, int64_t total) const;
+    Core::RecordSet<Core::LibraryFaction> getExcludedFactions(const std::set<std::string>& zoneIds) const;
+    Core::LibraryFactionConstPtr          getRandomPlayableFaction(const std::set<std::string>& zoneIds);
+    Core::LibraryFactionConstPtr          getRandomFaction(bool nonSpecial);
+    Core::LibraryHeroConstPtr             getRandomHero(Core::LibraryFactionConstPtr faction);
+    int32_t                               getPossibleCount(Core::LibraryUnitConstPtr unit, int64_t total) const;
 
     StageContext makeStageContext();
 
@@ -123,7 +125,7 @@ private:
     int64_t            m_guardPercent = 100;
 
     std::map<Core::LibraryPlayerConstPtr, PlayerInfo, PlayerById> m_players;
-    std::set<Core::LibraryHeroConstPtr>                           m_heroPool;
+    Core::RecordSet<Core::LibraryHero>                            m_heroPool;
 
     friend struct ZRTemplateProcessorPeer; // tests
 };

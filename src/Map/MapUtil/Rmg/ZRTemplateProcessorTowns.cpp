@@ -55,9 +55,9 @@ std::optional<int32_t> possibleUnitCount(const Core::LibraryUnit& unit, int64_t 
     return static_cast<int32_t>(total / divisor);
 }
 
-std::set<Core::LibraryFactionConstPtr> ZRTemplateProcessor::getExcludedFactions(const std::set<std::string>& zoneIds) const
+Core::RecordSet<Core::LibraryFaction> ZRTemplateProcessor::getExcludedFactions(const std::set<std::string>& zoneIds) const
 {
-    std::set<Core::LibraryFactionConstPtr> result;
+    Core::RecordSet<Core::LibraryFaction> result;
     for (const TileZone& zone : m_tileZones) {
         if (zoneIds.contains(zone.m_id) && zone.m_mainTownFaction)
             result.insert(zone.m_mainTownFaction);
@@ -100,7 +100,7 @@ Core::LibraryHeroConstPtr ZRTemplateProcessor::getRandomHero(Core::LibraryFactio
     if (candidates.empty())
         return nullptr;
 
-    // The pool is ordered by address: the database order, ending in the id, fixes the draw.
+    // The database's hero order, ending in the id, fixes the draw.
     std::sort(candidates.begin(), candidates.end(), Core::heroOrderLess);
     Core::LibraryHeroConstPtr hero = candidates[m_rng->gen(candidates.size() - 1)];
     m_heroPool.erase(hero);

@@ -1,4 +1,5 @@
 #include "Legacy/H3MMap.hpp"
+#include "LegacyMapBytes.hpp"
 #include "Legacy/H3MMapObjects.hpp"
 
 #include "Model/ZRMap.hpp"
@@ -158,12 +159,8 @@ void BM_H3MReadBinary(benchmark::State& state)
 {
     const std::vector<uint8_t>& bytes = benchBytes();
     for (auto _ : state) {
-        Kestrum::ByteArrayHolder holder;
-        holder.ref() = bytes;
-        Kestrum::ByteOrderBuffer     buffer(holder, false);
-        Kestrum::ByteOrderDataStream stream(buffer);
-        H3MMap                       map;
-        map.readBinary(stream);
+        H3MMap map;
+        Testing::readLegacyMapBytes(map, bytes);
         benchmark::DoNotOptimize(map.m_objects.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));

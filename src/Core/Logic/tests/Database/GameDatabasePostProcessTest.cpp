@@ -224,8 +224,8 @@ TEST(GameDatabasePostProcess, SpellsScrollsAndArtifacts)
     EXPECT_EQ(combo->slotsUsed, (std::map<ArtifactSlotType, int32_t>{{ArtifactSlotType::Ring, 2}, {ArtifactSlotType::Neck, 1}}));
     EXPECT_EQ(ring->partOf, combo);
     EXPECT_EQ(ring->slotsUsed, (std::map<ArtifactSlotType, int32_t>{{ArtifactSlotType::Ring, 1}}));
-    EXPECT_EQ(combo->providedSpells,
-        (std::set<const LibrarySpell*>{database.spells()->find("s.any2"), database.spells()->find("s.fire2")}));
+    EXPECT_EQ(
+        combo->providedSpells, (RecordSet<LibrarySpell>{database.spells()->find("s.any2"), database.spells()->find("s.fire2")}));
 
     // Same special category: ordered by value, then by id.
     EXPECT_EQ(idsOf(database.artifacts()->records()),

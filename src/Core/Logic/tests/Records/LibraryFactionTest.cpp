@@ -61,7 +61,7 @@ TEST_F(FactionRead, HeroClasses)
     const LibraryFactionHeroClass& mage = faction.mageClass;
     EXPECT_EQ(mage.id, "cleric");
     EXPECT_EQ(mage.startParams, (HeroPrimaryParams{{2, 0}, {0, 0}}));
-    EXPECT_EQ(mage.skills, (std::map<LibrarySecondarySkillConstPtr, int>{{nullptr, 4}}));
+    EXPECT_EQ(mage.skills, (RecordMap<LibrarySecondarySkill, int>{{nullptr, 4}}));
     // "zeal" is no name and lands on attack; it comes after "attack" in key order.
     EXPECT_EQ(mage.lowLevelIncrease, (std::map<ParamType, int>{{ParamType::Attack, 20}, {ParamType::Intelligence, 3}}));
     EXPECT_TRUE(mage.highLevelIncrease.empty());

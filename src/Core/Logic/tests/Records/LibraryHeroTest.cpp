@@ -136,5 +136,5 @@ TEST_F(HeroRead, LinksAndNestedValues)
     EXPECT_EQ(spec.unitId, &imp);
     EXPECT_EQ(spec.pres.icon, "spec1");
     EXPECT_EQ(read<LibraryHeroSpec>(M({{"dayIncome", S("gold=350")}})).dayIncome.data,
-        (std::map<LibraryResourceConstPtr, int32_t>{{s_gold, 350}}));
+        (RecordMap<LibraryResource, int32_t>{{s_gold, 350}}));
 }

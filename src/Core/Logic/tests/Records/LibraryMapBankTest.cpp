@@ -117,7 +117,7 @@ TEST_F(BankFixture, RewardMembers)
         {"mpMode", S("Replenish")},
         {"mp", S(250)},
     }));
-    EXPECT_EQ(reward.resources.data, (std::map<LibraryResourceConstPtr, int32_t>{{&gold, 500}, {&wood, 5}}));
+    EXPECT_EQ(reward.resources.data, (RecordMap<LibraryResource, int32_t>{{&gold, 500}, {&wood, 5}}));
     EXPECT_EQ(reward.units, (std::vector<UnitWithCount>{{&archer, 7}}));
     ASSERT_EQ(reward.randomUnits.size(), 1u);
     EXPECT_EQ(reward.randomUnits[0].levels, (std::set<int32_t>{1, 3}));
@@ -140,8 +140,7 @@ TEST_F(BankFixture, RewardMembers)
     EXPECT_EQ(reward.mpMode, Reward::MovePointsMode::Replenish);
     EXPECT_EQ(reward.mp, 250);
 
-    EXPECT_EQ(
-        readReward(M({{"resources", S("100")}})).resources.data, (std::map<LibraryResourceConstPtr, int32_t>{{&gold, 100}}));
+    EXPECT_EQ(readReward(M({{"resources", S("100")}})).resources.data, (RecordMap<LibraryResource, int32_t>{{&gold, 100}}));
 }
 
 TEST_F(BankFixture, EnumNamesAndFallbacks)
@@ -180,8 +179,8 @@ TEST_F(BankFixture, TerrainSetsPresentationAndFailures)
         {"guardValue", S(12000)},
         {"frequency", S(50)},
     }));
-    EXPECT_EQ(bank.excludeTerrains, (std::set<const LibraryTerrain*>{&snow}));
-    EXPECT_EQ(bank.allowedTerrainsOverride, (std::set<const LibraryTerrain*>{&grass, &snow}));
+    EXPECT_EQ(bank.excludeTerrains, (RecordSet<LibraryTerrain>{&snow}));
+    EXPECT_EQ(bank.allowedTerrainsOverride, (RecordSet<LibraryTerrain>{&grass, &snow}));
     EXPECT_EQ(bank.presentationParams.order, 9);
     EXPECT_TRUE(bank.presentationParams.name.ts.empty());
     EXPECT_EQ(bank.guardValue, 12000);

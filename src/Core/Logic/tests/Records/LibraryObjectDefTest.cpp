@@ -105,13 +105,13 @@ TEST(ObjectDefPreparation, TerrainListsAlignToTheTerrainCount)
     prepareObjectDef(longer, 9, terrains);
     EXPECT_EQ(longer.terrainsSoft, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(longer.terrainsHard, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 2, 3}));
-    EXPECT_EQ(longer.terrainsSoftCache, (std::set<LibraryTerrainConstPtr>{terrains[0].terrain}));
+    EXPECT_EQ(longer.terrainsSoftCache, (RecordSet<LibraryTerrain>{terrains[0].terrain}));
 
     LibraryObjectDef shorter;
     shorter.terrainsSoft = {1, 0, 0, 0, 0, 0, 0, 0};
     prepareObjectDef(shorter, 9, terrains);
     EXPECT_EQ(shorter.terrainsSoft, (std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(shorter.terrainsSoftCache, (std::set<LibraryTerrainConstPtr>{terrains[7].terrain}));
+    EXPECT_EQ(shorter.terrainsSoftCache, (RecordSet<LibraryTerrain>{terrains[7].terrain}));
     // Absent maps give empty masks rather than reading past the lists.
     EXPECT_EQ(shorter.blockMask, ObjectDefMask{});
     EXPECT_EQ(shorter.combinedMask, ObjectDefCombinedMask{});

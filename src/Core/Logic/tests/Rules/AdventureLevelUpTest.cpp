@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -205,6 +207,60 @@ TEST(AdventureLevelUp, SeededLevelUpsRepeat)
         return trace;
     };
     EXPECT_EQ(run(42), run(42));
+}
+
+// The draws walk the skills in id order: skills made in the reverse order, so that their
+// addresses run against their ids, give the same level-ups for a seed.
+TEST(AdventureLevelUp, DrawsFollowSkillIdsNotAddresses)
+{
+    const std::vector<std::string> ids{"a.skill", "b.skill", "c.skill", "d.skill", "e.skill", "f.skill"};
+    auto                           run = [&](bool reversed) {
+        AdventureWorld world;
+        // One array: the skills' addresses follow their places, the ids run with or against them.
+        std::vector<LibrarySecondarySkill>                  storage(ids.size());
+        std::map<std::string, const LibrarySecondarySkill*> byId;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            LibrarySecondarySkill& skill = storage[i];
+            skill.id                     = reversed ? ids[ids.size() - 1 - i] : ids[i];
+            skill.handler                = Handler::Stat;
+            world.db.container<LibrarySecondarySkill>().add(skill.id, &skill);
+            byId[skill.id] = &skill;
+        }
+        EXPECT_EQ(byId["a.skill"] > byId["f.skill"], reversed);
+        int weight = 1;
+        for (LibraryFactionHeroClass* heroClass : {&world.castle.warriorClass, &world.castle.mageClass}) {
+            for (const std::string& id : ids)
+                heroClass->skills[byId[id]] = weight++;
+            heroClass->lowLevelIncrease = {{P::Attack, 30}, {P::Defense, 30}, {P::SpellPower, 20}, {P::Intelligence, 20}};
+        }
+        std::vector<std::string> keys;
+        for (const auto& [skill, w] : world.castle.warriorClass.skills)
+            keys.push_back(skill->id);
+        EXPECT_EQ(keys, ids);
+
+        AdventureHero hero;
+        hero.library = &world.knight;
+        hero.level   = 1;
+        RandomGenerator rng;
+        rng.setSeed(42);
+        AdventureEstimation      estimation(&world.db);
+        std::vector<std::string> trace;
+        for (int i = 0; i < 10; ++i) {
+            hero.experience = GeneralEstimation::getExperienceForLevel(hero.level + 1);
+            AdventureArmy army;
+            army.hero = hero;
+            estimation.calculateArmy(army, nullptr);
+            hero              = army.hero;
+            const auto result = estimation.calculateHeroLevelUp(hero, rng);
+            for (auto* choice : result.choices)
+                trace.push_back(choice->id);
+            estimation.applyLevelUpChoice(hero, result.choices.empty() ? nullptr : result.choices.front());
+        }
+        return trace;
+    };
+    const std::vector<std::string> forward = run(false);
+    EXPECT_FALSE(forward.empty());
+    EXPECT_EQ(run(true), forward);
 }
 
 TEST(AdventureLevelUp, SkillMissingFromClassCountsAsWeightZero)

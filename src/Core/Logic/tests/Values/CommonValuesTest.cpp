@@ -1,5 +1,7 @@
+#include "Records/LibraryResource.hpp"
 #include "Records/LibrarySpell.hpp"
 #include "Values/MinMax.hpp"
+#include "Values/RecordIdOrder.hpp"
 #include "Values/ResourceAmount.hpp"
 #include "Values/SpellCastParams.hpp"
 #include "Records/SpellFilter.hpp"
@@ -25,11 +27,19 @@ using Zarovia::Testing::FakeGameDatabase;
 
 namespace {
 
-// Resource and unit records are only compared by address here, never read.
-alignas(8) const char s_tokens[4] = {};
-const auto* const s_gold          = reinterpret_cast<const LibraryResource*>(&s_tokens[0]);
-const auto* const s_wood          = reinterpret_cast<const LibraryResource*>(&s_tokens[1]);
-const auto* const s_imp           = reinterpret_cast<const LibraryUnit*>(&s_tokens[2]);
+LibraryResource resourceRecord(const char* id)
+{
+    LibraryResource record;
+    record.id = id;
+    return record;
+}
+
+// Amounts are ordered by resource id; the unit record is only compared by address, never read.
+const LibraryResource s_goldRecord = resourceRecord("gold"), s_woodRecord = resourceRecord("wood");
+const auto* const     s_gold      = &s_goldRecord;
+const auto* const     s_wood      = &s_woodRecord;
+alignas(8) const char s_tokens[1] = {};
+const auto* const s_imp           = reinterpret_cast<const LibraryUnit*>(&s_tokens[0]);
 
 struct Fixture : ::testing::Test {
     FakeGameDatabase   db;
@@ -69,8 +79,8 @@ const std::string s_mapExpected = "Invalid variant access, map expected";
 TEST_F(ResourceAmountRead, CompactTextForms)
 {
     struct Case {
-        const char*                                text;
-        std::map<LibraryResourceConstPtr, int32_t> data;
+        const char*                         text;
+        RecordMap<LibraryResource, int32_t> data;
     };
     const Case cases[] = {
         {"gold=500,wood=5", {{s_gold, 500}, {s_wood, 5}}},
@@ -103,7 +113,7 @@ TEST_F(ResourceAmountRead, ObjectFormKeepsZeroAndMerges)
     ResourceAmount amount;
     amount.data[s_wood] = 4;
     reader.readStruct(M({{"data", M({{"gold", S(0)}})}}), amount);
-    EXPECT_EQ(amount.data, (std::map<LibraryResourceConstPtr, int32_t>{{s_gold, 0}, {s_wood, 4}}));
+    EXPECT_EQ(amount.data, (RecordMap<LibraryResource, int32_t>{{s_gold, 0}, {s_wood, 4}}));
 
     ResourceAmount fromEmpty;
     fromEmpty.data[s_wood] = 4;
@@ -168,4 +178,21 @@ TEST_F(ValueTypesRead, SpellCastParamsAndMinMaxDefaults)
     MinMax range{3, 4};
     reader.readStruct(M({{"min", S(5)}}), range);
     EXPECT_EQ(range, (MinMax{5, 0}));
+}
+
+// Maps and sets keyed by records walk them in id order, whatever their addresses; null first.
+TEST(RecordIdOrder, ContainersOfRecordsWalkByIdNotByAddress)
+{
+    std::vector<LibrarySpell> spells(4); // addresses rise with the index, the ids fall
+    for (size_t i = 0; i < spells.size(); ++i)
+        spells[i].id = std::string(1, char('d' - i));
+    RecordSet<LibrarySpell>  set{&spells[0], nullptr, &spells[2], &spells[3], &spells[1]};
+    std::vector<std::string> walked;
+    for (const LibrarySpell* spell : set)
+        walked.push_back(spell ? spell->id : "null");
+    EXPECT_EQ(walked, (std::vector<std::string>{"null", "a", "b", "c", "d"}));
+
+    RecordMap<LibrarySpell, int> map{{&spells[0], 0}, {&spells[3], 3}};
+    EXPECT_EQ(map.begin()->first->id, "a");
+    EXPECT_EQ(map.rbegin()->first->id, "d");
 }

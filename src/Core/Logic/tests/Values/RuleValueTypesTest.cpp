@@ -1,5 +1,6 @@
 // Rule value types through the library's own reader instances (no engine header here).
 
+#include "Records/LibraryResource.hpp"
 #include "Values/FieldLayout.hpp"
 #include "Values/HeroPrimaryParams.hpp"
 #include "Values/HeroSkill.hpp"
@@ -278,9 +279,11 @@ TEST(SpellFilter, Contains)
 
 TEST(RuleMapOps, ResourceAndSlotMaps)
 {
-    int         storage[2] = {};
-    const auto* gold       = reinterpret_cast<const LibraryResource*>(&storage[0]);
-    const auto* wood       = reinterpret_cast<const LibraryResource*>(&storage[1]);
+    LibraryResource goldRecord, woodRecord;
+    goldRecord.id    = "gold";
+    woodRecord.id    = "wood";
+    const auto* gold = &goldRecord;
+    const auto* wood = &woodRecord;
 
     struct Case {
         ResourceMap a;

@@ -130,7 +130,7 @@ TEST_F(MapJsonLinksTest, KeyValueLists)
 
 TEST_F(MapJsonLinksTest, CompactResourceAmounts)
 {
-    using Amounts = std::map<const LibraryResource*, int32_t>;
+    using Amounts = Core::RecordMap<LibraryResource, int32_t>;
     struct Row {
         PropertyTree node;
         Amounts      amounts;

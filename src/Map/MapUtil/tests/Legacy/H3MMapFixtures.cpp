@@ -2,6 +2,8 @@
 
 #include "Legacy/H3MMapObjects.hpp"
 
+#include "LegacyMapBytes.hpp"
+
 #include <stdexcept>
 
 namespace Zarovia::Testing {
@@ -229,26 +231,18 @@ H3MMap fixtureMap(MapFormat format, uint32_t ver1, int32_t size)
 
 std::vector<uint8_t> writeMap(const H3MMap& map)
 {
-    Kestrum::ByteArrayHolder     holder;
-    Kestrum::ByteOrderBuffer     buffer(holder);
-    Kestrum::ByteOrderDataStream stream(buffer);
-    map.writeBinary(stream);
-    return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
+    return legacyMapBytes(map);
 }
 
 void readMap(H3MMap& map, const std::vector<uint8_t>& bytes)
 {
-    Kestrum::ByteArrayHolder holder;
-    holder.ref() = bytes;
-    Kestrum::ByteOrderBuffer     buffer(holder, false);
-    Kestrum::ByteOrderDataStream stream(buffer);
-    auto                         where = [&buffer] { return ", offset=" + std::to_string(buffer.readOffset()); };
+    int64_t offset = 0;
     try {
-        map.readBinary(stream);
+        readLegacyMapBytes(map, bytes, &offset);
     } catch (const std::out_of_range& e) {
-        throw std::out_of_range(e.what() + where());
+        throw std::out_of_range(e.what() + (", offset=" + std::to_string(offset)));
     } catch (const std::exception& e) {
-        throw std::runtime_error(e.what() + where());
+        throw std::runtime_error(e.what() + (", offset=" + std::to_string(offset)));
     }
 }
 

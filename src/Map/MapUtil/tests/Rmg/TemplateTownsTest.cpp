@@ -84,7 +84,7 @@ TEST(TemplateTowns, RandomFactions)
     // Playable: castle, tower, bare (database order); the wild one is only non-special.
     f.zone(0).m_mainTownFaction = f.castle;
     f.zone(1).m_mainTownFaction = f.bare;
-    EXPECT_EQ(Peer::getExcludedFactions(p, {"z1", "z2", "z3"}), (std::set<Core::LibraryFactionConstPtr>{f.castle, f.bare}));
+    EXPECT_EQ(Peer::getExcludedFactions(p, {"z1", "z2", "z3"}), (Core::RecordSet<Core::LibraryFaction>{f.castle, f.bare}));
 
     f.rng.script = {5};
     EXPECT_EQ(Peer::getRandomPlayableFaction(p, {"z1"}), f.bare);

@@ -1,0 +1,406 @@
+"""Map content: the object defs of every map object, the terrains' tile sheets, creature banks,
+dwellings, obstacles, visitables, town buildings, and the def mappings of the units, artifacts,
+resources and towns that stand on the map."""
+
+from collections import OrderedDict
+
+from .basics import resource_id, terrain_id
+from .common import Lacks, is_hota, record_id
+from .facts import items, number, pairs, value_range
+
+# Records the generator and the conversion look up by id keep those ids.
+VISITABLE_IDS = {
+    "shrine_of_magic_incantation": "sod.visitable.shrine1",
+    "shrine_of_magic_gesture": "sod.visitable.shrine2",
+    "shrine_of_magic_thought": "sod.visitable.shrine3",
+    "shrine_of_magic_mystery": "hota.visitable.shrine4",
+    "witch_hut": "sod.visitable.witchHut",
+}
+
+# The hero defs of the tables' hero classes: the build makes them per faction from "hero".
+HERO_CLASS = 34
+
+# Classes whose objects a generator kind of its own makes (shrines, skill huts, scrolls,
+# pandoras), that the conversion keeps in lists of their own (garrisons, signs, quests,
+# controlled visitables, scholars) or that only a map maker places (events, grails, boats,
+# keys, teleports, prisons): no score attribute, so the visitable generator leaves them out.
+NOT_GENERATED = {6, 8, 9, 10, 26, 33, 36, 42, 43, 44, 45, 53, 59, 62, 81, 83, 87, 88, 89, 90, 91, 93, 103, 111,
+                 113, 212, 215, 219, 220}
+
+UNIT_CLASS, ARTIFACT_CLASS, RESOURCE_CLASS, MINE_CLASSES, TOWN_CLASS, WAR_MACHINE_FACTORY = 54, 5, 79, (53, 220), 98, 106
+
+TERRAIN_CHARS = ("water", "lava", "subterranean", "rough", "swamp", "snow", "grass", "sand", "dirt")
+
+
+def def_rows(facts):
+    """The object_defs rows the database holds: every template but the hero ones, which the
+    database build makes from "hero"."""
+    return [row for row in facts.object_defs if number(row["class_id"]) != HERO_CLASS]
+
+
+def def_record(row):
+    return {
+        "legacyId": number(row["legacy_id"]),
+        "defFile": def_stem(row),
+        "objId": number(row["class_id"]),
+        "subId": number(row["subclass_id"]),
+        "type": number(row["editor_group"]),
+        "priority": number(row["overlay"]),
+        "blockMap": [int(c) for c in row["block_mask"]],
+        "visitMap": [int(c) for c in row["visit_mask"]],
+        "terrainsHard": [int(c) for c in row["allowed_terrains"]],
+        "terrainsSoft": [int(c) for c in row["editor_terrains"]],
+    }
+
+
+def stem(name, suffix):
+    """A file name without its suffix (compared in any case): the resource id of the file."""
+    return name[: -len(suffix)] if name.lower().endswith(suffix) else name
+
+
+def def_stem(row):
+    """The sprite of a def: its file name without the suffix, in lower case; a repeated def name
+    keeps the sprite of the first."""
+    return stem(row["def"], ".def").lower()
+
+
+def object_defs(facts):
+    return {row["key"]: def_record(row) for row in def_rows(facts)}
+
+
+def mapping(keys):
+    """Def mappings of a record: the first def is the default variant, the others are named by
+    their def id (the compact form when there is one)."""
+    keys = list(keys)
+    if not keys:
+        return None
+    if len(keys) == 1:
+        return keys[0]
+    return {"m": {("" if i == 0 else key): key for i, key in enumerate(keys)}}
+
+
+class Defs:
+    """The database's defs by class and subclass, in table order."""
+
+    def __init__(self, facts):
+        self.rows = def_rows(facts)
+        self.by_class = OrderedDict()
+        for row in self.rows:
+            self.by_class.setdefault(number(row["class_id"]), []).append(row)
+
+    def of(self, class_id, subclass_id=None):
+        return [row["key"] for row in self.by_class.get(class_id, [])
+                if subclass_id is None or number(row["subclass_id"]) == subclass_id]
+
+    def rows_of(self, class_id):
+        return self.by_class.get(class_id, [])
+
+
+def water_only(facts, keys):
+    rows = facts.object_defs.by_key()
+    return bool(keys) and all(rows[key]["allowed_terrains"] == "100000000" for key in keys)
+
+
+def link_defs(facts, db, lacks, records, defs):
+    """Def mappings of the units, artifacts, resources and towns."""
+    for row in facts.units:
+        uid = record_id(row["edition"], "unit", row["key"])
+        if uid in records["units"]:
+            keys = defs.of(UNIT_CLASS, number(row["legacy_id"]))
+            if keys:
+                records["units"][uid]["objectDefs"] = mapping(keys)
+            else:
+                lacks.add(db, "units", Lacks.NO_FIGURE, "adventure-map object def (no def of the unit in the tables)", uid)
+    for aid, artifact in records["artifacts"].items():
+        keys = defs.of(ARTIFACT_CLASS, artifact["legacyId"]) if artifact.get("legacyId", -1) >= 0 else []
+        if keys:
+            artifact["objectDefs"] = mapping(keys)
+        elif artifact.get("legacyId", -1) >= 0:
+            lacks.add(db, "artifacts", Lacks.NO_FIGURE, "adventure-map object def (no def of the artifact in the tables)", aid)
+    for row in facts.resources:
+        resource = records["resources"][resource_id(row["key"])]
+        legacy = number(row["legacy_id"])
+        resource["objectDefs"] = mapping(defs.of(RESOURCE_CLASS, legacy))
+        mines = [key for class_id in MINE_CLASSES for key in defs.of(class_id, legacy)]
+        resource["minesDefs"] = mapping(mines)
+    for row in facts.factions:
+        fid = faction_key_id(row["key"])
+        if fid not in records["factions"] or number(row["legacy_id"]) < 0:
+            continue
+        town_defs = facts_town_defs(facts, number(row["legacy_id"]))
+        if town_defs:
+            records["factions"][fid]["objectDefs"] = town_defs
+        else:
+            lacks.add(db, "factions", Lacks.NO_FIGURE, "town object defs (no town def of the faction in the tables)", fid)
+
+
+def faction_key_id(key):
+    from .heroes import faction_id
+    return faction_id(key)
+
+
+def facts_town_defs(facts, legacy):
+    """A town's defs: the one without a fort is the default variant, the one with a fort "FORT"
+    (the variant the generator and the conversion name); a faction with one town def has it as
+    the default."""
+    rows = [row for row in facts.object_defs
+            if number(row["class_id"]) == TOWN_CLASS and number(row["subclass_id"]) == legacy]
+    fortified = [row["key"] for row in rows if row["source"] == "zobjcts"]
+    plain = [row["key"] for row in rows if row["source"] != "zobjcts"]
+    if plain and fortified:
+        return {"m": {"": plain[0], "FORT": fortified[0]}}
+    keys = plain + fortified
+    return keys[0] if keys else None
+
+
+def terrain_pres(row, db, lacks, tid):
+    pres = {}
+    if row["tile_def"]:
+        pres["defFile"] = stem(row["tile_def"], ".def").lower()
+    else:
+        lacks.add(db, "terrains", Lacks.NO_FIGURE, "tile sheet name (the HotA sheets are not named in the tables)", tid)
+    if row["music"]:
+        pres["music"] = stem(row["music"], ".mp3")
+    backgrounds = [stem(name, ".bmp").lower() for name in items(row["battlefield_backgrounds"])]
+    if backgrounds:
+        pres["backgroundsBattle"] = backgrounds
+    for column, key in (("dirt_border_offset", "dirtBorderTilesOffset"), ("sand_border_offset", "sandBorderTilesOffset"),
+                        ("mixed_border_offset", "mixedBorderTilesOffset"),
+                        ("special_border_offset", "specialBorderTilesOffset"), ("center_offset", "centerTilesOffset"),
+                        ("center_count", "centerTilesCount"), ("center_clear_count", "centerTilesClearCount")):
+        pres[key] = number(row[column])
+    counts = {name: int(value) for name, value in pairs(row["border_counts"])}
+    if counts:
+        pres["borderCounts"] = counts
+    if row["has_rotations"] == "1":
+        pres["hasRotations"] = True
+    for column, key in (("minimap_unblocked", "minimapUnblocked"), ("minimap_blocked", "minimapBlocked")):
+        if row[column]:
+            pres[key] = [int(v) for v in items(row[column])]
+    return pres
+
+
+def tile_base(row):
+    """Which border the neighbours of a terrain draw: sand towards the terrains whose sheet has no
+    border group towards dirt (sand, water, rock), dirt towards the others."""
+    if row["key"] == "dirt":
+        return "Dirt"
+    return "Sand" if number(row["dirt_border_offset"]) < 0 else "Dirt"
+
+
+def complete_terrains(facts, db, lacks, terrains):
+    for row in facts.terrains:
+        tid = terrain_id(row["key"])
+        if tid not in terrains:
+            continue
+        record = terrains[tid]
+        record["pres"].update(terrain_pres(row, db, lacks, tid))
+        record["tileBase"] = tile_base(row)
+        lacks.add(db, "terrains", Lacks.UNEXPRESSED, "tile frame count (the sheet holds it)", tid)
+
+
+def unit_ref(facts, key):
+    from .units import unit_id
+    return unit_id(facts.units.by_key()[key])
+
+
+def amounts_text(cell):
+    return ",".join("%s=%s" % (resource_id(name), value) for name, value in pairs(cell))
+
+
+ARTIFACT_CLASSES = ("treasure", "minor", "major", "relic")
+
+
+def bank_reward(facts, row):
+    reward = {}
+    if row["reward_resources"]:
+        reward["resources"] = amounts_text(row["reward_resources"])
+    filters = []
+    for name, count in pairs(row["reward_artifacts"]):
+        filters += [{"classes": [name]}] * int(count)
+    if filters:
+        reward["artifacts"] = filters
+    units = [unit_ref(facts, name) + "=" + count for name, count in pairs(row["reward_units"])]
+    if units:
+        reward["units"] = units
+    return reward
+
+
+def banks(facts, db, lacks, defs):
+    result = OrderedDict()
+    for row in facts.creature_banks:
+        if row["edition"] == "hota" and not is_hota(db):
+            continue
+        bid = record_id(row["edition"], "mapBank", row["bank_key"])
+        class_id, subclass_id = number(row["class_id"]), number(row["subclass_id"])
+        record = result.get(bid)
+        if record is None:
+            keys = defs.of(class_id, subclass_id)
+            record = {"legacyId": number(row["legacy_id"]), "untranslatedName": row["name"],
+                      "presentationParams": {"order": len(result), "name": {"ts": {"en_US": row["name"]}}},
+                      "frequency": number(row["rmg_frequency"], 0), "rewards": [], "variants": []}
+            if keys:
+                record["objectDefs"] = mapping(keys)
+                if water_only(facts, keys):
+                    record["isWaterContent"] = True
+            else:
+                lacks.add(db, "mapBanks", Lacks.NO_FIGURE, "object defs (no def of the bank in the tables)", bid)
+            if number(row["upgrade_chance"], 0) and row["upgrade_stack"]:
+                record["upgradedStackIndex"] = number(row["upgrade_stack"]) - 1
+            result[bid] = record
+            lacks.add(db, "mapBanks", Lacks.UNEXPRESSED, "guard layout in the battle (narrow or wide)", bid)
+            lacks.add(db, "mapBanks", Lacks.UNEXPRESSED, "combat, reward and AI values (the generator scores the reward)", bid)
+            if number(row["upgrade_chance"], 0):
+                lacks.add(db, "mapBanks", Lacks.UNEXPRESSED, "chance that a guard stack is upgraded (the generator draws"
+                          " one in four)", bid)
+        record["rewards"].append(bank_reward(facts, row))
+        record["variants"].append({
+            "name": row["key"], "rewardIndex": len(record["rewards"]) - 1, "frequencyRel": number(row["chance"]),
+            "guards": [unit_ref(facts, name) + "=" + count for name, count in pairs(row["guard_stacks"])]})
+    return dict(result)
+
+
+def dwellings(facts, db, lacks, defs):
+    result = {}
+    for row in facts.dwellings:
+        class_id = number(row["class_id"])
+        if class_id not in (17, 20):
+            continue  # random dwellings name their def directly
+        if row["edition"] == "hota" and not is_hota(db):
+            continue
+        did = record_id(row["edition"], "dwelling", row["key"])
+        keys = defs.of(class_id, number(row["subclass_id"]))
+        if not keys:
+            lacks.add(db, "dwellings", Lacks.NO_FIGURE, "object defs (not in the tables), so the dwelling is left out", did)
+            continue
+        record = {"creatureIds": [unit_ref(facts, key) for key in items(row["units"])], "objectDefs": mapping(keys)}
+        if row["has_owner"] == "0":
+            record["hasPlayer"] = False
+        if row["guards"]:
+            lacks.add(db, "dwellings", Lacks.UNEXPRESSED, "guards of the dwelling", did)
+        result[did] = record
+    # The war machine factory: the map format keeps it among the dwellings, with no owner.
+    for row in facts.visitables:
+        if number(row["class_id"]) == WAR_MACHINE_FACTORY:
+            units = [name for token in items(row["reward"]) if token.startswith("recruit=")
+                     for name in token[len("recruit="):].split("|")]
+            result[record_id(row["edition"], "dwelling", row["key"])] = {
+                "creatureIds": [unit_ref(facts, key) for key in units], "hasPlayer": False,
+                "objectDefs": mapping(defs.of(WAR_MACHINE_FACTORY))}
+    return result
+
+
+def obstacles(facts, db, lacks, defs):
+    """One record per def, so that the obstacle stage finds every footprint and terrain."""
+    result = {}
+    for row in facts.obstacles:
+        for key in defs.of(number(row["class_id"])):
+            result[record_id(row["edition"], "obstacle", key)] = {"objectDefs": key, "type": row["obstacle_type"]}
+    return result
+
+
+def reward_attr(row):
+    """The score under which the generator counts a visitable, by what it gives: weekly income,
+    experience, hero upgrades, gold or resources, artifacts, creatures, spells, else support."""
+    reward = row["reward"]
+    if row["visit"] == "weekly" and any(t in reward for t in ("gold=", "wood=", "ore=", "mercury=", "sulfur=",
+                                                              "crystal=", "gems=", "resource_any")):
+        return "ResourceGen"
+    if "exp=" in reward or "level=+1" in reward:
+        return "Experience" if "gold=" not in reward else "Gold"
+    if "primary=" in reward or "upgrade" in reward:
+        return "Upgrade"
+    first_gold = reward.find("gold=")
+    first_resource = min([reward.find(t) for t in ("resource_any", "wood=", "ore=", "mercury=", "sulfur=", "crystal=",
+                                                   "gems=") if t in reward] or [-1])
+    if first_gold >= 0 and (first_resource < 0 or first_gold < first_resource) and "artifact=" not in reward:
+        return "Gold"
+    if "artifact=" in reward:
+        return "ArtSupport"
+    if first_resource >= 0:
+        return "Resource"
+    if "units=" in reward or "recruit=" in reward:
+        return "Army"
+    if "spell=" in reward:
+        return "SpellCommon"
+    return "Support"
+
+
+def visitable_id(row):
+    return VISITABLE_IDS.get(row["key"]) or record_id(row["edition"], "visitable", row["key"])
+
+
+def visitables(facts, db, lacks, defs):
+    rows = [row for row in facts.visitables if row["edition"] != "hota" or is_hota(db)]
+    listed = {}
+    for row in facts.visitables:
+        listed.setdefault(number(row["class_id"]), set()).add(number(row["subclass_id"]))
+    removable = {number(row["class_id"]): row["removable"] for row in facts.map_objects}
+    result = {}
+    for row in rows:
+        class_id, subclass_id = number(row["class_id"]), number(row["subclass_id"])
+        if class_id == WAR_MACHINE_FACTORY:
+            continue  # a dwelling
+        vid = visitable_id(row)
+        keys = defs.of(class_id, subclass_id)
+        if subclass_id == 0:
+            # The other subclasses of the class (key colours, monolith pairs) share its record.
+            keys += [row2["key"] for row2 in defs.rows_of(class_id)
+                     if number(row2["subclass_id"]) not in listed[class_id] and row2["key"] not in keys]
+        record = {}
+        if subclass_id == 0:
+            record["legacyId"] = class_id
+        value, frequency = number(row["rmg_value"]), number(row["rmg_frequency"])
+        if value is None and "-" not in row["hota_tpl_value"]:
+            value, frequency = number(row["hota_tpl_value"]), number(row["hota_tpl_frequency"])
+        if class_id not in NOT_GENERATED and value and frequency is not None:
+            record.update({"attr": reward_attr(row), "value": value, "frequency": frequency})
+        if removable.get(class_id) == "pick":
+            record["visitKind"] = "Pick"
+        if keys:
+            record["objectDefs"] = mapping(keys)
+        else:
+            lacks.add(db, "mapVisitables", Lacks.NO_FIGURE, "object defs (no def of the object in the tables)", vid)
+        lacks.add(db, "mapVisitables", Lacks.UNEXPRESSED, "what a visit gives, costs and how often (the map object's"
+                  " kind decides)", vid)
+        result[vid] = record
+    # The abandoned mine: a visitable of the mine classes.
+    keys = [key for class_id in MINE_CLASSES for key in defs.of(class_id, 7)]
+    result["sod.visitable.abandoned_mine"] = {"objectDefs": mapping(keys)}
+    lacks.add(db, "mapVisitables", Lacks.UNEXPRESSED, "guards and income of the abandoned mine",
+              "sod.visitable.abandoned_mine")
+    return result
+
+
+def buildings(facts, db, lacks):
+    """One record per bit of the h3m town's building masks; what the bit means in each faction,
+    and the buildings' costs and requirements, the record cannot hold."""
+    result = {}
+    for row in facts.buildings_h3m_bits:
+        if not row["name"]:
+            continue
+        bid = record_id("sod", "building", row["key"])
+        legacy = number(row["legacy_id"])
+        result[bid] = {"legacyId": legacy, "untranslatedName": row["name"],
+                       "pres": {"order": legacy, "name": {"ts": {"en_US": row["name"]}}}}
+    for row in facts.buildings:
+        if row["edition"] == "hota" and not is_hota(db):
+            continue
+        lacks.add(db, "buildings", Lacks.UNEXPRESSED, "per-faction building: name, cost, requirements and what it"
+                  " provides (the record is the h3m bit, the same for every faction)", row["key"])
+    return result
+
+
+def build(facts, db, lacks, records):
+    """The map kinds of the database; also completes the terrains and the def mappings of the
+    records built before."""
+    defs = Defs(facts)
+    complete_terrains(facts, db, lacks, records["terrains"])
+    link_defs(facts, db, lacks, records, defs)
+    return {
+        "mapBanks": banks(facts, db, lacks, defs),
+        "dwellings": dwellings(facts, db, lacks, defs),
+        "mapObstacles": obstacles(facts, db, lacks, defs),
+        "mapVisitables": visitables(facts, db, lacks, defs),
+        "buildings": buildings(facts, db, lacks),
+    }

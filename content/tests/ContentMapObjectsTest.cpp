@@ -1,0 +1,253 @@
+// A legacy map holding one object of every template of the object_defs table, written and read by
+// the map's binary codec, converts to the native map on sod_base and back: every class that the
+// database's records cover resolves to a native object, and the objects come back unchanged.
+
+#include "FactsTable.hpp"
+
+#include "ContentDatabase.hpp"
+#include "LegacyMapBytes.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Legacy/H3MMap.hpp"
+#include "Legacy/H3MMapObjects.hpp"
+#include "Legacy/H3MToZRConverter.hpp"
+#include "Legacy/ZRToH3MConverter.hpp"
+#include "Model/ZRMap.hpp"
+#include "Records/LibraryFaction.hpp"
+#include "Records/LibraryHero.hpp"
+#include "Records/LibraryMapVisitable.hpp"
+#include "Records/LibraryObjectDef.hpp"
+#include "Records/LibraryResource.hpp"
+#include "Records/LibraryTerrain.hpp"
+
+#include "ByteOrderStream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Zarovia;
+using namespace Zarovia::Testing;
+
+namespace {
+
+constexpr int s_size = 144;
+
+std::vector<uint8_t> flags(const std::string& text)
+{
+    std::vector<uint8_t> result;
+    for (char c : text)
+        result.push_back(c == '1' ? 1 : 0);
+    return result;
+}
+
+// The body a class stores, as read from zero bytes: empty lists, no optional parts, lists of the
+// format's lengths.
+std::shared_ptr<IMapObject> zeroBody(int objectClass, int objectSubclass, const MapFormatFeatures& features)
+{
+    std::shared_ptr<IMapObject> body = createMapObject(objectClass, objectSubclass);
+    Kestrum::ByteArrayHolder    holder;
+    holder.ref() = std::vector<uint8_t>(4096, 0);
+    Kestrum::ByteOrderBuffer     buffer(holder, false);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    stream.setUserData(const_cast<MapFormatFeatures*>(&features));
+    body->readBinary(stream);
+    return body;
+}
+
+std::vector<uint8_t> bytesOf(const IMapObject& body, const MapFormatFeatures& features)
+{
+    Kestrum::ByteArrayHolder     holder;
+    Kestrum::ByteOrderBuffer     buffer(holder);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    stream.setUserData(const_cast<MapFormatFeatures*>(&features));
+    body.writeBinary(stream);
+    return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
+}
+
+H3MMap readMap(const std::vector<uint8_t>& bytes)
+{
+    H3MMap map;
+    readLegacyMapBytes(map, bytes);
+    return map;
+}
+
+// A hero of the class, so that the hero's own def is the one it stands on.
+uint8_t heroOfClass(const Core::IGameDatabase& database, int classId)
+{
+    for (const Core::LibraryHero* hero : database.heroes()->legacyOrderedRecords()) {
+        if (!hero || !hero->factionId)
+            continue;
+        const int classOfHero = hero->factionId->legacyId * 2 + (hero->isWarrior ? 0 : 1);
+        if (classOfHero == classId)
+            return static_cast<uint8_t>(hero->legacyId);
+    }
+    throw std::runtime_error("no hero of class " + std::to_string(classId));
+}
+
+// One object of every def of the table on a two-level map of grass, water-only defs with their
+// anchor on water.
+H3MMap everyDefMap(const Core::IGameDatabase& database, std::vector<int>& classes)
+{
+    const FactsTable defs("object_defs");
+    H3MMap           map;
+    map.m_format = MapFormat::SOD;
+    map.updateFeatures();
+    map.prepareArrays();
+    const MapFormatFeatures& features = *map.m_features;
+    map.m_mapName                     = "Every def";
+    map.m_players[0].m_canHumanPlay   = true;
+    map.m_players[0].m_allowedFactionsBitmask.assign(size_t(features.m_factionsCount), 1);
+    map.m_tiles.m_size           = s_size;
+    map.m_tiles.m_hasUnderground = true;
+    map.m_tiles.m_tiles.resize(2 * s_size * s_size);
+    for (H3MTile& tile : map.m_tiles.m_tiles)
+        tile.m_terType = 2; // grass
+
+    for (size_t row = 0; row < defs.size(); ++row) {
+        H3MObjectDef def;
+        def.m_animationFile = defs.cell(row, "def");
+        def.m_blockMask     = flags(defs.cell(row, "block_mask"));
+        def.m_visitMask     = flags(defs.cell(row, "visit_mask"));
+        def.m_terrainsHard  = flags(defs.cell(row, "allowed_terrains"));
+        def.m_terrainsSoft  = flags(defs.cell(row, "editor_terrains"));
+        def.m_terrainsHard.insert(def.m_terrainsHard.begin(), 0); // rock, the tenth terrain
+        def.m_terrainsSoft.insert(def.m_terrainsSoft.begin(), 0);
+        def.m_id           = static_cast<uint32_t>(std::stoi(defs.cell(row, "class_id")));
+        def.m_subid        = static_cast<uint32_t>(std::stoi(defs.cell(row, "subclass_id")));
+        def.m_type         = static_cast<uint8_t>(std::stoi(defs.cell(row, "editor_group")));
+        def.m_drawPriority = static_cast<uint8_t>(std::stoi(defs.cell(row, "overlay")));
+        map.m_objectDefs.push_back(def);
+
+        // Cells of 6 by 4 tiles hold the anchor of one object each (footprints may overlap).
+        const int cell = static_cast<int>(row);
+        const int z    = cell / 800;
+        const int x    = (cell % 800) % 23 * 6 + 7;
+        const int y    = (cell % 800) / 23 * 4 + 5;
+        H3MObject object;
+        object.m_pos    = {uint8_t(x), uint8_t(y), uint8_t(z)};
+        object.m_defnum = static_cast<uint32_t>(row);
+        object.m_impl   = zeroBody(int(def.m_id), int(def.m_subid), features);
+        // What the zero body leaves unlike a map: a hero of the def's class, no hero of a random
+        // hero, no owner of a prison, empty garrison slots.
+        if (auto* hero = dynamic_cast<MapHero*>(object.m_impl.get())) {
+            if (def.m_id == 34)
+                hero->m_subID = heroOfClass(database, int(def.m_subid));
+            if (def.m_id == 70)
+                hero->m_subID = 255;
+            if (def.m_id == 62)
+                hero->m_playerOwner = 255;
+        }
+        if (auto* garrison = dynamic_cast<MapGarison*>(object.m_impl.get()))
+            for (H3MStack& stack : garrison->m_garison.m_stacks)
+                stack = H3MStack{};
+        if (defs.cell(row, "allowed_terrains") == "100000000")
+            map.m_tiles.m_tiles[size_t((z * s_size + y) * s_size + x)].m_terType = 8; // water
+        map.m_objects.push_back(std::move(object));
+        classes.push_back(int(def.m_id));
+    }
+    return map;
+}
+
+}
+
+TEST(ContentMapObjects, EveryDefConvertsToTheNativeMapAndBack)
+{
+    const Core::IGameDatabase* database = contentDatabase("sod_base");
+    std::vector<int>           classes;
+    const H3MMap               built = everyDefMap(*database, classes);
+    const H3MMap               read  = readMap(legacyMapBytes(built));
+    ASSERT_EQ(read.m_objects.size(), built.m_objects.size());
+
+    ZRMap native;
+    native.m_database = database;
+    convertH3MToZR(read, native);
+
+    // Classes that no record covers: the editor's placeholder def of class 0 only.
+    std::map<int, int> unknownByClass;
+    for (const ZRUnknownObject& object : native.m_objects.m_unknownObjects)
+        ++unknownByClass[classes.at(size_t(object.m_order))];
+    EXPECT_EQ(unknownByClass, (std::map<int, int>{{0, 1}}));
+
+    H3MMap back;
+    convertZRToH3M(native, back);
+    const H3MMap again = readMap(legacyMapBytes(back));
+    ASSERT_EQ(again.m_objects.size(), read.m_objects.size());
+    const MapFormatFeatures& features = *read.m_features;
+    for (size_t i = 0; i < read.m_objects.size(); ++i) {
+        const H3MObject&    was  = read.m_objects[i];
+        const H3MObject&    now  = again.m_objects[i];
+        const H3MObjectDef& from = read.m_objectDefs[was.m_defnum];
+        const H3MObjectDef& to   = again.m_objectDefs[now.m_defnum];
+        SCOPED_TRACE("object " + std::to_string(i) + " of def " + from.m_animationFile);
+        EXPECT_EQ(now.m_pos, was.m_pos);
+        EXPECT_EQ(std::make_tuple(to.m_id, to.m_subid), std::make_tuple(from.m_id, from.m_subid));
+        EXPECT_EQ(bytesOf(*now.m_impl, features), bytesOf(*was.m_impl, features));
+    }
+}
+
+// The map records per kind against the tables, and the links the generator and the conversion
+// look up by id.
+TEST(ContentMapObjects, MapRecordsOfTheTables)
+{
+    const Core::IGameDatabase* sod = contentDatabase("sod_base");
+    const FactsTable           defs("object_defs"), banks("creature_banks"), dwellings("dwellings"), visitables("visitables"),
+        obstacles("obstacles"), bits("buildings_h3m_bits");
+
+    // The hero templates are made per faction by the build: two per faction with a hero class.
+    const size_t heroRows = defs.count([&](size_t r) { return defs.cell(r, "class_id") == "34"; });
+    size_t       heroDefs = 0;
+    for (const Core::LibraryFaction* faction : sod->factions()->records())
+        heroDefs += faction->warriorClass.pres.adventureSpriteMale.empty() ? 0 : 2;
+    EXPECT_EQ(sod->objectDefs()->records().size(), defs.size() - heroRows + 1 + heroDefs);
+
+    std::set<std::string> bankKeys;
+    for (size_t r = 0; r < banks.size(); ++r)
+        if (banks.cell(r, "edition") != "hota")
+            bankKeys.insert(banks.cell(r, "bank_key"));
+    EXPECT_EQ(sod->mapBanks()->records().size(), bankKeys.size());
+    // Dwellings of classes 17 and 20, and the war machine factory the map format counts among them.
+    EXPECT_EQ(sod->dwellings()->records().size(), dwellings.count([&](size_t r) {
+        return dwellings.cell(r, "edition") != "hota"
+            && (dwellings.cell(r, "class_id") == "17" || dwellings.cell(r, "class_id") == "20");
+    }) + 1);
+    // One obstacle record per def of the obstacle classes.
+    std::set<std::string> obstacleClasses;
+    for (size_t r = 0; r < obstacles.size(); ++r)
+        obstacleClasses.insert(obstacles.cell(r, "class_id"));
+    EXPECT_EQ(sod->mapObstacles()->records().size(),
+        defs.count([&](size_t r) { return obstacleClasses.contains(defs.cell(r, "class_id")); }));
+    // Visitables: the table's SoD rows but the war machine factory, and the abandoned mine.
+    EXPECT_EQ(sod->mapVisitables()->records().size(), visitables.count([&](size_t r) {
+        return visitables.cell(r, "edition") != "hota" && visitables.cell(r, "class_id") != "106";
+    }) + 1);
+    EXPECT_EQ(sod->buildings()->records().size(), bits.count([&](size_t r) { return !bits.cell(r, "name").empty(); }));
+    EXPECT_NO_THROW(sod->mapVisitables()->legacyOrderedRecords());
+    EXPECT_NO_THROW(sod->buildings()->legacyOrderedRecords());
+    EXPECT_NO_THROW(sod->mapBanks()->legacyOrderedRecords());
+
+    // Records found by id.
+    for (const char* id : {"sod.visitable.shrine1", "sod.visitable.shrine2", "sod.visitable.shrine3", "sod.visitable.witchHut"})
+        EXPECT_FALSE(sod->mapVisitables()->find(id)->objectDefs.m.empty()) << id;
+    EXPECT_EQ(sod->mapVisitables()->find("sod.visitable.shrine1")->objectDefs.get({})->objId, 88);
+    for (const char* name : {"avtrndm0", "avarand", "avarnd1", "avarnd4", "avwmrnd0", "avwmon1", "avwmon7", "ava0128", "avzevnt0",
+             "ahplace", "avzgrail", "avxprsn0", "ahrandom", "ava0001"})
+        EXPECT_NE(sod->objectDefs()->find(name), nullptr) << name;
+    // A mine def for every land terrain, the terrains' tile sheets.
+    const Core::LibraryResource* gold = sod->resources()->find("gold");
+    for (const Core::LibraryTerrain* terrain : sod->terrains()->records()) {
+        if (terrain->isObstacle || terrain->id == "sod.terrain.water")
+            continue;
+        bool found = false;
+        for (const auto& [variant, def] : gold->minesDefs.m)
+            found = found || def->terrainsSoftCache.contains(terrain);
+        EXPECT_TRUE(found) << terrain->id;
+        EXPECT_FALSE(terrain->pres.defFile.empty()) << terrain->id;
+    }
+    EXPECT_EQ(sod->terrains()->find("sod.terrain.grass")->pres.centerTilesOffset, 49);
+    EXPECT_EQ(sod->terrains()->find("sod.terrain.water")->tileBase, Core::LibraryTerrain::TileBase::Sand);
+    EXPECT_EQ(sod->factions()->find("sod.faction.castle")->objectDefs.get({"FORT", "", -1})->id, "avccasx0");
+    EXPECT_EQ(sod->factions()->find("sod.faction.castle")->objectDefs.get({})->id, "avccast0");
+}

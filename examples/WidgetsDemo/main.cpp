@@ -1,0 +1,321 @@
+#include "Application.hpp"
+#include "DarkFrame.hpp"
+#include "DialogUtils.hpp"
+#include "FlatButton.hpp"
+#include "GuiAdventureArmy.hpp"
+#include "GuiAdventureHero.hpp"
+#include "GuiFaction.hpp"
+#include "GuiHero.hpp"
+#include "GuiUnit.hpp"
+#include "HeroParameterWidget.hpp"
+#include "HoverHelper.hpp"
+#include "LibraryMetaTypes.hpp"
+#include "LibraryModelsProvider.hpp"
+#include "PrimaryStatsWidget.hpp"
+#include "RecordListModels.hpp"
+#include "ResizeableComboBox.hpp"
+#include "RichTextTemplates.hpp"
+#include "RngLabel.hpp"
+#include "SkillsGridWidget.hpp"
+#include "Sporadic.hpp"
+#include "SpriteItem.hpp"
+#include "TickTimer.hpp"
+#include "UnitAnimatedPortrait.hpp"
+
+#include "CoreApplication.hpp"
+#include "Logger.hpp"
+
+#include "Records/LibraryHero.hpp"
+#include "Records/LibraryUnit.hpp"
+#include "Rules/AdventureArmy.hpp"
+#include "Rules/AdventureEstimation.hpp"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <map>
+#include <memory>
+
+using namespace Zarovia;
+using namespace Zarovia::Gui;
+
+namespace {
+
+QString text(const char* source)
+{
+    return QApplication::translate("WidgetsDemo", source);
+}
+
+// Seven empty stack slots; the wrappers are made over them once.
+Core::AdventureArmy emptyArmy()
+{
+    Core::AdventureArmy army;
+    army.squad.stacks.resize(7);
+    return army;
+}
+
+// A drawn stand-in for a missing battle sprite: group 0 a bar that grows over ten frames, group 1
+// four frames of a fading flash (the occasional animation).
+class PlaceholderSprite : public ISprite {
+public:
+    PlaceholderSprite()
+    {
+        const QSize size(60, 80);
+        auto        normal = std::make_shared<SpriteSequence>();
+        for (int frame = 0; frame < 10; ++frame) {
+            QPixmap  pixmap(size);
+            QPainter painter(&pixmap);
+            painter.fillRect(pixmap.rect(), QColor(40, 30, 20));
+            painter.setPen(QColor(0xED, 0xD5, 0x7A));
+            painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+            const int bar = 6 + 6 * frame;
+            painter.fillRect(QRect(20, 74 - bar, 20, bar), QColor(0xED, 0xD5, 0x7A));
+            painter.drawText(QRect(0, 2, 60, 14), Qt::AlignCenter, QString::number(frame));
+            normal->m_frames.append({pixmap, QPoint(0, 0)});
+        }
+        normal->m_boundarySize = size;
+        auto flash             = std::make_shared<SpriteSequence>(*normal);
+        flash->m_frames.clear();
+        for (int frame = 0; frame < 4; ++frame) {
+            QPixmap pixmap(size);
+            pixmap.fill(QColor(255, 255, 255, 220 - 50 * frame));
+            flash->m_frames.append({pixmap, QPoint(0, 0)});
+        }
+        m_groups = {{0, normal}, {1, flash}};
+    }
+
+    int               getGroupsCount() const override { return int(m_groups.size()); }
+    QList<int>        getGroupsIds() const override { return {0, 1}; }
+    SpriteSequencePtr getFramesForGroup(int groupId) const override
+    {
+        auto it = m_groups.find(groupId);
+        return it == m_groups.end() ? nullptr : it->second;
+    }
+
+private:
+    std::map<int, SpriteSequencePtr> m_groups;
+};
+
+class DemoWindow : public QDialog {
+public:
+    DemoWindow(const LibraryModelsProvider* provider, const Core::IGameDatabase* database)
+        : m_provider(provider)
+        , m_database(database)
+        , m_placeholder(std::make_shared<PlaceholderSprite>())
+        , m_army(emptyArmy())
+        , m_gui(provider->units(), provider->heroes(), &m_army)
+    {
+        setWindowTitle("Zarovia game widgets demo");
+        m_gui.getHero()->createSkillsModelsIfNeeded(provider->skills());
+
+        QVBoxLayout* content = DialogUtils::makeMainDialogFrame(this, false);
+        content->setContentsMargins(12, 12, 12, 8);
+        m_hoverHelper = new HoverHelper(provider, this);
+
+        auto* heroes = new ResizeableComboBox(this);
+        heroes->setModel(provider->heroes());
+        m_heroName = new DarkFrameLabel(this);
+        m_heroName->setAttribute(Qt::WA_Hover);
+        m_heroName->setMargin(4);
+        m_heroName->setProperty("popupOffset", QPoint(20, 90));
+        m_hoverHelper->addWidgets({m_heroName});
+
+        m_stats = new PrimaryStatsWidget(provider, this);
+        m_stats->setMinimumHeight(80);
+        m_morale = new MoraleLabel(provider, this);
+        m_luck   = new LuckLabel(provider, this);
+        for (RngLabel* label : {static_cast<RngLabel*>(m_morale), static_cast<RngLabel*>(m_luck)}) {
+            label->setProperty("popupOffset", QPoint(300, 200));
+            label->setProperty("popupOffsetAnchorVert", "center");
+            m_hoverHelper->addWidgets({label});
+        }
+        auto* rng = new QHBoxLayout;
+        rng->addStretch();
+        rng->addWidget(m_morale);
+        rng->addSpacing(10);
+        rng->addWidget(m_luck);
+        rng->addStretch();
+        m_skills = new SkillsGridWidget(provider, this);
+
+        auto* left = new QVBoxLayout;
+        left->addWidget(heroes);
+        left->addWidget(m_heroName);
+        left->addWidget(m_stats);
+        left->addLayout(rng);
+        left->addWidget(m_skills);
+        left->addStretch();
+
+        m_parameters = new HeroParameterWidget(provider, this);
+        m_parameters->setMinimumWidth(330);
+
+        m_portraitBox = new QVBoxLayout;
+        m_unitCaption = new QLabel(this);
+        m_unitCaption->setWordWrap(true);
+        m_unitCaption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_unitCaption->setMaximumWidth(160);
+        auto* right = new QVBoxLayout;
+        right->addLayout(m_portraitBox);
+        right->addWidget(m_unitCaption);
+        right->addSpacing(10);
+        right->addWidget(makeTickView());
+        auto* tickCaption = new QLabel(text("Sprite item on the tick timer,<br>flashing now and then"), this);
+        tickCaption->setAlignment(Qt::AlignHCenter);
+        right->addWidget(tickCaption);
+        right->addStretch();
+
+        auto* columns = new QHBoxLayout;
+        columns->addLayout(left);
+        columns->addSpacing(10);
+        columns->addWidget(m_parameters, 1);
+        columns->addSpacing(10);
+        columns->addLayout(right);
+        content->addLayout(columns, 1);
+
+        auto* hoverLine = new DarkFrameLabel(this);
+        hoverLine->setAlignment(Qt::AlignCenter);
+        hoverLine->setMinimumHeight(22);
+        m_hoverHelper->setHoverLabel(hoverLine);
+        m_stats->setHoverLabel(hoverLine);
+        m_skills->setHoverLabel(hoverLine);
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(hoverLine, 1);
+        FlatButton* close = DialogUtils::makeAcceptButton(provider, this, nullptr, true);
+        m_hoverHelper->addWidgets({close});
+        bottom->addWidget(close);
+        content->addLayout(bottom);
+
+        connect(heroes, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int row) { showHero(row); });
+        showHero(heroes->currentIndex());
+    }
+
+private:
+    QWidget* makeTickView()
+    {
+        auto* scene = new QGraphicsScene(0, 0, 100, 100, this);
+        auto* view  = new QGraphicsView(scene, this);
+        view->setFixedSize(102, 102);
+        auto* item = new SpriteItemObj;
+        scene->addItem(item);
+        item->setPos(50, 50);
+        item->setSprite(m_placeholder);
+        SpriteItem::AnimGroupSettings normal;
+        normal.group               = 0;
+        normal.durationMs          = 1500;
+        normal.loop                = true;
+        normal.pauseAtFrame        = 9;
+        normal.pauseDurationFrames = 3;
+        item->setAnimGroup(normal);
+        SpriteItem::AnimGroupSettings flash;
+        flash.group      = 1;
+        flash.durationMs = 400;
+        item->setAnimGroupSporadic(flash);
+
+        m_sporadic = SporadicHandle(
+            {true, 2000, 2000, [item] { item->triggerSporadic(); }, [this] { return m_orchestrator.checkEventLimit(10000, 5); }});
+        auto* timer = new TickTimer(this);
+        connect(timer, &TickTimer::tick, this, [this, item](uint32_t ms) {
+            item->tick(int(ms));
+            m_sporadic.tick(int(ms), false);
+        });
+        return view;
+    }
+
+    void showHero(int row)
+    {
+        const auto* record = recordOf<Core::LibraryHero>(m_provider->heroes()->index(row).data(SourceRecordRole));
+        if (!record)
+            return;
+        GuiAdventureHero* hero = m_gui.getHero();
+        hero->setHero(record);
+        for (size_t i = 0; i < m_army.squad.stacks.size(); ++i) {
+            const bool filled      = i < record->startStacks.size() && record->startStacks[i].id;
+            m_army.squad.stacks[i] = filled
+                ? Core::AdventureStack(record->startStacks[i].id, record->startStacks[i].stackSize.min)
+                : Core::AdventureStack();
+        }
+        Core::AdventureEstimation(m_database).calculateArmy(m_army, nullptr);
+        hero->refreshSkillsModels();
+        Kestrum::Logger(Kestrum::LogLevel::Info) << "WidgetsDemo: hero " << record->id << " estimated";
+
+        const Core::AdventureHero& source = *hero->getSource();
+        m_heroName->setText(
+            captionTextTemplate.arg(hero->getName(), text("Level %1, %2").arg(source.level).arg(hero->getClassName())));
+        m_heroName->setProperty("hoverName", hero->getName() + ", " + hero->getClassName());
+        m_heroName->setProperty("popupDescr", hero->getGuiHero() ? hero->getGuiHero()->getBio() : QString());
+        m_stats->setParams(source.estimated.primary);
+        m_morale->setValue(m_army.squad.estimated.rngParams.morale);
+        m_luck->setValue(m_army.squad.estimated.rngParams.luck);
+        m_morale->setDetails(m_army.squad.estimated.moraleDetails);
+        m_luck->setDetails(m_army.squad.estimated.luckDetails);
+        m_skills->setParams(hero);
+        m_parameters->setSource(&source);
+        m_parameters->refresh();
+        showPortrait();
+    }
+
+    // The first stack's unit on its faction's background, animated.
+    void showPortrait()
+    {
+        delete m_portrait;
+        m_portrait                        = nullptr;
+        const Core::AdventureStack* stack = nullptr;
+        for (const Core::AdventureStack& candidate : m_army.squad.stacks)
+            if (!stack && candidate.isValid())
+                stack = &candidate;
+        const GuiUnit* unit   = stack ? m_provider->units()->find(stack->library) : nullptr;
+        ISpritePtr     sprite = unit ? unit->getBattleSprite() : nullptr;
+        ISpritePtr     background;
+        if (const GuiFaction* faction = stack ? m_provider->factions()->find(stack->library->factionId) : nullptr)
+            background = faction->getUnitBackground();
+        QString caption = unit ? unit->getNameWithCount(stack->count, GuiUnit::Variation::Normal) : text("No stack");
+        if (unit && !sprite) {
+            sprite = m_placeholder;
+            caption += "<br>" + text("(drawn placeholder: the resource packs hold no sprites)");
+        }
+        m_portrait = new UnitAnimatedPortrait(sprite, background, stack ? stack->count : 0, true, this);
+        m_portrait->startTimer();
+        m_portraitBox->addWidget(m_portrait, 0, Qt::AlignHCenter);
+        m_unitCaption->setText(caption);
+    }
+
+    const LibraryModelsProvider* m_provider;
+    const Core::IGameDatabase*   m_database;
+    ISpritePtr                   m_placeholder;
+    Core::AdventureArmy          m_army;
+    GuiAdventureArmy             m_gui;
+    HoverHelper*                 m_hoverHelper = nullptr;
+    DarkFrameLabel*              m_heroName    = nullptr;
+    PrimaryStatsWidget*          m_stats       = nullptr;
+    MoraleLabel*                 m_morale      = nullptr;
+    LuckLabel*                   m_luck        = nullptr;
+    SkillsGridWidget*            m_skills      = nullptr;
+    HeroParameterWidget*         m_parameters  = nullptr;
+    QVBoxLayout*                 m_portraitBox = nullptr;
+    QLabel*                      m_unitCaption = nullptr;
+    UnitAnimatedPortrait*        m_portrait    = nullptr;
+    SporadicHandle               m_sporadic;
+    SporadicOrchestrator         m_orchestrator;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    return runGuiProgram([&] {
+        Core::CoreApplication core("WidgetsDemo");
+        Application           app(&core, "WidgetsDemo");
+        QApplication          qtApp(argc, argv);
+        if (!app.load())
+            return 1;
+        DemoWindow window(app.getModelsProvider(), app.getGameDatabase());
+        window.resize(1000, 720);
+        window.exec();
+        return 0;
+    });
+}

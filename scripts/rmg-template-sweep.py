@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Generates every shipped random-map template on sod_base over seeds, map sizes and levels, saves
+each map as an h3m and loads it back, and prints per template how many runs passed and the first
+failure of each kind. Only the sizes the legacy template allows are run (its size codes: (side/36)^2
+times the levels).
+
+    python3 scripts/rmg-template-sweep.py [--build build] [--seeds 20] [--sizes 72,144]
+        [--levels 1,2] [--jobs N] [--templates key,...] [--out DIR]
+
+Exit status 0 when the sweep ran, whatever the runs gave; the table is the result.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FACTS = os.path.join(ROOT, "content", "facts", "rmg_templates")
+
+
+def allowed(key, side, levels):
+    with open(os.path.join(FACTS, key + ".json"), encoding="utf-8") as f:
+        legacy = json.load(f)
+    code = (side // 36) ** 2 * levels
+    return legacy["map_size_min"] <= code <= legacy["map_size_max"]
+
+
+def run(bin_dir, work, doc, key, side, levels, seed):
+    """One generation, its h3m and the h3m read back; None on success, else the failure text."""
+    folder = os.path.join(work, "%s_%d_%d_%d" % (key, side, levels, seed))
+    os.makedirs(folder, exist_ok=True)
+    doc = json.loads(json.dumps(doc))
+    doc["tileMap"]["depth"] = levels
+    template = os.path.join(folder, "template.json")
+    with open(template, "w", encoding="utf-8") as f:
+        json.dump(doc, f)
+    settings = os.path.join(folder, "settings.json")
+    with open(settings, "w", encoding="utf-8") as f:
+        json.dump({"players": {"sod.player.red": {"enabled": True, "team": 0},
+                               "sod.player.blue": {"enabled": True, "team": 1}},
+                   "mapSize": side, "hasUnderground": levels > 1}, f)
+    env = dict(os.environ, HOME=os.path.join(folder, "home"), XDG_DATA_HOME=os.path.join(folder, "home", "data"))
+    env.pop("LOCALAPPDATA", None)
+    steps = [
+        [os.path.join(bin_dir, "MapGenerateTool"), "--input-zrTpl", template, "--rng-settings-file", settings,
+         "--seed", str(seed), "--output-zrMap", os.path.join(folder, "map.json"),
+         "--output-h3m", os.path.join(folder, "map.h3m"), "--tasks", "ZRTplToZRMap,SaveH3M"],
+        [os.path.join(bin_dir, "MapConvertTool"), "--input-h3m", os.path.join(folder, "map.h3m"),
+         "--output-zrMap", os.path.join(folder, "back.json"), "--tasks", "H3MToZRMap"],
+    ]
+    for args in steps:
+        done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=600)
+        if done.returncode != 0:
+            with open(os.path.join(folder, "log.txt"), "w", encoding="utf-8") as f:
+                f.write(done.stderr)
+            match = re.search(r"Exception thrown during execution of task '[^']*': (.*)", done.stderr)
+            if match:
+                return match.group(1)
+            lines = done.stderr.strip().splitlines()
+            return lines[-1] if lines else "exit %d" % done.returncode
+    shutil.rmtree(folder, ignore_errors=True)  # the maps of passed runs are not kept
+    return None
+
+
+def kind(text):
+    """A failure with its numbers and names taken out, to group the runs."""
+    return re.sub(r"'[^']*'", "'…'", re.sub(r"\d+", "N", text))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--seeds", type=int, default=20)
+    parser.add_argument("--sizes", default="72,144")
+    parser.add_argument("--levels", default="1,2")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--templates", default="")
+    parser.add_argument("--out", help="folder for the logs of failed runs (default: a temporary one)")
+    args = parser.parse_args()
+
+    bin_dir = os.path.join(args.build, "bin")
+    keys = sorted(name[: -len(".json")] for name in os.listdir(os.path.join(bin_dir, "templates")) if name.endswith(".json"))
+    if args.templates:
+        keys = [key for key in keys if key in args.templates.split(",")]
+    sizes = [int(s) for s in args.sizes.split(",")]
+    levels = [int(s) for s in args.levels.split(",")]
+    work = args.out or tempfile.mkdtemp(prefix="rmg-sweep-")
+    docs = {}
+    for key in keys:
+        with open(os.path.join(bin_dir, "templates", key + ".json"), encoding="utf-8") as f:
+            docs[key] = json.load(f)
+
+    jobs = [(key, side, level, seed) for key in keys for side in sizes for level in levels if allowed(key, side, level)
+            for seed in range(1, args.seeds + 1)]
+    results = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        futures = {pool.submit(run, bin_dir, work, docs[job[0]], *job): job for job in jobs}
+        for future in concurrent.futures.as_completed(futures):
+            results[futures[future]] = future.result()
+
+    print("| template | size | levels | passed | failures |")
+    print("|---|---|---|---|---|")
+    totals = [0, 0]
+    for key in keys:
+        for side in sizes:
+            for level in levels:
+                runs = [(seed, results[(key, side, level, seed)]) for seed in range(1, args.seeds + 1)
+                        if (key, side, level, seed) in results]
+                if not runs:
+                    continue
+                passed = sum(1 for _, failure in runs if failure is None)
+                totals[0] += passed
+                totals[1] += len(runs)
+                kinds = {}
+                for seed, failure in runs:
+                    if failure is not None:
+                        kinds.setdefault(kind(failure), (seed, failure, []))[2].append(seed)
+                text = "; ".join("%s (%d×, e.g. seed %d: %s)" % (k, len(seeds), seed, failure)
+                                 for k, (seed, failure, seeds) in sorted(kinds.items()))
+                print("| %s | %d | %d | %d/%d | %s |" % (key, side, level, passed, len(runs), text))
+    print("\n%d of %d runs passed; the maps and logs of failed runs are in %s" % (totals[0], totals[1], work))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,11 @@
+#include "HeroSelectorDialogWidget.hpp"
+
+namespace Zarovia::Gui {
+
+HeroSelectorDialogWidget::HeroSelectorDialogWidget(QWidget* parent)
+    : QWidget(parent)
+{ }
+
+HeroSelectorDialogWidget::~HeroSelectorDialogWidget() = default;
+
+}

@@ -1,0 +1,85 @@
+#include "ResizeableComboBox.hpp"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeView>
+
+#include <algorithm>
+
+namespace Zarovia::Gui {
+
+ResizeableComboBox::ResizeableComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    setMinimumContentsLength(20);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+}
+
+ResizeableComboBox::~ResizeableComboBox() = default;
+
+int ResizeableComboBox::calculateMaxModelWidth() const
+{
+    const QAbstractItemModel* itemModel = model();
+    const QFontMetrics        metrics(font());
+    int                       result = 0;
+    for (int row = 0, rows = itemModel ? itemModel->rowCount() : 0; row < rows; ++row)
+        result = std::max(result, metrics.horizontalAdvance(itemModel->index(row, 0).data(Qt::DisplayRole).toString()));
+    return result;
+}
+
+void ResizeableComboBox::showPopup()
+{
+    view()->setMinimumWidth(calculateMaxModelWidth() + 30 + iconSize().width());
+    QComboBox::showPopup();
+}
+
+TreeComboBox::TreeComboBox(QWidget* parent)
+    : ResizeableComboBox(parent)
+    , m_view(new QTreeView(this))
+{
+    auto* items = new QStandardItemModel(this);
+    setModel(items);
+    m_view->setModel(items);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAlternatingRowColors(false);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setRootIsDecorated(false);
+    m_view->setAllColumnsShowFocus(false);
+    m_view->setItemsExpandable(false);
+    setView(m_view);
+    m_view->header()->hide();
+}
+
+TreeComboBox::~TreeComboBox() = default;
+
+void TreeComboBox::showPopup()
+{
+    setRootModelIndex(QModelIndex());
+    view()->setMinimumWidth(calculateMaxModelWidth() + 2 * iconSize().width() + 50);
+    QComboBox::showPopup();
+}
+
+void TreeComboBox::hidePopup()
+{
+    const QModelIndex index = m_view->currentIndex();
+    setRootModelIndex(index.parent());
+    setCurrentIndex(index.row());
+    QComboBox::hidePopup();
+}
+
+void TreeComboBox::selectIndex(const QModelIndex& index)
+{
+    setRootModelIndex(index.parent());
+    setCurrentIndex(index.row());
+    m_view->setCurrentIndex(index);
+}
+
+void TreeComboBox::expandAll()
+{
+    m_view->expandAll();
+}
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ZRGuiWidgetsExport.hpp"
+
+#include <QtWidgets/QComboBox>
+
+class QTreeView;
+
+namespace Zarovia::Gui {
+
+// A combo box whose popup list is always wide enough for its widest item.
+class ZRGUIWIDGETS_EXPORT ResizeableComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ResizeableComboBox(QWidget* parent = nullptr);
+    ~ResizeableComboBox() override;
+
+    // The widest display text of the model's top-level rows in the combo box's font; 0 when empty.
+    int calculateMaxModelWidth() const;
+
+    void showPopup() override;
+};
+
+// The same for a tree model, shown in a tree view. Opening the popup shows the whole tree;
+// choosing a node roots the combo box at the node's parent, so it shows the node's text at any depth.
+class ZRGUIWIDGETS_EXPORT TreeComboBox : public ResizeableComboBox {
+    Q_OBJECT
+public:
+    explicit TreeComboBox(QWidget* parent = nullptr);
+    ~TreeComboBox() override;
+
+    void showPopup() override;
+    void hidePopup() override;
+
+    void selectIndex(const QModelIndex& index);
+    void expandAll();
+
+private:
+    QTreeView* m_view;
+};
+
+}

@@ -1,0 +1,421 @@
+#include "DarkFrame.hpp"
+#include "DialogUtils.hpp"
+#include "FlatButton.hpp"
+#include "ResizeableComboBox.hpp"
+
+#include "ProviderTestServices.hpp"
+#include "QtTestUtils.hpp"
+#include "UiCommonModel.hpp"
+
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QScreen>
+#include <QtGui/QStandardItemModel>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Zarovia;
+using namespace Zarovia::Gui;
+using Testing::frameColor;
+
+namespace {
+
+const QColor s_base(100, 100, 100);
+const QColor s_on(0, 0, 200);
+
+// An icon of one colour, and another colour in the On state.
+QIcon twoStateIcon(QSize size)
+{
+    QPixmap normal(size), on(size);
+    normal.fill(s_base);
+    on.fill(s_on);
+    QIcon icon;
+    icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(on, QIcon::Normal, QIcon::On);
+    return icon;
+}
+
+QImage painted(QWidget& widget)
+{
+    return widget.grab().toImage();
+}
+
+// A button of 40 x 20 whose icon fills it.
+struct IconButton {
+    IconButton()
+    {
+        button.setIcon(twoStateIcon({40, 20}));
+        button.setFixedSize(40, 20);
+    }
+    FlatButton button;
+};
+
+TEST(FlatButton, PaintsTheIconWithAGlowWhileHovered)
+{
+    IconButton  probe;
+    FlatButton& button = probe.button;
+    QImage      image  = painted(button);
+    EXPECT_EQ(image.pixelColor(20, 10), s_base);
+    EXPECT_EQ(image.pixelColor(20, 0), s_base);
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&button, &enter);
+    image = painted(button);
+    // White along the four edges, fading within 4 pixels; the middle keeps the icon.
+    EXPECT_GT(image.pixelColor(20, 0).lightness(), s_base.lightness());
+    EXPECT_GT(image.pixelColor(0, 10).lightness(), s_base.lightness());
+    EXPECT_GT(image.pixelColor(38, 10).lightness(), s_base.lightness());
+    EXPECT_GT(image.pixelColor(20, 18).lightness(), s_base.lightness());
+    EXPECT_EQ(image.pixelColor(20, 10), s_base);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(painted(button).pixelColor(20, 0), s_base);
+
+    // Without hover tracking a glow ends at the next event.
+    QCoreApplication::sendEvent(&button, &enter);
+    button.enableHoverTracking(false);
+    QEvent other(QEvent::User);
+    QCoreApplication::sendEvent(&button, &other);
+    EXPECT_EQ(painted(button).pixelColor(20, 0), s_base);
+}
+
+TEST(FlatButton, APressShowsTheOnPictureWithoutGlowAndADoubleClickIsSignalled)
+{
+    IconButton  probe;
+    FlatButton& button = probe.button;
+    QSignalSpy  doubleClicks(&button, &FlatButton::doubleClicked);
+    QEvent      enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&button, &enter);
+
+    QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, {20, 10});
+    QImage image = painted(button);
+    EXPECT_EQ(image.pixelColor(20, 10), s_on);
+    EXPECT_EQ(image.pixelColor(20, 0), s_on);
+    QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, {20, 10});
+    EXPECT_EQ(painted(button).pixelColor(20, 10), s_base);
+
+    QTest::mouseDClick(&button, Qt::LeftButton, Qt::NoModifier, {20, 10});
+    EXPECT_EQ(doubleClicks.count(), 1);
+}
+
+TEST(FlatButton, TheCheckedHighlightGlowsWithoutHoverAndDarkensTheUnchecked)
+{
+    IconButton checked, unchecked, plain;
+    for (IconButton* probe : {&checked, &unchecked, &plain})
+        probe->button.setCheckable(true);
+    checked.button.setAdditionalCheckedHighlight(true);
+    unchecked.button.setAdditionalCheckedHighlight(true);
+    checked.button.setChecked(true);
+    plain.button.setChecked(true);
+
+    const QImage checkedImage = painted(checked.button);
+    EXPECT_EQ(checkedImage.pixelColor(20, 10), s_on);
+    EXPECT_GT(checkedImage.pixelColor(20, 0).lightness(), s_on.lightness());
+
+    const QImage uncheckedImage = painted(unchecked.button);
+    EXPECT_LT(uncheckedImage.pixelColor(20, 10).lightness(), s_base.lightness());
+    // The darkening leaves the last column and row.
+    EXPECT_EQ(uncheckedImage.pixelColor(39, 10), s_base);
+    EXPECT_EQ(uncheckedImage.pixelColor(20, 19), s_base);
+
+    // Checked without the extra highlight: the On picture only.
+    const QImage plainImage = painted(plain.button);
+    EXPECT_EQ(plainImage.pixelColor(20, 0), s_on);
+
+    // Disabled: the disabled picture without glow.
+    checked.button.setEnabled(false);
+    const QImage disabledImage = painted(checked.button);
+    EXPECT_EQ(disabledImage.pixelColor(20, 0), disabledImage.pixelColor(20, 10));
+    EXPECT_NE(disabledImage.pixelColor(20, 10), s_on);
+}
+
+TEST(FlatButton, TextIsNeverPainted)
+{
+    FlatButton button;
+    button.setText("Recruit");
+    button.setFixedSize(60, 24);
+    const QImage image = painted(button);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_EQ(image.pixel(x, y), image.pixel(0, 0)) << x << "," << y;
+}
+
+TEST(FlatButton, TheFocusFrameHasTheBorderWidthAndColour)
+{
+    QWidget window;
+    auto*   layout = new QVBoxLayout(&window);
+    auto*   framed = new FlatButton(&window);
+    auto*   plain  = new FlatButton(&window);
+    for (FlatButton* button : {framed, plain}) {
+        button->setIcon(twoStateIcon({40, 20}));
+        button->setFixedSize(40, 20);
+        layout->addWidget(button);
+    }
+    framed->setBorderWidth(2, false);
+    framed->setFocusActiveColor(Qt::red);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // A border width of 0 draws no frame, even with focus; without focus no button has one.
+    plain->setFocus();
+    ASSERT_TRUE(plain->hasFocus());
+    EXPECT_EQ(painted(*plain).pixelColor(0, 10), s_base);
+    EXPECT_NE(painted(*framed).pixelColor(0, 10), QColor(Qt::red));
+
+    framed->setFocus();
+    ASSERT_TRUE(framed->hasFocus());
+    const QImage image = painted(*framed);
+    EXPECT_EQ(image.pixelColor(0, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(20, 0), QColor(Qt::red));
+    // The icon sits inside the border.
+    EXPECT_EQ(image.pixelColor(20, 10), s_base);
+}
+
+TEST(FlatButton, ABorderWidthWithFixSizeFixesTheCurrentSize)
+{
+    FlatButton button;
+    button.resize(44, 24);
+    button.setBorderWidth(1, false);
+    EXPECT_EQ(button.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    button.setBorderWidth(1, true);
+    EXPECT_EQ(button.minimumSize(), QSize(44, 24));
+    EXPECT_EQ(button.maximumSize(), QSize(44, 24));
+}
+
+TEST(ResizeableComboBox, ThePopupIsAsWideAsTheWidestItem)
+{
+    ResizeableComboBox combo;
+    EXPECT_EQ(combo.minimumContentsLength(), 20);
+    EXPECT_EQ(combo.sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    EXPECT_EQ(combo.calculateMaxModelWidth(), 0);
+    combo.showPopup();
+    EXPECT_EQ(combo.view()->minimumWidth(), 30 + combo.iconSize().width());
+    combo.hidePopup();
+
+    const QString longest = "Ancient Behemoth of the far north";
+    combo.addItems({"Imp", longest, "Ogre"});
+    const int widest = QFontMetrics(combo.font()).horizontalAdvance(longest);
+    EXPECT_EQ(combo.calculateMaxModelWidth(), widest);
+    combo.showPopup();
+    EXPECT_EQ(combo.view()->minimumWidth(), widest + 30 + combo.iconSize().width());
+    combo.hidePopup();
+}
+
+TEST(TreeComboBox, AChosenNodeRootsTheBoxAtItsParentAndThePopupShowsTheWholeTree)
+{
+    TreeComboBox combo;
+    auto*        model = qobject_cast<QStandardItemModel*>(combo.model());
+    ASSERT_NE(model, nullptr);
+    combo.showPopup();
+    EXPECT_EQ(combo.view()->minimumWidth(), 50 + 2 * combo.iconSize().width());
+    combo.hidePopup();
+
+    auto* banks = new QStandardItem("Banks");
+    banks->appendRow(new QStandardItem("Crypt"));
+    banks->appendRow(new QStandardItem("Dragon Utopia"));
+    auto* dwellings = new QStandardItem("Dwellings");
+    dwellings->appendRow(new QStandardItem("Portal"));
+    model->appendRow(banks);
+    model->appendRow(dwellings);
+    const QModelIndex utopia = model->index(1, 0, model->index(0, 0));
+    const QModelIndex portal = model->index(0, 0, model->index(1, 0));
+
+    combo.selectIndex(utopia);
+    EXPECT_EQ(combo.rootModelIndex(), utopia.parent());
+    EXPECT_EQ(combo.currentText(), "Dragon Utopia");
+
+    // Opening shows the top level; closing on another node re-roots at that node's parent.
+    combo.showPopup();
+    EXPECT_EQ(combo.rootModelIndex(), QModelIndex());
+    combo.view()->setCurrentIndex(portal);
+    combo.hidePopup();
+    EXPECT_EQ(combo.rootModelIndex(), portal.parent());
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.currentText(), "Portal");
+
+    // A top-level node roots it at the top.
+    combo.showPopup();
+    combo.view()->setCurrentIndex(model->index(0, 0));
+    combo.hidePopup();
+    EXPECT_EQ(combo.rootModelIndex(), QModelIndex());
+    EXPECT_EQ(combo.currentText(), "Banks");
+}
+
+TEST(DarkFrames, EachKindSetsItsFrameAndProperties)
+{
+    const DarkFrame          frame;
+    const DarkFrameLabel     label;
+    const DarkFrameLabelIcon icon;
+    const FlatLabelIcon      flat;
+    struct Case {
+        const QFrame* frame;
+        int           style;
+        int           lineWidth;
+        QString       borderStyle;
+        bool          fill;
+        bool          hover;
+    };
+    const Case cases[] = {
+        {&frame, QFrame::Panel, 2, "commonDark", true, false},
+        {&label, QFrame::Panel, 2, "commonDark", true, true},
+        {&icon, QFrame::Panel, 2, "commonDark", true, true},
+        {&flat, QFrame::NoFrame, 0, "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        EXPECT_EQ(c.frame->frameStyle(), c.style);
+        EXPECT_EQ(c.frame->lineWidth(), c.lineWidth);
+        EXPECT_EQ(c.frame->property("borderStyle"), QVariant(c.borderStyle));
+        EXPECT_EQ(c.frame->property("fill"), QVariant(c.fill));
+        EXPECT_EQ(c.frame->testAttribute(Qt::WA_Hover), c.hover);
+    }
+}
+
+TEST(DialogUtils, TheMainFrameHasTheOuterAndOneOfTwoInnerFrames)
+{
+    for (const bool common : {true, false}) {
+        SCOPED_TRACE(common);
+        QDialog dialog;
+        DialogUtils::commonDialogSetup(&dialog);
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+
+        QVBoxLayout* content = DialogUtils::makeMainDialogFrame(&dialog, common);
+        ASSERT_NE(content, nullptr);
+        auto* inner = qobject_cast<QFrame*>(content->parentWidget());
+        ASSERT_NE(inner, nullptr);
+        auto* outer = qobject_cast<QFrame*>(inner->parentWidget());
+        ASSERT_NE(outer, nullptr);
+        EXPECT_EQ(outer->parentWidget(), &dialog);
+        EXPECT_EQ(dialog.layout()->contentsMargins(), QMargins());
+        EXPECT_EQ(outer->layout()->contentsMargins(), QMargins());
+
+        EXPECT_EQ(outer->frameStyle(), QFrame::Box);
+        EXPECT_EQ(outer->lineWidth(), 5);
+        EXPECT_EQ(outer->property("borderStyle"), QVariant("main"));
+        EXPECT_EQ(inner->frameStyle(), QFrame::Box);
+        EXPECT_EQ(inner->lineWidth(), common ? 3 : 6);
+        EXPECT_EQ(inner->property("borderStyle"), QVariant(common ? "common" : "wide"));
+        EXPECT_EQ(content->contentsMargins(), common ? QMargins() : QMargins(20, 20, 20, 10));
+        if (!common) {
+            EXPECT_EQ(inner->property("leftBottomFix"), QVariant(3));
+            EXPECT_EQ(inner->property("leftTopFix"), QVariant(3));
+            EXPECT_EQ(inner->property("specialColor"), QVariant(QColor(230, 0, 0, 128)));
+        } else {
+            EXPECT_FALSE(inner->property("specialColor").isValid());
+        }
+    }
+}
+
+class DialogButtons : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* sprite : {"iokay", "icancel", "hsbtns"})
+            services.services.pack.addSprite(sprite, {64, 36}, {{0, Testing::coloredFrames(3, {64, 36})}});
+        services.rebuild();
+    }
+
+    int clicks() const
+    {
+        return static_cast<const Testing::RecordingMusicBox::RecordedSound&>(*services.get()->ui()->clickSound).m_plays;
+    }
+
+    Testing::ProviderTestServices services;
+};
+
+TEST_F(DialogButtons, AcceptAndRejectButtonsEndTheDialogWithTheirIconSizeSoundAndName)
+{
+    QDialog     dialog;
+    FlatButton* ok     = DialogUtils::makeAcceptButton(services.get(), &dialog, nullptr, true);
+    FlatButton* cancel = DialogUtils::makeRejectButton(services.get(), &dialog, nullptr);
+    auto*       form   = new FlatButton(&dialog);
+    EXPECT_EQ(DialogUtils::makeAcceptButton(services.get(), &dialog, form, false), form);
+
+    struct Case {
+        FlatButton* button;
+        QSize       size;
+        QString     hoverName;
+    };
+    for (const Case& c : {Case{ok, {64, 30}, "Close"}, Case{cancel, {64, 30}, "Cancel"}, Case{form, {52, 36}, "Close"}}) {
+        EXPECT_EQ(c.button->parent(), &dialog);
+        EXPECT_EQ(c.button->minimumSize(), c.size);
+        EXPECT_EQ(c.button->maximumSize(), c.size);
+        EXPECT_EQ(c.button->property("hoverName"), QVariant(c.hoverName));
+        EXPECT_EQ(Testing::pixelColor(c.button->icon().pixmap(c.size)), frameColor(0));
+    }
+    // The icons' second frames are their On pictures.
+    EXPECT_EQ(Testing::pixelColor(ok->icon().pixmap({64, 30}, QIcon::Normal, QIcon::On)), frameColor(1));
+
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    ok->click();
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(clicks(), 1);
+    cancel->click();
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_EQ(clicks(), 2);
+
+    // Set up twice, a button accepts and sounds twice per click.
+    DialogUtils::makeAcceptButton(services.get(), &dialog, form, false);
+    form->click();
+    EXPECT_EQ(accepted.count(), 3);
+    EXPECT_EQ(clicks(), 4);
+}
+
+TEST_F(DialogButtons, EveryClickSoundConnectionPlaysOnce)
+{
+    FlatButton button;
+    DialogUtils::setupClickSound(services.get(), &button);
+    button.click();
+    EXPECT_EQ(clicks(), 1);
+    DialogUtils::setupClickSound(services.get(), &button);
+    button.click();
+    EXPECT_EQ(clicks(), 3);
+}
+
+class SizedWidget : public QWidget {
+public:
+    QSize sizeHint() const override { return {200, 100}; }
+};
+
+TEST(DialogUtils, AWidgetIsMovedUpAndLeftIntoTheScreenButNotRightOrDown)
+{
+    SizedWidget widget;
+    const QRect available = widget.screen()->availableGeometry();
+
+    DialogUtils::moveWidgetWithinVisible(&widget, available.bottomRight() - QPoint(10, 10));
+    EXPECT_TRUE(available.contains(QRect(widget.pos(), widget.sizeHint()))) << widget.pos().x() << "," << widget.pos().y();
+    EXPECT_EQ(widget.pos(), available.bottomRight() - QPoint(199, 99));
+
+    // Inside the screen nothing moves; left of it nothing is corrected.
+    DialogUtils::moveWidgetWithinVisible(&widget, available.topLeft() + QPoint(30, 40));
+    EXPECT_EQ(widget.pos(), available.topLeft() + QPoint(30, 40));
+    DialogUtils::moveWidgetWithinVisible(&widget, QPoint(available.left() - 50, available.top() + 20));
+    EXPECT_EQ(widget.pos(), QPoint(available.left() - 50, available.top() + 20));
+}
+
+TEST(DialogUtils, ALabelTakesThePixmapSizeAndItsFrame)
+{
+    DarkFrameLabelIcon label;
+    label.setFixedSize(30, 30);
+    setLabelPixmap(&label, QPixmap());
+    EXPECT_EQ(label.size(), QSize(30, 30));
+
+    QPixmap pixmap(10, 8);
+    pixmap.fill(Qt::green);
+    setLabelPixmap(&label, pixmap);
+    EXPECT_EQ(label.minimumSize(), QSize(14, 12));
+    EXPECT_EQ(label.maximumSize(), QSize(14, 12));
+    EXPECT_EQ(label.pixmap(Qt::ReturnByValue).size(), QSize(10, 8));
+}
+
+}
