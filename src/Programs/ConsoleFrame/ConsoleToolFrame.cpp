@@ -1,6 +1,7 @@
 #include "ConsoleToolFrame.hpp"
 
 #include "CoreApplication.hpp"
+#include "Logger.hpp"
 
 #include <charconv>
 #include <ostream>
@@ -112,7 +113,9 @@ std::unique_ptr<Core::CoreApplication> startCoreApplication(const CoreStart& sta
     app->setLoadAppBinMods(start.loadAppBinMods);
     try {
         app->initLogger(start.logLevel);
-        if (start.loadContent && !app->load())
+        if (!start.loadContent)
+            Kestrum::Logger(Kestrum::LogLevel::Info) << "CoreApplication - content loads on the first database request";
+        else if (!app->load())
             return nullptr;
     } catch (const std::exception& e) {
         err << e.what() << "\n";
