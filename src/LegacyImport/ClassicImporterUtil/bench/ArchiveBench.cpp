@@ -1,5 +1,9 @@
 // Reading, inflating and writing back a generated LOD of 10,000 compressed entries (about 200 MB).
 // The file is made once in a temporary folder, outside the timings.
+// Figures (one core, shared with other work, medians): inflate before 84 MB/s in, 147 MB/s out;
+// after 82 MB/s in, 148 MB/s out; zlib's uncompress() on the same entries 152 MB/s out. These
+// entries are nearly all literals, which zlib's inflate does no faster. Deflate at level 5: the
+// write-back 31.3 MB/s before and after, zlib's compress2() 31.3 MB/s.
 #include "Archive.hpp"
 #include "ArchiveFixtures.hpp"
 

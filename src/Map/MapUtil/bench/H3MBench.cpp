@@ -234,6 +234,11 @@ bool runTool(const std::vector<std::string>& args)
     return started && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Figures (MapConvertTool as a process, the same generated maps, one core shared with other work,
+// medians of CPU time; instructions by callgrind): a 252x252 two-level map (104 kB h3m, 3.2 MB
+// JSON) to JSON before 90-94 ms, 319 M instructions; after 77-82 ms, 294 M. A 144x144 map (36 kB)
+// 35.6 ms before, 34-36 ms after. The content load the task no longer does was about 1 % of it.
+// JSON back to the h3m: 652 M instructions before, 624 M after; the bytes are the same.
 void BM_H3MToJsonProcess(benchmark::State& state)
 {
     const ToolFiles& files = toolFiles();
