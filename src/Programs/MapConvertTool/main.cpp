@@ -120,10 +120,7 @@ int main(int argc, char** argv)
         entries.push_back(baseSettings);
     }
 
-    // The converter and the trees it holds stay until the process ends: the exit returns their
-    // memory at once, where destroying them walks every node of the map's document.
-    static MapConverter* s_converter = new MapConverter(std::cerr, &databases, &rngFactory, baseSettings);
-    MapConverter&        converter   = *s_converter;
+    MapConverter converter(std::cerr, &databases, &rngFactory, baseSettings);
 
     std::vector<MapConverter::Settings> successful, failedRoundTrip, fatal;
     for (const auto& entry : entries) {
