@@ -20,9 +20,12 @@ struct CompressionInfo {
     bool m_ignoreDataCheck = false;
 };
 
-// `output` must hold an empty buffer of its own; result bytes are appended to it.
+// `output` must hold an empty buffer of its own; result bytes are appended to it. `sizeHint`, the
+// expected inflated size where it is known (0: unknown), sizes the output buffer up front; it is
+// cut to what the input can inflate to.
 KESTRUMPLATFORM_EXPORT void compressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info);
-KESTRUMPLATFORM_EXPORT void uncompressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info);
+KESTRUMPLATFORM_EXPORT void uncompressDataBuffer(
+    const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info, size_t sizeHint = 0);
 
 // How many bytes the packed member at the start of `data` takes, its trailer included, found by
 // inflating it whole; fails as uncompressDataBuffer does. Bytes after the member are not read.

@@ -5,9 +5,10 @@
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
-#include <rapidjson/writer.h>
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -124,7 +125,11 @@ public:
     }
     bool String(const char* str, rapidjson::SizeType length, bool)
     {
-        return scalar(PropertyTreeScalar(std::string(str, length)));
+        PropertyTree* slot = nextValueSlot();
+        if (!slot)
+            return false;
+        slot->emplace<1>(std::string(str, length));
+        return true;
     }
 
     bool StartObject()
@@ -308,24 +313,63 @@ namespace Kestrum {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Compact writing through the RapidJSON writer into a growing string.
+// Compact writing into one growing buffer: the bytes of the RapidJSON writer (no spaces; in
+// strings '"', '\\' and control characters escaped, the short forms for \\b \\t \\n \\f \\r,
+// the others as \\u00XX; other bytes as they are).
 
-class StringOutput {
+// The escape letter of each byte, 0 for a byte written as it is.
+constexpr auto g_escapes = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = 'u';
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    table['"']  = '"';
+    table['\\'] = '\\';
+    return table;
+}();
+
+class CompactWriter {
 public:
-    using Ch = char;
-
-    void Put(char c)
+    bool writeNode(const PropertyTree& node)
     {
-        reserve(1);
-        m_buffer[m_size++] = c;
+        switch (node.index()) {
+            case 0: put("null", 4); return true;
+            case 1: return writeScalar(*std::get_if<1>(&node));
+            case 2: {
+                putChar('[');
+                bool first = true;
+                for (const auto& item : *std::get_if<2>(&node)) {
+                    if (!first)
+                        putChar(',');
+                    first = false;
+                    if (!writeNode(item))
+                        return false;
+                }
+                putChar(']');
+                return true;
+            }
+            default: {
+                putChar('{');
+                bool first = true;
+                for (const auto& [key, value] : *std::get_if<3>(&node)) {
+                    if (!first)
+                        putChar(',');
+                    first = false;
+                    if (!writeString(key))
+                        return false;
+                    putChar(':');
+                    if (!writeNode(value))
+                        return false;
+                }
+                putChar('}');
+                return true;
+            }
+        }
     }
-    void Flush() { }
-    void reserve(size_t count)
-    {
-        if (m_size + count > m_buffer.size())
-            m_buffer.resize(std::max(m_buffer.size() * 2, m_size + count + 4096));
-    }
-    void putUnsafe(char c) { m_buffer[m_size++] = c; }
 
     std::string take()
     {
@@ -336,67 +380,102 @@ public:
 private:
     std::string m_buffer;
     size_t      m_size = 0;
-};
 
-// Found by argument-dependent lookup from the writer, in place of its generic forms.
-inline void PutReserve(StringOutput& stream, size_t count)
-{
-    stream.reserve(count);
-}
-inline void PutUnsafe(StringOutput& stream, char c)
-{
-    stream.putUnsafe(c);
-}
+    char* reserve(size_t count)
+    {
+        if (m_size + count > m_buffer.size()) [[unlikely]]
+            grow(count);
+        return m_buffer.data() + m_size;
+    }
+    [[gnu::noinline]] void grow(size_t count) { m_buffer.resize(std::max(m_buffer.size() * 2, m_size + count + 4096)); }
+    void                   putChar(char c)
+    {
+        *reserve(1) = c;
+        ++m_size;
+    }
+    void put(const char* text, size_t length)
+    {
+        std::memcpy(reserve(length), text, length);
+        m_size += length;
+    }
 
-using CompactWriter = rapidjson::Writer<StringOutput>;
-
-bool writeCompactNode(CompactWriter& writer, const PropertyTree& node)
-{
-    switch (node.index()) {
-        case 0: return writer.Null();
-        case 1: {
-            const auto& scalar = *std::get_if<1>(&node);
-            switch (scalar.index()) {
-                case 0: return writer.Null();
-                case 1: return writer.Bool(*std::get_if<1>(&scalar));
-                case 2: return writer.Int64(*std::get_if<2>(&scalar));
-                case 3: {
-                    const double value = *std::get_if<3>(&scalar);
-                    if (!std::isfinite(value))
-                        return false;
-                    char  buf[100];
-                    auto  res = std::to_chars(buf, buf + 90, value, std::chars_format::general, 17);
-                    char* end = markAsDouble(buf, res.ptr);
-                    return writer.RawValue(buf, static_cast<size_t>(end - buf), rapidjson::kNumberType);
-                }
-                default: {
-                    const std::string& s = *std::get_if<4>(&scalar);
-                    if (s.size() > std::numeric_limits<rapidjson::SizeType>::max())
-                        return false;
-                    return writer.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
-                }
+    bool writeScalar(const PropertyTreeScalar& scalar)
+    {
+        switch (scalar.index()) {
+            case 0: put("null", 4); return true;
+            case 1:
+                if (*std::get_if<1>(&scalar))
+                    put("true", 4);
+                else
+                    put("false", 5);
+                return true;
+            case 2: {
+                char* out = reserve(24);
+                m_size += static_cast<size_t>(std::to_chars(out, out + 24, *std::get_if<2>(&scalar)).ptr - out);
+                return true;
             }
-        }
-        case 2: {
-            writer.StartArray();
-            for (const auto& item : *std::get_if<2>(&node))
-                if (!writeCompactNode(writer, item))
+            case 3: {
+                const double value = *std::get_if<3>(&scalar);
+                if (!std::isfinite(value))
                     return false;
-            return writer.EndArray();
-        }
-        default: {
-            writer.StartObject();
-            for (const auto& [key, value] : *std::get_if<3>(&node)) {
-                if (key.size() > std::numeric_limits<rapidjson::SizeType>::max())
-                    return false;
-                writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-                if (!writeCompactNode(writer, value))
-                    return false;
+                char* out = reserve(100);
+                auto  res = std::to_chars(out, out + 90, value, std::chars_format::general, 17);
+                m_size += static_cast<size_t>(markAsDouble(out, res.ptr) - out);
+                return true;
             }
-            return writer.EndObject();
+            default: return writeString(*std::get_if<4>(&scalar));
         }
     }
-}
+
+    // False for a text longer than the RapidJSON writer took (32-bit lengths).
+    bool writeString(const std::string& text)
+    {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        if (text.size() > std::numeric_limits<uint32_t>::max())
+            return false;
+        // At most six bytes for each byte, the quotes and room for a last eight-byte store.
+        char*       out   = reserve(text.size() * 6 + 10);
+        char* const begin = out;
+        *out++            = '"';
+        const char* p     = text.data();
+        const char* end   = p + text.size();
+        while (p != end) {
+            // Eight bytes at a time while none of them needs an escape.
+            while (end - p >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p, 8);
+                constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+                const uint64_t     quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
+                const uint64_t     flagged =
+                    ((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
+                if (flagged & highs)
+                    break;
+                std::memcpy(out, &word, 8);
+                out += 8;
+                p += 8;
+            }
+            if (p == end)
+                break;
+            const unsigned char c      = static_cast<unsigned char>(*p++);
+            const char          escape = g_escapes[c];
+            if (!escape) {
+                *out++ = static_cast<char>(c);
+                continue;
+            }
+            *out++ = '\\';
+            *out++ = escape;
+            if (escape == 'u') {
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = hex[c >> 4];
+                *out++ = hex[c & 0xF];
+            }
+        }
+        *out++ = '"';
+        m_size += static_cast<size_t>(out - begin);
+        return true;
+    }
+};
 
 bool holdsNonFiniteDouble(const PropertyTree& node)
 {
@@ -488,11 +567,10 @@ bool writeJsonToBufferNoexcept(std::string& out, const PropertyTree& tree, bool 
         }
         if (tree.isNull())
             return false;
-        StringOutput  output;
-        CompactWriter writer(output);
-        if (!writeCompactNode(writer, tree))
+        CompactWriter writer;
+        if (!writer.writeNode(tree))
             return false;
-        out = output.take();
+        out = writer.take();
         return true;
     } catch (...) {
         return false;

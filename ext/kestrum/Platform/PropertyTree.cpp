@@ -127,6 +127,11 @@ PropertyTree::PropertyTree(PropertyTree&& other) noexcept = default;
 
 PropertyTree& PropertyTree::operator=(const PropertyTree& other)
 {
+    // A null or scalar holds no children, so `other` cannot live inside it.
+    if (index() <= 1) {
+        static_cast<Base&>(*this) = static_cast<const Base&>(other);
+        return *this;
+    }
     // Copy first: `other` may live inside this tree.
     PropertyTree copy(other);
     static_cast<Base&>(*this) = std::move(static_cast<Base&>(copy));
@@ -135,6 +140,10 @@ PropertyTree& PropertyTree::operator=(const PropertyTree& other)
 
 PropertyTree& PropertyTree::operator=(PropertyTree&& other) noexcept
 {
+    if (index() <= 1) {
+        static_cast<Base&>(*this) = std::move(static_cast<Base&>(other));
+        return *this;
+    }
     // Move out first: `other` may live inside this tree.
     Base moved(std::move(static_cast<Base&>(other)));
     static_cast<Base&>(*this) = std::move(moved);

@@ -3,6 +3,7 @@
 #include "KestrumPlatformExport.hpp"
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -14,8 +15,37 @@
 namespace Kestrum {
 
 class PropertyTree;
-using PropertyTreeList = std::vector<PropertyTree>;
-using PropertyTreeMap  = std::map<std::string, PropertyTree>;
+
+namespace Detail {
+// Blocks of the tree's lists and map nodes, taken from per-thread pools of fixed-size blocks
+// carved out of large slabs (larger requests go to the general allocator). Freed blocks return
+// to the pool of the freeing thread and are kept for reuse by the process.
+KESTRUMPLATFORM_EXPORT void* allocateTreeBlock(std::size_t size);
+KESTRUMPLATFORM_EXPORT void  freeTreeBlock(void* block, std::size_t size) noexcept;
+}
+
+template<class T>
+struct PropertyTreeAllocator {
+    using value_type = T;
+
+    PropertyTreeAllocator() = default;
+    template<class U>
+    PropertyTreeAllocator(const PropertyTreeAllocator<U>&) noexcept
+    { }
+
+    T*   allocate(std::size_t n) { return static_cast<T*>(Detail::allocateTreeBlock(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept { Detail::freeTreeBlock(block, n * sizeof(T)); }
+
+    template<class U>
+    bool operator==(const PropertyTreeAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using PropertyTreeList = std::vector<PropertyTree, PropertyTreeAllocator<PropertyTree>>;
+using PropertyTreeMap  = std::map<std::string, PropertyTree, std::less<std::string>,
+    PropertyTreeAllocator<std::pair<const std::string, PropertyTree>>>;
 
 // Leaf value: null, bool, 64-bit int, double or string (in this alternative order).
 class KESTRUMPLATFORM_EXPORT PropertyTreeScalar : public std::variant<std::monostate, bool, int64_t, double, std::string> {

@@ -401,7 +401,7 @@ void Archive::convertFromBinary(bool uncompress)
             record.m_extWithDot += ".gz";
         } else if (record.m_compressInArchive) {
             Kestrum::ByteArrayHolder inflated;
-            Kestrum::uncompressDataBuffer(entry.m_blob, inflated, g_zlib);
+            Kestrum::uncompressDataBuffer(entry.m_blob, inflated, g_zlib, entry.m_uncompressedSize);
             record.m_blob.m_data = inflated;
         }
         m_records.push_back(std::move(record));

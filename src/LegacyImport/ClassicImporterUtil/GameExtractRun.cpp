@@ -17,9 +17,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <iterator>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -118,6 +124,7 @@ struct GameExtract::ArchiveJob {
     bool                               isHotA       = false;
     bool                               isHD         = false;
     bool                               failed       = false;
+    std::string                        error;
 };
 
 struct GameExtract::RunState {
@@ -127,7 +134,26 @@ struct GameExtract::RunState {
     int                             archiveFailures = 0;
     int                             skippedMedia    = 0; // sounds and videos not queued for want of ffmpeg
     std::set<std::filesystem::path> queuedTargets;
+    // Sounds queued and not yet taken: each sound task converts the next ones together.
+    std::mutex                                                          soundMutex;
+    std::deque<std::pair<std::filesystem::path, std::filesystem::path>> pendingSounds;
+
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> takeSounds(size_t count)
+    {
+        std::lock_guard lock(soundMutex);
+        count = std::min(count, pendingSounds.size());
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> batch(
+            std::make_move_iterator(pendingSounds.begin()), std::make_move_iterator(pendingSounds.begin() + count));
+        pendingSounds.erase(pendingSounds.begin(), pendingSounds.begin() + count);
+        return batch;
+    }
 };
+
+namespace {
+// Sounds per ffmpeg run: enough to spread a program start over many files, few enough that the
+// sounds still spread over the workers.
+constexpr size_t g_soundsPerRun = 8;
+}
 
 GameExtract::GameExtract(const Core::IGameDatabaseContainer* databaseContainer, Settings settings)
     : m_databaseContainer(databaseContainer)
@@ -205,26 +231,42 @@ void GameExtract::run(const DetectedSources& sources, const KnownResources& know
         job.handler                 = std::make_unique<ConversionHandler>(job.log, std::move(settings));
     }
 
-    for (size_t i = 0; i < jobs.size(); ++i) {
+    // The archives are unpacked side by side; their failures are reported afterwards, in order.
+    const unsigned workers = m_workers ? m_workers : std::max(1u, std::thread::hardware_concurrency());
+    {
+        Kestrum::TaskQueue archiveQueue;
+        for (const auto& jobPtr : jobs) {
+            archiveQueue.addTask([&job = *jobPtr] {
+                const auto written = job.handler->settings().m_outputs.m_folder;
+                try {
+                    if (job.needsExtract) {
+                        removeQuietly(written);
+                        job.handler->run(ConversionHandler::Task::ArchiveLoadDat, 0);
+                        job.handler->run(ConversionHandler::Task::ArchiveSaveFolder, 0);
+                        commitFolder(written, job.extractFolder);
+                    } else {
+                        job.handler->run(ConversionHandler::Task::ArchiveLoadFolder, 0);
+                    }
+                } catch (const std::exception& e) {
+                    if (job.needsExtract)
+                        removeQuietly(written);
+                    job.failed = true;
+                    job.error  = job.fileName + " ERROR: " + e.what() + "\n" + job.log.str();
+                }
+            });
+        }
+        Kestrum::ParallelExecutor executor(std::min<size_t>(workers, std::max<size_t>(1, jobs.size())));
+        // Progress counts the archives started: (0, n) as the first begins.
+        std::function<void(int, int)> onStarted;
         if (m_onProgress)
-            m_onProgress(static_cast<int>(i), static_cast<int>(jobs.size()));
-        ArchiveJob& job     = *jobs[i];
-        const auto  written = job.handler->settings().m_outputs.m_folder;
-        try {
-            if (job.needsExtract) {
-                removeQuietly(written);
-                job.handler->run(ConversionHandler::Task::ArchiveLoadDat, 0);
-                job.handler->run(ConversionHandler::Task::ArchiveSaveFolder, 0);
-                commitFolder(written, job.extractFolder);
-            } else {
-                job.handler->run(ConversionHandler::Task::ArchiveLoadFolder, 0);
-            }
-        } catch (const std::exception& e) {
-            if (job.needsExtract)
-                removeQuietly(written);
-            job.failed = true;
+            onStarted = [this](int taken, int total) { m_onProgress(taken - 1, total); };
+        Kestrum::TaskQueueWatcher watcher(&archiveQueue, onStarted);
+        watcher.runAndReport([&] { executor.execQueue(archiveQueue); });
+    }
+    for (const auto& jobPtr : jobs) {
+        if (jobPtr->failed) {
             ++state.archiveFailures;
-            sendError(job.fileName + " ERROR: " + e.what() + "\n" + job.log.str());
+            sendError(jobPtr->error);
         }
     }
 
@@ -235,23 +277,35 @@ void GameExtract::run(const DetectedSources& sources, const KnownResources& know
     ConcatProcessor    concat;
     const bool         hasFfmpeg = !sources.ffmpegPath.empty();
 
-    for (const auto& jobPtr : jobs) {
-        const ArchiveJob& job = *jobPtr;
-        sendMessage(job.archiveId + " convert...", false);
-        if (job.modName.empty() || job.failed)
-            continue;
-        const auto packFolder = m_settings.mainExtractRoot / job.modName;
-        for (const Archive::Record& record : job.handler->archive().m_records) {
-            processFile(queue, knownResources, record.m_basename, record.m_extWithDot, job.extractFolder / record.fullName(),
-                packFolder, hasFfmpeg, concat, job.isSoD, job.isHotA);
+    // Sounds and videos are queued first: each waits on an ffmpeg process, and started early they
+    // overlap with the sprite work instead of trailing it. A target's first source still wins, as
+    // media and sprite targets never coincide.
+    const auto isMedia = [](const std::string& ext) { return ext == ".wav" || ext == ".bik" || ext == ".smk"; };
+    for (const bool media : {true, false}) {
+        for (const auto& jobPtr : jobs) {
+            const ArchiveJob& job = *jobPtr;
+            if (!media)
+                sendMessage(job.archiveId + " convert...", false);
+            if (job.modName.empty() || job.failed)
+                continue;
+            const auto packFolder = m_settings.mainExtractRoot / job.modName;
+            for (const Archive::Record& record : job.handler->archive().m_records) {
+                if (isMedia(record.m_extWithDot) != media)
+                    continue;
+                processFile(queue, knownResources, record.m_basename, record.m_extWithDot, job.extractFolder / record.fullName(),
+                    packFolder, hasFfmpeg, concat, job.isSoD, job.isHotA);
+            }
         }
-    }
-    if (auto it = sources.sources.find(SourceKind::HdDataFolder); it != sources.sources.end()) {
-        const auto packFolder = m_settings.mainExtractRoot / "hd_res.zrmod";
-        for (const Source& source : it->second) {
-            for (const auto& file : regularFiles(source.path)) {
-                processFile(queue, knownResources, pathToUtf8(file.stem()), pathToUtf8(file.extension()), file, packFolder,
-                    hasFfmpeg, concat, false, false);
+        if (auto it = sources.sources.find(SourceKind::HdDataFolder); it != sources.sources.end()) {
+            const auto packFolder = m_settings.mainExtractRoot / "hd_res.zrmod";
+            for (const Source& source : it->second) {
+                for (const auto& file : regularFiles(source.path)) {
+                    const std::string ext = pathToUtf8(file.extension());
+                    if (isMedia(ext) != media)
+                        continue;
+                    processFile(
+                        queue, knownResources, pathToUtf8(file.stem()), ext, file, packFolder, hasFfmpeg, concat, false, false);
+                }
             }
         }
     }
@@ -261,8 +315,7 @@ void GameExtract::run(const DetectedSources& sources, const KnownResources& know
     }
 
     {
-        const unsigned            hardware = std::thread::hardware_concurrency();
-        Kestrum::ParallelExecutor executor(m_workers ? m_workers : std::max(1u, hardware));
+        Kestrum::ParallelExecutor executor(workers);
         Kestrum::TaskQueueWatcher watcher(&queue, m_onProgress);
         watcher.runAndReport([&] { executor.execQueue(queue); });
         Kestrum::Logger(Kestrum::LogLevel::Info) << "Loop finished, taskQueueSize:" << queue.queueSize();
@@ -363,11 +416,29 @@ void GameExtract::processFile(Kestrum::TaskQueue& queue, const KnownResources& k
     if (!claim(target))
         return;
     std::filesystem::create_directories(target.parent_path());
-    queue.addTask([this, sound, sourceFile, target, &state] {
-        const bool ok = sound ? convertSound(sourceFile, target) : convertVideo(sourceFile, target);
-        if (!ok) {
-            ++(sound ? state.soundFailures : state.videoFailures);
-            sendError(std::string(" ERROR: ") + (sound ? "sound" : "video") + " conversion failed: " + pathToUtf8(sourceFile));
+    if (sound) {
+        {
+            std::lock_guard lock(state.soundMutex);
+            state.pendingSounds.emplace_back(sourceFile, target);
+        }
+        // One task per sound; a task converts the sounds still pending at its start, up to a run's
+        // worth, so the tasks that find none left have nothing to do.
+        queue.addTask([this, &state] {
+            const auto              batch = state.takeSounds(g_soundsPerRun);
+            const std::vector<bool> ok    = convertSounds(batch);
+            for (size_t i = 0; i < batch.size(); ++i) {
+                if (!ok[i]) {
+                    ++state.soundFailures;
+                    sendError(" ERROR: sound conversion failed: " + pathToUtf8(batch[i].first));
+                }
+            }
+        });
+        return;
+    }
+    queue.addTask([this, sourceFile, target, &state] {
+        if (!convertVideo(sourceFile, target)) {
+            ++state.videoFailures;
+            sendError(" ERROR: video conversion failed: " + pathToUtf8(sourceFile));
         }
     });
 }

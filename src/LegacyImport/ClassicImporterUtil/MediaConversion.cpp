@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -93,6 +94,62 @@ QStringList videoConversionArguments(const QString& source, const QString& targe
 bool convertSound(const std::filesystem::path& source, const std::filesystem::path& target, int timeoutMs)
 {
     return convert(source, target, timeoutMs, soundConversionArguments);
+}
+
+std::vector<bool> convertSounds(
+    const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& sourcesAndTargets, int timeoutMs)
+{
+    std::vector<bool> result(sourcesAndTargets.size(), false);
+    if (sourcesAndTargets.size() == 1)
+        result[0] = convertSound(sourcesAndTargets[0].first, sourcesAndTargets[0].second, timeoutMs);
+    if (sourcesAndTargets.size() <= 1)
+        return result;
+
+    // Inputs first, then for each output its input's first audio stream with the codec of
+    // soundConversionArguments.
+    QStringList                        arguments{QStringLiteral("-y")};
+    std::vector<std::filesystem::path> temporaries, targets;
+    bool                               prepared = true;
+    for (const auto& [source, target] : sourcesAndTargets) {
+        std::error_code ec;
+        const auto      absSource = std::filesystem::absolute(source, ec);
+        const auto      absTarget = ec ? std::filesystem::path() : std::filesystem::absolute(target, ec);
+        if (ec) {
+            prepared = false;
+            break;
+        }
+        arguments << QStringLiteral("-i") << toQString(absSource);
+        targets.push_back(absTarget);
+        temporaries.push_back(temporaryTarget(absTarget));
+    }
+    if (prepared) {
+        for (size_t i = 0; i < temporaries.size(); ++i)
+            arguments << QStringLiteral("-map") << QStringLiteral("%1:a:0").arg(i) << QStringLiteral("-c:a")
+                      << QStringLiteral("pcm_s16le") << toQString(temporaries[i]);
+    }
+    const int batchTimeoutMs = timeoutMs > INT32_MAX / static_cast<int>(temporaries.size() + 1)
+        ? INT32_MAX
+        : timeoutMs * static_cast<int>(temporaries.size());
+    if (prepared && runFfmpeg(arguments, nullptr, batchTimeoutMs)) {
+        for (size_t i = 0; i < temporaries.size(); ++i) {
+            std::error_code ec;
+            std::filesystem::rename(temporaries[i], targets[i], ec);
+            result[i] = !ec;
+            if (ec) {
+                Kestrum::Logger(3) << "Failed to rename " << toQString(temporaries[i]).toStdString() << " to "
+                                   << toQString(targets[i]).toStdString() << ": " << ec.message();
+                std::filesystem::remove(temporaries[i], ec);
+            }
+        }
+        return result;
+    }
+    for (const auto& tmp : temporaries) {
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
+    }
+    for (size_t i = 0; i < sourcesAndTargets.size(); ++i)
+        result[i] = convertSound(sourcesAndTargets[i].first, sourcesAndTargets[i].second, timeoutMs);
+    return result;
 }
 
 bool convertVideo(const std::filesystem::path& source, const std::filesystem::path& target, int timeoutMs)

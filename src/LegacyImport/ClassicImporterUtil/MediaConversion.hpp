@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace Zarovia {
 
@@ -29,6 +31,12 @@ ZRCLASSICIMPORTERUTIL_EXPORT QStringList videoConversionArguments(const QString&
 // passed absolute, so a file name can never be read as an option. True on success.
 ZRCLASSICIMPORTERUTIL_EXPORT bool convertSound(
     const std::filesystem::path& source, const std::filesystem::path& target, int timeoutMs = g_ffmpegTimeoutMs);
+// Several sounds in one ffmpeg run, which saves a program start for each (the bytes of each
+// target are those of convertSound). When the run fails, each sound is converted on its own, so
+// a bad one fails alone. The result holds each pair's success.
+ZRCLASSICIMPORTERUTIL_EXPORT std::vector<bool> convertSounds(
+    const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& sourcesAndTargets,
+    int                                                                         timeoutMs = g_ffmpegTimeoutMs);
 ZRCLASSICIMPORTERUTIL_EXPORT bool convertVideo(
     const std::filesystem::path& source, const std::filesystem::path& target, int timeoutMs = g_ffmpegTimeoutMs);
 

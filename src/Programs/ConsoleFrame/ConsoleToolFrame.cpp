@@ -1,6 +1,7 @@
 #include "ConsoleToolFrame.hpp"
 
 #include "CoreApplication.hpp"
+#include "Logger.hpp"
 
 #include <charconv>
 #include <ostream>
@@ -112,13 +113,37 @@ std::unique_ptr<Core::CoreApplication> startCoreApplication(const CoreStart& sta
     app->setLoadAppBinMods(start.loadAppBinMods);
     try {
         app->initLogger(start.logLevel);
-        if (!app->load())
+        if (!start.loadContent)
+            Kestrum::Logger(Kestrum::LogLevel::Info) << "CoreApplication - content loads on the first database request";
+        else if (!app->load())
             return nullptr;
     } catch (const std::exception& e) {
         err << e.what() << "\n";
         return nullptr;
     }
     return app;
+}
+
+DeferredDatabaseContainer::DeferredDatabaseContainer(Core::CoreApplication& core)
+    : m_core(core)
+{ }
+
+const Core::IGameDatabaseContainer& DeferredDatabaseContainer::loaded() const
+{
+    if (!m_core.getDatabaseContainer())
+        m_core.load();
+    return *m_core.getDatabaseContainer();
+}
+
+const Core::IGameDatabase* DeferredDatabaseContainer::getDatabase(const std::vector<std::string>& dbIds) const
+{
+    return loaded().getDatabase(dbIds);
+}
+
+const Core::IGameDatabase* DeferredDatabaseContainer::getDatabase(
+    const std::vector<std::string>& dbIds, const Kestrum::PropertyTree& extra) const
+{
+    return loaded().getDatabase(dbIds, extra);
 }
 
 TaskListOutcome runTaskList(const std::vector<std::string>& names, const TaskList& list, std::ostream& err)

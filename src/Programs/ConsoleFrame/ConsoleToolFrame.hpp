@@ -3,6 +3,7 @@
 #include "ZRConsoleFrameExport.hpp"
 
 #include "AbstractCommandLine.hpp"
+#include "Database/IGameDatabaseContainer.hpp"
 
 #include <cstdint>
 #include <exception>
@@ -71,12 +72,31 @@ ZRCONSOLEFRAME_EXPORT int readLogLevel(const ToolCommandLine& cmd);
 struct CoreStart {
     int  logLevel       = 4;
     bool loadAppBinMods = true;
+    // False: the content is left for a DeferredDatabaseContainer to load on first use.
+    bool loadContent = true;
 };
 
 // Constructs the core application with an empty name, installs the file logger and loads the
 // game content. A failed or throwing load is reported to err (an exception by its message) and
 // gives null; the tool then ends with exit code 1.
 ZRCONSOLEFRAME_EXPORT std::unique_ptr<Core::CoreApplication> startCoreApplication(const CoreStart& start, std::ostream& err);
+
+// The databases of a core application whose content is loaded when a database is first asked
+// for, so tasks that read none never load it. A failed load throws from that request.
+class ZRCONSOLEFRAME_EXPORT DeferredDatabaseContainer : public Core::IGameDatabaseContainer {
+public:
+    explicit DeferredDatabaseContainer(Core::CoreApplication& core);
+
+    using Core::IGameDatabaseContainer::getDatabase;
+    const Core::IGameDatabase* getDatabase(const std::vector<std::string>& dbIds) const override;
+    const Core::IGameDatabase* getDatabase(
+        const std::vector<std::string>& dbIds, const Kestrum::PropertyTree& extra) const override;
+
+private:
+    const Core::IGameDatabaseContainer& loaded() const;
+
+    Core::CoreApplication& m_core;
+};
 
 // How a tool runs its task names.
 struct TaskList {

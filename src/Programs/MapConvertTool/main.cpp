@@ -4,6 +4,7 @@
 #include "ConsoleToolFrame.hpp"
 #include "MapConverterTasks.hpp"
 #include "CoreApplication.hpp"
+#include "RandomGeneratorFactory.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -93,9 +94,13 @@ int main(int argc, char** argv)
     }
     const auto tasks = cmd.getList("tasks");
 
-    auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true}, std::cerr);
+    // Converting between the legacy formats and their JSON reads no database: the content is
+    // loaded only when a task asks for one.
+    auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true, .loadContent = false}, std::cerr);
     if (!core)
         return 1;
+    const Console::DeferredDatabaseContainer databases(*core);
+    const Core::RandomGeneratorFactory       rngFactory;
 
     const bool batchMode =
         tasks.size() == 1 && !baseSettings.m_inputs.m_folder.empty() && baseSettings.m_inputs.m_h3m.m_binary.empty();
@@ -115,7 +120,7 @@ int main(int argc, char** argv)
         entries.push_back(baseSettings);
     }
 
-    MapConverter converter(std::cerr, core->getDatabaseContainer(), core->getRandomGeneratorFactory(), baseSettings);
+    MapConverter converter(std::cerr, &databases, &rngFactory, baseSettings);
 
     std::vector<MapConverter::Settings> successful, failedRoundTrip, fatal;
     for (const auto& entry : entries) {

@@ -279,3 +279,30 @@ TEST(MapConvertTool, CampaignKeepsEveryScenarioMap)
             "H3MToZRMap"});
     EXPECT_EQ(load.exitCode, 0) << load.err;
 }
+
+// The legacy map to its JSON and back reads no database, so the content is not loaded; a task
+// that needs the database loads it on the way.
+TEST(MapConvertTool, ContentIsLoadedOnlyForTasksThatNeedIt)
+{
+    TempDir tmp;
+    ASSERT_EQ(generateMap(tmp, tmp / "made").exitCode, 0);
+    const std::string map   = (tmp / "made/map.h3m").string();
+    const std::string start = "CoreApplication::load - start";
+
+    const auto toJson =
+        convertTool(tmp, {"--input-h3m", map, "--output-h3m", map, "--tasks", "ConvertH3MToJson", "--logging-level", "6"});
+    EXPECT_EQ(toJson.exitCode, 0) << toJson.err;
+    EXPECT_TRUE(fs::is_regular_file(map + ".json"));
+    EXPECT_THAT(toJson.err, Not(HasSubstr(start)));
+
+    const auto back = convertTool(tmp,
+        {"--input-h3m", map, "--output-h3m", (tmp / "back.h3m").string(), "--tasks", "ConvertJsonToH3M", "--logging-level", "6"});
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_THAT(back.err, Not(HasSubstr(start)));
+
+    const auto native = convertTool(tmp,
+        {"--input-h3m", map, "--output-zrMap", (tmp / "native.json").string(), "--tasks", "H3MToZRMap", "--logging-level", "6"});
+    EXPECT_EQ(native.exitCode, 0) << native.err;
+    EXPECT_THAT(native.err, HasSubstr(start));
+    EXPECT_TRUE(fs::is_regular_file(tmp / "native.json"));
+}

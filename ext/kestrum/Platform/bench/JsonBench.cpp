@@ -1,5 +1,9 @@
 // JSON reading and writing of a generated document of about 10 MB, next to plain
 // RapidJSON on the same bytes.
+// Figures (one core shared with other work, medians, RapidJSON's DOM in the same run): before,
+// parse 105 ms (3.2x RapidJSON's 32.7 ms), keeping the tree 78.7 ms (2.4x), compact write 44.8 ms
+// against RapidJSON's writer 24.5 ms (1.8x); after, 78.7 ms (2.4x of 32.5 ms), 68.5 ms (2.1x),
+// 37.4 ms against 24.8 ms (1.5x).
 #include "JsonUtils.hpp"
 
 #include <benchmark/benchmark.h>

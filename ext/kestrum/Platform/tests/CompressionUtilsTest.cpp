@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <functional>
 
 using namespace Kestrum;
@@ -147,4 +150,48 @@ TEST(Compression, MemberSizeWalksConcatenatedMembers)
         compressedMemberSize(joined.data(), joined.size(), {Type::None, 5, false});
     }),
         "Unsupported compression type:0");
+}
+
+// The output sized from a hint: right, too small, too large, or far beyond what the input can
+// inflate to (cut, so nothing huge is allocated); the bytes are the same each time.
+TEST(Compression, InflateSizeHint)
+{
+    const ByteArrayHolder data   = makeData(100000);
+    const ByteArrayHolder packed = pack(data, Type::Zlib);
+    for (const size_t hint : {size_t(0), size_t(1), size_t(100000), size_t(99999), size_t(100001), size_t(1) << 40}) {
+        ByteArrayHolder out;
+        uncompressDataBuffer(packed, out, {Type::Zlib, 5, false}, hint);
+        EXPECT_EQ(out.ref(), data.ref()) << hint;
+        EXPECT_LE(out.ref().capacity(), packed.size() * 1032 + 64) << hint;
+    }
+}
+
+// Deflating the whole input at once gives the bytes of feeding zlib in 16 kB pieces (the
+// former form), for both wrappers.
+TEST(Compression, DeflateBytesMatchPiecewiseFeeding)
+{
+    const ByteArrayHolder data = makeData(300000);
+    for (const Type type : {Type::Zlib, Type::Gzip}) {
+        z_stream strm{};
+        ASSERT_EQ(deflateInit2(&strm, 5, Z_DEFLATED, type == Type::Gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        std::vector<uint8_t> expected;
+        uint8_t              chunk[16384];
+        size_t               offset = 0;
+        int                  flush  = Z_NO_FLUSH;
+        do {
+            const size_t len = std::min(sizeof(chunk), data.size() - offset);
+            strm.next_in     = const_cast<Bytef*>(data.data() + offset);
+            strm.avail_in    = static_cast<uInt>(len);
+            offset += len;
+            flush = offset >= data.size() ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                strm.next_out  = chunk;
+                strm.avail_out = sizeof(chunk);
+                deflate(&strm, flush);
+                expected.insert(expected.end(), chunk, chunk + (sizeof(chunk) - strm.avail_out));
+            } while (strm.avail_out == 0);
+        } while (flush != Z_FINISH);
+        deflateEnd(&strm);
+        EXPECT_EQ(pack(data, type).ref(), expected);
+    }
 }

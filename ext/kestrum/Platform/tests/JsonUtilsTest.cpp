@@ -2,9 +2,12 @@
 #include "TestUtils.hpp"
 
 #include <gtest/gtest.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <bit>
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -481,6 +484,52 @@ TEST(JsonWrite, CompactForm)
     EXPECT_EQ(out, "keep");
     EXPECT_THROW(writeJsonToBuffer(PropertyTree(), false), std::runtime_error);
     EXPECT_EQ(pretty(PropertyTree()), "null\n");
+}
+
+// The compact text is byte for byte what the RapidJSON writer makes of the same tree: every
+// byte value in keys and strings, every scalar kind, nested and empty containers.
+TEST(JsonWrite, CompactFormMatchesRapidJsonWriter)
+{
+    std::string allBytes;
+    for (int c = 0; c < 256; ++c)
+        allBytes += static_cast<char>(c);
+    PropertyTree tree;
+    tree[allBytes]          = S(allBytes + allBytes.substr(0, 40));
+    tree["ints"]            = L({S(0), S(-1), S(INT64_MIN), S(INT64_MAX), S(uint64_t(1) << 63)});
+    tree["flags"]           = L({S(true), S(false), PropertyTree(), S(PropertyTreeScalar())});
+    tree["nested"]["empty"] = PropertyTree(PropertyTreeMap{});
+    tree["nested"]["list"]  = L({L({}), L({S("a\"b"), S(std::string(17, 'x') + "\n" + std::string(9, 'y'))})});
+    for (int i = 0; i < 40; ++i)
+        tree["texts"].append(S(std::string(static_cast<size_t>(i), static_cast<char>('a' + i % 26)) + "\t"));
+
+    rapidjson::StringBuffer                    buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    std::function<void(const PropertyTree&)>   write = [&](const PropertyTree& node) {
+        if (node.isList()) {
+            writer.StartArray();
+            for (const auto& item : node.getList())
+                write(item);
+            writer.EndArray();
+        } else if (node.isMap()) {
+            writer.StartObject();
+            for (const auto& [key, value] : node.getMap()) {
+                writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+                write(value);
+            }
+            writer.EndObject();
+        } else if (node.isNull() || node.getScalar().isNull()) {
+            writer.Null();
+        } else if (node.getScalar().isBool()) {
+            writer.Bool(node.getScalar().toBool());
+        } else if (node.getScalar().isInt()) {
+            writer.Int64(node.getScalar().toInt());
+        } else {
+            const std::string& text = node.getScalar().toString();
+            writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+        }
+    };
+    write(tree);
+    EXPECT_EQ(compact(tree), std::string(buffer.GetString(), buffer.GetSize()));
 }
 
 TEST(JsonWrite, DoublesStayValidAndExact)

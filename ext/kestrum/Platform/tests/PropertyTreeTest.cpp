@@ -5,6 +5,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace Kestrum;
 
@@ -306,4 +309,35 @@ TEST(PropertyTreeTest, RemoveEqualValues)
     PropertyTree::removeEqualValues(m1, m2);
     EXPECT_EQ(m1, M({{"only", S(1)}, {"k", L({})}}));
     EXPECT_EQ(m2, M({{"k", M({})}}));
+}
+
+// Trees built on some threads and destroyed on others, by threads that then end: their blocks
+// change pools, and later trees on every thread still come out whole.
+TEST(PropertyTreeTest, TreesMoveBetweenThreads)
+{
+    const auto build = [](int seed) {
+        PropertyTree tree;
+        for (int i = 0; i < 2000; ++i) {
+            PropertyTree& entry = tree["k" + std::to_string((i * 7919 + seed) % 2000)];
+            entry["n"]          = PropertyTreeScalar(i + seed);
+            entry["s"]          = PropertyTreeScalar(std::string(static_cast<size_t>(i % 40), 'x'));
+            for (int j = 0; j < i % 9; ++j)
+                entry["l"].append(PropertyTreeScalar(j));
+        }
+        return tree;
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::vector<PropertyTree> trees(4);
+        {
+            std::vector<std::thread> builders;
+            for (int t = 0; t < 4; ++t)
+                builders.emplace_back([&, t] { trees[static_cast<size_t>(t)] = build(t + round); });
+            for (auto& thread : builders)
+                thread.join();
+        }
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(trees[static_cast<size_t>(t)], build(t + round));
+        std::thread destroyer([&] { trees.clear(); });
+        destroyer.join();
+    }
 }

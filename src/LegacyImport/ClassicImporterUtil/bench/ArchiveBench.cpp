@@ -1,5 +1,9 @@
 // Reading, inflating and writing back a generated LOD of 10,000 compressed entries (about 200 MB;
 // 200 entries in the smoke run). The file is made once in a temporary folder, outside the timings.
+// Figures (one core, shared with other work, medians): inflate before 84 MB/s in, 147 MB/s out;
+// after 82 MB/s in, 148 MB/s out; zlib's uncompress() on the same entries 152 MB/s out. These
+// entries are nearly all literals, which zlib's inflate does no faster. Deflate at level 5: the
+// write-back 31.3 MB/s before and after, zlib's compress2() 31.3 MB/s.
 #include "Archive.hpp"
 #include "ArchiveFixtures.hpp"
 
@@ -8,6 +12,7 @@
 #include "TestUtils.hpp"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <memory>
 #include <sstream>
@@ -128,6 +133,44 @@ void BM_InflateLod(benchmark::State& state)
     }
     setRate(state, lod.fileSize);
     state.counters["inflatedMB"] = double(lod.inflatedSize) / 1e6;
+    state.counters["out/s"]      = benchmark::Counter(double(lod.inflatedSize), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// zlib's own speed on the same entries, for comparison: one uncompress() per entry into a buffer
+// made beforehand, then compress2() at level 5 (the archive's level).
+void BM_ZlibInflateEntries(benchmark::State& state)
+{
+    const BigLod&                  lod   = bigLod();
+    const Kestrum::ByteArrayHolder bytes = Kestrum::readFileIntoHolder(lod.file);
+    std::ostringstream             log;
+    auto                           archive = readLod(bytes, log);
+    std::vector<uint8_t>           out(g_entryPlain);
+    for (auto _ : state) {
+        for (const auto& entry : archive->m_binaryRecords) {
+            uLongf size = static_cast<uLongf>(out.size());
+            if (uncompress(out.data(), &size, entry.m_blob.data(), static_cast<uLong>(entry.m_blob.size())) != Z_OK)
+                state.SkipWithError("inflate failed");
+        }
+    }
+    setRate(state, lod.fileSize);
+    state.counters["out/s"] = benchmark::Counter(double(lod.inflatedSize), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ZlibDeflateEntries(benchmark::State& state)
+{
+    Lcg         rng;
+    std::string text(g_entryPlain, 'a');
+    for (char& c : text)
+        c = static_cast<char>('a' + (rng.next() & 15));
+    const size_t         entries = 2000;
+    std::vector<uint8_t> out(compressBound(static_cast<uLong>(text.size())));
+    for (auto _ : state) {
+        for (size_t i = 0; i < entries; ++i) {
+            uLongf size = static_cast<uLongf>(out.size());
+            compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 5);
+        }
+    }
+    setRate(state, uint64_t(entries) * g_entryPlain);
 }
 
 // Records back to a file: deflate at level 5, offsets, the binary write and the file write.
@@ -179,5 +222,7 @@ void BM_WriteBinaryLod(benchmark::State& state)
 
 BENCHMARK(BM_ReadLod)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InflateLod)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ZlibInflateEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ZlibDeflateEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteBackLod)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteBinaryLod)->Unit(benchmark::kMillisecond)->Iterations(3);

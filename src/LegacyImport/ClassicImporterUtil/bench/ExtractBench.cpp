@@ -3,6 +3,9 @@
 // 1, 2 and all hardware threads;
 // then a second run over the finished output, which has nothing to do. The installation is made
 // once, outside the timings.
+// Figures (all eight cores shared with other builds, load 25-40, medians of three): before, 1 worker
+// 1.6-2.4 s, 8 workers 1.1-1.2 s; after, 1.9-2.0 s and 1.2-1.4 s. The scaling can not be read on
+// cores this busy.
 #include "GameExtract.hpp"
 #include "InstallFixtures.hpp"
 

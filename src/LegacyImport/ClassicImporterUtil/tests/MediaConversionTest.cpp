@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace Zarovia;
@@ -154,4 +156,36 @@ TEST(MediaConversion, FileNamesReachFfmpegAsSingleAbsoluteArguments)
     // The temporary output keeps the extension that picks the format.
     EXPECT_EQ(fs::path(lines[5]).parent_path(), tmp / "media");
     EXPECT_EQ(fs::path(lines[5]).extension(), ".webp");
+}
+
+// Sounds converted in one run give the bytes of one run each; a bad sound in the run fails alone
+// and leaves no target, the others still convert.
+TEST(MediaConversion, SoundsInOneRun)
+{
+    TempDir tmp;
+    ASSERT_TRUE(generate("sine=frequency=440:duration=0.2", tmp / "a.wav", "-c:a pcm_u8"));
+    ASSERT_TRUE(generate("sine=frequency=300:duration=0.3:sample_rate=22050", tmp / "b.wav", "-c:a pcm_s16le"));
+    ASSERT_TRUE(generate("sine=frequency=900:duration=0.1", tmp / "c.wav", "-ac 2 -c:a pcm_u8"));
+    std::ofstream(tmp / "broken.wav") << "not a sound";
+    fs::create_directories(tmp / "one");
+    fs::create_directories(tmp / "run");
+    for (const char* name : {"a", "b", "c"})
+        ASSERT_TRUE(convertSound(tmp / (std::string(name) + ".wav"), tmp / "one" / (std::string(name) + ".wav")));
+
+    const std::vector<std::pair<fs::path, fs::path>> all = {
+        {tmp / "a.wav", tmp / "run/a.wav"}, {tmp / "b.wav", tmp / "run/b.wav"}, {tmp / "c.wav", tmp / "run/c.wav"}};
+    EXPECT_EQ(convertSounds(all), (std::vector<bool>{true, true, true}));
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(readText(tmp / "run" / (std::string(name) + ".wav")), readText(tmp / "one" / (std::string(name) + ".wav")))
+            << name;
+
+    fs::remove_all(tmp / "run");
+    fs::create_directories(tmp / "run");
+    LogCapture                                       log;
+    const std::vector<std::pair<fs::path, fs::path>> withBroken = {
+        {tmp / "a.wav", tmp / "run/a.wav"}, {tmp / "broken.wav", tmp / "run/broken.wav"}, {tmp / "c.wav", tmp / "run/c.wav"}};
+    EXPECT_EQ(convertSounds(withBroken), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(listNames(tmp / "run"), (std::set<std::string>{"a.wav", "c.wav"}));
+    EXPECT_EQ(readText(tmp / "run/a.wav"), readText(tmp / "one/a.wav"));
+    EXPECT_TRUE(convertSounds({}).empty());
 }

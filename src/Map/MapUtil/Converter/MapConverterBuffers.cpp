@@ -42,8 +42,15 @@ Kestrum::ByteArrayHolder gzipPack(const Kestrum::ByteArrayHolder& data)
 Kestrum::ByteArrayHolder gzipUnpack(const Kestrum::ByteArrayHolder& data, const std::filesystem::path& path)
 {
     Kestrum::ByteArrayHolder out;
+    // The trailer's size field (modulo 2^32) of a single member sizes the output; only a hint.
+    const auto& bytes = data.ref();
+    size_t      hint  = 0;
+    if (bytes.size() >= 18) {
+        const size_t end = bytes.size();
+        hint = size_t(bytes[end - 4]) | size_t(bytes[end - 3]) << 8 | size_t(bytes[end - 2]) << 16 | size_t(bytes[end - 1]) << 24;
+    }
     try {
-        Kestrum::uncompressDataBuffer(data, out, gzipInfo());
+        Kestrum::uncompressDataBuffer(data, out, gzipInfo(), hint);
     } catch (const std::exception& e) {
         throw std::runtime_error("Failed to unpack " + pathToUtf8(path) + ": " + e.what());
     }

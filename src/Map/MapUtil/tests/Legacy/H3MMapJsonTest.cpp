@@ -217,3 +217,31 @@ TEST(H3MMapJson, DocumentThatDoesNotFitItsFormatIsNotWritten)
         }
     }
 }
+
+// The compact JSON text of whole fixture maps stays byte for byte the same: its length and its
+// 64-bit FNV-1a hash are pinned.
+TEST(H3MMapJson, FixtureMapTextIsPinned)
+{
+    struct Case {
+        const char* name;
+        MapFormat   format;
+        uint32_t    ver1;
+        int32_t     size;
+        size_t      length;
+        uint64_t    hash;
+    };
+    const Case cases[] = {
+        {"ROE", MapFormat::ROE, 3, 5, 49115, 13072308259179515819ULL},
+        {"SOD", MapFormat::SOD, 3, 36, 296771, 5277899152993410739ULL},
+        {"HOTA3v5", MapFormat::HOTA3, 5, 12, 98197, 2636011404063621222ULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = Kestrum::writeJsonToBuffer(jsonOf(fixtureMap(c.format, c.ver1, c.size)), false);
+        uint64_t          hash = 14695981039346656037ULL;
+        for (const char ch : text)
+            hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ULL;
+        EXPECT_EQ(text.size(), c.length);
+        EXPECT_EQ(hash, c.hash);
+    }
+}
