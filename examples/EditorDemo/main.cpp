@@ -171,9 +171,10 @@ public:
     // "--page <button>" presses a page button of the hero editor, "--class <button>" a filter button.
     void press(const QString& name)
     {
-        if (auto* button = m_editor->findChild<QAbstractButton*>(name))
+        if (auto* button = m_editor->findChild<QAbstractButton*>(name)) {
             button->click();
-        else
+            Kestrum::Logger(Kestrum::LogLevel::Info) << "EditorDemo: pressed " << name.toStdString();
+        } else
             Kestrum::Logger(Kestrum::LogLevel::Warning) << "EditorDemo: no button " << name.toStdString();
     }
 
