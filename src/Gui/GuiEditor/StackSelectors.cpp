@@ -44,7 +44,7 @@ void showPageOf(QObject* clicked, const QList<QAbstractButton*>& buttons, const 
 StackSelectorWidget::StackSelectorWidget(QWidget* parent)
     : QWidget(parent)
     , m_unitCombo(new ResizeableComboBox(this))
-    , m_filterModel(new UnitsFilterModel(parent))
+    , m_filterModel(new UnitsFilterModel(this))
     , m_comboModel(new UnitsComboModel(m_filterModel, m_unitCombo))
     , m_countSpin(new QSpinBox(this))
 {
