@@ -180,11 +180,24 @@ function(zr_add_library name)
   endif()
 endfunction()
 
-# zr_add_program(<Name> [DEPS ...]): an executable from every .cpp in the calling folder.
+# zr_add_program(<Name> [DEPS ...]): an executable from every .cpp in the calling folder. The
+# sources beside main.cpp (a program's windows) go into the static library <Name>Parts, which the
+# program and its tests link.
 function(zr_add_program name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${srcs})
+  set(parts ${srcs})
+  list(FILTER parts EXCLUDE REGEX "/main\\.cpp$")
+  if(parts)
+    add_library(${name}Parts STATIC ${parts})
+    target_compile_options(${name}Parts PRIVATE ${ZR_WARNINGS})
+    target_include_directories(${name}Parts PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name}Parts PUBLIC ${ARG_DEPS})
+    add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    target_link_libraries(${name} PRIVATE ${name}Parts)
+  else()
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  endif()
   target_compile_options(${name} PRIVATE ${ZR_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()

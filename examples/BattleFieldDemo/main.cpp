@@ -63,12 +63,13 @@ public:
             {4, {3, 400}}, {5, {5, 600}}, {7, {2, 200}}, {11, {5, 600}}, {12, {5, 600}}, {13, {5, 600}}, {14, {5, 600}},
             {15, {5, 600}}, {16, {5, 600}}};
         for (const auto& [group, spec] : groups) {
-            auto sequence                                = std::make_shared<SpriteSequence>();
-            sequence->m_boundarySize                     = canvas;
-            sequence->m_params.m_animationCycleDuration  = spec.second;
-            sequence->m_params.m_specialFrameIndex       = group >= 14 ? 3 : -1;
+            auto sequence                               = std::make_shared<SpriteSequence>();
+            sequence->m_boundarySize                    = canvas;
+            sequence->m_params.m_animationCycleDuration = spec.second;
+            sequence->m_params.m_specialFrameIndex      = group >= 14 ? 3 : -1;
             for (int frame = 0; frame < spec.first; ++frame)
-                sequence->m_frames.append({drawFrame(canvas, name, colour, group, frame, spec.first, mirroredText), QPoint(0, 0)});
+                sequence->m_frames.append(
+                    {drawFrame(canvas, name, colour, group, frame, spec.first, mirroredText), QPoint(0, 0)});
             m_groups[group] = sequence;
         }
     }
@@ -99,7 +100,7 @@ private:
         QColor       body = colour;
         double       lean = 0, drop = 0, bob = 0;
         switch (group) {
-            case 0: bob = (frame % 2) * 3; break;                      // moving
+            case 0: bob = (frame % 2) * 3; break;                       // moving
             case 1: body = body.lighter(100 + 40 * (frame % 2)); break; // idle
             case 3: body = QColor(220, 60, 40); break;                  // hit
             case 4: lean = -6 * t; break;                               // defend
@@ -168,8 +169,8 @@ public:
 
         m_preset.field     = {15, 11};
         m_preset.obstacles = {{6, 2}, {7, 2}, {7, 7}, {8, 8}, {5, 9}};
-        m_manager          = std::make_unique<Core::BattleManager>(*m_att, *m_def, m_preset, rngFactory->create(),
-            db->gameRules(), [this, terrain](Side side, Core::LibraryUnitConstPtr unit, int32_t count) {
+        m_manager = std::make_unique<Core::BattleManager>(*m_att, *m_def, m_preset, rngFactory->create(), db->gameRules(),
+            [this, terrain](Side side, Core::LibraryUnitConstPtr unit, int32_t count) {
                 Core::AdventureArmy&  army  = side == Side::Attacker ? m_attacker : m_defender;
                 Core::AdventureStack& stack = army.squad.summonedStacks.emplace_back(unit, count);
                 Core::AdventureEstimation(m_db).calculateArmySummon(army, terrain, &stack);
@@ -177,8 +178,8 @@ public:
             });
     }
 
-    Core::BattleManager&              manager() { return *m_manager; }
-    const Core::BattleFieldGeometry&  field() const { return m_preset.field; }
+    Core::BattleManager&             manager() { return *m_manager; }
+    const Core::BattleFieldGeometry& field() const { return m_preset.field; }
 
 private:
     void fill(Core::AdventureArmy& army, const std::string& heroId, const std::vector<std::pair<std::string, int>>& stacks)
@@ -215,14 +216,14 @@ public:
         view->setFixedSize(804, 560);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_status = new QLabel(this);
+        m_status     = new QLabel(this);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(view);
         layout->addWidget(m_status);
 
         Core::BattleManager& manager = battle.manager();
-        m_field = new BattleFieldItem(app.getCursorLibrary(), app.getMusicBox(), app.getModelsProvider(), manager, manager,
-            battle.field(), &m_plan);
+        m_field                      = new BattleFieldItem(
+                                 app.getCursorLibrary(), app.getMusicBox(), app.getModelsProvider(), manager, manager, battle.field(), &m_plan);
         m_scene->addItem(m_field);
         showPlaceholders(manager);
 
@@ -258,7 +259,8 @@ private:
         }
         for (SpriteItemObj* hero : m_field->heroItems()) {
             const bool attacker = hero->pos().x() < 0;
-            hero->setSprite(std::make_shared<PlaceholderBattleSprite>(QStringLiteral("hero"), QColor(150, 120, 40), false, !attacker));
+            hero->setSprite(
+                std::make_shared<PlaceholderBattleSprite>(QStringLiteral("hero"), QColor(150, 120, 40), false, !attacker));
             hero->setAnimGroup({1, 1500, 0, -1, -1, true, false});
         }
     }
@@ -287,14 +289,14 @@ private:
         m_status->setText(text);
     }
 
-    DemoBattle&              m_battle;
-    BattleControlPlan        m_plan;
-    QGraphicsScene*          m_scene = nullptr;
-    QLabel*                  m_status = nullptr;
-    BattleFieldItem*         m_field = nullptr;
-    TickTimer                m_tick{nullptr};
+    DemoBattle&                m_battle;
+    BattleControlPlan          m_plan;
+    QGraphicsScene*            m_scene  = nullptr;
+    QLabel*                    m_status = nullptr;
+    BattleFieldItem*           m_field  = nullptr;
+    TickTimer                  m_tick{nullptr};
     std::unique_ptr<Core::IAI> m_ai;
-    bool                     m_busy = false;
+    bool                       m_busy = false;
 };
 
 }

@@ -17,6 +17,19 @@ std::filesystem::path envPath(const char* name)
     return std::filesystem::path(std::u8string(value.begin(), value.end()));
 }
 
+QString qtPath(const std::filesystem::path& path)
+{
+    const auto u8 = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), int(u8.size()));
+}
+
+// A registry key ("HKEY_...\SOFTWARE\X") and a value name as the key in the store.
+QString registryStoreKey(QString key, const QString& valueName)
+{
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return key + QLatin1Char('/') + valueName;
+}
+
 bool isFolder(const std::filesystem::path& path)
 {
     std::error_code ec;
@@ -73,11 +86,23 @@ QString readRegistryValue(const QString& key, const QString& valueName)
     if (!std::filesystem::is_regular_file(iniPath, ec))
         return {};
 
-    const auto      u8 = iniPath.u8string();
-    const QSettings store(QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), int(u8.size())), QSettings::IniFormat);
-    QString         settingsKey = key;
-    settingsKey.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return store.value(settingsKey + QLatin1Char('/') + valueName, QString()).toString();
+    const QSettings store(qtPath(iniPath), QSettings::IniFormat);
+    return store.value(registryStoreKey(key, valueName), QString()).toString();
+}
+
+bool writeRegistryValue(const QString& key, const QString& valueName, const QString& value)
+{
+    const auto folder = appConfigFolder();
+    if (folder.empty())
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return false;
+    QSettings store(qtPath(folder / "registry.ini"), QSettings::IniFormat);
+    store.setValue(registryStoreKey(key, valueName), value);
+    store.sync();
+    return store.status() == QSettings::NoError;
 }
 
 }

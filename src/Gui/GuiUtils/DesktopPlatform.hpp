@@ -32,4 +32,8 @@ ZRGUIUTILS_EXPORT std::vector<std::filesystem::path> winePrefixes();
 // Empty text when the store, the key or the value is missing.
 ZRGUIUTILS_EXPORT QString readRegistryValue(const QString& key, const QString& valueName);
 
+// Writes a registry value into the same INI store, creating the store and its folder; false when
+// there is no config home or the store can not be written.
+ZRGUIUTILS_EXPORT bool writeRegistryValue(const QString& key, const QString& valueName, const QString& value);
+
 }

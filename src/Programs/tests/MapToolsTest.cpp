@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <QImage>
+
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace Zarovia::Testing;
 using ::testing::HasSubstr;
@@ -305,4 +309,194 @@ TEST(MapConvertTool, ContentIsLoadedOnlyForTasksThatNeedIt)
     EXPECT_EQ(native.exitCode, 0) << native.err;
     EXPECT_THAT(native.err, HasSubstr(start));
     EXPECT_TRUE(fs::is_regular_file(tmp / "native.json"));
+}
+
+namespace {
+
+ToolResult renderTool(const TempDir& tmp, const std::vector<std::string>& args)
+{
+    return runTool(ZR_MAP_RENDER_TOOL, args, tmp / "home");
+}
+
+QSize imageSize(const fs::path& path)
+{
+    return QImage(QString::fromStdString(path.string())).size();
+}
+
+int pngFiles(const TempDir& tmp)
+{
+    const auto files = snapshot(tmp.path());
+    return static_cast<int>(
+        std::count_if(files.begin(), files.end(), [](const auto& file) { return file.first.ends_with(".png"); }));
+}
+
+}
+
+TEST(MapRenderTool, BadCommandLinesEndBeforeTheApplicationStarts)
+{
+    TempDir    tmp;
+    const auto none = renderTool(tmp, {});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, "Either --input or --input-batch-test is required\n");
+    // Empty values count as absent.
+    const auto empty = renderTool(tmp, {"--input", "", "--input-batch-test", ""});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.err, "Either --input or --input-batch-test is required\n");
+
+    const struct {
+        std::vector<std::string> args;
+        std::string              firstLine;
+    } cases[] = {
+        {{"--input", "m.h3m", "--output-png", "x.png"}, "Unknown parameter 'output-png'"},
+        {{"--input"}, "Arguments count should be even. Argument '--input' provided without option key."},
+        {{"--input", "m.h3m", "--max-size", "0"}, "Option 'max-size' expects a width of at least 1, got '0'."},
+        {{"--input", "m.h3m", "--max-size", "-5"}, "Option 'max-size' expects an unsigned number, got '-5'."},
+        {{"--input", "m.h3m", "--minimap-size", "big"}, "Option 'minimap-size' expects an unsigned number, got 'big'."},
+        {{"--input", "m.h3m", "--minimap-size", "4294967296"},
+            "Option 'minimap-size' does not fit a 32-bit signed number: '4294967296'."},
+        {{"--input", "m.h3m", "--logging-level", "8"}, "Option 'logging-level' expects a level from 0 to 7, got '8'."},
+    };
+    for (const auto& c : cases) {
+        const auto result = renderTool(tmp, c.args);
+        SCOPED_TRACE(result.err);
+        const auto err = result.errLines();
+        EXPECT_EQ(result.exitCode, 1);
+        ASSERT_GE(err.size(), 3u);
+        EXPECT_EQ(err[0], c.firstLine);
+        EXPECT_EQ(err[1], "Map utils invocation failed, correct usage is:");
+        EXPECT_THAT(result.err, HasSubstr("--output-png-mini-underground value\n"));
+    }
+    EXPECT_FALSE(hasLogFile(tmp / "home"));
+}
+
+// Generated maps (one level) in both forms, rendered as a user does.
+class MapRenderToolMap : public ::testing::Test {
+protected:
+    // The template generated with seed 42 (map.json, map.h3m) and with seed 3 (other/map.h3m).
+    static void SetUpTestSuite()
+    {
+        s_tmp  = new TempDir;
+        s_made = new ToolResult(generateMap(*s_tmp, s_tmp->path()));
+        if (s_made->exitCode == 0)
+            *s_made = generateMap(*s_tmp, *s_tmp / "other", {"--seed", "3"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_made;
+        delete s_tmp;
+    }
+    void SetUp() override { ASSERT_EQ(s_made->exitCode, 0) << s_made->err; }
+
+    static fs::path map(const char* name) { return *s_tmp / name; }
+
+    static TempDir*    s_tmp;
+    static ToolResult* s_made;
+};
+
+TempDir*    MapRenderToolMap::s_tmp  = nullptr;
+ToolResult* MapRenderToolMap::s_made = nullptr;
+
+TEST_F(MapRenderToolMap, WritesTheSurfaceImagesAndHalvesWideOnes)
+{
+    for (const char* input : {"map.json", "map.h3m"}) {
+        TempDir    tmp;
+        const auto out    = tmp / "out";
+        const auto result = renderTool(tmp,
+            {"--input", map(input).string(), "--output-png-surface", (out / "s.png").string(), "--output-png-underground",
+                (out / "u.png").string(), "--output-png-mini-surface", (out / "ms.png").string(), "--output-png-mini-underground",
+                (out / "mu.png").string(), "--minimap-size", "50", "--logging-level", "5"});
+        fs::create_directories(out);
+        SCOPED_TRACE(input);
+        ASSERT_EQ(result.exitCode, 1) << "the output folder was missing";
+        EXPECT_THAT(result.err, HasSubstr("Failed to save the map image to: " + (out / "s.png").string()));
+        EXPECT_THAT(result.err, HasSubstr("Failed to render: " + map(input).string()));
+
+        const auto saved = renderTool(tmp,
+            {"--input", map(input).string(), "--output-png-surface", (out / "s.png").string(), "--output-png-underground",
+                (out / "u.png").string(), "--output-png-mini-surface", (out / "ms.png").string(), "--output-png-mini-underground",
+                (out / "mu.png").string(), "--minimap-size", "50", "--logging-level", "5"});
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_THAT(saved.err, HasSubstr("Loading " + map(input).string()));
+        EXPECT_THAT(saved.err, HasSubstr("Saving map to: " + (out / "s.png").string()));
+        EXPECT_THAT(saved.err, HasSubstr("Saving minimap to: " + (out / "ms.png").string()));
+        EXPECT_EQ(imageSize(out / "s.png"), QSize(72 * 32, 72 * 32));
+        EXPECT_EQ(imageSize(out / "ms.png"), QSize(50, 50));
+        // The map has no underground: its paths stay unwritten.
+        EXPECT_FALSE(fs::exists(out / "u.png"));
+        EXPECT_FALSE(fs::exists(out / "mu.png"));
+
+        // Wider images are halved until they fit.
+        const auto halved = renderTool(
+            tmp, {"--input", map(input).string(), "--output-png-surface", (out / "h.png").string(), "--max-size", "100"});
+        ASSERT_EQ(halved.exitCode, 0) << halved.err;
+        EXPECT_LE(imageSize(out / "h.png").width(), 100);
+        EXPECT_GT(imageSize(out / "h.png").width(), 50);
+    }
+}
+
+TEST_F(MapRenderToolMap, LoadFailuresAndStrictModeFailTheRun)
+{
+    TempDir tmp;
+    // Rendering without outputs writes nothing.
+    const auto plain = renderTool(tmp, {"--input", map("map.h3m").string()});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(pngFiles(tmp), 0);
+
+    // The shipped packs hold no sprites: a strict load fails, any other value than "1" is not strict.
+    const auto strict = renderTool(tmp, {"--input", map("map.json").string(), "--strict", "1"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_THAT(strict.err, HasSubstr("Failed to render: " + map("map.json").string()));
+    const auto word = renderTool(tmp, {"--input", map("map.json").string(), "--strict", "true"});
+    EXPECT_EQ(word.exitCode, 0) << word.err;
+
+    writeText(tmp / "broken.h3m", "not a map");
+    for (const auto& input : {tmp / "broken.h3m", tmp / "missing.json"}) {
+        const auto failed = renderTool(tmp, {"--input", input.string(), "--output-png-surface", (tmp / "s.png").string()});
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_THAT(failed.err, HasSubstr("Failed to render: " + input.string()));
+        EXPECT_FALSE(fs::exists(tmp / "s.png"));
+    }
+}
+
+TEST_F(MapRenderToolMap, BatchRendersEveryH3mBelowTheFolderAndGoesOnAfterFailures)
+{
+    TempDir    tmp;
+    const auto maps = tmp / "maps";
+    fs::create_directories(maps / "sub/deeper");
+    fs::copy_file(map("map.h3m"), maps / "a.h3m");
+    fs::copy_file(map("other/map.h3m"), maps / "sub/deeper/b.h3m");
+    writeText(maps / "CAPS.H3M", "not a map"); // the extension is exact: no task
+    writeText(maps / "mixed.H3m", "not a map");
+    writeText(maps / "notes.txt", "skipped");
+    const auto out = tmp / "out.png";
+
+    const auto batch = renderTool(tmp,
+        {"--input-batch-test", maps.string(), "--input", map("map.json").string(), "--output-png-surface", out.string(),
+            "--logging-level", "5"});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_THAT(batch.err, HasSubstr("Loading " + (maps / "a.h3m").string()));
+    EXPECT_THAT(batch.err, HasSubstr("Loading " + (maps / "sub/deeper/b.h3m").string()));
+    EXPECT_THAT(batch.err, Not(HasSubstr("Loading " + map("map.json").string())));
+    EXPECT_THAT(batch.err, Not(HasSubstr("CAPS")));
+    EXPECT_FALSE(fs::exists(out)); // test renders save nothing
+
+    // A broken map and an unreadable folder fail the run; every other map is still rendered.
+    writeText(maps / "broken.h3m", "not a map");
+    fs::create_directories(maps / "locked");
+    fs::permissions(maps / "locked", fs::perms::none);
+    const bool canLock = ::access((maps / "locked").c_str(), R_OK) != 0; // not as root
+    const auto failing = renderTool(tmp, {"--input-batch-test", maps.string(), "--logging-level", "5"});
+    fs::permissions(maps / "locked", fs::perms::owner_all);
+    EXPECT_EQ(failing.exitCode, 1);
+    EXPECT_THAT(failing.err, HasSubstr("Failed to render: " + (maps / "broken.h3m").string()));
+    EXPECT_THAT(failing.err, HasSubstr("Loading " + (maps / "sub/deeper/b.h3m").string()));
+    if (canLock) {
+        EXPECT_THAT(failing.err, HasSubstr("Can not read the folder '" + (maps / "locked").string() + "': "));
+    }
+
+    fs::create_directories(tmp / "empty");
+    EXPECT_EQ(renderTool(tmp, {"--input-batch-test", (tmp / "empty").string()}).exitCode, 0);
+    const auto missing = renderTool(tmp, {"--input-batch-test", (tmp / "nowhere").string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.err, HasSubstr("Can not read the folder '" + (tmp / "nowhere").string() + "': "));
 }

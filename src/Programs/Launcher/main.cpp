@@ -1,0 +1,14 @@
+// The launcher of the main programs. "--shortcut" (the desktop shortcut) and "--post-install"
+// (Setup) start the same window as no argument does.
+
+#include "LauncherWindow.hpp"
+
+#include <QtWidgets/QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication            app(argc, argv);
+    Zarovia::LauncherWindow window(QCoreApplication::applicationDirPath());
+    window.show();
+    return app.exec();
+}

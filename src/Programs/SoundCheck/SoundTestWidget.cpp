@@ -1,0 +1,110 @@
+#include "SoundTestWidget.hpp"
+
+#include "IMusicBox.hpp"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
+
+#include <vector>
+
+namespace Zarovia {
+
+namespace {
+
+using Music  = Sound::IMusicBox::MusicSettings;
+using Effect = Sound::IMusicBox::EffectSettings;
+
+std::vector<Music> musicList()
+{
+    Music menu(Music::Preset::MainMenu);
+    Music combat(Music::Preset::Combat);
+    Music win(Music::Preset::Win);
+    win.loop = false;
+    Music rough;
+    rough.resourceId = "rough";
+    std::vector<Music> list{menu, combat, win, rough};
+    for (Music& music : list)
+        music.fadeIn = 2000;
+    return list;
+}
+
+Effect presetEffect(Effect::Preset preset)
+{
+    Effect effect;
+    effect.preset = preset;
+    return effect;
+}
+
+Effect namedEffect(const char* id)
+{
+    Effect effect;
+    effect.resourceId = id;
+    return effect;
+}
+
+std::vector<std::vector<Effect>> effectGroups()
+{
+    Effect cavalry   = namedEffect("cavamove");
+    cavalry.loop     = true;
+    cavalry.fadeIn   = 1000;
+    cavalry.fadeOut  = 1000;
+    cavalry.duration = 3000;
+    cavalry.delay    = 300;
+    Effect pikeman   = namedEffect("pfndmove");
+    pikeman.loop     = true;
+    pikeman.duration = 1000;
+    return {
+        {presetEffect(Effect::Preset::Button)},
+        {presetEffect(Effect::Preset::Button)},
+        {presetEffect(Effect::Preset::Battle)},
+        {cavalry},
+        {pikeman},
+        {namedEffect("aelmattk"), namedEffect("plizkill"), namedEffect("cavakill"), namedEffect("sod.spell.meteor")},
+    };
+}
+
+// A row of a button, a labelled volume slider and a stretch.
+QSlider* addRow(QVBoxLayout* layout, QPushButton* button, const QString& label, int volume)
+{
+    auto* row = new QHBoxLayout();
+    row->addWidget(button);
+    row->addWidget(new QLabel(label));
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setRange(0, 100);
+    slider->setValue(volume);
+    row->addWidget(slider);
+    row->addStretch();
+    layout->addLayout(row);
+    return slider;
+}
+
+}
+
+SoundTestWidget::SoundTestWidget(Sound::IMusicBox* musicBox)
+    : QDialog(nullptr)
+{
+    auto*    layout        = new QVBoxLayout(this);
+    auto*    playMusic     = new QPushButton(QStringLiteral("Play music"));
+    auto*    playEffects   = new QPushButton(QStringLiteral("Play next effect group"));
+    QSlider* musicVolume   = addRow(layout, playMusic, QStringLiteral("Music volume:"), musicBox->getMusicVolume());
+    QSlider* effectsVolume = addRow(layout, playEffects, QStringLiteral("Effects volume:"), musicBox->getEffectsVolume());
+    layout->addStretch();
+
+    connect(playMusic, &QPushButton::clicked, this, [musicBox, list = musicList(), step = -1]() mutable {
+        step = (step + 1) % static_cast<int>(list.size());
+        musicBox->musicPrepare(list[static_cast<size_t>(step)])->play();
+    });
+    connect(playEffects, &QPushButton::clicked, this, [musicBox, groups = effectGroups(), step = -1]() mutable {
+        step = (step + 1) % static_cast<int>(groups.size());
+        for (const Effect& effect : groups[static_cast<size_t>(step)])
+            musicBox->effectPrepare(effect)->play();
+    });
+    connect(
+        musicVolume, &QSlider::sliderReleased, this, [musicBox, musicVolume] { musicBox->setMusicVolume(musicVolume->value()); });
+    connect(effectsVolume, &QSlider::sliderReleased, this,
+        [musicBox, effectsVolume] { musicBox->setEffectsVolume(effectsVolume->value()); });
+}
+
+}

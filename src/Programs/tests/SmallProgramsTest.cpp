@@ -1,0 +1,345 @@
+#include "LauncherWindow.hpp"
+#include "SetupWindow.hpp"
+#include "SoundTestWidget.hpp"
+
+#include "DesktopPlatform.hpp"
+#include "InstallFixtures.hpp"
+#include "QtTestUtils.hpp"
+#include "RecordingMusicBox.hpp"
+#include "ToolProcess.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
+
+namespace fs = std::filesystem;
+using namespace Zarovia;
+using namespace Zarovia::Testing;
+using ::testing::HasSubstr;
+
+namespace {
+
+QString q(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// A program that appends its path, its working folder and its arguments to the record file.
+void writeFakeProgram(const fs::path& path, const fs::path& record)
+{
+    fs::create_directories(path.parent_path());
+    writeText(path, "#!/bin/sh\necho \"$0|$PWD|$*\" >> '" + record.string() + "'\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+std::vector<std::string> recordLines(const fs::path& record)
+{
+    return ToolResult::lines(readFile(record));
+}
+
+bool waitForLines(const fs::path& record, size_t count)
+{
+    return spinUntil([&] { return recordLines(record).size() >= count; });
+}
+
+template<class T>
+T* child(const QWidget& window, const char* name)
+{
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+// The text of the next message box, closed at once.
+struct MessageBoxCatcher {
+    QString            text;
+    ModalDialogHandler handler{[this](QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            text = box->text();
+        dialog->reject();
+    }};
+};
+
+}
+
+TEST(Launcher, StartsEachProgramFromItsFolderAndReportsAMissingOne)
+{
+    TempDir    tmp;
+    const auto folder = tmp / "install";
+    const auto record = tmp / "started.txt";
+    writeFakeProgram(folder / "SkirmishBench", record);
+    writeFakeProgram(folder / "ClassicImporter", record);
+    // A program of the same name on the search path is never taken for a missing one.
+    writeFakeProgram(tmp / "path/ScenarioStudio", tmp / "from-path.txt");
+    EnvOverride path("PATH", (tmp / "path").string() + ":" + std::getenv("PATH"));
+
+    LauncherWindow window(q(folder));
+    EXPECT_EQ(window.objectName(), "LauncherWindow");
+    EXPECT_EQ(window.size(), QSize(162, 264));
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    window.show();
+    const struct {
+        const char* button;
+        const char* text;
+    } buttons[] = {{"pushButtonEmulator", "Battle emulator"}, {"pushButtonConverter", "Resource converter"},
+        {"pushButtonGenerator", "Map generator"}, {"pushButtonClose", "Exit"}};
+    for (const auto& b : buttons)
+        EXPECT_EQ(child<QPushButton>(window, b.button)->text(), b.text);
+
+    child<QCheckBox>(window, "checkBoxEmulator")->setChecked(true); // read by nothing
+    child<QPushButton>(window, "pushButtonEmulator")->click();
+    child<QPushButton>(window, "pushButtonConverter")->click();
+    child<QPushButton>(window, "pushButtonEmulator")->click();
+    ASSERT_TRUE(waitForLines(record, 3));
+    auto lines = recordLines(record);
+    std::sort(lines.begin(), lines.end());
+    const std::string emulator  = (folder / "SkirmishBench").string() + "|",
+                      converter = (folder / "ClassicImporter").string() + "|";
+    EXPECT_THAT(lines[0], ::testing::StartsWith(converter));
+    EXPECT_THAT(lines[1], ::testing::StartsWith(emulator));
+    EXPECT_THAT(lines[2], ::testing::StartsWith(emulator));
+    for (const auto& line : lines)
+        EXPECT_TRUE(line.ends_with("|")) << "no arguments: " << line;
+
+    MessageBoxCatcher missing;
+    child<QPushButton>(window, "pushButtonGenerator")->click();
+    EXPECT_EQ(missing.handler.runs(), 1);
+    EXPECT_EQ(missing.text, "The program " + q(folder / "ScenarioStudio") + " is missing.");
+    EXPECT_FALSE(fs::exists(tmp / "from-path.txt"));
+    EXPECT_TRUE(window.isVisible());
+
+    child<QPushButton>(window, "pushButtonClose")->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+namespace {
+
+// A program folder with a fake launcher and the marker, a desktop and a config home of its own.
+struct SetupFixture {
+    TempDir     tmp;
+    fs::path    source  = tmp / "unpacked/Zarovia";
+    fs::path    desktop = tmp / "Desktop";
+    fs::path    record  = tmp / "launched.txt";
+    EnvOverride config{"XDG_CONFIG_HOME", (tmp / "config").string()};
+
+    SetupFixture()
+    {
+        writeFakeProgram(source / "Launcher", record);
+        writeText(source / "need_cleanup.txt", "");
+        writeText(source / "gameResources/pack.txt", "data");
+        fs::create_directories(desktop);
+    }
+
+    InstallRequest request(const fs::path& root, bool shortcut = true, bool launcher = true) const
+    {
+        return {source, q(root), desktop, shortcut, launcher};
+    }
+    QString stored() const { return readRegistryValue(s_registryKey, s_registryValue); }
+};
+
+}
+
+TEST(Setup, InstallsInPlaceOrByACopyAndStoresTheRootLast)
+{
+    {
+        SetupFixture f;
+        EXPECT_EQ(install(f.request(f.source)), QStringList());
+        EXPECT_FALSE(fs::exists(f.source / "need_cleanup.txt"));
+        EXPECT_EQ(f.stored(), q(f.source));
+        const std::string link = readFile(f.desktop / "Zarovia.desktop");
+        EXPECT_THAT(link, HasSubstr("Exec=" + (f.source / "Launcher").string() + " --shortcut\n"));
+        EXPECT_THAT(link, HasSubstr("Path=" + f.source.string() + "\n"));
+        ASSERT_TRUE(waitForLines(f.record, 1));
+        EXPECT_EQ(recordLines(f.record)[0], (f.source / "Launcher").string() + "|" + f.source.string() + "|--post-install");
+    }
+    // Another folder gets a full copy, the marker included; on this file system a folder that only
+    // differs in letter case is another folder. Nothing but the copy without the two choices.
+    for (const char* rootName : {"opt/Zarovia", "unpacked/ZAROVIA"}) {
+        SetupFixture f;
+        const auto   root = f.tmp / rootName;
+        fs::create_directories(root);
+        writeText(root / "gameResources/pack.txt", "old");
+        EXPECT_EQ(install(f.request(root, false, false)), QStringList()) << rootName;
+        EXPECT_EQ(snapshot(root), snapshot(f.source)) << rootName;
+        EXPECT_TRUE(fs::exists(f.source / "need_cleanup.txt"));
+        EXPECT_EQ(f.stored(), q(root));
+        EXPECT_FALSE(fs::exists(f.desktop / "Zarovia.desktop"));
+        EXPECT_FALSE(fs::exists(f.record));
+    }
+    // The launcher starts from the copy.
+    SetupFixture f;
+    EXPECT_EQ(install(f.request(f.tmp / "home/Zarovia", false, true)), QStringList());
+    ASSERT_TRUE(waitForLines(f.record, 1));
+    EXPECT_EQ(recordLines(f.record)[0],
+        (f.tmp / "home/Zarovia/Launcher").string() + "|" + (f.tmp / "home/Zarovia").string() + "|--post-install");
+}
+
+TEST(Setup, RefusesBadRootsAndReportsEveryFailure)
+{
+    SetupFixture f;
+    writeText(f.tmp / "file", "");
+    const struct {
+        QString root;
+        QString problem;
+    } refused[] = {
+        {QString(), "No installation root is given."},
+        {"relative/Zarovia", "The installation root \"relative/Zarovia\" is not an absolute path."},
+        {q(f.source / "sub/Zarovia"),
+            "The installation root \"" + q(f.source / "sub/Zarovia") + "\" lies inside the folder Setup runs from, \""
+                + q(f.source) + "\"; choose a folder outside it."},
+        {q(f.tmp / "file/Zarovia"), "Copying \"" + q(f.source) + "\" to \"" + q(f.tmp / "file/Zarovia") + "\" failed: "},
+    };
+    for (const auto& c : refused) {
+        InstallRequest request = f.request({});
+        request.root           = c.root;
+        const auto problems    = install(request);
+        ASSERT_EQ(problems.size(), 1) << c.root.toStdString();
+        EXPECT_TRUE(problems[0].startsWith(c.problem)) << problems[0].toStdString();
+        EXPECT_TRUE(f.stored().isEmpty());
+        EXPECT_FALSE(fs::exists(f.desktop / "Zarovia.desktop"));
+    }
+    EXPECT_FALSE(fs::exists(f.source / "sub"));
+    EXPECT_TRUE(fs::exists(f.source / "need_cleanup.txt"));
+
+    // After the copy the root is stored; a missing desktop and a missing launcher are each reported.
+    fs::remove(f.source / "Launcher");
+    fs::remove_all(f.desktop);
+    const auto root     = f.tmp / "opt/Zarovia";
+    const auto problems = install(f.request(root));
+    EXPECT_EQ(problems,
+        QStringList({"Can not create the desktop shortcut in \"" + q(f.desktop) + "\".",
+            "The launcher \"" + q(root / "Launcher") + "\" is missing."}));
+    EXPECT_EQ(f.stored(), q(root));
+}
+
+TEST(Setup, InstallsOnlyAfterFinishInstallation)
+{
+    SetupFixture f;
+    // The window offers the program folder, then the stored root.
+    {
+        SetupWindow window(q(f.source));
+        EXPECT_EQ(child<QLineEdit>(window, "destPath")->text(), q(f.source));
+        EXPECT_EQ(window.size(), QSize(559, 216));
+    }
+    const auto runWith = [&](const std::function<void(SetupWindow&)>& act) {
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* window = dynamic_cast<SetupWindow*>(top); window && window->isVisible())
+                    act(*window);
+        });
+        return runSetup(q(f.source), f.desktop);
+    };
+
+    // A title-bar close does nothing at all.
+    EXPECT_EQ(runWith([](SetupWindow& window) { window.close(); }), 0);
+    EXPECT_TRUE(f.stored().isEmpty());
+    EXPECT_TRUE(fs::exists(f.source / "need_cleanup.txt"));
+    EXPECT_FALSE(fs::exists(f.desktop / "Zarovia.desktop"));
+
+    const auto root = f.tmp / "opt/Zarovia";
+    EXPECT_EQ(runWith([&](SetupWindow& window) {
+        child<QLineEdit>(window, "destPath")->setText(q(root));
+        child<QCheckBox>(window, "checkBoxStartLauncher")->setChecked(false);
+        child<QPushButton>(window, "pushButtonFinish")->click();
+    }),
+        0);
+    EXPECT_EQ(f.stored(), q(root));
+    EXPECT_TRUE(fs::exists(root / "Launcher"));
+    EXPECT_TRUE(fs::exists(f.desktop / "Zarovia.desktop"));
+    EXPECT_FALSE(fs::exists(f.record));
+    {
+        SetupWindow window(q(f.source));
+        EXPECT_EQ(child<QLineEdit>(window, "destPath")->text(), q(root));
+    }
+
+    // A failed installation is shown and ends with 1.
+    MessageBoxCatcher shown;
+    EXPECT_EQ(runWith([&](SetupWindow& window) {
+        child<QLineEdit>(window, "destPath")->setText(q(f.source / "inner"));
+        child<QPushButton>(window, "pushButtonFinish")->click();
+    }),
+        1);
+    EXPECT_EQ(shown.handler.runs(), 1);
+    EXPECT_THAT(shown.text.toStdString(), HasSubstr("lies inside the folder Setup runs from"));
+    EXPECT_EQ(f.stored(), q(root));
+}
+
+TEST(Setup, ChosenFolderBecomesItsZaroviaSubfolder)
+{
+    EXPECT_EQ(SetupWindow::rootForChosenFolder("/games"), "/games/Zarovia");
+    EXPECT_EQ(SetupWindow::rootForChosenFolder("/games/Zarovia"), "/games/Zarovia");
+    EXPECT_EQ(SetupWindow::rootForChosenFolder("/games/MyZarovia"), "/games/MyZarovia");
+    EXPECT_EQ(SetupWindow::rootForChosenFolder("/games/zarovia"), "/games/zarovia/Zarovia");
+}
+
+TEST(SoundCheck, ButtonsStepThroughTheirListsAndSlidersSetTheVolumes)
+{
+    RecordingMusicBox box;
+    box.m_musicVolume   = 40;
+    box.m_effectsVolume = 70;
+    SoundTestWidget window(&box);
+    const auto      buttons = window.findChildren<QPushButton*>();
+    const auto      sliders = window.findChildren<QSlider*>();
+    ASSERT_EQ(buttons.size(), 2);
+    ASSERT_EQ(sliders.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), "Play music");
+    EXPECT_EQ(buttons[1]->text(), "Play next effect group");
+    EXPECT_EQ(sliders[0]->value(), 40);
+    EXPECT_EQ(sliders[1]->value(), 70);
+
+    using Music = Sound::IMusicBox::MusicSettings;
+    for (int i = 0; i < 5; ++i)
+        buttons[0]->click();
+    ASSERT_EQ(box.m_music.size(), 5u);
+    const Music::Preset presets[] = {
+        Music::Preset::MainMenu, Music::Preset::Combat, Music::Preset::Win, Music::Preset::None, Music::Preset::MainMenu};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(box.m_music[i].preset, presets[i]) << i;
+        EXPECT_EQ(box.m_music[i].fadeIn, 2000);
+        EXPECT_EQ(box.m_music[i].loop, i != 2) << i;
+    }
+    EXPECT_EQ(box.m_music[3].resourceId, "rough");
+
+    using Effect                                  = Sound::IMusicBox::EffectSettings;
+    const size_t                     groupSizes[] = {1, 1, 1, 1, 1, 4, 1};
+    std::vector<std::vector<Effect>> groups;
+    for (size_t size : groupSizes) {
+        const size_t before = box.m_effects.size();
+        buttons[1]->click();
+        ASSERT_EQ(box.m_effects.size(), before + size);
+        groups.emplace_back(box.m_effects.begin() + static_cast<long>(before), box.m_effects.end());
+    }
+    EXPECT_EQ(groups[0][0].preset, Effect::Preset::Button);
+    EXPECT_EQ(groups[2][0].preset, Effect::Preset::Battle);
+    const Effect& cavalry = groups[3][0];
+    EXPECT_EQ(cavalry.resourceId, "cavamove");
+    EXPECT_TRUE(cavalry.loop);
+    EXPECT_EQ(std::vector<int>({cavalry.fadeIn, cavalry.fadeOut, cavalry.duration, cavalry.delay}),
+        std::vector<int>({1000, 1000, 3000, 300}));
+    EXPECT_EQ(groups[4][0].resourceId, "pfndmove");
+    EXPECT_EQ(std::vector<int>({groups[4][0].fadeOut, groups[4][0].duration}), std::vector<int>({0, 1000}));
+    std::vector<std::string> sixth;
+    for (const Effect& e : groups[5]) {
+        sixth.push_back(e.resourceId);
+        EXPECT_FALSE(e.loop);
+        EXPECT_EQ(e.duration + e.delay + e.fadeIn + e.fadeOut, 0);
+    }
+    EXPECT_EQ(sixth, std::vector<std::string>({"aelmattk", "plizkill", "cavakill", "sod.spell.meteor"}));
+    EXPECT_EQ(groups[6][0].preset, Effect::Preset::Button) << "wraps after the sixth";
+    for (const auto& sound : box.m_prepared)
+        EXPECT_EQ(sound->m_plays, 1);
+
+    // Only a released slider sets its volume.
+    sliders[0]->setValue(0);
+    EXPECT_EQ(box.m_musicVolume, 40);
+    emit sliders[0]->sliderReleased();
+    EXPECT_EQ(box.m_musicVolume, 0);
+    sliders[1]->setValue(15);
+    emit sliders[1]->sliderReleased();
+    EXPECT_EQ(box.m_effectsVolume, 15);
+}
