@@ -46,7 +46,7 @@ constexpr int s_stepDelayMs    = 2000;
 void registerAlterationType()
 {
     static const int id = qRegisterMetaType<Alteration>("Zarovia::Core::BattlePlanAttackParams::Alteration");
-    (void) id;
+    (void)id;
 }
 
 Alteration altIndex(const QAbstractButton* button)
@@ -103,8 +103,8 @@ BattleControlWidget::BattleControlWidget(Core::IBattleView& view, Core::IBattleC
     connect(&m_stepTimer, &QTimer::timeout, this, &BattleControlWidget::onStepTimer);
     QTimer::singleShot(s_stepDelayMs, this, [this] { m_stepTimer.start(s_stepIntervalMs); });
 
-    const UiCommonModel::BattleControlIcons& icons = m_modelsProvider->ui()->battleControls;
-    const auto setIcon = [](FlatButton* button, const IAsyncIconPtr& icon) {
+    const UiCommonModel::BattleControlIcons& icons   = m_modelsProvider->ui()->battleControls;
+    const auto                               setIcon = [](FlatButton* button, const IAsyncIconPtr& icon) {
         if (icon)
             button->setIcon(icon->get());
     };
@@ -162,8 +162,7 @@ BattleControlWidget::BattleControlWidget(Core::IBattleView& view, Core::IBattleC
     });
     connect(m_ui->pushButtonReplayNext, &QPushButton::clicked, this, &BattleControlWidget::replayStep);
     connect(m_ui->pushButtonReplayStop, &QPushButton::clicked, this, &BattleControlWidget::endReplayMode);
-    connect(m_altButtons, qOverload<QAbstractButton*>(&QButtonGroup::buttonClicked), this,
-        &BattleControlWidget::onAltClicked);
+    connect(m_altButtons, qOverload<QAbstractButton*>(&QButtonGroup::buttonClicked), this, &BattleControlWidget::onAltClicked);
     connect(m_ui->pushButtonSurrender, &QPushButton::clicked, this, &BattleControlWidget::surrenderBattle);
 }
 
@@ -258,7 +257,7 @@ void BattleControlWidget::onStateChanged()
         setAltIndex(m_ui->pushButtonMeleeAttack, Alteration::forceMelee);
     if (actions.splashAttack) {
         const Core::BattleStack* active = m_view->getActiveStack();
-        const GuiUnit* unit = active && active->library ? m_modelsProvider->units()->find(active->library) : nullptr;
+        const GuiUnit*           unit   = active && active->library ? m_modelsProvider->units()->find(active->library) : nullptr;
         if (unit)
             m_ui->pushButtonSplashAttack->setIcon(unit->getSplashControl());
         setAltIndex(m_ui->pushButtonSplashAttack, Alteration::freeAttack);

@@ -138,10 +138,10 @@ void BattleControlWidget::beforeAttackMelee(const Core::BattleStack* stack, cons
     const Core::DamageResult& damage  = affected.mainTarget.damage;
     const int                 count   = stack->count;
     const double              perUnit = count > 0 ? double(damage.damageBaseRoll) / count : 0.0;
-    const QString             dealing = tr("%1 %2 total damage (N * %3 * %4)")
-                                .arg(tr("dealing", "", count), tagged("d", damage.loss.damageTotal),
-                                    tagged("i", QString::number(perUnit, 'f', 1)),
-                                    tagged("i", QString::number(damage.damagePercent) + QStringLiteral("%")));
+    const QString             dealing =
+        tr("%1 %2 total damage (N * %3 * %4)")
+            .arg(tr("dealing", "", count), tagged("d", damage.loss.damageTotal), tagged("i", QString::number(perUnit, 'f', 1)),
+                tagged("i", QString::number(damage.damagePercent) + QStringLiteral("%")));
     QString deaths;
     if (damage.loss.remainCount > 0) {
         if (damage.loss.deaths >= 1)
@@ -153,7 +153,8 @@ void BattleControlWidget::beforeAttackMelee(const Core::BattleStack* stack, cons
 
     QString line;
     if (affected.mainTarget.stack)
-        line = tr("%1 %2 %3, %4 %5").arg(stackName(stack, false), verb, stackName(affected.mainTarget.stack, true), dealing, deaths);
+        line =
+            tr("%1 %2 %3, %4 %5").arg(stackName(stack, false), verb, stackName(affected.mainTarget.stack, true), dealing, deaths);
     else
         line = tr("%1 %2").arg(stackName(stack, false), verb);
 
@@ -164,10 +165,12 @@ void BattleControlWidget::beforeAttackMelee(const Core::BattleStack* stack, cons
             const Core::DamageResult::Loss& loss = target.damage.loss;
             const QString                   name = unitName(target.stack);
             if (loss.remainCount != 0 && loss.deaths != 0)
-                parts.append(tr("%1 - dmg. %2, deaths %3 (remain %4) ")
-                                 .arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths), tagged("i", loss.remainCount)));
+                parts.append(
+                    tr("%1 - dmg. %2, deaths %3 (remain %4) ")
+                        .arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths), tagged("i", loss.remainCount)));
             else if (loss.deaths != 0)
-                parts.append(tr("%1 - dmg. %2, killing all %3").arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths)));
+                parts.append(
+                    tr("%1 - dmg. %2, killing all %3").arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths)));
             else
                 parts.append(tr("%1 - dmg. %2").arg(name, tagged("d", loss.damageTotal)));
         }
@@ -210,7 +213,7 @@ void BattleControlWidget::onStackUnderEffect(const Core::BattleStack* stack, Eff
 
 void BattleControlWidget::onCast(const Caster& caster, const AffectedMagic& affected, Core::LibrarySpellConstPtr spell)
 {
-    QString       line   = tr("casting %1").arg(tagged("i", spellName(spell)));
+    QString       line    = tr("casting %1").arg(tagged("i", spellName(spell)));
     const QString caster_ = casterName(caster);
     if (!caster_.isEmpty())
         line = caster_ + QStringLiteral(": ") + line;
@@ -222,10 +225,12 @@ void BattleControlWidget::onCast(const Caster& caster, const AffectedMagic& affe
             const Core::DamageResult::Loss& loss = target.loss;
             const QString                   name = unitName(target.stack);
             if (loss.remainCount != 0 && loss.deaths != 0)
-                parts.append(tr("%1 - dmg. %2, deaths %3 (remain %4)")
-                                 .arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths), tagged("i", loss.remainCount)));
+                parts.append(
+                    tr("%1 - dmg. %2, deaths %3 (remain %4)")
+                        .arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths), tagged("i", loss.remainCount)));
             else if (loss.deaths != 0)
-                parts.append(tr("%1 - dmg. %2, killing all %3").arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths)));
+                parts.append(
+                    tr("%1 - dmg. %2, killing all %3").arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths)));
             else
                 parts.append(tr("%1 - dmg. %2").arg(name, tagged("d", loss.damageTotal)));
         }
@@ -304,14 +309,13 @@ QString BattleControlWidget::chanceTexts(const Core::BonusRatio& chance, const C
 
 QString BattleControlWidget::castHint() const
 {
-    const Core::BattlePlanCast& cast = m_plan->m_planCast;
-    const size_t                n    = cast.targets.size();
-    const SpellType             type = cast.spell->type;
-    const bool                  mass = m_appSettings && m_appSettings->battle().massDamageHint;
-    const QString               totals =
-        tr("total damage %1, deaths %2")
-            .arg(formatEstimate(cast.totalDamage, cast.totalDamage, cast.totalDamage, false),
-                formatEstimate(cast.totalDeaths, cast.totalDeaths, cast.totalDeaths, true));
+    const Core::BattlePlanCast& cast   = m_plan->m_planCast;
+    const size_t                n      = cast.targets.size();
+    const SpellType             type   = cast.spell->type;
+    const bool                  mass   = m_appSettings && m_appSettings->battle().massDamageHint;
+    const QString               totals = tr("total damage %1, deaths %2")
+                               .arg(formatEstimate(cast.totalDamage, cast.totalDamage, cast.totalDamage, false),
+                                   formatEstimate(cast.totalDeaths, cast.totalDeaths, cast.totalDeaths, true));
 
     QString text = tr("Cast %1").arg(spellName(cast.spell));
     if (n <= 3 && type != SpellType::Temp) {
@@ -329,8 +333,9 @@ QString BattleControlWidget::castHint() const
                 text += tr(", affected: ");
                 QStringList parts;
                 for (const Core::BattlePlanCast::Target& target : cast.targets)
-                    parts.append(tr("%1 - damage %2, deaths %3")
-                                     .arg(unitName(target.stack), tagged("d", target.loss.damageTotal), tagged("k", target.loss.deaths))
+                    parts.append(
+                        tr("%1 - damage %2, deaths %3")
+                            .arg(unitName(target.stack), tagged("d", target.loss.damageTotal), tagged("k", target.loss.deaths))
                         + chanceTexts(target.successChance, target.damageFactor));
                 text += parts.join(QStringLiteral(", "));
             } else if (n == 1) {
@@ -339,8 +344,7 @@ QString BattleControlWidget::castHint() const
         } else if (type == SpellType::Summon) {
             const GuiUnit* unit = cast.spell->summonUnit ? m_modelsProvider->units()->find(cast.spell->summonUnit) : nullptr;
             const QString  name = unit ? unit->getName(cast.summonCount) : QString();
-            text += QStringLiteral(" - ") + QStringLiteral(" ")
-                + tr("<i>%1</i> %2").arg(QString::number(cast.summonCount), name);
+            text += QStringLiteral(" - ") + QStringLiteral(" ") + tr("<i>%1</i> %2").arg(QString::number(cast.summonCount), name);
         }
         return text;
     }

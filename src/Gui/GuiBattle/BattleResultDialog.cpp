@@ -84,10 +84,10 @@ struct BattleResultDialog::Impl {
         QLabel*           status     = nullptr;
         CasualtiesWidget* casualties = nullptr;
     };
-    Side                                  sides[2];
-    QLabel*                               movieLabel = nullptr;
-    QMovie*                               movie      = nullptr;
-    QLabel*                               message    = nullptr;
+    Side                                         sides[2];
+    QLabel*                                      movieLabel = nullptr;
+    QMovie*                                      movie      = nullptr;
+    QLabel*                                      message    = nullptr;
     std::shared_ptr<const Sound::ISoundResource> music;
 };
 
@@ -220,8 +220,8 @@ void BattleResultDialog::setResultInfo(const ResultInfo& info)
         m_impl->movie->deleteLater();
         m_impl->movie = nullptr;
     }
-    const UiCommonModel::ResultMedia& media = info.goodResult ? m_impl->modelsProvider->ui()->victory
-                                                              : m_impl->modelsProvider->ui()->defeat;
+    const UiCommonModel::ResultMedia& media =
+        info.goodResult ? m_impl->modelsProvider->ui()->victory : m_impl->modelsProvider->ui()->defeat;
     if (media.movie && media.movie->exists())
         m_impl->movie = media.movie->get(this);
     m_impl->movieLabel->setMovie(m_impl->movie);

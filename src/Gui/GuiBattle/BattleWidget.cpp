@@ -118,8 +118,8 @@ BattleWidget::BattleWidget(Core::IBattleView& view, Core::IBattleControl& contro
 
     m_controlWidget->setFocusPolicy(Qt::NoFocus);
 
-    const QStringList captions{tr("Att:"), tr("Def:"), tr("Sp:"), tr("Int:"), tr("Morale:"), tr("Luck:"),
-        tr("Mana", "short version")};
+    const QStringList captions{
+        tr("Att:"), tr("Def:"), tr("Sp:"), tr("Int:"), tr("Morale:"), tr("Luck:"), tr("Mana", "short version")};
     m_heroInfoLeft  = new HeroInfoWidget(m_modelsProvider, captions, this);
     m_heroInfoRight = new HeroInfoWidget(m_modelsProvider, captions, this);
     m_heroInfoLeft->hide();

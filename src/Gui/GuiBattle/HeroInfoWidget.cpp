@@ -132,15 +132,15 @@ void HeroInfoWidget::setHero(const Core::BattleHero* hero, const IAppSettings::U
     if (guiHero)
         setLabelPixmap(m_portrait, guiHero->getPortraitLarge());
 
-    const int adventureSp = hero->adventure ? hero->adventure->estimated.primary.magic.sp : hero->primary.magic.sp;
-    const QString values[] = {QString::number(hero->primary.ad.attack), QString::number(hero->primary.ad.defense),
-        FormatUtils::formatSequenceInt(adventureSp, adventureSp, hero->primary.magic.sp),
-        QString::number(hero->primary.magic.intelligence)};
+    const int     adventureSp = hero->adventure ? hero->adventure->estimated.primary.magic.sp : hero->primary.magic.sp;
+    const QString values[]    = {QString::number(hero->primary.ad.attack), QString::number(hero->primary.ad.defense),
+           FormatUtils::formatSequenceInt(adventureSp, adventureSp, hero->primary.magic.sp),
+           QString::number(hero->primary.magic.intelligence)};
     for (int i = 0; i < m_statValues.size(); ++i)
         m_statValues[i]->setText(values[i]);
 
-    const int          raw[]     = {hero->rng.morale, hero->rng.luck};
-    const UiCommonModel* ui      = m_modelsProvider->ui();
+    const int                         raw[]   = {hero->rng.morale, hero->rng.luck};
+    const UiCommonModel*              ui      = m_modelsProvider->ui();
     const QMap<int, IAsyncPixmapPtr>* icons[] = {&ui->moraleIcons.small, &ui->luckIcons.small};
     for (int i = 0; i < m_rngValues.size(); ++i) {
         const int clamped = std::clamp(raw[i], -3, 3);

@@ -22,8 +22,10 @@ using Alteration = Core::BattlePlanAttackParams::Alteration;
 namespace {
 
 const char* const s_actionButtons[] = {"pushButtonWait", "pushButtonGuard", "pushButtonSpellBook"};
-const char* const s_altButtons[]    = {"pushButtonRangeAttack", "pushButtonMeleeAttack", "pushButtonSplashAttack", "pushButtonUnitCast"};
-const char* const s_replayButtons[] = {"pushButtonReplayPlay", "pushButtonReplayPause", "pushButtonReplayNext", "pushButtonReplayStop"};
+const char* const s_altButtons[]    = {
+       "pushButtonRangeAttack", "pushButtonMeleeAttack", "pushButtonSplashAttack", "pushButtonUnitCast"};
+const char* const s_replayButtons[] = {
+    "pushButtonReplayPlay", "pushButtonReplayPause", "pushButtonReplayNext", "pushButtonReplayStop"};
 
 Core::BattleReplayData::EventRecord command(Core::BattleReplayData::EventType type)
 {
@@ -56,10 +58,10 @@ TEST(BattleControlWidget, HumanControlTruthTable)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "ai " << row.aiAttacker << row.aiDefender << " replay " << row.replay << " defender "
                                         << row.defenderTurn << " available " << row.available);
-        PanelTestFixture     f;
+        PanelTestFixture f;
         // Pikemen are faster than zombies: the attacker acts first.
-        Core::BattleManager& manager = f.makeDuel("sod.unit.pikeman", 10, "sod.unit.walking_dead", 10);
-        BattleControlWidget& panel   = f.makePanel();
+        Core::BattleManager&     manager = f.makeDuel("sod.unit.pikeman", 10, "sod.unit.walking_dead", 10);
+        BattleControlWidget&     panel   = f.makePanel();
         Core::BattleReplayData   data;
         Core::BattleReplayPlayer player(manager, data);
         panel.setAI(row.aiAttacker, row.aiDefender);
@@ -139,9 +141,9 @@ TEST(BattleControlWidget, AiStepsOncePerTickAfterTwoSeconds)
 // end of the record the replay buttons hide and the action buttons come back, still disabled.
 TEST(BattleControlWidget, ReplayControls)
 {
-    PanelTestFixture     f;
-    Core::BattleManager& manager = f.makeDuel("sod.unit.pikeman", 10, "sod.unit.skeleton", 10);
-    BattleControlWidget& panel   = f.makePanel();
+    PanelTestFixture       f;
+    Core::BattleManager&   manager = f.makeDuel("sod.unit.pikeman", 10, "sod.unit.skeleton", 10);
+    BattleControlWidget&   panel   = f.makePanel();
     Core::BattleReplayData data;
     for (int i = 0; i < 3; ++i)
         data.records.push_back(command(Core::BattleReplayData::EventType::guard));
@@ -185,9 +187,9 @@ TEST(BattleControlWidget, RefusedReplayCommandEndsReplay)
 {
     for (const bool fromTimer : {false, true}) {
         SCOPED_TRACE(fromTimer ? "timer" : "next");
-        PanelTestFixture     f;
-        Core::BattleManager& manager = f.makeDuel("sod.unit.pikeman", 10, "sod.unit.skeleton", 10);
-        BattleControlWidget& panel   = f.makePanel();
+        PanelTestFixture       f;
+        Core::BattleManager&   manager = f.makeDuel("sod.unit.pikeman", 10, "sod.unit.skeleton", 10);
+        BattleControlWidget&   panel   = f.makePanel();
         Core::BattleReplayData data;
         data.records.push_back(command(Core::BattleReplayData::EventType::move)); // no target: refused
         data.records.push_back(command(Core::BattleReplayData::EventType::guard));

@@ -44,8 +44,10 @@ struct LogFixture : PanelTestFixture {
 
     QString name(const Core::BattleStack& stack, bool asTarget = false) const
     {
-        return provider()->units()->find(stack.library)->getNameWithCount(
-            stack.count, asTarget ? GuiUnit::Variation::AsTarget : GuiUnit::Variation::Normal);
+        return provider()
+            ->units()
+            ->find(stack.library)
+            ->getNameWithCount(stack.count, asTarget ? GuiUnit::Variation::AsTarget : GuiUnit::Variation::Normal);
     }
     QString unit(const Core::BattleStack& stack) const { return provider()->units()->find(stack.library)->getName(-1); }
     QString spell(const std::string& id) const { return provider()->spells()->find(battle.spell(id))->getName(-1); }
@@ -69,7 +71,8 @@ Core::DamageResult::Loss loss(int total, int deaths, int remain)
     return damage(0, 0, total, deaths, remain).loss;
 }
 
-Core::DamageEstimate estimate(int lowDamage, int highDamage, int avgDamage, int lowDeaths = 0, int highDeaths = 0, int avgDeaths = 0)
+Core::DamageEstimate estimate(
+    int lowDamage, int highDamage, int avgDamage, int lowDeaths = 0, int highDeaths = 0, int avgDeaths = 0)
 {
     Core::DamageEstimate result;
     result.valid    = true;
@@ -87,8 +90,8 @@ TEST(BattleLog, FormatFunctions)
     EXPECT_EQ(BattleControlWidget::formatEstimate(2, 2, 2, true), "<k>2</k>");
     EXPECT_EQ(BattleControlWidget::formatEstimate(20, 40, 30, false), "<i>20</i>-<i>40</i> (~ <d>30</d>)");
     EXPECT_EQ(BattleControlWidget::formatEstimate(1, 3, 2, true), "<i>1</i>-<i>3</i> (~ <k>2</k>)");
-    const std::pair<Core::BonusRatio, QString> percents[] = {{{3, 4}, "75"}, {{1, 1000}, "<1"}, {{1, 100}, "1"},
-        {{1, 1}, "100"}, {{2, 3}, "66"}, {{0, 1}, "<1"}};
+    const std::pair<Core::BonusRatio, QString> percents[] = {
+        {{3, 4}, "75"}, {{1, 1000}, "<1"}, {{1, 100}, "1"}, {{1, 1}, "100"}, {{2, 3}, "66"}, {{0, 1}, "<1"}};
     for (const auto& [ratio, text] : percents)
         EXPECT_EQ(BattleControlWidget::formatPercent(ratio), text) << ratio.num() << "/" << ratio.denom();
     EXPECT_EQ(BattleControlWidget::formatPosition({3, 4}), "(3,4)");
@@ -97,7 +100,7 @@ TEST(BattleLog, FormatFunctions)
 // Strikes: the dealing part, the deaths part by what remains, the verb, the splash list.
 TEST(BattleLog, AttackLines)
 {
-    LogFixture f;
+    LogFixture    f;
     const QString pikemen = f.name(f.pikemen()), skeletons = f.name(f.skeletons(), true);
     const QString dealing = "dealing 150 total damage (N * 12.5 * 120%)";
     struct Row {
@@ -108,9 +111,11 @@ TEST(BattleLog, AttackLines)
     };
     const Row rows[] = {
         {damage(125, 120, 150, 3, 7), false, false, pikemen + " attack " + skeletons + ", " + dealing + " , deaths 3 (remain 7)"},
-        {damage(125, 120, 150, 3, 7), true, false, pikemen + " retaliate on " + skeletons + ", " + dealing + " , deaths 3 (remain 7)"},
+        {damage(125, 120, 150, 3, 7), true, false,
+            pikemen + " retaliate on " + skeletons + ", " + dealing + " , deaths 3 (remain 7)"},
         {damage(125, 120, 150, 3, 7), false, true, pikemen + " attack " + skeletons + ", " + dealing + " , deaths 3 (remain 7)"},
-        {damage(125, 120, 150, 10, 0), false, false, pikemen + " attack " + skeletons + ", " + dealing + " , killing all 10 creatures"},
+        {damage(125, 120, 150, 10, 0), false, false,
+            pikemen + " attack " + skeletons + ", " + dealing + " , killing all 10 creatures"},
         {damage(125, 120, 150, 0, 7), false, false, pikemen + " attack " + skeletons + ", " + dealing},
     };
     for (const Row& row : rows) {
@@ -125,11 +130,12 @@ TEST(BattleLog, AttackLines)
     }
 
     AffectedPhysical splash;
-    splash.extra = {{&f.skeletons(), damage(0, 0, 20, 2, 8)}, {&f.zombies(), damage(0, 0, 40, 5, 0)},
-        {&f.zombies(), damage(0, 0, 5, 0, 5)}};
+    splash.extra = {
+        {&f.skeletons(), damage(0, 0, 20, 2, 8)}, {&f.zombies(), damage(0, 0, 40, 5, 0)}, {&f.zombies(), damage(0, 0, 5, 0, 5)}};
     f.panel->beforeAttackMelee(&f.pikemen(), splash, false);
-    EXPECT_EQ(f.lastLine(), pikemen + " attack, splash has done damage to: " + f.unit(f.skeletons()) + " - dmg. 20, deaths 2 (remain 8) , "
-                                + f.unit(f.zombies()) + " - dmg. 40, killing all 5, " + f.unit(f.zombies()) + " - dmg. 5");
+    EXPECT_EQ(f.lastLine(),
+        pikemen + " attack, splash has done damage to: " + f.unit(f.skeletons()) + " - dmg. 20, deaths 2 (remain 8) , "
+            + f.unit(f.zombies()) + " - dmg. 40, killing all 5, " + f.unit(f.zombies()) + " - dmg. 5");
     // The values are tagged: the damage in its colour.
     EXPECT_TRUE(f.log()->toHtml().contains("#83e2e2", Qt::CaseInsensitive));
 }
@@ -155,20 +161,22 @@ TEST(BattleLog, ActionEffectCastAndRoundLines)
     EXPECT_EQ(f.lastLine(), "A\u2B9E ");
 
     Core::IBattleNotify::Caster hero;
-    hero.hero = f.battle.manager->getHero(Side::Attacker);
+    hero.hero              = f.battle.manager->getHero(Side::Attacker);
     const QString heroName = f.provider()->heroes()->find(hero.hero->library)->getName(-1);
     AffectedMagic arrow;
     arrow.targets = {{&f.skeletons(), loss(30, 3, 7)}, {&f.zombies(), loss(10, 0, 5)}, {&f.zombies(), loss(40, 5, 0)}};
     f.panel->onCast(hero, arrow, f.battle.spell("sod.spell.magic_arrow"));
-    EXPECT_EQ(f.lastLine(), "A\u2B9E " + heroName + ": casting " + f.spell("sod.spell.magic_arrow") + ", as a result:"
-                                + f.unit(f.skeletons()) + " - dmg. 30, deaths 3 (remain 7), " + f.unit(f.zombies())
-                                + " - dmg. 10, " + f.unit(f.zombies()) + " - dmg. 40, killing all 5");
+    EXPECT_EQ(f.lastLine(),
+        "A\u2B9E " + heroName + ": casting " + f.spell("sod.spell.magic_arrow") + ", as a result:" + f.unit(f.skeletons())
+            + " - dmg. 30, deaths 3 (remain 7), " + f.unit(f.zombies()) + " - dmg. 10, " + f.unit(f.zombies())
+            + " - dmg. 40, killing all 5");
 
     AffectedMagic rise;
     rise.targets = {{&f.pikemen(), loss(-60, -4, 10)}};
     f.panel->onCast({}, rise, f.battle.spell("sod.spell.resurrection"));
-    EXPECT_EQ(f.lastLine(), "A\u2B9E casting " + f.spell("sod.spell.resurrection") + ", as a result:" + f.unit(f.pikemen())
-                                + " - restored 4 units (up to 10)");
+    EXPECT_EQ(f.lastLine(),
+        "A\u2B9E casting " + f.spell("sod.spell.resurrection") + ", as a result:" + f.unit(f.pikemen())
+            + " - restored 4 units (up to 10)");
 
     Core::IBattleNotify::Caster stackCaster;
     stackCaster.stack = &f.zombies();
@@ -220,7 +228,7 @@ TEST(BattleHint, MoveAndAttack)
     plan.m_planMove.attackTarget = {5, 4};
     plan.m_hoveredStack          = &f.skeletons();
     plan.m_planMove.mainDamage   = estimate(30, 30, 30);
-    emit plan.planUpdated();
+    emit          plan.planUpdated();
     const QString target = "Target attack: " + f.name(f.skeletons(), true) + ", damage ";
     EXPECT_EQ(f.hint(), target + "30");
 
@@ -232,8 +240,8 @@ TEST(BattleHint, MoveAndAttack)
     plan.m_planMove.retaliationDamage = estimate(12, 12, 12, 1, 1, 1);
     plan.m_planMove.extraAffected     = {{&f.zombies(), estimate(8, 8, 8)}};
     emit plan.planUpdated();
-    EXPECT_EQ(f.hint(), target + "30\nPossible retaliation: damage 12, deaths 1, extra affected: " + f.unit(f.zombies())
-                            + " - damage 8");
+    EXPECT_EQ(f.hint(),
+        target + "30\nPossible retaliation: damage 12, deaths 1, extra affected: " + f.unit(f.zombies()) + " - damage 8");
 
     f.battleSettings().retaliationHint = false;
     f.battleSettings().massDamageHint  = false;
@@ -250,23 +258,24 @@ TEST(BattleHint, MoveAndAttack)
 
 TEST(BattleHint, Casts)
 {
-    LogFixture         f;
-    BattleControlPlan& plan = f.plan;
-    Core::BattlePlanCast& cast = plan.m_planCast;
-    const auto target = [](Core::BattleStack* stack, int damage, int deaths, Core::BonusRatio chance,
+    LogFixture            f;
+    BattleControlPlan&    plan   = f.plan;
+    Core::BattlePlanCast& cast   = plan.m_planCast;
+    const auto            target = [](Core::BattleStack* stack, int damage, int deaths, Core::BonusRatio chance,
                             Core::BonusRatio share = {1, 1}) {
         return Core::BattlePlanCast::Target{stack, loss(damage, deaths, 1), chance, share};
     };
     const QString arrow = "Cast " + f.spell("sod.spell.magic_arrow");
     const QString skel = f.unit(f.skeletons()), zomb = f.unit(f.zombies());
     struct Row {
-        std::string                              spell;
+        std::string                               spell;
         std::vector<Core::BattlePlanCast::Target> targets;
-        bool                                     mass;
-        QString                                  expected;
+        bool                                      mass;
+        QString                                   expected;
     };
     const Row rows[] = {
-        {"sod.spell.magic_arrow", {target(&f.skeletons(), 30, 3, {3, 4})}, true, arrow + " - total damage 30, deaths 3 (75% succ. ch.)"},
+        {"sod.spell.magic_arrow", {target(&f.skeletons(), 30, 3, {3, 4})}, true,
+            arrow + " - total damage 30, deaths 3 (75% succ. ch.)"},
         {"sod.spell.magic_arrow", {target(&f.skeletons(), 30, 3, {1, 1000}, {1, 2})}, true,
             arrow + " - total damage 30, deaths 3 (<1% succ. ch.) (50% of base)"},
         {"sod.spell.magic_arrow", {target(&f.skeletons(), 30, 3, {1, 1}), target(&f.zombies(), 20, 2, {1, 2})}, true,
@@ -291,24 +300,25 @@ TEST(BattleHint, Casts)
     };
     for (const Row& row : rows) {
         f.battleSettings().massDamageHint = row.mass;
-        cast             = {};
-        cast.spell       = f.battle.spell(row.spell);
-        cast.isValid     = true;
-        cast.totalDamage = 30;
-        cast.totalDeaths = 3;
-        cast.targets     = row.targets;
+        cast                              = {};
+        cast.spell                        = f.battle.spell(row.spell);
+        cast.isValid                      = true;
+        cast.totalDamage                  = 30;
+        cast.totalDeaths                  = 3;
+        cast.targets                      = row.targets;
         emit plan.planUpdated();
         EXPECT_EQ(f.hint(), row.expected) << row.spell;
     }
 
-    cast         = {};
-    cast.spell   = f.battle.spell("sod.spell.fire_elemental");
-    cast.isValid = true;
+    cast             = {};
+    cast.spell       = f.battle.spell("sod.spell.fire_elemental");
+    cast.isValid     = true;
     cast.summonCount = 5;
     emit plan.planUpdated();
     // The rich text shows the two blanks after the dash as one.
-    EXPECT_EQ(f.hint(), "Cast " + f.spell("sod.spell.fire_elemental") + " - 5 "
-                            + f.provider()->units()->find(cast.spell->summonUnit)->getName(5));
+    EXPECT_EQ(f.hint(),
+        "Cast " + f.spell("sod.spell.fire_elemental") + " - 5 "
+            + f.provider()->units()->find(cast.spell->summonUnit)->getName(5));
 
     // No valid cast: the hovered stack's name.
     cast.isValid        = false;

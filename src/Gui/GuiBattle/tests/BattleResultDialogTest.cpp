@@ -55,8 +55,8 @@ TEST(BattleResultDialog, CasualtiesLayout)
     EXPECT_EQ(none.texts[0].text, "None");
     EXPECT_TRUE(none.pictures.empty());
 
-    const Painted three = paintCasualties(
-        {{portrait(Qt::red), 5, false}, {portrait(Qt::green), 12, true}, {portrait(Qt::blue), 100, false}});
+    const Painted three =
+        paintCasualties({{portrait(Qt::red), 5, false}, {portrait(Qt::green), 12, true}, {portrait(Qt::blue), 100, false}});
     ASSERT_EQ(three.pictures.size(), 3u);
     // W = 399: 199 - (2 * 10 + 3 * 32) / 2 = 141.
     for (int i = 0; i < 3; ++i) {
@@ -71,7 +71,7 @@ TEST(BattleResultDialog, CasualtiesLayout)
 
     // A count 33 pixels or more wide: the gap grows by the excess and the row stays centred.
     const Painted wide = paintCasualties({{portrait(Qt::red), 1, false}, {portrait(Qt::green), 123456789, false}});
-    QFont font;
+    QFont         font;
     font.setPixelSize(12);
     const int textWidth = QFontMetrics(font).horizontalAdvance("123456789");
     ASSERT_GT(textWidth, 32);
@@ -90,8 +90,8 @@ TEST(BattleResultDialog, OutcomeAndPresentation)
     for (const bool good : {true, false}) {
         BattleResultDialog             dialog(f.provider(), nullptr);
         BattleResultDialog::ResultInfo info;
-        info.sides[0] = {"Orrin", portrait(Qt::blue), true, {}};
-        info.sides[1] = {"Sandro", portrait(Qt::darkMagenta), false, {{portrait(Qt::red), 4, true}}};
+        info.sides[0]   = {"Orrin", portrait(Qt::blue), true, {}};
+        info.sides[1]   = {"Sandro", portrait(Qt::darkMagenta), false, {{portrait(Qt::red), 4, true}}};
         info.mainText   = "The battle is over.";
         info.goodResult = good;
         dialog.setResultInfo(info);
@@ -100,7 +100,7 @@ TEST(BattleResultDialog, OutcomeAndPresentation)
             texts.append(label->text());
         for (const char* text : {"Winner", "Loser", "Orrin", "Sandro", "The battle is over.", "Save battle results?"})
             EXPECT_TRUE(texts.contains(text)) << text;
-        using Preset      = Sound::IMusicBox::MusicSettings::Preset;
+        using Preset     = Sound::IMusicBox::MusicSettings::Preset;
         const auto plays = [&f](Preset preset) {
             int count = 0;
             for (const auto& sound : f.musicBox().m_prepared)
@@ -139,18 +139,19 @@ TEST(HeroInfoWidget, ClampTable)
         SCOPED_TRACE(testing::Message() << row.morale << " " << row.luck << " " << row.display << row.clamp);
         HeroInfoWidget   panel(f.provider(), {"Att:", "Def:", "Sp:", "Int:", "Morale:", "Luck:", "Mana"}, nullptr);
         Core::BattleHero hero;
-        hero.library          = f.battle.db->heroes()->find("sod.hero.orrin");
-        hero.adventure        = &adventure;
-        hero.primary.ad       = {4, 3};
-        hero.primary.magic    = {2, 5};
-        hero.mana             = 7;
-        hero.rng              = {row.luck, row.morale};
+        hero.library       = f.battle.db->heroes()->find("sod.hero.orrin");
+        hero.adventure     = &adventure;
+        hero.primary.ad    = {4, 3};
+        hero.primary.magic = {2, 5};
+        hero.mana          = 7;
+        hero.rng           = {row.luck, row.morale};
         panel.setHero(&hero, {row.display, row.clamp});
         EXPECT_EQ(panel.rngValues()[0]->text(), row.moraleText);
         EXPECT_EQ(panel.rngValues()[1]->text(), row.luckText);
         EXPECT_EQ(panel.rngIcons()[0]->pixmap()->toImage(),
             f.provider()->ui()->moraleIcons.small.value(row.moraleIcon)->get().toImage());
-        EXPECT_EQ(panel.rngIcons()[1]->pixmap()->toImage(), f.provider()->ui()->luckIcons.small.value(row.luckIcon)->get().toImage());
+        EXPECT_EQ(
+            panel.rngIcons()[1]->pixmap()->toImage(), f.provider()->ui()->luckIcons.small.value(row.luckIcon)->get().toImage());
         EXPECT_EQ(panel.statValues()[0]->text(), "4");
         EXPECT_EQ(panel.statValues()[2]->text(), "2");
         EXPECT_EQ(panel.manaValue()->text(), "7/20");

@@ -160,7 +160,7 @@ TEST(BattleWidget, BackgroundHeroPanelsAndMusic)
         EXPECT_EQ(item->pos(), QPointF(0, 0));
     }
     const QImage green = backgrounds.back()->pixmap().size() == QSize(800, 556) ? backgrounds.back()->pixmap().toImage()
-                                                                                 : backgrounds.front()->pixmap().toImage();
+                                                                                : backgrounds.front()->pixmap().toImage();
     EXPECT_EQ(green.size(), QSize(800, 556));
     EXPECT_EQ(green.pixelColor(400, 300), QColor(Qt::darkGreen));
 

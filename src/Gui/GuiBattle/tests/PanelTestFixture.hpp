@@ -43,7 +43,7 @@ public:
     }
     bool doCast(Core::BattlePlanCastParams cast) override { return note(RecordingBattleControl::doCast(cast)); }
 
-    QElapsedTimer      clock;
+    QElapsedTimer       clock;
     std::vector<qint64> times;
 
 private:
@@ -79,7 +79,8 @@ struct PanelTestFixture : BattleViewFixture {
     {
         control = std::make_unique<TimedBattleControl>(*battle.manager);
         control->clock.start();
-        panel = std::make_unique<Gui::BattleControlWidget>(*battle.manager, *control, *battle.manager, &plan, provider(), nullptr);
+        panel =
+            std::make_unique<Gui::BattleControlWidget>(*battle.manager, *control, *battle.manager, &plan, provider(), nullptr);
         return *panel;
     }
 
