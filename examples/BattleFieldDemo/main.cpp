@@ -33,6 +33,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -245,10 +246,10 @@ QPixmap placeholderPortrait(const QString& name, QColor colour, QSize size)
     painter.setPen(QColor(255, 240, 190));
     painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
     QFont font = painter.font();
-    font.setPixelSize(size.height() / 3);
+    font.setPixelSize(std::max(9, size.width() / 4));
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, name.left(size.width() > 40 ? 6 : 3));
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, name.left(size.width() > 40 ? 8 : 3));
     return pixmap;
 }
 
