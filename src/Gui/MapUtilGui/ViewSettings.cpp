@@ -7,34 +7,49 @@
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::SpriteRenderSettings> {
     using T = Zarovia::SpriteRenderSettings;
-    static constexpr std::tuple s_fields{Field{"reserved", &T::m_reserved}};
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{Field{"reserved", &T::m_reserved}};
+    }
 };
 
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::SpritePaintSettings> {
     using T = Zarovia::SpritePaintSettings;
-    static constexpr std::tuple s_fields{
-        Field{"viewScalePercent", &T::m_viewScalePercent},
-        Field{"doubleScale", &T::m_doubleScale},
-        Field{"animateTerrain", &T::m_animateTerrain},
-        Field{"animateObjects", &T::m_animateObjects},
-        Field{"grid", &T::m_grid},
-        Field{"gridOnTop", &T::m_gridOnTop},
-        Field{"blockMask", &T::m_blockMask},
-        Field{"overlay", &T::m_overlay},
-        Field{"gridOpacity", &T::m_gridOpacity},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"viewScalePercent", &T::m_viewScalePercent},
+            Field{"doubleScale", &T::m_doubleScale},
+            Field{"animateTerrain", &T::m_animateTerrain},
+            Field{"animateObjects", &T::m_animateObjects},
+            Field{"grid", &T::m_grid},
+            Field{"gridOnTop", &T::m_gridOnTop},
+            Field{"blockMask", &T::m_blockMask},
+            Field{"overlay", &T::m_overlay},
+            Field{"gridOpacity", &T::m_gridOpacity},
+        };
+    }
 };
 
 // The nested records are written as maps even when they hold only defaults.
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ViewSettings> {
     using T = Zarovia::ViewSettings;
-    static constexpr std::tuple s_fields{
-        Field{"renderSettings", &T::m_renderSettings, FieldAlwaysWrite},
-        Field{"paintSettings", &T::m_paintSettings, FieldAlwaysWrite},
-        Field{"inspectByHover", &T::m_inspectByHover},
-    };
+    template<class Self = T>
+    static constexpr auto fields()
+    {
+        using T = Self;
+        return std::tuple{
+            Field{"renderSettings", &T::m_renderSettings, FieldAlwaysWrite},
+            Field{"paintSettings", &T::m_paintSettings, FieldAlwaysWrite},
+            Field{"inspectByHover", &T::m_inspectByHover},
+        };
+    }
 };
 
 namespace Zarovia {

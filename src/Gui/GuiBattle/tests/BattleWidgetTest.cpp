@@ -16,6 +16,7 @@
 
 #include "Battle/BattleReplay.hpp"
 #include "Battle/BattleStack.hpp"
+#include "Battle/IAI.hpp"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Zarovia;
@@ -233,4 +235,25 @@ TEST(BattleWidget, WholeBattleByTheAiIsRepeatable)
     EXPECT_TRUE(first.contains(" attack ")) << first.toStdString();
     EXPECT_TRUE(first.contains("Starting round 2"));
     EXPECT_EQ(playWholeBattle(7), first);
+}
+
+// The widget, its panel and its field unregister when destroyed: the battle goes on to its end
+// with no notification reaching them (the address sanitizer build would see one).
+TEST(BattleWidget, ListenersUnregisterWhenDestroyed)
+{
+    WidgetFixture f;
+    f.fastAnimations();
+    f.battle.setStacks(Side::Attacker, {{"sod.unit.angel", 5}});
+    f.battle.setStacks(Side::Defender, {{"sod.unit.peasant", 20}, {"sod.unit.peasant", 20}});
+    f.battle.make();
+    NotifyRecorder recorder;
+    f.battle.manager->addNotify(&recorder);
+    f.makeWidget();
+    f.battle.manager->start();
+    f.widget.reset();
+    const std::unique_ptr<Core::IAI> ai =
+        f.battle.manager->makeAI(Core::IAI::AIParams{0, 3, 10, 3, -10, -1, 2, 3}, *f.battle.manager);
+    ai->runSteps(100);
+    EXPECT_TRUE(f.battle.manager->isFinished());
+    EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), "onBattleFinished 0"), recorder.events.end());
 }
