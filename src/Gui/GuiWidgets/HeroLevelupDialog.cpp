@@ -65,9 +65,9 @@ HeroLevelupDialog::HeroLevelupDialog(const LibraryModelsProvider* provider, QWid
     d.titleLabel = makeHeading(this);
     content->addWidget(d.titleLabel);
 
-    auto* pictures  = new QHBoxLayout;
-    d.leftIconLabel = new FlatLabelIcon(this);
-    d.portraitLabel = new DarkFrameLabelIcon(this);
+    auto* pictures   = new QHBoxLayout;
+    d.leftIconLabel  = new FlatLabelIcon(this);
+    d.portraitLabel  = new DarkFrameLabelIcon(this);
     d.rightIconLabel = new FlatLabelIcon(this);
     pictures->addSpacing(40);
     pictures->addWidget(d.leftIconLabel);
@@ -164,7 +164,8 @@ void HeroLevelupDialog::setInfo(const LevelUpDecision& decision)
     setLabelPixmap(d.leftIconLabel, decision.sideIcon);
     setLabelPixmap(d.rightIconLabel, decision.sideIcon);
     setLabelPixmap(d.portraitLabel, decision.heroPortrait);
-    d.levelLabel->setText(tr("%1 now at the level %2, %3").arg(decision.heroName).arg(decision.level).arg(decision.heroClassName));
+    d.levelLabel->setText(
+        tr("%1 now at the level %2, %3").arg(decision.heroName).arg(decision.level).arg(decision.heroClassName));
     setLabelPixmap(d.statIconLabel, decision.statIcon);
     d.statLabel->setText(tr("%1 +1").arg(decision.statName));
     d.choiceCount = int(decision.choices.size());
@@ -179,8 +180,8 @@ void HeroLevelupDialog::setInfo(const LevelUpDecision& decision)
     if (d.choiceCount == 2) {
         const SkillChoice& first  = decision.choices[0];
         const SkillChoice& second = decision.choices[1];
-        d.choiceTextLabel->setText(tr("Your hero could learn<br> %1 %2 <br>or %3 %4.")
-                                       .arg(first.levelName, first.name, second.levelName, second.name));
+        d.choiceTextLabel->setText(
+            tr("Your hero could learn<br> %1 %2 <br>or %3 %4.").arg(first.levelName, first.name, second.levelName, second.name));
         fillChoice(0, first);
         fillChoice(1, second);
         d.acceptButton->setEnabled(false);

@@ -422,12 +422,12 @@ void HeroMainDialog::updateGraphics()
 
 void HeroMainDialog::updateHeroAppearence()
 {
-    Ui&                        ui        = *m_ui;
-    const Core::AdventureHero& hero      = *m_hero->getSource();
-    const auto&                estimated = hero.estimated;
-    const Core::AdventureSquad& squad    = m_army->getSource()->squad;
-    const GuiHero*             guiHero   = m_hero->getGuiHero();
-    const UiCommonModel*       common    = m_modelsProvider->ui();
+    Ui&                         ui        = *m_ui;
+    const Core::AdventureHero&  hero      = *m_hero->getSource();
+    const auto&                 estimated = hero.estimated;
+    const Core::AdventureSquad& squad     = m_army->getSource()->squad;
+    const GuiHero*              guiHero   = m_hero->getGuiHero();
+    const UiCommonModel*        common    = m_modelsProvider->ui();
 
     const QString name      = m_hero->getName();
     const QString className = m_hero->getClassName();

@@ -38,8 +38,8 @@ public:
 
     // Binds the dialog and its parts and sets the icons; the texts wait for refresh. The army and
     // the controls must outlive the binding.
-    void setSource(const GuiAdventureArmy* army, Core::IAdventureSquadControl* squadControl,
-        Core::IAdventureHeroControl* heroControl);
+    void setSource(
+        const GuiAdventureArmy* army, Core::IAdventureSquadControl* squadControl, Core::IAdventureHeroControl* heroControl);
     void refresh();
 
 private:

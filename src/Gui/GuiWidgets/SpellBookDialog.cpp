@@ -39,20 +39,20 @@ bool isGlobal(Core::LibrarySpellConstPtr spell)
 }
 
 struct SpellBookDialog::Impl {
-    const SpellsModel*                              spellsModel    = nullptr;
-    HoverHelper*                                    hoverHelper    = nullptr;
-    SpellBg*                                        bookBackground = nullptr;
-    TransparentLabel*                               manaLabel      = nullptr;
-    TransparentLabel*                               nextPage       = nullptr;
-    TransparentLabel*                               prevPage       = nullptr;
-    bool                                            showAdventure  = false;
-    int                                             page           = 0;
-    QList<SpellCell*>                               cells;
+    const SpellsModel*                             spellsModel    = nullptr;
+    HoverHelper*                                   hoverHelper    = nullptr;
+    SpellBg*                                       bookBackground = nullptr;
+    TransparentLabel*                              manaLabel      = nullptr;
+    TransparentLabel*                              nextPage       = nullptr;
+    TransparentLabel*                              prevPage       = nullptr;
+    bool                                           showAdventure  = false;
+    int                                            page           = 0;
+    QList<SpellCell*>                              cells;
     std::vector<Core::AdventureHero::SpellDetails> spells;
-    int                                             mana               = 0;
-    Core::LibrarySpellConstPtr                      selectedSpell      = nullptr;
-    bool                                            allowAdventureCast = false;
-    bool                                            allowBattleCast    = false;
+    int                                            mana               = 0;
+    Core::LibrarySpellConstPtr                     selectedSpell      = nullptr;
+    bool                                           allowAdventureCast = false;
+    bool                                           allowBattleCast    = false;
 };
 
 SpellBookDialog::SpellBookDialog(const std::vector<Core::AdventureHero::SpellDetails>& spells,
@@ -224,8 +224,8 @@ void SpellBookDialog::fillCurrentPage()
             cell->clear();
             continue;
         }
-        const Core::AdventureHero::SpellDetails& entry = *shown[size_t(index)];
-        const bool allowed = isGlobal(entry.spell) ? d.allowAdventureCast : d.allowBattleCast;
+        const Core::AdventureHero::SpellDetails& entry   = *shown[size_t(index)];
+        const bool                               allowed = isGlobal(entry.spell) ? d.allowAdventureCast : d.allowBattleCast;
         cell->fill(d.spellsModel, entry, allowed, entry.manaCost <= d.mana);
     }
 }

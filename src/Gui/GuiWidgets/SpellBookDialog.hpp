@@ -26,8 +26,8 @@ class SpellsModel;
 class ZRGUIWIDGETS_EXPORT SpellBookDialog : public QDialog {
     Q_OBJECT
 public:
-    SpellBookDialog(const std::vector<Core::AdventureHero::SpellDetails>& spells, const LibraryModelsProvider* provider,
-        int mana, bool allowAdventureCast, bool allowBattleCast, QWidget* parent);
+    SpellBookDialog(const std::vector<Core::AdventureHero::SpellDetails>& spells, const LibraryModelsProvider* provider, int mana,
+        bool allowAdventureCast, bool allowBattleCast, QWidget* parent);
     ~SpellBookDialog() override;
 
     // The spell picked, or null when the book was closed otherwise.

@@ -34,7 +34,7 @@ void BM_PaintFullField(benchmark::State& state)
     plan.m_controlEnabled = true;
     QGraphicsScene scene(0, 0, 800, 556);
     auto*          field = new Gui::BattleFieldItem(
-        &f.cursors, &f.musicBox(), f.provider(), *f.battle.manager, *f.battle.manager, f.battle.preset.field, &plan);
+                 &f.cursors, &f.musicBox(), f.provider(), *f.battle.manager, *f.battle.manager, f.battle.preset.field, &plan);
     scene.addItem(field);
     f.battle.manager->start();
     Testing::sendItemHoverMove(field, Gui::BattleFieldItem::cellCentre({4, 5}));

@@ -292,9 +292,8 @@ TEST(BattleFieldEvents, MeleeTurn)
 TEST(BattleFieldEvents, Ranged)
 {
     Duel f;
-    f.setUp("sod.unit.archer", 5, {2, 5}, "sod.unit.peasant", 100, {10, 5}, [&f] {
-        f.presentUnit("sod.unit.archer", [](Core::LibraryUnit& u) { u.pres.spriteProjectile = "arrow"; });
-    });
+    f.setUp("sod.unit.archer", 5, {2, 5}, "sod.unit.peasant", 100, {10, 5},
+        [&f] { f.presentUnit("sod.unit.archer", [](Core::LibraryUnit& u) { u.pres.spriteProjectile = "arrow"; }); });
     f.start();
     LogCapture log;
     f.hover({10, 5});
@@ -421,9 +420,8 @@ TEST(BattleFieldEvents, RangedDirectionTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Duel f;
-        f.setUp("sod.unit.archer", 5, c.shooter, "sod.unit.peasant", 100, c.target, [&f] {
-            f.presentUnit("sod.unit.archer", [](Core::LibraryUnit& u) { u.pres.spriteProjectile = "arrow"; });
-        });
+        f.setUp("sod.unit.archer", 5, c.shooter, "sod.unit.peasant", 100, c.target,
+            [&f] { f.presentUnit("sod.unit.archer", [](Core::LibraryUnit& u) { u.pres.spriteProjectile = "arrow"; }); });
         f.start();
         LogCapture log;
         f.hover(c.target);
@@ -431,7 +429,7 @@ TEST(BattleFieldEvents, RangedDirectionTable)
         const Lines steps = FieldTestFixture::steps(log);
         const auto  has   = [&steps](const std::string& part) {
             return std::any_of(
-                steps.begin(), steps.end(), [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+                   steps.begin(), steps.end(), [&part](const std::string& line) { return line.find(part) != std::string::npos; });
         };
         EXPECT_TRUE(has(std::string("archer anim ") + c.group + " as 100 hold 2")) << testing::PrintToString(steps);
         EXPECT_EQ(has("archer anim Turn 60"), c.turns);
@@ -450,7 +448,7 @@ TEST(BattleFieldEvents, ShooterWithoutShootingFrames)
 {
     for (const bool emptyGroup : {false, true}) {
         SCOPED_TRACE(emptyGroup ? "an empty group" : "no group");
-        Duel                           f;
+        Duel                      f;
         BattleViewFixture::Groups groups = BattleViewFixture::stubUnitGroups();
         for (int group : {BattleGroup::ShootUp, BattleGroup::ShootStraight, BattleGroup::ShootDown}) {
             if (emptyGroup)
@@ -473,7 +471,8 @@ TEST(BattleFieldEvents, ShooterWithoutShootingFrames)
         const Lines steps = FieldTestFixture::steps(log);
         EXPECT_EQ(std::count(steps.begin(), steps.end(), "event: beforeAttackRanged sod.unit.archer sod.unit.peasant"), 1);
         EXPECT_EQ(std::count(steps.begin(), steps.end(), "projectile show 1"), 0);
-        EXPECT_FALSE(std::any_of(steps.begin(), steps.end(), [](const std::string& line) { return line.find("pause") != std::string::npos; }))
+        EXPECT_FALSE(std::any_of(
+            steps.begin(), steps.end(), [](const std::string& line) { return line.find("pause") != std::string::npos; }))
             << "the target reacts at once: " << testing::PrintToString(steps);
         EXPECT_LT(f.defender().count, 100);
     }

@@ -26,13 +26,13 @@ QPixmap filled(QSize size, QColor color)
 Decision decision(int choices, int level = 5)
 {
     Decision d;
-    d.heroName      = "Adela";
-    d.heroClassName = "Cleric";
-    d.heroPortrait  = filled({58, 64}, Qt::blue);
-    d.statIcon      = filled({42, 42}, Qt::green);
-    d.statName      = "Knowledge";
-    d.sideIcon      = filled({32, 32}, Qt::red);
-    d.level         = level;
+    d.heroName                                     = "Adela";
+    d.heroClassName                                = "Cleric";
+    d.heroPortrait                                 = filled({58, 64}, Qt::blue);
+    d.statIcon                                     = filled({42, 42}, Qt::green);
+    d.statName                                     = "Knowledge";
+    d.sideIcon                                     = filled({32, 32}, Qt::red);
+    d.level                                        = level;
     const HeroLevelupDialog::SkillChoice offered[] = {
         {"Wisdom", "Basic", filled({44, 44}, Qt::yellow)},
         {"Logistics", "Advanced", filled({44, 44}, Qt::cyan)},

@@ -65,10 +65,10 @@ protected:
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    QLabel*     label(const char* name) const { return child<QLabel>(name); }
-    FlatButton* button(const char* name) const { return child<FlatButton>(name); }
-    UnitButton* slot(int i) const { return Testing::childrenOfType<UnitButton>(&dialog)[i]; }
-    QList<UnitInfoWidget*> cards() const { return dialog.findChildren<UnitInfoWidget*>(); }
+    QLabel*                               label(const char* name) const { return child<QLabel>(name); }
+    FlatButton*                           button(const char* name) const { return child<FlatButton>(name); }
+    UnitButton*                           slot(int i) const { return Testing::childrenOfType<UnitButton>(&dialog)[i]; }
+    QList<UnitInfoWidget*>                cards() const { return dialog.findChildren<UnitInfoWidget*>(); }
     ArtifactPuppetWidget::ArtifactButton* spellBookButton() const
     {
         return Testing::childrenOfType<ArtifactPuppetWidget::ArtifactButton>(&dialog)[18];
@@ -105,8 +105,9 @@ TEST_F(HeroMainDialogTest, BindingSetsTheIconsAndTheFormFillsOnRefresh)
     EXPECT_TRUE(label("labelSpecialityText")->text().contains("Specialization"));
 
     const QString experience = label("labelExperienceValue")->property("popupDescr").toString();
-    for (const QString& part : {FormatUtils::formatLargeInt(hero.experience), FormatUtils::formatLargeInt(hero.estimated.experienceNextLevel),
-             FormatUtils::formatLargeInt(hero.estimated.experienceNextLevel - hero.experience)})
+    for (const QString& part :
+        {FormatUtils::formatLargeInt(hero.experience), FormatUtils::formatLargeInt(hero.estimated.experienceNextLevel),
+            FormatUtils::formatLargeInt(hero.estimated.experienceNextLevel - hero.experience)})
         EXPECT_TRUE(experience.contains(part)) << part.toStdString() << " in " << experience.toStdString();
     EXPECT_EQ(button("pushButtonUseCompactFormation")->isChecked(), army.army.squad.useCompactFormation);
     EXPECT_NE(button("pushButtonUseCompactFormation")->isChecked(), button("pushButtonUseDistantFormation")->isChecked());
@@ -187,13 +188,13 @@ TEST_F(HeroMainDialogTest, AModalCardStaysAfterTheReleaseAndDisbandsThroughTheCo
     bind();
     dialog.show();
     QTest::mouseClick(slot(1), Qt::LeftButton);
-    bool leftOpen = false;
+    bool               leftOpen = false;
     ModalDialogHandler card([&](QDialog* shown) {
         auto* info = qobject_cast<UnitInfoWidget*>(shown);
         ASSERT_NE(info, nullptr);
         EXPECT_TRUE(info->isShowModal());
         QTest::mouseRelease(slot(1), Qt::LeftButton);
-        leftOpen = info->isVisible();
+        leftOpen            = info->isVisible();
         FlatButton* disband = nullptr;
         for (FlatButton* b : info->findChildren<FlatButton*>())
             if (b->property("hoverName").toString() == "Disband squad")
@@ -228,7 +229,7 @@ TEST_F(HeroMainDialogTest, TheSpellBookOpensReadOnlyForAHeroWithOne)
     army.army.hero.hasSpellBook = true;
     army.estimate();
     dialog.refresh();
-    const auto before = army.army.hero;
+    const auto         before = army.army.hero;
     ModalDialogHandler handler([&](QDialog* shown) {
         auto* book = qobject_cast<SpellBookDialog*>(shown);
         ASSERT_NE(book, nullptr);

@@ -66,7 +66,8 @@ TEST_F(KingdomStatusTest, StockAndIncomeOfEachResourceAndTheDate)
 
     const QList<DarkFrameLabel*> labels = values();
     ASSERT_EQ(labels.size(), 7);
-    const char* expected[] = {"<b>20</b> (+2)", "<b>0</b>", "<b>20</b>", "<b>0</b>", "<b>0</b>", "<b>-3</b>", "<b>7500</b> (+1000)"};
+    const char* expected[] = {
+        "<b>20</b> (+2)", "<b>0</b>", "<b>20</b>", "<b>0</b>", "<b>0</b>", "<b>-3</b>", "<b>7500</b> (+1000)"};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(labels[i]->text(), expected[i]) << i;
     EXPECT_EQ(labels[0]->width(), 80);
@@ -86,8 +87,7 @@ TEST_F(KingdomStatusTest, StockAndIncomeOfEachResourceAndTheDate)
 
 TEST_F(KingdomStatusTest, IconsSitOverTheirFieldsByResourceId)
 {
-    widget.setResourceIcons({{"sod.resource.mercury", filled(Qt::red)},
-        {"gold", filled(Qt::yellow)}});
+    widget.setResourceIcons({{"sod.resource.mercury", filled(Qt::red)}, {"gold", filled(Qt::yellow)}});
     const QList<QLabel*> all = icons();
     ASSERT_EQ(all.size(), 7);
     for (int i = 0; i < 7; ++i)

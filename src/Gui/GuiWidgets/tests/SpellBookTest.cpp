@@ -30,9 +30,13 @@ protected:
         EXPECT_NE(spell, nullptr) << id;
         return Details{spell, cost, 1, 0};
     }
-    std::vector<Details> repeated(const char* id, int count, int cost = 5) const { return std::vector<Details>(size_t(count), entry(id, cost)); }
+    std::vector<Details> repeated(const char* id, int count, int cost = 5) const
+    {
+        return std::vector<Details>(size_t(count), entry(id, cost));
+    }
 
-    std::unique_ptr<SpellBookDialog> open(const std::vector<Details>& spells, int mana, bool adventure = false, bool battle = false)
+    std::unique_ptr<SpellBookDialog> open(
+        const std::vector<Details>& spells, int mana, bool adventure = false, bool battle = false)
     {
         return std::make_unique<SpellBookDialog>(spells, services.get(), mana, adventure, battle, nullptr);
     }
@@ -99,7 +103,7 @@ TEST_F(SpellBookTest, TheCellsLieInTwoPagesOfFourRowsOfThree)
 
 TEST_F(SpellBookTest, TwentyTwoAirSpellsFillOneSchoolPageAndTheNextOneTurns)
 {
-    auto book = open(repeated("sod.spell.air_shield", 22), 50);
+    auto                     book = open(repeated("sod.spell.air_shield", 22), 50);
     std::vector<std::string> full(24, "sod.spell.air_shield");
     full[0] = full[1] = "";
     EXPECT_EQ(shown(*book), full);
@@ -164,7 +168,8 @@ TEST_F(SpellBookTest, BattleAndGlobalSpellsAreSeparateAndASwitchReturnsToTheFirs
 
 TEST_F(SpellBookTest, AnUnaffordableSpellIsGoldAndInertAndAnAffordableOneIsPicked)
 {
-    auto book = open({entry("sod.spell.bless", 10), entry("sod.spell.curse", 11), entry("sod.spell.view_air", 2)}, 10, false, true);
+    auto book =
+        open({entry("sod.spell.bless", 10), entry("sod.spell.curse", 11), entry("sod.spell.view_air", 2)}, 10, false, true);
     press(*book, "All spells");
     QList<SpellCell*> all = cells(*book);
     EXPECT_TRUE(all[0]->isAffordable());

@@ -29,7 +29,8 @@ namespace {
 // every sprite id of its sprite map (found by a first build over an empty pack).
 struct Fixture {
     Fixture()
-        : run(Testing::shippedTemplateAtDepth(Testing::benchSmokeRun() ? "2sm2a" : "2sm4d_3", 2), Testing::benchSmokeRun() ? 72 : 144)
+        : run(Testing::shippedTemplateAtDepth(Testing::benchSmokeRun() ? "2sm2a" : "2sm4d_3", 2),
+            Testing::benchSmokeRun() ? 72 : 144)
     {
         run.generate(3);
         MapConverter::Settings paths;

@@ -224,10 +224,10 @@ TEST(MapEditorWidget, SavesBothFormsThatLoadAgain)
     const GeneratedMaps& maps = generatedMaps();
     EditorRig            rig;
     ASSERT_TRUE(rig.editor->load(maps.oneLevel.string(), false, true));
-    const ZRMap& map    = rig.editor->map();
-    const size_t banks  = map.m_objects.m_banks.size();
-    const size_t towns  = map.m_towns.size();
-    const size_t items  = rig.itemCount();
+    const ZRMap& map   = rig.editor->map();
+    const size_t banks = map.m_objects.m_banks.size();
+    const size_t towns = map.m_towns.size();
+    const size_t items = rig.itemCount();
     TempDir      folder;
     rig.editor->save((folder / "saved.json").string(), false);
     rig.editor->save((folder / "saved.h3m").string(), true);
@@ -299,8 +299,8 @@ TEST(MapEditorWidget, ScreenshotsWriteTheLevelsAndMinimapsAndFailOnAWriteError)
     MapEditorWidget::ScreenshotTask failing = task;
     failing.m_outputSurface                 = (third / "absent" / "surface.png").string();
     EXPECT_FALSE(rig.editor->saveScreenshots(failing));
-    failing                  = task;
-    failing.m_inputPath      = (third / "absent.json").string();
+    failing             = task;
+    failing.m_inputPath = (third / "absent.json").string();
     EXPECT_FALSE(rig.editor->saveScreenshots(failing));
     for (int maxSize : {0, -5}) {
         failing           = task;

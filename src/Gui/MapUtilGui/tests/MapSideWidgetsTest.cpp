@@ -88,8 +88,8 @@ TEST(SceneView, ZoomFactorDragModesAndVisiblePart)
     // Ctrl + wheel asks for a zoom step.
     QSignalSpy steps(&view, &SceneView::scaleChangeRequested);
     for (int delta : {120, -120}) {
-        QWheelEvent wheel(QPointF(50, 50), view.viewport()->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, delta),
-            Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(50, 50), view.viewport()->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, delta), Qt::NoButton,
+            Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view.viewport(), &wheel);
     }
     ASSERT_EQ(steps.size(), 2);
