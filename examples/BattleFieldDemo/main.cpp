@@ -25,6 +25,7 @@
 #include "Records/LibraryTerrain.hpp"
 #include "Records/LibraryUnit.hpp"
 #include "Rules/AdventureArmy.hpp"
+#include "Rules/AdventureHero.hpp"
 #include "Rules/AdventureEstimation.hpp"
 
 #include <QtCore/QTimer>
@@ -194,8 +195,8 @@ public:
 private:
     void fill(Core::AdventureArmy& army, const std::string& heroId, const std::vector<std::pair<std::string, int>>& stacks)
     {
-        army.hero.library = m_db->heroes()->find(heroId);
-        army.hero.level   = 1;
+        // The hero as the record starts: the class's parameters, skills and spells at level 1.
+        Core::resetToRecordStart(army.hero, m_db->heroes()->find(heroId));
         for (const auto& [id, count] : stacks) {
             const Core::LibraryUnit* unit = m_db->units()->find(id);
             if (!unit)

@@ -22,6 +22,7 @@
 #include "Battle/IReplayHandle.hpp"
 
 #include <QtCore/QMetaType>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
@@ -84,8 +85,8 @@ BattleControlWidget::BattleControlWidget(Core::IBattleView& view, Core::IBattleC
     m_ui->setupUi(this);
     m_ui->logMessages->setFrameStyle(2);
     m_ui->logMessages->setProperty("borderStyle", "commonDark");
-    m_ui->logMessages->installEventFilter(this);
-    // Mouse presses reach the text view's viewport, not the view itself.
+    // Mouse presses reach the text view's viewport; an ignored press goes on to the view itself,
+    // so only the viewport is watched.
     m_ui->logMessages->viewport()->installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->setFocusPolicy(Qt::NoFocus);
@@ -374,13 +375,19 @@ void BattleControlWidget::onBattleFinished(Core::BattleResult)
 
 bool BattleControlWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_ui->logMessages || watched == m_ui->logMessages->viewport()) && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_ui->logMessages->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton && mouse->modifiers() == Qt::NoModifier) {
             showLogDialog();
             event->ignore();
             return true;
         }
+    }
+    // The context menu that the platform sends after that press would open over the closed log.
+    if (watched == m_ui->logMessages->viewport() && event->type() == QEvent::ContextMenu) {
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        if (menu->reason() == QContextMenuEvent::Mouse && menu->modifiers() == Qt::NoModifier)
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -14,6 +14,12 @@
 #include "Records/LibrarySpell.hpp"
 #include "Values/BonusRatio.hpp"
 
+#include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+
 #include <gtest/gtest.h>
 
 using namespace Zarovia;
@@ -325,4 +331,41 @@ TEST(BattleHint, Casts)
     plan.m_hoveredStack = &f.zombies();
     emit plan.planUpdated();
     EXPECT_EQ(f.hint(), f.name(f.zombies()));
+}
+
+// A right press on the log opens the whole log in a popup; with a modifier held it does not.
+TEST(BattleLog, FullLogDialog)
+{
+    LogFixture f;
+    f.panel->beforeWait(&f.pikemen());
+    QString shown;
+    int     opened = 0;
+    QTimer  poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activePopupWidget());
+        if (!dialog)
+            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        ++opened;
+        if (auto* text = dialog->findChild<QTextEdit*>())
+            shown = text->toPlainText();
+        dialog->accept();
+    });
+    poll.start(5);
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton, modifiers);
+        QCoreApplication::sendEvent(f.log()->viewport(), &event);
+    };
+    press(Qt::ShiftModifier);
+    EXPECT_EQ(opened, 0);
+    press(Qt::NoModifier);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shown, f.name(f.pikemen()) + " is waiting for better move");
+
+    // The context menu that follows the press is swallowed; with a modifier it opens as usual.
+    QContextMenuEvent plainMenu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5), Qt::NoModifier);
+    EXPECT_TRUE(f.panel->eventFilter(f.log()->viewport(), &plainMenu));
+    QContextMenuEvent shiftMenu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5), Qt::ShiftModifier);
+    EXPECT_FALSE(f.panel->eventFilter(f.log()->viewport(), &shiftMenu));
 }
