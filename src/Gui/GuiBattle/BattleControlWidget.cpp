@@ -305,16 +305,7 @@ void BattleControlWidget::createAIIfNeeded()
 {
     if ((!m_aiAttacker && !m_aiDefender) || m_ai)
         return;
-    Core::IAI::AIParams params;
-    params.paramA                  = false;
-    params.wipeOutMultiplier       = 3;
-    params.killWeight              = 10;
-    params.damageWeight            = 3;
-    params.retaliationKillWeight   = -10;
-    params.retaliationDamageWeight = -1;
-    params.extraTargetWeight       = 2;
-    params.paramB                  = 3;
-    m_ai                           = m_aiFactory->makeAI(params, *m_control);
+    m_ai = m_aiFactory->makeAI(Core::IAI::defaultParams(), *m_control);
 }
 
 void BattleControlWidget::onStepTimer()

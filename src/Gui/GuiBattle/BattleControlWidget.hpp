@@ -107,9 +107,11 @@ private:
     QString        spellName(Core::LibrarySpellConstPtr spell) const;
     static QString damageText(const Core::DamageEstimate& estimate);
     QString        deathsText(const Core::DamageEstimate& estimate) const;
-    QString        chanceTexts(const Core::BonusRatio& chance, const Core::BonusRatio& share) const;
-    QString        hintText() const;
-    QString        castHint() const;
+    // A stack's line of a splash or a spell: with what remains (remainFormat), all killed, or damage only.
+    QString lossText(const QString& name, const Core::DamageResult::Loss& loss, const QString& remainFormat) const;
+    QString chanceTexts(const Core::BonusRatio& chance, const Core::BonusRatio& share) const;
+    QString hintText() const;
+    QString castHint() const;
 
     Ui*                          m_ui = nullptr;
     const IAppSettings*          m_appSettings;

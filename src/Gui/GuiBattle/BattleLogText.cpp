@@ -115,6 +115,16 @@ QString BattleControlWidget::casterName(const Caster& caster) const
     return {};
 }
 
+QString BattleControlWidget::lossText(
+    const QString& name, const Core::DamageResult::Loss& loss, const QString& remainFormat) const
+{
+    if (loss.remainCount != 0 && loss.deaths != 0)
+        return remainFormat.arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths), tagged("i", loss.remainCount));
+    if (loss.deaths != 0)
+        return tr("%1 - dmg. %2, killing all %3").arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths));
+    return tr("%1 - dmg. %2").arg(name, tagged("d", loss.damageTotal));
+}
+
 void BattleControlWidget::addLog(const QString& text, bool withPrefix)
 {
     QString line = FormatUtils::formatBattleLog(text, true);
@@ -161,19 +171,8 @@ void BattleControlWidget::beforeAttackMelee(const Core::BattleStack* stack, cons
     if (!affected.extra.empty()) {
         line += tr(", splash has done damage to: ");
         QStringList parts;
-        for (const AffectedPhysical::Target& target : affected.extra) {
-            const Core::DamageResult::Loss& loss = target.damage.loss;
-            const QString                   name = unitName(target.stack);
-            if (loss.remainCount != 0 && loss.deaths != 0)
-                parts.append(
-                    tr("%1 - dmg. %2, deaths %3 (remain %4) ")
-                        .arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths), tagged("i", loss.remainCount)));
-            else if (loss.deaths != 0)
-                parts.append(
-                    tr("%1 - dmg. %2, killing all %3").arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths)));
-            else
-                parts.append(tr("%1 - dmg. %2").arg(name, tagged("d", loss.damageTotal)));
-        }
+        for (const AffectedPhysical::Target& target : affected.extra)
+            parts.append(lossText(unitName(target.stack), target.damage.loss, tr("%1 - dmg. %2, deaths %3 (remain %4) ")));
         line += parts.join(QStringLiteral(", "));
     }
     addLog(line, true);
@@ -221,19 +220,8 @@ void BattleControlWidget::onCast(const Caster& caster, const AffectedMagic& affe
     if (type == SpellType::Offensive) {
         line += tr(", as a result:");
         QStringList parts;
-        for (const AffectedMagic::Target& target : affected.targets) {
-            const Core::DamageResult::Loss& loss = target.loss;
-            const QString                   name = unitName(target.stack);
-            if (loss.remainCount != 0 && loss.deaths != 0)
-                parts.append(
-                    tr("%1 - dmg. %2, deaths %3 (remain %4)")
-                        .arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths), tagged("i", loss.remainCount)));
-            else if (loss.deaths != 0)
-                parts.append(
-                    tr("%1 - dmg. %2, killing all %3").arg(name, tagged("d", loss.damageTotal), tagged("k", loss.deaths)));
-            else
-                parts.append(tr("%1 - dmg. %2").arg(name, tagged("d", loss.damageTotal)));
-        }
+        for (const AffectedMagic::Target& target : affected.targets)
+            parts.append(lossText(unitName(target.stack), target.loss, tr("%1 - dmg. %2, deaths %3 (remain %4)")));
         line += parts.join(QStringLiteral(", "));
     } else if (type == SpellType::Rising) {
         line += tr(", as a result:");

@@ -222,7 +222,7 @@ TEST(BattleControlWidget, FinishedState)
     Core::BattleManager& manager = f.makeDuel("sod.unit.angel", 10, "sod.unit.peasant", 1);
     BattleControlWidget& panel   = f.makePanel();
     manager.start();
-    const std::unique_ptr<Core::IAI> ai = manager.makeAI(Core::IAI::AIParams{0, 3, 10, 3, -10, -1, 2, 3}, manager);
+    const std::unique_ptr<Core::IAI> ai = manager.makeAI(Core::IAI::defaultParams(), manager);
     ai->runSteps(20);
     ASSERT_TRUE(manager.isFinished());
     EXPECT_FALSE(panel.isHumanControl());

@@ -251,8 +251,7 @@ TEST(BattleWidget, ListenersUnregisterWhenDestroyed)
     f.makeWidget();
     f.battle.manager->start();
     f.widget.reset();
-    const std::unique_ptr<Core::IAI> ai =
-        f.battle.manager->makeAI(Core::IAI::AIParams{0, 3, 10, 3, -10, -1, 2, 3}, *f.battle.manager);
+    const std::unique_ptr<Core::IAI> ai = f.battle.manager->makeAI(Core::IAI::defaultParams(), *f.battle.manager);
     ai->runSteps(100);
     EXPECT_TRUE(f.battle.manager->isFinished());
     EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), "onBattleFinished 0"), recorder.events.end());
