@@ -1,13 +1,15 @@
-#include "AI.hpp"
 #include "Application.hpp"
-#include "BattleControlPlan.hpp"
 #include "BattleFieldItem.hpp"
 #include "BattleManager.hpp"
+#include "BattleResultDialog.hpp"
 #include "BattleStackSpriteItem.hpp"
+#include "BattleWidget.hpp"
+#include "GuiHero.hpp"
+#include "GuiUnit.hpp"
+#include "RecordListModels.hpp"
 #include "ISprite.hpp"
 #include "LibraryModelsProvider.hpp"
 #include "SpriteItem.hpp"
-#include "TickTimer.hpp"
 
 #include "CoreApplication.hpp"
 #include "IRandomGeneratorFactory.hpp"
@@ -15,6 +17,7 @@
 
 #include "Battle/BattleArmy.hpp"
 #include "Battle/BattleFieldPreset.hpp"
+#include "Battle/BattleHero.hpp"
 #include "Battle/BattleStack.hpp"
 #include "Database/IGameDatabase.hpp"
 #include "Records/LibraryGameRules.hpp"
@@ -22,18 +25,16 @@
 #include "Records/LibraryTerrain.hpp"
 #include "Records/LibraryUnit.hpp"
 #include "Rules/AdventureArmy.hpp"
+#include "Rules/AdventureHero.hpp"
 #include "Rules/AdventureEstimation.hpp"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QGraphicsScene>
-#include <QtWidgets/QGraphicsView>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QVBoxLayout>
-#include <QtWidgets/QWidget>
+#include <QtWidgets/QDialog>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -147,9 +148,9 @@ QString shortName(const std::string& id)
 
 // Two armies of the database, the battle between them and the field that shows it; the AI plays
 // both sides, one action per step.
-class DemoBattle {
+class DemoBattle : public Core::BattleNotifyEmpty {
 public:
-    explicit DemoBattle(const Core::IGameDatabase* db, const Core::IRandomGeneratorFactory* rngFactory)
+    DemoBattle(const Core::IGameDatabase* db, const Core::IRandomGeneratorFactory* rngFactory, uint64_t seed)
         : m_db(db)
     {
         const Core::LibraryTerrain* terrain = db->terrains()->find("sod.terrain.grass");
@@ -167,25 +168,35 @@ public:
         m_att = std::make_unique<Core::BattleArmy>(&m_attacker, Side::Attacker);
         m_def = std::make_unique<Core::BattleArmy>(&m_defender, Side::Defender);
 
-        m_preset.field     = {15, 11};
-        m_preset.obstacles = {{6, 2}, {7, 2}, {7, 7}, {8, 8}, {5, 9}};
-        m_manager = std::make_unique<Core::BattleManager>(*m_att, *m_def, m_preset, rngFactory->create(), db->gameRules(),
+        m_preset.field                              = {15, 11};
+        m_preset.obstacles                          = {{6, 2}, {7, 2}, {7, 7}, {8, 8}, {5, 9}};
+        std::shared_ptr<Core::IRandomGenerator> rng = rngFactory->create();
+        rng->setSeed(seed);
+        m_manager = std::make_unique<Core::BattleManager>(*m_att, *m_def, m_preset, rng, db->gameRules(),
             [this, terrain](Side side, Core::LibraryUnitConstPtr unit, int32_t count) {
                 Core::AdventureArmy&  army  = side == Side::Attacker ? m_attacker : m_defender;
                 Core::AdventureStack& stack = army.squad.summonedStacks.emplace_back(unit, count);
                 Core::AdventureEstimation(m_db).calculateArmySummon(army, terrain, &stack);
                 return &stack;
             });
+        m_manager->addNotify(this);
     }
+
+    ~DemoBattle() override { m_manager->removeNotify(this); }
 
     Core::BattleManager&             manager() { return *m_manager; }
     const Core::BattleFieldGeometry& field() const { return m_preset.field; }
+    int                              winner() const { return m_winner; }
+    int                              actions() const { return m_actions; }
+
+    void onBattleFinished(Core::BattleResult result) override { m_winner = result.winner; }
+    void onControlAvailableChanged(bool available) override { m_actions += available ? 1 : 0; }
 
 private:
     void fill(Core::AdventureArmy& army, const std::string& heroId, const std::vector<std::pair<std::string, int>>& stacks)
     {
-        army.hero.library = m_db->heroes()->find(heroId);
-        army.hero.level   = 1;
+        // The hero as the record starts: the class's parameters, skills and spells at level 1.
+        Core::resetToRecordStart(army.hero, m_db->heroes()->find(heroId));
         for (const auto& [id, count] : stacks) {
             const Core::LibraryUnit* unit = m_db->units()->find(id);
             if (!unit)
@@ -201,103 +212,83 @@ private:
     std::unique_ptr<Core::BattleArmy>    m_att;
     std::unique_ptr<Core::BattleArmy>    m_def;
     std::unique_ptr<Core::BattleManager> m_manager;
+    int                                  m_winner  = 2;
+    int                                  m_actions = 0;
 };
 
-class DemoWindow : public QWidget {
-public:
-    DemoWindow(Application& app, DemoBattle& battle)
-        : m_battle(battle)
-        , m_plan(this)
-    {
-        setWindowTitle("Zarovia battle field demo");
-        m_scene = new QGraphicsScene(0, 0, 800, 556, this);
-        m_scene->setBackgroundBrush(QColor(58, 84, 40));
-        auto* view = new QGraphicsView(m_scene, this);
-        view->setFixedSize(804, 560);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_status     = new QLabel(this);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(view);
-        layout->addWidget(m_status);
-
-        Core::BattleManager& manager = battle.manager();
-        m_field                      = new BattleFieldItem(
-                                 app.getCursorLibrary(), app.getMusicBox(), app.getModelsProvider(), manager, manager, battle.field(), &m_plan);
-        m_scene->addItem(m_field);
-        showPlaceholders(manager);
-
-        m_ai = manager.makeAI(Core::AI::defaultParams(), manager);
-        connect(&m_tick, &TickTimer::tick, m_field, &BattleFieldItem::tick);
-        auto* steps = new QTimer(this);
-        connect(steps, &QTimer::timeout, this, [this] { step(); });
-        steps->start(1500);
-        manager.start();
-        showStatus();
+// The shipped packs have no battle sprites: every stack and hero without one gets a drawn figure.
+void showPlaceholders(BattleFieldItem* field, Core::BattleManager& manager)
+{
+    for (const Core::BattleStack* stack : manager.getAllStacks(false)) {
+        const BattleFieldItem::StackInfo* info = field->stackInfo(stack);
+        if (!info || !info->item || !stack->library)
+            continue;
+        const bool attacker = stack->side == Side::Attacker;
+        auto       sprite   = std::make_shared<PlaceholderBattleSprite>(shortName(stack->library->id),
+            attacker ? QColor(40, 70, 160) : QColor(120, 40, 110), stack->library->traits.large, !attacker);
+        info->item->setSprite(sprite);
+        info->item->setAnimGroup({2, 1600, 0, -1, -1, true, false});
+        info->item->setAnimGroupSporadic({1, 800, 0, -1, -1, false, false});
     }
-
-    ~DemoWindow() override
-    {
-        // The field goes before the battle it listens to.
-        delete m_field;
+    for (SpriteItemObj* hero : field->heroItems()) {
+        const bool attacker = hero->pos().x() < 0;
+        hero->setSprite(
+            std::make_shared<PlaceholderBattleSprite>(QStringLiteral("hero"), QColor(150, 120, 40), false, !attacker));
+        hero->setAnimGroup({1, 1500, 0, -1, -1, true, false});
     }
+}
 
-private:
-    // The shipped packs have no battle sprites: every stack and hero without one gets a drawn figure.
-    void showPlaceholders(Core::BattleManager& manager)
-    {
+// A stand-in portrait of a given size: the side's colour with the name's first letters.
+QPixmap placeholderPortrait(const QString& name, QColor colour, QSize size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(colour);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(255, 240, 190));
+    painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
+    QFont font = painter.font();
+    font.setPixelSize(std::max(9, size.width() / 4));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, name.left(size.width() > 40 ? 8 : 3));
+    return pixmap;
+}
+
+// The outcome for the result dialog: each side's hero, whether it won, and what each stack lost.
+BattleResultDialog::ResultInfo resultInfo(DemoBattle& battle, const LibraryModelsProvider* provider)
+{
+    Core::BattleManager&           manager = battle.manager();
+    const int                      winner  = battle.winner();
+    BattleResultDialog::ResultInfo info;
+    for (int i = 0; i < 2; ++i) {
+        const Side                    side    = i == 0 ? Side::Attacker : Side::Defender;
+        const QColor                  colour  = i == 0 ? QColor(40, 70, 160) : QColor(120, 40, 110);
+        BattleResultDialog::SideInfo& entry   = info.sides[size_t(i)];
+        const Core::BattleHero*       hero    = manager.getHero(side);
+        const GuiHero*                guiHero = hero && hero->library ? provider->heroes()->find(hero->library) : nullptr;
+        entry.name                            = guiHero ? guiHero->getName(-1) : QStringLiteral("Neutral");
+        entry.portrait                        = guiHero && !guiHero->getPortraitLarge().isNull() ? guiHero->getPortraitLarge()
+                                                                                                 : placeholderPortrait(entry.name, colour, {58, 64});
+        entry.isWinner                        = winner == i;
         for (const Core::BattleStack* stack : manager.getAllStacks(false)) {
-            const BattleFieldItem::StackInfo* info = m_field->stackInfo(stack);
-            if (!info || !info->item || !stack->library)
+            if (stack->side != side || !stack->adventure || !stack->library)
                 continue;
-            const bool attacker = stack->side == Side::Attacker;
-            auto       sprite   = std::make_shared<PlaceholderBattleSprite>(shortName(stack->library->id),
-                attacker ? QColor(40, 70, 160) : QColor(120, 40, 110), stack->library->traits.large, !attacker);
-            info->item->setSprite(sprite);
-            info->item->setAnimGroup({2, 1600, 0, -1, -1, true, false});
-            info->item->setAnimGroupSporadic({1, 800, 0, -1, -1, false, false});
-        }
-        for (SpriteItemObj* hero : m_field->heroItems()) {
-            const bool attacker = hero->pos().x() < 0;
-            hero->setSprite(
-                std::make_shared<PlaceholderBattleSprite>(QStringLiteral("hero"), QColor(150, 120, 40), false, !attacker));
-            hero->setAnimGroup({1, 1500, 0, -1, -1, true, false});
+            const int lost = stack->adventure->count - stack->count;
+            if (lost <= 0)
+                continue;
+            const GuiUnit* unit     = provider->units()->find(stack->library);
+            QPixmap        portrait = unit ? unit->getPortraitSmall() : QPixmap();
+            if (portrait.isNull())
+                portrait = placeholderPortrait(shortName(stack->library->id), colour, {32, 32});
+            entry.losses.append({portrait, lost, stack->count <= 0});
         }
     }
-
-    // One AI action; the event animates inside it, so a step never starts while one runs.
-    void step()
-    {
-        if (m_busy || m_battle.manager().isFinished())
-            return;
-        m_busy = true;
-        m_ai->step();
-        m_busy = false;
-        showStatus();
-    }
-
-    void showStatus()
-    {
-        const Core::BattleStack* active = m_battle.manager().getActiveStack();
-        QString                  text   = QStringLiteral("Battle of the shipped database, played by the AI. ");
-        if (m_battle.manager().isFinished())
-            text += QStringLiteral("The battle is over.");
-        else if (active && active->library)
-            text += QStringLiteral("Active: %1 (%2), %3 left.")
-                        .arg(shortName(active->library->id), active->side == Side::Attacker ? "attacker" : "defender")
-                        .arg(active->count);
-        m_status->setText(text);
-    }
-
-    DemoBattle&                m_battle;
-    BattleControlPlan          m_plan;
-    QGraphicsScene*            m_scene  = nullptr;
-    QLabel*                    m_status = nullptr;
-    BattleFieldItem*           m_field  = nullptr;
-    TickTimer                  m_tick{nullptr};
-    std::unique_ptr<Core::IAI> m_ai;
-    bool                       m_busy = false;
-};
+    info.goodResult = winner == 0;
+    info.mainText   = winner == 2
+          ? QStringLiteral("Both armies fell.")
+          : QStringLiteral("%1 wins the battle in %2 actions.").arg(info.sides[size_t(winner)].name).arg(battle.actions());
+    return info;
+}
 
 }
 
@@ -309,9 +300,25 @@ int main(int argc, char** argv)
         QApplication          qtApp(argc, argv);
         if (!app.load())
             return 1;
-        DemoBattle battle(app.getGameDatabase(), core.getRandomGeneratorFactory());
-        DemoWindow window(app, battle);
-        window.show();
-        return qtApp.exec();
+        const uint64_t               seed = argc > 1 ? std::stoull(argv[1]) : 42;
+        DemoBattle                   battle(app.getGameDatabase(), core.getRandomGeneratorFactory(), seed);
+        Core::BattleManager&         manager  = battle.manager();
+        const LibraryModelsProvider* provider = app.getModelsProvider();
+        {
+            BattleWidget widget(manager, manager, manager, provider, battle.field(), app.getCursorLibrary(), app.getMusicBox(),
+                app.getAppSettings(), nullptr);
+            widget.setWindowTitle(QStringLiteral("Zarovia battle demo"));
+            widget.setAI(true, true);
+            widget.setBackground(QPixmap());
+            showPlaceholders(widget.fieldItem(), manager);
+            // The battle starts once the dialog is on screen.
+            QTimer::singleShot(300, &widget, [&manager] { manager.start(); });
+            if (widget.exec() != QDialog::Accepted)
+                return 0;
+        }
+        BattleResultDialog result(provider, nullptr);
+        result.setResultInfo(resultInfo(battle, provider));
+        result.exec();
+        return 0;
     });
 }

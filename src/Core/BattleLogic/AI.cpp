@@ -120,20 +120,6 @@ void addLoss(int64_t& kill, int64_t& damage, const BattleStack* stack, const Dam
 
 }
 
-IAI::AIParams AI::defaultParams()
-{
-    AIParams params;
-    params.paramA                  = 0;
-    params.wipeOutMultiplier       = 3;
-    params.killWeight              = 10;
-    params.damageWeight            = 3;
-    params.retaliationKillWeight   = -10;
-    params.retaliationDamageWeight = -1;
-    params.extraTargetWeight       = 2;
-    params.paramB                  = 3;
-    return params;
-}
-
 AI::AI(const AIParams& params, IBattleControl& control, const IBattleView& view, BattleFieldGeometry field)
     : m_params(params)
     , m_control(control)

@@ -38,9 +38,6 @@ public:
         int64_t                value    = 0;
     };
 
-    // The tuning the battle widget and the quick combat play with.
-    static AIParams defaultParams();
-
     AI(const AIParams& params, IBattleControl& control, const IBattleView& view, BattleFieldGeometry field);
     ~AI() override;
 

@@ -13,4 +13,18 @@ IBattleControl::~IBattleControl()       = default;
 IAI::~IAI()                             = default;
 IAIFactory::~IAIFactory()               = default;
 
+IAI::AIParams IAI::defaultParams()
+{
+    AIParams params;
+    params.paramA                  = 0;
+    params.wipeOutMultiplier       = 3;
+    params.killWeight              = 10;
+    params.damageWeight            = 3;
+    params.retaliationKillWeight   = -10;
+    params.retaliationDamageWeight = -1;
+    params.extraTargetWeight       = 2;
+    params.paramB                  = 3;
+    return params;
+}
+
 }

@@ -27,6 +27,9 @@ public:
         bool operator==(const AIParams&) const = default;
     };
 
+    // The tuning the battle widget and the quick combat play with.
+    static AIParams defaultParams();
+
     virtual ~IAI();
 
     virtual int32_t     runSteps(int32_t limit)    = 0;

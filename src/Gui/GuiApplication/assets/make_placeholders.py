@@ -2,7 +2,9 @@
 """Draws the project's own placeholder pictures of the "Application" bundle.
 
 back_brown.png: a 64 x 64 brown background texture (tileable value noise);
-corner.png: a 24 x 24 golden corner ornament for the top-left corner of a frame.
+corner.png: a 24 x 24 golden corner ornament for the top-left corner of a frame;
+Battle/replayPlay.png, replayPause.png, replayNext.png, replayStop.png: 32 x 24 golden symbols
+of the battle replay buttons (a triangle, two bars, a triangle before a bar, a square).
 Run it from this folder; the output is deterministic.
 """
 import math
@@ -95,5 +97,37 @@ def corner():
     write_png('Application/corner.png', size, size, pixels, True)
 
 
+def replay_icons():
+    width, height = 32, 24
+    light, dark = (255, 226, 120), (96, 66, 20)
+
+    def inside_triangle(x, y, left, right):
+        # A triangle pointing right, from left to right, over the middle rows.
+        if x < left or x > right:
+            return False
+        half = (right - x) * 8.0 / (right - left)
+        return abs(y - 11.5) <= half
+
+    shapes = {
+        'replayPlay': lambda x, y: inside_triangle(x, y, 10, 23),
+        'replayPause': lambda x, y: 4 <= y <= 19 and (9 <= x <= 13 or 18 <= x <= 22),
+        'replayNext': lambda x, y: inside_triangle(x, y, 7, 19) or (4 <= y <= 19 and 21 <= x <= 24),
+        'replayStop': lambda x, y: 5 <= y <= 18 and 9 <= x <= 22,
+    }
+    for name, shape in shapes.items():
+        rows = []
+        for y in range(height):
+            row = []
+            for x in range(width):
+                if shape(x, y):
+                    edge = not all(shape(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+                    row.append((dark if edge else light) + (255,))
+                else:
+                    row.append((0, 0, 0, 0))
+            rows.append(row)
+        write_png('Battle/%s.png' % name, width, height, rows, True)
+
+
 texture()
 corner()
+replay_icons()
