@@ -6,6 +6,11 @@ set(ZR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 if(ZR_WERROR)
   list(APPEND ZR_WARNINGS -Werror)
 endif()
+# GCC's flow analysis sees the sanitizers' instrumentation and reports uninitialised values inside
+# the standard library (std::function in std::regex) that no code path reads.
+if((ZR_ASAN OR ZR_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ZR_WARNINGS -Wno-maybe-uninitialized)
+endif()
 
 # The sanitizer builds compile at -O1 with line tables: the sanitizers' own recommendation, and less
 # than half the compile time of -O2 with their instrumentation.

@@ -515,7 +515,8 @@ TEST(SpriteMapBuilder, ScrollsAndShrinesNameTheirSpell)
     ZRArtifact artifact           = placed<ZRArtifact>(1, 1);
     artifact.m_id                 = &scroll;
     map.m_objects.m_artifacts.push_back(artifact);
-    const Item& item = onlyItemOfLayer(build(map), SpriteMap::Artifact);
+    const SpriteMap sprites = build(map);
+    const Item&     item    = onlyItemOfLayer(sprites, SpriteMap::Artifact);
     EXPECT_EQ(item.m_overlayText, "Haste");
     EXPECT_EQ(item.m_overlayTextColumn, 0);
     EXPECT_EQ(item.m_info, (Info{{"def", "ava0001"}, {"id", "sod.artifact.scroll"}}));
