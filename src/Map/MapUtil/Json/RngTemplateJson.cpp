@@ -213,10 +213,24 @@ void readRngUserSettings(const Reader& reader, const Kestrum::PropertyTree& sett
 {
     ZRRngUserSettings result = out;
     reader.engine().readStruct(settings, result);
+    for (const auto& [key, road] : {std::pair{"defaultRoad", result.m_defaultRoad}, std::pair{"innerRoad", result.m_innerRoad},
+             std::pair{"borderRoad", result.m_borderRoad}}) {
+        if (road == RoadType::Invalid) {
+            const PropertyTree& node = settings[key];
+            throw std::runtime_error(std::string("Random map settings: \"") + key + "\" is "
+                + (node.isScalar() ? quoted(node.getScalar().toString()) : std::string("not a text"))
+                + ", expected None, Dirt, Gravel or Cobblestone");
+        }
+    }
     if (result.m_mapSize < 1 || result.m_mapSize > ZRTileMap::s_maxSide)
         throw std::runtime_error("Random map settings: \"mapSize\" is " + std::to_string(result.m_mapSize) + ", expected 1 to "
             + std::to_string(ZRTileMap::s_maxSide));
     out = std::move(result);
+}
+
+void writeRngUserSettings(const Writer& writer, const ZRRngUserSettings& settings, Kestrum::PropertyTree& out)
+{
+    writer.engine().writeStruct(settings, out);
 }
 
 }

@@ -21,8 +21,11 @@ ZRMAPUTIL_EXPORT void resolveZoneInheritance(Kestrum::PropertyTree& templateNode
 ZRMAPUTIL_EXPORT void readRngTemplate(const Reader& reader, const Kestrum::PropertyTree& templateNode, ZRRngTemplate& out);
 
 // Reads a user-settings document: absent keys take their defaults, named players replace their
-// entries and the others stay. Refuses a map size outside the tile map's limits; on a failure out
-// is unchanged.
+// entries and the others stay. Refuses a map size outside the tile map's limits and a road that is
+// not a road name; on a failure out is unchanged.
 ZRMAPUTIL_EXPORT void readRngUserSettings(const Reader& reader, const Kestrum::PropertyTree& settings, ZRRngUserSettings& out);
+
+// Writes a user-settings document, the form readRngUserSettings reads.
+ZRMAPUTIL_EXPORT void writeRngUserSettings(const Writer& writer, const ZRRngUserSettings& settings, Kestrum::PropertyTree& out);
 
 }

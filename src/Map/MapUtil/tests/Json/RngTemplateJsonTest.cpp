@@ -425,16 +425,29 @@ TEST_F(RngTemplateJsonTest, UserSettingsThroughTheMap)
     EXPECT_EQ(us.m_mapSize, 72);
     EXPECT_TRUE(us.m_hasUnderground);
 
+    // Written and read back the settings are the same; the defaults write an empty object.
+    PropertyTree written;
+    MapJson::writeRngUserSettings({.resetNode = true, .omitDefaults = true}, us, written);
+    ZRRngUserSettings back;
+    MapJson::readRngUserSettings({.fillMissing = true, .database = db}, written, back);
+    EXPECT_EQ(back, us);
+    PropertyTree defaults;
+    defaults.convertToMap();
+    MapJson::writeRngUserSettings({.resetNode = true, .omitDefaults = true}, ZRRngUserSettings{}, defaults);
+    EXPECT_TRUE(defaults.isMap() && defaults.getMap().empty());
+
     // Failures keep the settings as they were.
     const ZRRngUserSettings before = us;
     for (const char* text : {R"({"mapSize": 0})", R"({"mapSize": 253})", R"({"mapSize": -1})",
              R"({"players": {"sod.player.nobody": {}}, "mapSize": 10})", R"({"players": {"sod.player.red": 1}})",
-             R"({"difficulty": [], "mapSize": 10})"}) {
+             R"({"difficulty": [], "mapSize": 10})", R"({"innerRoad": "Asphalt"})", R"({"borderRoad": 2})"}) {
         EXPECT_NE(errorOf([&] { map.applyRngUserSettings(json(text)); }), "") << text;
         EXPECT_EQ(us, before) << text;
     }
     EXPECT_EQ(errorOf([&] { map.applyRngUserSettings(json(R"({"mapSize": 253})")); }),
         R"(Random map settings: "mapSize" is 253, expected 1 to 252)");
+    EXPECT_EQ(errorOf([&] { map.applyRngUserSettings(json(R"({"defaultRoad": "Asphalt"})")); }),
+        R"(Random map settings: "defaultRoad" is 'Asphalt', expected None, Dirt, Gravel or Cobblestone)");
     EXPECT_EQ(errorOf([&] { map.applyRngUserSettings(json(R"({"players": {"sod.player.nobody": {}}})")); }),
         "Invalid object key 'sod.player.nobody' in the link.");
 
