@@ -16,7 +16,6 @@
 #include "Rmg/ZRTemplateProcessor.hpp"
 
 #include "AppLocations.hpp"
-#include "Database/IGameDatabase.hpp"
 #include "IRandomGenerator.hpp"
 #include "IRandomGeneratorFactory.hpp"
 #include "JsonUtils.hpp"
@@ -42,9 +41,11 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextEdit>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -54,8 +55,8 @@ namespace {
 
 using Kestrum::PropertyTree;
 
-const QString     s_registryKey = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Zarovia");
-const std::string s_settingsKey = "rngUserSettings";
+const QString     s_registryKey     = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Zarovia");
+const std::string s_settingsKey     = "rngUserSettings";
 const QString     s_defaultFilename = QStringLiteral("Zarovia_generated");
 const QString     s_defaultGamename = QStringLiteral("Zarovia Generated");
 const QString     s_namePattern     = QStringLiteral("[a-zA-Z0-9_ -]+");
@@ -87,65 +88,6 @@ bool isValidName(const QString& name)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(s_namePattern));
     return pattern.match(name).hasMatch();
-}
-
-void dropped(const std::string& what)
-{
-    Kestrum::Logger(Kestrum::LogLevel::Warning) << "Stored random map settings: " << what << "; dropped";
-}
-
-// Removes from the settings document what the reader would refuse: players, factions and heroes the
-// database lacks, unknown road names and map sizes out of range. Each removal is logged.
-void dropUnreadable(PropertyTree& document, const Core::IGameDatabase& database)
-{
-    auto& root = document.getMap();
-    if (auto it = root.find("players"); it != root.end() && it->second.isMap()) {
-        auto& players = it->second.getMap();
-        for (auto player = players.begin(); player != players.end();) {
-            if (!player->first.empty() && !database.players()->find(player->first)) {
-                dropped("player '" + player->first + "' is not in the game database");
-                player = players.erase(player);
-                continue;
-            }
-            if (player->second.isMap()) {
-                auto& entry = player->second.getMap();
-                for (const char* key : {"faction", "startingHero", "extraHero"}) {
-                    const auto link = entry.find(key);
-                    if (link == entry.end() || !link->second.isScalar())
-                        continue;
-                    const std::string id    = link->second.getScalar().isString() ? link->second.getScalar().toString() : "";
-                    const bool        found = id.empty()
-                        || (std::string(key) == "faction" ? database.factions()->find(id) != nullptr
-                                                          : database.heroes()->find(id) != nullptr);
-                    if (!found) {
-                        dropped("\"" + std::string(key) + "\" '" + id + "' of player '" + player->first
-                            + "' is not in the game database");
-                        entry.erase(link);
-                    }
-                }
-            }
-            ++player;
-        }
-    }
-    for (const char* key : {"defaultRoad", "innerRoad", "borderRoad"}) {
-        const auto road = root.find(key);
-        if (road == root.end())
-            continue;
-        const bool named = road->second.isScalar() && road->second.getScalar().isString()
-            && Kestrum::Reflection::EnumNames<RoadType>::s_table.fromName(road->second.getScalar().toString()) != RoadType::Invalid;
-        if (!named) {
-            dropped(std::string("\"") + key + "\" is not a road name (None, Dirt, Gravel or Cobblestone)");
-            root.erase(road);
-        }
-    }
-    if (const auto size = root.find("mapSize"); size != root.end()) {
-        const bool inRange = size->second.isScalar() && size->second.getScalar().isInt()
-            && size->second.getScalar().toInt() >= 1 && size->second.getScalar().toInt() <= ZRTileMap::s_maxSide;
-        if (!inRange) {
-            dropped("\"mapSize\" is not a size from 1 to " + std::to_string(ZRTileMap::s_maxSide));
-            root.erase(size);
-        }
-    }
 }
 
 QLabel* label(const char* name, const QString& text, QWidget* parent)
@@ -236,8 +178,8 @@ void MapToolWindow::Form::build(QFrame* window, const Gui::LibraryModelsProvider
     mainLayout->addWidget(tabWidget);
 
     // Main.
-    tabMain          = named(new QWidget(), "tabMain");
-    auto* mainRows   = named(new QVBoxLayout(tabMain), "tabMainLayout");
+    tabMain        = named(new QWidget(), "tabMain");
+    auto* mainRows = named(new QVBoxLayout(tabMain), "tabMainLayout");
     mainRows->setSpacing(10);
     comboBoxTemplateSelect = named(new QComboBox(tabMain), "comboBoxTemplateSelect");
     mainRows->addLayout(row({label("label_2", translated("Template JSON"), tabMain), comboBoxTemplateSelect}));
@@ -247,7 +189,8 @@ void MapToolWindow::Form::build(QFrame* window, const Gui::LibraryModelsProvider
     pushButtonEditH3 = named(new QPushButton(translated("Browse..."), tabMain), "pushButtonEditH3");
     mainRows->addLayout(row({installLabel, heroes3Path, pushButtonEditH3}));
     comboBoxMapSize = named(new QComboBox(tabMain), "comboBoxMapSize");
-    for (const char* text : {"36x36 (S)", "72x72 (M)", "108x108 (L)", "144x144 (XL)", "180x180 (H)", "216x216 (XH)", "252x252 (G)"})
+    for (const char* text :
+        {"36x36 (S)", "72x72 (M)", "108x108 (L)", "144x144 (XL)", "180x180 (H)", "216x216 (XH)", "252x252 (G)"})
         comboBoxMapSize->addItem(translated(text));
     mainRows->addLayout(row({label("label", translated("Map size"), tabMain), comboBoxMapSize}));
     checkBoxUnderground = named(new QCheckBox(translated("Has underground (not implemented)"), tabMain), "checkBoxUnderground");
@@ -255,9 +198,9 @@ void MapToolWindow::Form::build(QFrame* window, const Gui::LibraryModelsProvider
     comboBoxRoadsMain   = roadCombo("comboBoxRoadsMain", tabMain);
     comboBoxRoadsInner  = roadCombo("comboBoxRoadsInner", tabMain);
     comboBoxRoadsBorder = roadCombo("comboBoxRoadsBorder", tabMain);
-    mainRows->addLayout(row({label("label_3", translated("Roads:"), tabMain), label("label_3a", translated("Main"), tabMain), comboBoxRoadsMain,
-        label("label_3b", translated("Inner"), tabMain), comboBoxRoadsInner, label("label_3c", translated("Border"), tabMain),
-        comboBoxRoadsBorder}));
+    mainRows->addLayout(row({label("label_3", translated("Roads:"), tabMain), label("label_3a", translated("Main"), tabMain),
+        comboBoxRoadsMain, label("label_3b", translated("Inner"), tabMain), comboBoxRoadsInner,
+        label("label_3c", translated("Border"), tabMain), comboBoxRoadsBorder}));
 
     auto* destination = named(new QGroupBox(translated("Generator destination:"), tabMain), "groupBox2");
     auto* destRows    = new QVBoxLayout(destination);
@@ -295,13 +238,15 @@ void MapToolWindow::Form::build(QFrame* window, const Gui::LibraryModelsProvider
     tabWidget->addTab(tabDifficultySettings, translated("Difficulty settings"));
 
     // Extra.
-    auto* tabExtra        = named(new QWidget(), "tabExtra");
-    auto* extraRows       = new QVBoxLayout(tabExtra);
-    checkBoxGenerateSeed  = named(new QCheckBox(translated("Create fresh seed before every Generate press"), tabExtra), "checkBoxGenerateSeed");
+    auto* tabExtra  = named(new QWidget(), "tabExtra");
+    auto* extraRows = new QVBoxLayout(tabExtra);
+    checkBoxGenerateSeed =
+        named(new QCheckBox(translated("Create fresh seed before every Generate press"), tabExtra), "checkBoxGenerateSeed");
     checkBoxIncrementSeed = named(new QCheckBox(translated("Increment seed values"), tabExtra), "checkBoxIncrementSeed");
     comboBoxStageDebug    = named(new QComboBox(tabExtra), "comboBoxStageDebug");
     extraRows->addLayout(row({checkBoxGenerateSeed, checkBoxIncrementSeed, comboBoxStageDebug}));
-    checkBoxShowSeed = named(new QCheckBox(translated("Show seed value in generated map description (no secure)"), tabExtra), "checkBoxShowSeed");
+    checkBoxShowSeed = named(
+        new QCheckBox(translated("Show seed value in generated map description (no secure)"), tabExtra), "checkBoxShowSeed");
     extraRows->addWidget(checkBoxShowSeed);
     labelVersion = label("labelVersion", translated("Version: "), tabExtra);
     labelBuildId = label("labelBuildId", translated("Build id: "), tabExtra);
@@ -336,9 +281,9 @@ void MapToolWindow::Form::build(QFrame* window, const Gui::LibraryModelsProvider
     tabWidget->setCurrentWidget(tabMain);
 }
 
-MapToolWindow::MapToolWindow(const Core::IGameDatabaseContainer* databaseContainer, const Core::IRandomGeneratorFactory* rngFactory,
-    const Gui::IGraphicsLibrary* graphicsLibrary, const Gui::LibraryModelsProvider* modelsProvider, Gui::IAppSettings* appSettings,
-    QWidget* parent)
+MapToolWindow::MapToolWindow(const Core::IGameDatabaseContainer* databaseContainer,
+    const Core::IRandomGeneratorFactory* rngFactory, const Gui::IGraphicsLibrary* graphicsLibrary,
+    const Gui::LibraryModelsProvider* modelsProvider, Gui::IAppSettings* appSettings, QWidget* parent)
     : QFrame(parent)
     , m_form(std::make_unique<Form>())
     , m_databaseContainer(databaseContainer)
@@ -368,8 +313,9 @@ MapToolWindow::MapToolWindow(const Core::IGameDatabaseContainer* databaseContain
     for (auto [edit, value] : {std::pair{f.mapFilename, "mapFilename"}, std::pair{f.mapGamename, "mapGamename"}}) {
         const QString stored = readRegistryValue(s_registryKey, value);
         if (!stored.isEmpty() && !isValidName(stored))
-            Kestrum::Logger(Kestrum::LogLevel::Warning) << "Stored \"" << value << "\" '" << utf8(stored)
-                                                        << "' holds characters other than letters, digits, '_', '-' and blanks; ignored";
+            Kestrum::Logger(Kestrum::LogLevel::Warning)
+                << "Stored \"" << value << "\" '" << utf8(stored)
+                << "' holds characters other than letters, digits, '_', '-' and blanks; ignored";
         else
             edit->setText(stored);
     }
@@ -385,14 +331,9 @@ MapToolWindow::MapToolWindow(const Core::IGameDatabaseContainer* databaseContain
     if (f.mapGamename->text().isEmpty())
         f.mapGamename->setText(s_defaultGamename);
 
-    // Directly in the folder, in listing order; a missing folder gives an empty list.
-    const fs::path  templates = Kestrum::AppLocations("Zarovia", "").getBinDir() / "gameResources" / "templates";
-    std::error_code ec;
-    for (fs::directory_iterator it(templates, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError))
-            f.comboBoxTemplateSelect->addItem(QIcon(), fromPath(it->path().stem()), fromPath(it->path()));
-    }
+    for (const auto& [name, path] :
+        listTemplates(Kestrum::AppLocations("Zarovia", "").getBinDir() / "gameResources" / "templates"))
+        f.comboBoxTemplateSelect->addItem(QIcon(), name, path);
 
     connect(f.pushButtonNewSeed, &QPushButton::clicked, this, &MapToolWindow::generateNewSeed);
     connect(f.pushButtonEditH3, &QPushButton::clicked, this, &MapToolWindow::chooseInstallation);
@@ -417,16 +358,33 @@ MapToolWindow::MapToolWindow(const Core::IGameDatabaseContainer* databaseContain
 
 MapToolWindow::~MapToolWindow()
 {
-    const Form& f = *m_form;
+    const Form& f      = *m_form;
     bool        stored = true;
     for (auto [name, text] : {std::pair{"heroes3Path", f.heroes3Path->text()}, std::pair{"mapFilename", f.mapFilename->text()},
              std::pair{"mapGamename", f.mapGamename->text()}, std::pair{"seed", f.lineEditSeed->text()}})
         stored = writeRegistryValue(s_registryKey, name, text) && stored;
-    for (auto [name, box] : {std::pair{"checkBoxIncrementSeed", f.checkBoxIncrementSeed}, std::pair{"checkBoxGenerateSeed", f.checkBoxGenerateSeed}})
+    for (auto [name, box] :
+        {std::pair{"checkBoxIncrementSeed", f.checkBoxIncrementSeed}, std::pair{"checkBoxGenerateSeed", f.checkBoxGenerateSeed}})
         stored = writeRegistryValue(s_registryKey, name, box->isChecked() ? "true" : "false") && stored;
     if (!stored)
         Kestrum::Logger(Kestrum::LogLevel::Error) << "The map tool's values could not be written to the registry store";
     saveUserSettings();
+}
+
+std::vector<std::pair<QString, QString>> MapToolWindow::listTemplates(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code       ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::pair<QString, QString>> result;
+    for (const fs::path& file : files)
+        result.emplace_back(fromPath(file.stem()), fromPath(file));
+    return result;
 }
 
 void MapToolWindow::updateOutputPaths()
@@ -477,7 +435,8 @@ void MapToolWindow::loadUserSettings()
     const Core::IGameDatabase* database = m_modelsProvider->database();
     PropertyTree               document = m_appSettings->loadJsonSettings(s_settingsKey);
     if (document.isMap() && database) {
-        dropUnreadable(document, *database);
+        for (const std::string& problem : MapJson::dropUnreadableUserSettings(document, *database))
+            Kestrum::Logger(Kestrum::LogLevel::Warning) << "Stored random map settings: " << problem << "; dropped";
         try {
             MapJson::readRngUserSettings({.fillMissing = true, .database = database}, document, *m_userSettings);
         } catch (const std::exception& e) {
@@ -522,8 +481,8 @@ bool MapToolWindow::saveUserSettings()
         // The settings store reports no failed write; the generator reads this file, so it must hold
         // what was just written.
         if (m_appSettings->loadJsonSettings(s_settingsKey) != document) {
-            Kestrum::Logger(Kestrum::LogLevel::Error)
-                << "The random map settings were not written to '" << m_appSettings->jsonSettingsPath(s_settingsKey).string() << "'";
+            Kestrum::Logger(Kestrum::LogLevel::Error) << "The random map settings were not written to '"
+                                                      << m_appSettings->jsonSettingsPath(s_settingsKey).string() << "'";
             return false;
         }
         return true;
@@ -546,7 +505,8 @@ void MapToolWindow::generateMap()
     std::error_code ec;
     if (fs::exists(zrPath, ec) || fs::exists(h3mPath, ec)) {
         const auto answer = QMessageBox::question(this, translated("Overwrite map"),
-            translated("The map \"%1\" already exists in %2. Overwrite it?").arg(f.mapFilename->text(), fromPath(zrPath.parent_path())),
+            translated("The map \"%1\" already exists in %2. Overwrite it?")
+                .arg(f.mapFilename->text(), fromPath(zrPath.parent_path())),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes) {
             f.labelStatus->setText(translated("Cancelled"));
@@ -606,7 +566,8 @@ void MapToolWindow::generateMap()
         success = false;
         log << e.what() << "\n";
         QMessageBox::warning(this, translated("Error occured"),
-            translated("Error occured during template generation. \nCheck text area with log at 'extra' tab and contact developers."),
+            translated(
+                "Error occured during template generation. \nCheck text area with log at 'extra' tab and contact developers."),
             QMessageBox::Ok);
     }
 
@@ -619,7 +580,8 @@ void MapToolWindow::generateMap()
     diagnostics += "userSettings:\n" + QString::fromStdString(m_userSettingsJson) + "\n";
     f.textEditDiagInfo->setPlainText(diagnostics);
 
-    f.labelStatus->setText((success ? translated("Success") : translated("Error!")) + " - " + translated("%1 ms.").arg(timer.elapsedUS() / 1000));
+    f.labelStatus->setText(
+        (success ? translated("Success") : translated("Error!")) + " - " + translated("%1 ms.").arg(timer.elapsedUS() / 1000));
     f.pushButtonGenerate->setEnabled(true);
 }
 

@@ -2,8 +2,11 @@
 
 #include <QtWidgets/QFrame>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Zarovia {
 
@@ -32,6 +35,10 @@ public:
         Gui::IAppSettings* appSettings, QWidget* parent = nullptr);
     // Stores the window values and the generator settings.
     ~MapToolWindow() override;
+
+    // The templates of a folder: each regular file directly in it, by name, as its stem and its
+    // full path; an unreadable folder gives none.
+    static std::vector<std::pair<QString, QString>> listTemplates(const std::filesystem::path& folder);
 
     // Both map paths in the output folder: the installation's "Maps", or "Maps" in the
     // application-data folder while no installation is set.

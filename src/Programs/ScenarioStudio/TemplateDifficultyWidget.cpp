@@ -115,9 +115,10 @@ TemplateDifficultyWidget::TemplateDifficultyWidget(QWidget* parent)
     auto* mainLayout = new QVBoxLayout(this);
     mainLayout->setObjectName("mainLayout");
     mainLayout->setSpacing(8);
-    auto* intro = new QLabel(translated("Generator will roll random value between min and max percent and adjust all zones on the map.\n"
-                                "If min = max, then result will be same every generation."),
-        this);
+    auto* intro =
+        new QLabel(translated("Generator will roll random value between min and max percent and adjust all zones on the map.\n"
+                              "If min = max, then result will be same every generation."),
+            this);
     intro->setObjectName("label_1");
     mainLayout->addWidget(intro);
     for (size_t i = 0; i < s_rows.size(); ++i) {

@@ -58,7 +58,8 @@ public:
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
     {
-        const auto* hero = Gui::recordOf<Core::LibraryHero>(sourceModel()->index(sourceRow, 0, sourceParent).data(SourceRecordRole));
+        const auto* hero =
+            Gui::recordOf<Core::LibraryHero>(sourceModel()->index(sourceRow, 0, sourceParent).data(SourceRecordRole));
         if (!hero)
             return false;
         const auto* faction = Gui::recordOf<Core::LibraryFaction>(m_factionCombo->currentData(SourceRecordRole));
@@ -85,10 +86,11 @@ ResizeableComboBox* policyCombo(const char* name, QWidget* parent)
     auto* combo = new ResizeableComboBox(parent);
     combo->setObjectName(name);
     combo->setMaximumWidth(80);
-    for (const char* text : {QT_TRANSLATE_NOOP("TemplatePlayerWidget", "None"),
-             QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Random - Any Faction"),
-             QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Random - Starting Faction"),
-             QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Fixed - Any"), QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Fixed - Starting")})
+    for (const char* text :
+        {QT_TRANSLATE_NOOP("TemplatePlayerWidget", "None"), QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Random - Any Faction"),
+            QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Random - Starting Faction"),
+            QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Fixed - Any"),
+            QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Fixed - Starting")})
         combo->addItem(translated(text));
     return combo;
 }
@@ -122,24 +124,24 @@ void bindHeroChoice(ResizeableComboBox* policy, ResizeableComboBox* hero, HeroFi
 }
 
 struct TemplatePlayerWidget::Form {
-    QCheckBox*          enable        = nullptr;
-    QLabel*             icon          = nullptr;
-    QLabel*             color         = nullptr;
-    QComboBox*          team          = nullptr;
-    ResizeableComboBox* faction       = nullptr;
-    ResizeableComboBox* mainPolicy    = nullptr;
-    ResizeableComboBox* mainHero      = nullptr;
-    ResizeableComboBox* extraPolicy   = nullptr;
-    ResizeableComboBox* extraHero     = nullptr;
-    HeroFilterModel*    mainFilter    = nullptr;
-    HeroFilterModel*    extraFilter   = nullptr;
+    QCheckBox*          enable      = nullptr;
+    QLabel*             icon        = nullptr;
+    QLabel*             color       = nullptr;
+    QComboBox*          team        = nullptr;
+    ResizeableComboBox* faction     = nullptr;
+    ResizeableComboBox* mainPolicy  = nullptr;
+    ResizeableComboBox* mainHero    = nullptr;
+    ResizeableComboBox* extraPolicy = nullptr;
+    ResizeableComboBox* extraHero   = nullptr;
+    HeroFilterModel*    mainFilter  = nullptr;
+    HeroFilterModel*    extraFilter = nullptr;
 };
 
 TemplatePlayerWidget::TemplatePlayerWidget(const Gui::LibraryModelsProvider* modelsProvider, QWidget* parent)
     : QFrame(parent)
     , m_form(std::make_unique<Form>())
 {
-    Form& f     = *m_form;
+    Form& f      = *m_form;
     auto* layout = new QHBoxLayout(this);
     layout->setObjectName("horizontalLayout");
     layout->setSpacing(8);
@@ -228,8 +230,8 @@ void TemplatePlayerWidget::setPlayerSettings(const ZRRngUserPlayerSettings& sett
 
 ZRRngUserPlayerSettings TemplatePlayerWidget::getPlayerSettings() const
 {
-    const Form& f = *m_form;
-    auto heroOf   = [](const QComboBox* policy, const QComboBox* hero) -> const Core::LibraryHero* {
+    const Form& f      = *m_form;
+    auto        heroOf = [](const QComboBox* policy, const QComboBox* hero) -> const Core::LibraryHero* {
         if (policy->currentIndex() < s_firstFixedPolicy)
             return nullptr;
         return Gui::recordOf<Core::LibraryHero>(hero->currentData(SourceRecordRole));

@@ -20,8 +20,8 @@ public:
     TemplatePlayerWidget(const Gui::LibraryModelsProvider* modelsProvider, QWidget* parent);
     ~TemplatePlayerWidget() override;
 
-    void setPlayerInfo(const QString& name, const QPixmap& icon);
-    void setPlayerSettings(const ZRRngUserPlayerSettings& settings);
+    void                    setPlayerInfo(const QString& name, const QPixmap& icon);
+    void                    setPlayerSettings(const ZRRngUserPlayerSettings& settings);
     ZRRngUserPlayerSettings getPlayerSettings() const;
 
 private:

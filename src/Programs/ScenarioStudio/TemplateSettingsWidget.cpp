@@ -85,13 +85,19 @@ TemplateSettingsWidget::TemplateSettingsWidget(const Gui::LibraryModelsProvider*
     // Rows past the database's players stay unbound and disabled.
     const QAbstractItemModel* players = modelsProvider->players();
     for (int i = 0; i < static_cast<int>(widgets.size()); ++i) {
-        const auto* player = i < players->rowCount() ? players->index(i, 0).data(Gui::GuiObjectRole).value<Gui::GuiPlayerConstPtr>()
-                                                     : nullptr;
+        const auto* player =
+            i < players->rowCount() ? players->index(i, 0).data(Gui::GuiObjectRole).value<Gui::GuiPlayerConstPtr>() : nullptr;
         if (!player) {
             widgets[i]->setEnabled(false);
             continue;
         }
-        widgets[i]->setPlayerInfo(player->getName(), player->getIcon());
+        // Without a picture the row shows the player's colour, when the database has one.
+        QPixmap icon = player->getIcon();
+        if (icon.isNull() && player->getColor().isValid()) {
+            icon = QPixmap(20, 20);
+            icon.fill(player->getColor());
+        }
+        widgets[i]->setPlayerInfo(player->getName(), icon);
         m_rows.emplace_back(player->getSource(), widgets[i]);
     }
 

@@ -37,7 +37,6 @@ private:
     ZRRngUserSettings*                m_settings = nullptr;
     const Gui::LibraryModelsProvider* m_modelsProvider;
     std::vector<Row>                  m_rows; // bound rows in form order, red first
-
 };
 
 }

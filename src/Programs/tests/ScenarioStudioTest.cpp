@@ -106,7 +106,10 @@ protected:
         close();
         Kestrum::writeFileFromBuffer(settingsPath(), json);
     }
-    Kestrum::PropertyTree storedSettings() const { return Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(settingsPath())); }
+    Kestrum::PropertyTree storedSettings() const
+    {
+        return Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(settingsPath()));
+    }
 
     template<class T>
     T* get(const char* name) const
@@ -115,16 +118,13 @@ protected:
     }
 
     // Rows have no meta-object of their own.
-    TemplatePlayerWidget* playerRow(const char* name) const
-    {
-        return static_cast<TemplatePlayerWidget*>(get<QFrame>(name));
-    }
+    TemplatePlayerWidget* playerRow(const char* name) const { return static_cast<TemplatePlayerWidget*>(get<QFrame>(name)); }
 
     // Selects the shipped template and a 72 x 72 map.
     void chooseTemplate(const QString& name)
     {
-        auto* templates = get<QComboBox>("comboBoxTemplateSelect");
-        const int row   = templates->findText(name);
+        auto*     templates = get<QComboBox>("comboBoxTemplateSelect");
+        const int row       = templates->findText(name);
         ASSERT_GE(row, 0) << name.toStdString();
         templates->setCurrentIndex(row);
         get<QComboBox>("comboBoxMapSize")->setCurrentIndex(1);
@@ -147,6 +147,20 @@ TEST(ScenarioStudioBuildId, DayBeforeMonthThenTimeAndRevision)
     EXPECT_EQ(makeBuildId("Jan  3 2024", "00:44:57", "abc1234"), "20240301.004457.abc1234");
     EXPECT_EQ(makeBuildId("Dec 25 2023", "23:05:09", "0000000"), "20232512.230509.0000000");
     EXPECT_THAT(currentBuildId().toStdString(), ::testing::MatchesRegex("[0-9]{8}\\.[0-9]{6}\\.[0-9a-f]{7}"));
+}
+
+TEST(ScenarioStudioTemplates, RegularFilesByNameAsTheirStems)
+{
+    TempDir dir;
+    for (const char* name : {"b.json", "a.b.json", "noext"})
+        Kestrum::writeFileFromBuffer(dir / name, "{}");
+    fs::create_directories(dir / "folder.json");
+    const auto listed = MapToolWindow::listTemplates(dir.path());
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0], std::pair(QString("a.b"), q(dir / "a.b.json")));
+    EXPECT_EQ(listed[1].first, "b");
+    EXPECT_EQ(listed[2].first, "noext");
+    EXPECT_TRUE(MapToolWindow::listTemplates(dir / "missing").empty());
 }
 
 TEST_F(ScenarioStudio, FirstStartShowsDefaultsAndKeepsWindowValues)
@@ -177,8 +191,8 @@ TEST_F(ScenarioStudio, FirstStartShowsDefaultsAndKeepsWindowValues)
 
     // Red and blue take part when the document names no player.
     for (const char* row : {"playerWidgetRed", "playerWidgetBlue", "playerWidgetTan", "playerWidgetPink"}) {
-        auto* rowWidget = playerRow(row);
-        const bool red  = std::string(row) == "playerWidgetRed" || std::string(row) == "playerWidgetBlue";
+        auto*      rowWidget = playerRow(row);
+        const bool red       = std::string(row) == "playerWidgetRed" || std::string(row) == "playerWidgetBlue";
         EXPECT_EQ(rowWidget->getPlayerSettings().m_enabled, red) << row;
     }
 
@@ -310,11 +324,11 @@ TEST_F(ScenarioStudio, StoredEntriesTheDatabaseLacksAreDroppedWithALogLine)
 TEST_F(ScenarioStudio, PlayerRowPoliciesFollowTheHeroChoices)
 {
     TemplatePlayerWidget row(provider.get(), nullptr);
-    auto* faction     = child<QComboBox>(row, "comboBoxFaction");
-    auto* policy      = child<QComboBox>(row, "comboBoxHeroMainPolicy");
-    auto* hero        = child<QComboBox>(row, "comboBoxHeroMain");
-    auto* extraPolicy = child<QComboBox>(row, "comboBoxHeroExtraPolicy");
-    auto* extraHero   = child<QComboBox>(row, "comboBoxHeroExtra");
+    auto*                faction     = child<QComboBox>(row, "comboBoxFaction");
+    auto*                policy      = child<QComboBox>(row, "comboBoxHeroMainPolicy");
+    auto*                hero        = child<QComboBox>(row, "comboBoxHeroMain");
+    auto*                extraPolicy = child<QComboBox>(row, "comboBoxHeroExtraPolicy");
+    auto*                extraHero   = child<QComboBox>(row, "comboBoxHeroExtra");
     row.setPlayerSettings({});
     EXPECT_EQ(faction->currentIndex(), 0);
     EXPECT_EQ(faction->currentText(), "-- Any faction -- ");
@@ -374,8 +388,8 @@ TEST_F(ScenarioStudio, ClearAllResetsThePlayersAndTheDifficulty)
     EXPECT_EQ(get<SliderSpinWidget>("sliderMaxGold")->getValue(), 100);
 
     // Moving a maximum below its minimum pulls the minimum; a minimum above pushes the maximum.
-    auto* maxArmy = get<SliderSpinWidget>("sliderMaxArmy");
-    auto* minArmy = get<SliderSpinWidget>("sliderMinArmy");
+    auto*      maxArmy = get<SliderSpinWidget>("sliderMaxArmy");
+    auto*      minArmy = get<SliderSpinWidget>("sliderMinArmy");
     QSignalSpy changes(maxArmy, &SliderSpinWidget::dataChanged);
     maxArmy->findChild<QSlider*>()->setValue(40);
     EXPECT_EQ(minArmy->getValue(), 40);
@@ -386,7 +400,8 @@ TEST_F(ScenarioStudio, ClearAllResetsThePlayersAndTheDifficulty)
 
     child<QPushButton>(*get<QWidget>("tabDifficultySettingsWidget"), "pushButtonReset")->click();
     child<QPushButton>(*get<QWidget>("templateSettingsWidget"), "pushButtonReset")->click();
-    for (const char* name : {"sliderMinGuard", "sliderMaxGuard", "sliderMinArmy", "sliderMaxArmy", "sliderMinGold", "sliderMaxGold"})
+    for (const char* name :
+        {"sliderMinGuard", "sliderMaxGuard", "sliderMinArmy", "sliderMaxArmy", "sliderMinGold", "sliderMaxGold"})
         EXPECT_EQ(get<SliderSpinWidget>(name)->getValue(), 100) << name;
     EXPECT_FALSE(playerRow("playerWidgetTeal")->getPlayerSettings().m_enabled);
     EXPECT_TRUE(playerRow("playerWidgetRed")->getPlayerSettings().m_enabled);
@@ -507,7 +522,7 @@ TEST(ScenarioStudioProgram, StartsOffscreenOnTheBundledDatabase)
     fs::create_directories(home / "data/Zarovia");
     Kestrum::writeFileFromBuffer(home / "data/Zarovia/AppConfig.ini", "[global]\ndatabaseIdList=sod_base\n");
     auto logText = [&] {
-        std::string text;
+        std::string     text;
         std::error_code ec;
         for (fs::directory_iterator it(home / "data/Zarovia/Logs", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
             text += readFile(it->path());

@@ -457,6 +457,25 @@ TEST_F(RngTemplateJsonTest, UserSettingsThroughTheMap)
     EXPECT_EQ(us.m_mapSize, 144);
 }
 
+TEST_F(RngTemplateJsonTest, UnreadableUserSettingsAreDropped)
+{
+    PropertyTree settings = json(R"({"players": {"sod.player.nobody": {"enabled": true}, "sod.player.red": {"faction": "x",
+        "startingHero": "sod.hero.orrin", "extraHero": "y", "team": 1}, "sod.player.blue": 7}, "defaultRoad": "Asphalt",
+        "innerRoad": 2, "borderRoad": "Dirt", "mapSize": 300, "difficultyScale": 90})");
+    EXPECT_EQ(MapJson::dropUnreadableUserSettings(settings, *db),
+        (std::vector<std::string>{"player 'sod.player.nobody' is not in the game database",
+            "\"faction\" 'x' of player 'sod.player.red' is not in the game database",
+            "\"extraHero\" 'y' of player 'sod.player.red' is not in the game database",
+            "\"defaultRoad\" is not a road name (None, Dirt, Gravel or Cobblestone)",
+            "\"innerRoad\" is not a road name (None, Dirt, Gravel or Cobblestone)", "\"mapSize\" is not a size from 1 to 252"}));
+    EXPECT_EQ(settings, json(R"({"players": {"sod.player.red": {"startingHero": "sod.hero.orrin", "team": 1},
+        "sod.player.blue": 7}, "borderRoad": "Dirt", "difficultyScale": 90})"));
+    // What is left is kept as it is, and a second pass finds nothing.
+    EXPECT_TRUE(MapJson::dropUnreadableUserSettings(settings, *db).empty());
+    PropertyTree notAnObject = json("[1]");
+    EXPECT_TRUE(MapJson::dropUnreadableUserSettings(notAnObject, *db).empty());
+}
+
 TEST(RngTemplateRescale, LargeCoordinatesAreExact)
 {
     ZRRngTemplate tpl;
