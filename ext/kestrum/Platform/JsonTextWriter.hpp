@@ -19,8 +19,8 @@ class PropertyTree;
 // that emit their text directly.
 class KESTRUMPLATFORM_EXPORT JsonTextWriter {
 public:
-    JsonTextWriter() = default;
-    JsonTextWriter(const JsonTextWriter&) = delete;
+    JsonTextWriter()                                 = default;
+    JsonTextWriter(const JsonTextWriter&)            = delete;
     JsonTextWriter& operator=(const JsonTextWriter&) = delete;
     ~JsonTextWriter();
 

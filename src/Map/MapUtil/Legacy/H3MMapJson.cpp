@@ -51,12 +51,23 @@ std::string H3MMap::toJsonText() const
     auto writeObjects = [](const void* context, Kestrum::JsonTextWriter& out) {
         out.putChar('[');
         bool first = true;
+        // The keys of objectEntry's node in their order.
         for (const H3MObject& object : static_cast<const H3MMap*>(context)->m_objects) {
             if (!first)
                 out.putChar(',');
             first = false;
-            if (!out.writeTree(objectEntry(object)))
-                throw std::runtime_error("Failed to write JSON");
+            if (!object.m_impl)
+                throw std::runtime_error("Empty object impl on write!");
+            out.putChar('{');
+            out.putPlainKey("defnum");
+            out.writeInt(object.m_defnum);
+            out.putChar(',');
+            out.putPlainKey("impl");
+            object.m_impl->toJsonText(out);
+            out.putChar(',');
+            out.putPlainKey("pos");
+            Kestrum::Reflection::writeStructText(s_writer, object.m_pos, out);
+            out.putChar('}');
         }
         out.putChar(']');
     };
