@@ -23,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteArrayHolder input;
     input.ref() = member;
     ByteArrayHolder withHint, without;
-    bool            read = true;
+    bool            read     = true;
+    size_t          consumed = 0;
     try {
-        Kestrum::uncompressDataBuffer(input, withHint, info, hint);
+        consumed = Kestrum::uncompressDataBuffer(input, withHint, info, hint);
     } catch (const std::exception&) {
         read = false;
     }
@@ -36,13 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         readWithout = false;
     }
     ZrFuzz::check(read == readWithout, "the size hint changes whether a member reads");
-    bool sized = true;
+    bool   sized      = true;
+    size_t memberSize = 0;
     try {
-        Kestrum::compressedMemberSize(member.data(), member.size(), info);
+        memberSize = Kestrum::compressedMemberSize(member.data(), member.size(), info);
     } catch (const std::exception&) {
         sized = false;
     }
     ZrFuzz::check(sized == read, "the member size walk and the inflate disagree");
+    ZrFuzz::check(memberSize == consumed, "the inflate and the member size walk end at different bytes");
     if (!read)
         return 0;
     ZrFuzz::check(withHint.ref() == without.ref(), "the size hint changes the bytes");
