@@ -156,15 +156,20 @@ bool writeOrderLess(const K& a, const K& b)
 }
 
 namespace Detail {
-// Whether the writer's omitDefaults leaves the member out.
+// Whether the writer's omitDefaults leaves the member out; `defaults` is the type's default instance.
 template<class T, class M>
-bool omitsField(const PropertyTreeWriter& writer, const Field<T, M>& field, const T& value)
+bool omitsField(const PropertyTreeWriter& writer, const Field<T, M>& field, const T& value, const T& defaults)
 {
     if (!writer.omitDefaults || (field.flags & FieldAlwaysWrite))
         return false;
     const M& member   = value.*field.member;
-    const M& fallback = defaultValue<T>().*field.member;
+    const M& fallback = defaults.*field.member;
     return writer.omitByWrittenFields ? writtenEqual(member, fallback) : plainEqual(member, fallback);
+}
+template<class T, class M>
+bool omitsField(const PropertyTreeWriter& writer, const Field<T, M>& field, const T& value)
+{
+    return writer.omitDefaults && omitsField(writer, field, value, defaultValue<T>());
 }
 }
 
@@ -608,10 +613,13 @@ void writeListText(const PropertyTreeWriter& writer, const C& value, JsonTextWri
     out.putChar(']');
 }
 
+// Inlined into the struct's writer: the key's length and the member become constants. `defaults`
+// is the default instance when the writer leaves defaults out, else null.
 template<class T, class M>
-void writeFieldText(const PropertyTreeWriter& writer, const Field<T, M>& field, const T& value, JsonTextWriter& out, bool& first)
+[[gnu::always_inline]] inline void writeFieldText(const PropertyTreeWriter& writer, const Field<T, M>& field, const T& value,
+    const T* defaults, JsonTextWriter& out, bool& first)
 {
-    if (omitsField(writer, field, value))
+    if (defaults && omitsField(writer, field, value, *defaults))
         return;
     if (!first)
         out.putChar(',');
@@ -641,6 +649,7 @@ void writeFieldsText(
     const PropertyTreeWriter& writer, const T& value, JsonTextWriter& out, const JsonTextMember& extra, std::index_sequence<I...>)
 {
     static constexpr auto order      = sortedFieldOrder<T>();
+    const T*              defaults   = writer.omitDefaults ? &defaultValue<T>() : nullptr;
     bool                  first      = true;
     bool                  extraDue   = extra.write != nullptr;
     auto                  writeExtra = [&] {
@@ -659,7 +668,7 @@ void writeFieldsText(
             if (replaces)
                 return;
         }
-        writeFieldText(writer, field, value, out, first);
+        writeFieldText(writer, field, value, defaults, out, first);
     };
     (one(std::get<order[I]>(fieldTable<T>)), ...);
     if (extraDue)

@@ -180,6 +180,16 @@ void BM_H3MWriteJson(benchmark::State& state)
 }
 BENCHMARK(BM_H3MWriteJson)->Unit(benchmark::kMillisecond);
 
+// The same text written without the tree, as the converter writes it.
+void BM_H3MWriteJsonText(benchmark::State& state)
+{
+    const H3MMap& map = benchMap();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(map.toJsonText());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * benchText().size()));
+}
+BENCHMARK(BM_H3MWriteJsonText)->Unit(benchmark::kMillisecond);
+
 void BM_H3MReadJson(benchmark::State& state)
 {
     const std::string& text = benchText();
