@@ -28,9 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteArrayHolder input;
     input.ref() = member;
     ByteArrayHolder withHint, without;
-    bool            read = true;
+    bool            read     = true;
+    size_t          consumed = 0;
     try {
-        Kestrum::uncompressDataBuffer(input, withHint, info, hint);
+        consumed = Kestrum::uncompressDataBuffer(input, withHint, info, hint);
     } catch (const std::exception&) {
         read = false;
     }
@@ -41,23 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         readWithout = false;
     }
     ZrFuzz::check(read == readWithout, "the size hint changes whether a member reads");
-    bool sized = true;
+    bool   sized      = true;
+    size_t memberSize = 0;
     try {
-        Kestrum::compressedMemberSize(member.data(), member.size(), info);
+        memberSize = Kestrum::compressedMemberSize(member.data(), member.size(), info);
     } catch (const std::exception&) {
         sized = false;
     }
     ZrFuzz::check(sized == read, "the member size walk and the inflate disagree");
+    ZrFuzz::check(memberSize == consumed, "the inflate and the member size walk end at different bytes");
 
     if (!gzip) {
         std::vector<uint8_t> quick(std::min<size_t>(hint, size_t(1) << 20));
-        size_t               produced = 0, consumed = 0;
-        if (Kestrum::Detail::inflateZlibMember(member.data(), member.size(), quick.data(), quick.size(), &produced, &consumed)) {
+        size_t               produced = 0, used = 0;
+        if (Kestrum::Detail::inflateZlibMember(member.data(), member.size(), quick.data(), quick.size(), &produced, &used)) {
             ZrFuzz::check(readWithout, "the quick inflate takes a member zlib refuses");
             quick.resize(produced);
             ZrFuzz::check(quick == without.ref(), "the quick inflate gives other bytes");
-            ZrFuzz::check(consumed == Kestrum::compressedMemberSize(member.data(), member.size(), info),
-                "the quick inflate ends the member elsewhere");
+            ZrFuzz::check(used == memberSize, "the quick inflate ends the member elsewhere");
         }
     }
     if (!read)
@@ -85,11 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     deflateEnd(&strm);
     ZrFuzz::check(done == Z_STREAM_END, "deflate did not finish");
     std::vector<uint8_t> quick(plain.size());
-    size_t               produced = 0, consumed = 0;
-    ZrFuzz::check(Kestrum::Detail::inflateZlibMember(
-                      packedAgain.data(), packedAgain.size(), quick.data(), quick.size(), &produced, &consumed),
+    size_t               produced = 0, used = 0;
+    ZrFuzz::check(
+        Kestrum::Detail::inflateZlibMember(packedAgain.data(), packedAgain.size(), quick.data(), quick.size(), &produced, &used),
         "the quick inflate refuses what deflate made");
     quick.resize(produced);
-    ZrFuzz::check(quick == plain && consumed == packedAgain.size(), "the quick inflate reads deflate's member wrong");
+    ZrFuzz::check(quick == plain && used == packedAgain.size(), "the quick inflate reads deflate's member wrong");
     return 0;
 }

@@ -1,5 +1,6 @@
 // Legacy h3m map reader. A map that reads must write back, read again and write the same bytes,
-// and its JSON document must give those bytes too.
+// and its JSON document (the tree's text and the text written without it are the same) must give
+// those bytes too.
 
 #include "Legacy/H3MMap.hpp"
 
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using Zarovia::H3MMap;
@@ -55,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Kestrum::PropertyTree tree;
     map.toJson(tree);
+    const std::string text = Kestrum::writeJsonToBuffer(tree, false);
+    ZrFuzz::check(map.toJsonText() == text, "the text written without the tree is the tree's");
     H3MMap fromJson;
-    fromJson.fromJson(Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(tree, false)));
+    fromJson.fromJson(Kestrum::readJsonFromBuffer(text));
     ZrFuzz::check(ZrFuzz::writeRecord(fromJson) == written, "JSON round trip");
     return 0;
 }

@@ -157,11 +157,11 @@ void compressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, C
     deflateBuffer(input.ref(), output.ref(), info);
 }
 
-void uncompressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info, size_t sizeHint)
+size_t uncompressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info, size_t sizeHint)
 {
     if (info.m_type == CompressionInfo::Type::None) {
         output = input;
-        return;
+        return 0;
     }
     checkType(info);
     const auto& in = input.ref();
@@ -173,11 +173,11 @@ void uncompressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output,
         size_t produced = 0, consumed = 0;
         if (Detail::inflateZlibMember(in.data(), in.size(), out.data() + start, sizeHint, &produced, &consumed)) {
             out.resize(start + produced);
-            return;
+            return consumed;
         }
         out.resize(start);
     }
-    inflateMember(in.data(), in.size(), &output.ref(), info, sizeHint);
+    return inflateMember(in.data(), in.size(), &output.ref(), info, sizeHint);
 }
 
 size_t compressedMemberSize(const uint8_t* data, size_t size, CompressionInfo info)

@@ -22,9 +22,10 @@ struct CompressionInfo {
 
 // `output` must hold an empty buffer of its own; result bytes are appended to it. `sizeHint`, the
 // expected inflated size where it is known (0: unknown), sizes the output buffer up front; it is
-// cut to what the input can inflate to.
-KESTRUMPLATFORM_EXPORT void compressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info);
-KESTRUMPLATFORM_EXPORT void uncompressDataBuffer(
+// cut to what the input can inflate to. Inflating reads the first packed member and gives how many
+// bytes it takes (as compressedMemberSize; 0 for Type::None).
+KESTRUMPLATFORM_EXPORT void   compressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info);
+KESTRUMPLATFORM_EXPORT size_t uncompressDataBuffer(
     const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info, size_t sizeHint = 0);
 
 // How many bytes the packed member at the start of `data` takes, its trailer included, found by

@@ -1,18 +1,20 @@
 #include "JsonUtils.hpp"
 
-#include "DoubleText.hpp"
+#include "JsonTextWriter.hpp"
 #include "Logger.hpp"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace Kestrum {
 
@@ -128,7 +130,7 @@ public:
         PropertyTree* slot = nextValueSlot();
         if (!slot)
             return false;
-        slot->emplace<1>(std::string(str, length));
+        slot->emplace<1>().emplace<4>(str, length);
         return true;
     }
 
@@ -147,8 +149,14 @@ public:
     bool Key(const char* str, rapidjson::SizeType length, bool)
     {
         auto& map = *std::get_if<3>(m_stack.back().m_node);
-        // Keys usually come sorted (we write them so): the end hint makes insertion constant-time.
-        m_keySlot = &map.try_emplace(map.end(), std::string(str, length))->second;
+        // Keys usually come sorted (we write them so): a key after the last goes to the end in
+        // constant time, with the fewest comparisons of the map's own.
+        if (map.empty() || keyAfter(map.rbegin()->first, str, length))
+            m_keySlot = &map.emplace_hint(
+                                map.end(), std::piecewise_construct, std::forward_as_tuple(str, length), std::forward_as_tuple())
+                             ->second;
+        else
+            m_keySlot = &map.try_emplace(std::string(str, length)).first->second;
         return true;
     }
     bool EndObject(rapidjson::SizeType)
@@ -202,6 +210,16 @@ private:
     std::vector<Frame>                     m_stack;
     std::vector<std::vector<PropertyTree>> m_scratch;
     PropertyTree*                          m_keySlot = nullptr;
+
+    // Whether the key comes after `last` in the map's byte-wise order.
+    static bool keyAfter(const std::string& last, const char* key, size_t length)
+    {
+        const size_t n = std::min(last.size(), length);
+        for (size_t i = 0; i < n; ++i)
+            if (last[i] != key[i])
+                return static_cast<unsigned char>(last[i]) < static_cast<unsigned char>(key[i]);
+        return last.size() < length;
+    }
 
     bool fail(const char* message)
     {
@@ -312,171 +330,6 @@ namespace Kestrum {
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Compact writing into one growing buffer: the bytes of the RapidJSON writer (no spaces; in
-// strings '"', '\\' and control characters escaped, the short forms for \\b \\t \\n \\f \\r,
-// the others as \\u00XX; other bytes as they are).
-
-// The escape letter of each byte, 0 for a byte written as it is.
-constexpr auto g_escapes = [] {
-    std::array<char, 256> table{};
-    for (int c = 0; c < 0x20; ++c)
-        table[c] = 'u';
-    table['\b'] = 'b';
-    table['\t'] = 't';
-    table['\n'] = 'n';
-    table['\f'] = 'f';
-    table['\r'] = 'r';
-    table['"']  = '"';
-    table['\\'] = '\\';
-    return table;
-}();
-
-class CompactWriter {
-public:
-    bool writeNode(const PropertyTree& node)
-    {
-        switch (node.index()) {
-            case 0: put("null", 4); return true;
-            case 1: return writeScalar(*std::get_if<1>(&node));
-            case 2: {
-                putChar('[');
-                bool first = true;
-                for (const auto& item : *std::get_if<2>(&node)) {
-                    if (!first)
-                        putChar(',');
-                    first = false;
-                    if (!writeNode(item))
-                        return false;
-                }
-                putChar(']');
-                return true;
-            }
-            default: {
-                putChar('{');
-                bool first = true;
-                for (const auto& [key, value] : *std::get_if<3>(&node)) {
-                    if (!first)
-                        putChar(',');
-                    first = false;
-                    if (!writeString(key))
-                        return false;
-                    putChar(':');
-                    if (!writeNode(value))
-                        return false;
-                }
-                putChar('}');
-                return true;
-            }
-        }
-    }
-
-    std::string take()
-    {
-        m_buffer.resize(m_size);
-        return std::move(m_buffer);
-    }
-
-private:
-    std::string m_buffer;
-    size_t      m_size = 0;
-
-    char* reserve(size_t count)
-    {
-        if (m_size + count > m_buffer.size()) [[unlikely]]
-            grow(count);
-        return m_buffer.data() + m_size;
-    }
-    [[gnu::noinline]] void grow(size_t count) { m_buffer.resize(std::max(m_buffer.size() * 2, m_size + count + 4096)); }
-    void                   putChar(char c)
-    {
-        *reserve(1) = c;
-        ++m_size;
-    }
-    void put(const char* text, size_t length)
-    {
-        std::memcpy(reserve(length), text, length);
-        m_size += length;
-    }
-
-    bool writeScalar(const PropertyTreeScalar& scalar)
-    {
-        switch (scalar.index()) {
-            case 0: put("null", 4); return true;
-            case 1:
-                if (*std::get_if<1>(&scalar))
-                    put("true", 4);
-                else
-                    put("false", 5);
-                return true;
-            case 2: {
-                char* out = reserve(24);
-                m_size += static_cast<size_t>(std::to_chars(out, out + 24, *std::get_if<2>(&scalar)).ptr - out);
-                return true;
-            }
-            case 3: {
-                const double value = *std::get_if<3>(&scalar);
-                if (!std::isfinite(value))
-                    return false;
-                char* out = reserve(100);
-                auto  res = std::to_chars(out, out + 90, value, std::chars_format::general, 17);
-                m_size += static_cast<size_t>(markAsDouble(out, res.ptr) - out);
-                return true;
-            }
-            default: return writeString(*std::get_if<4>(&scalar));
-        }
-    }
-
-    // False for a text longer than the RapidJSON writer took (32-bit lengths).
-    bool writeString(const std::string& text)
-    {
-        static constexpr char hex[] = "0123456789ABCDEF";
-        if (text.size() > std::numeric_limits<uint32_t>::max())
-            return false;
-        // At most six bytes for each byte, the quotes and room for a last eight-byte store.
-        char*       out   = reserve(text.size() * 6 + 10);
-        char* const begin = out;
-        *out++            = '"';
-        const char* p     = text.data();
-        const char* end   = p + text.size();
-        while (p != end) {
-            // Eight bytes at a time while none of them needs an escape.
-            while (end - p >= 8) {
-                uint64_t word;
-                std::memcpy(&word, p, 8);
-                constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-                const uint64_t     quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
-                const uint64_t     flagged =
-                    ((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
-                if (flagged & highs)
-                    break;
-                std::memcpy(out, &word, 8);
-                out += 8;
-                p += 8;
-            }
-            if (p == end)
-                break;
-            const unsigned char c      = static_cast<unsigned char>(*p++);
-            const char          escape = g_escapes[c];
-            if (!escape) {
-                *out++ = static_cast<char>(c);
-                continue;
-            }
-            *out++ = '\\';
-            *out++ = escape;
-            if (escape == 'u') {
-                *out++ = '0';
-                *out++ = '0';
-                *out++ = hex[c >> 4];
-                *out++ = hex[c & 0xF];
-            }
-        }
-        *out++ = '"';
-        m_size += static_cast<size_t>(out - begin);
-        return true;
-    }
-};
-
 bool holdsNonFiniteDouble(const PropertyTree& node)
 {
     switch (node.index()) {
@@ -567,8 +420,8 @@ bool writeJsonToBufferNoexcept(std::string& out, const PropertyTree& tree, bool 
         }
         if (tree.isNull())
             return false;
-        CompactWriter writer;
-        if (!writer.writeNode(tree))
+        JsonTextWriter writer;
+        if (!writer.writeTree(tree))
             return false;
         out = writer.take();
         return true;

@@ -3,7 +3,10 @@
 // Figures (one core shared with other work, medians, RapidJSON's DOM in the same run): before,
 // parse 105 ms (3.2x RapidJSON's 32.7 ms), keeping the tree 78.7 ms (2.4x), compact write 44.8 ms
 // against RapidJSON's writer 24.5 ms (1.8x); after, 78.7 ms (2.4x of 32.5 ms), 68.5 ms (2.1x),
-// 37.4 ms against 24.8 ms (1.5x).
+// 37.4 ms against 24.8 ms (1.5x). The compact writer's buffer growing by realloc (no zero fill, no
+// copies when large) and keys after the last inserted with fewer comparisons (three rounds of the
+// same run, a busier machine): parse 2.7-3.4x -> 3.1-3.2x of RapidJSON, keeping the tree 2.2-3.0x ->
+// 2.2-2.3x, compact write 1.7-2.5x -> 1.3-1.6x.
 #include "JsonUtils.hpp"
 
 #include <benchmark/benchmark.h>

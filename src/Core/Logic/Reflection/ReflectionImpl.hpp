@@ -9,6 +9,8 @@
 #include "Database/IGameDatabase.hpp"
 #include "Reflection/Reflection.hpp"
 
+#include "JsonTextWriter.hpp"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -150,6 +152,24 @@ bool writeOrderLess(const K& a, const K& b)
         return linkId(a) < linkId(b);
     else
         return a < b;
+}
+}
+
+namespace Detail {
+// Whether the writer's omitDefaults leaves the member out; `defaults` is the type's default instance.
+template<class T, class M>
+bool omitsField(const PropertyTreeWriter& writer, const Field<T, M>& field, const T& value, const T& defaults)
+{
+    if (!writer.omitDefaults || (field.flags & FieldAlwaysWrite))
+        return false;
+    const M& member   = value.*field.member;
+    const M& fallback = defaults.*field.member;
+    return writer.omitByWrittenFields ? writtenEqual(member, fallback) : plainEqual(member, fallback);
+}
+template<class T, class M>
+bool omitsField(const PropertyTreeWriter& writer, const Field<T, M>& field, const T& value)
+{
+    return writer.omitDefaults && omitsField(writer, field, value, defaultValue<T>());
 }
 }
 
@@ -367,13 +387,10 @@ void PropertyTreeWriter::writeStruct(const T& value, PropertyTree& node) const
 template<class T, class M>
 [[gnu::noinline]] void PropertyTreeWriter::writeField(const Field<T, M>& field, const T& value, PropertyTree& node) const
 {
-    const M& member = value.*field.member;
-    if (omitDefaults && !(field.flags & FieldAlwaysWrite)) {
-        const M& fallback = defaultValue<T>().*field.member;
-        if (omitByWrittenFields ? Detail::writtenEqual(member, fallback) : Detail::plainEqual(member, fallback))
-            return;
-    }
-    PropertyTree& child = node[std::string(field.key)];
+    if (Detail::omitsField(*this, field, value))
+        return;
+    const M&      member = value.*field.member;
+    PropertyTree& child  = node[std::string(field.key)];
     if (field.write) {
         field.write(*this, member, child);
         return;
@@ -494,6 +511,223 @@ void PropertyTreeWriter::writeKeyValueList(const C& value, PropertyTree& node) c
     }
 }
 
+
+// ---------------------------------------------------------------- writing text
+
+// A member a struct's text gets beside those of its field table, at its key's sorted place (it
+// replaces a field of the same key, as a later key of a tree does).
+struct JsonTextMember {
+    std::string_view key;
+    void (*write)(const void* context, JsonTextWriter& out) = nullptr;
+    const void* context                                     = nullptr;
+};
+
+// The compact JSON text of the writer's writeStruct tree (as writeJsonToBuffer gives it for an
+// empty node) written straight from the field tables, keys in the tree's byte-wise order: the
+// writer with a text sink. Members with a codec, maps and types with a tree form of their own go
+// through a tree of their own.
+template<class T>
+void writeStructText(const PropertyTreeWriter& writer, const T& value, JsonTextWriter& out, JsonTextMember extra = {});
+template<class M>
+void writeValueText(const PropertyTreeWriter& writer, const M& value, JsonTextWriter& out);
+
+namespace Detail {
+
+template<class T>
+inline constexpr std::size_t fieldCount = std::tuple_size_v<std::remove_cvref_t<decltype(fieldTable<T>)>>;
+
+// The positions of a table's fields in the byte-wise order of their keys.
+template<class T>
+constexpr auto sortedFieldOrder()
+{
+    constexpr std::size_t           n = fieldCount<T>;
+    std::array<std::string_view, n> keys{};
+    std::apply(
+        [&](const auto&... field) {
+            std::size_t i = 0;
+            ((keys[i++] = field.key), ...);
+        },
+        fieldTable<T>);
+    std::array<std::size_t, n> order{};
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t j = i;
+        for (; j > 0 && keys[i] < keys[order[j - 1]]; --j)
+            order[j] = order[j - 1];
+        order[j] = i;
+    }
+    return order;
+}
+
+// Keys that are distinct and written as they are (no quote, backslash or control character).
+template<class T>
+constexpr bool plainDistinctKeys()
+{
+    constexpr auto order = sortedFieldOrder<T>();
+    bool           plain = true;
+    std::apply(
+        [&](const auto&... field) {
+            auto check = [&](std::string_view key) {
+                for (const char c : key)
+                    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\')
+                        plain = false;
+            };
+            (check(field.key), ...);
+        },
+        fieldTable<T>);
+    std::array<std::string_view, fieldCount<T>> keys{};
+    std::apply(
+        [&](const auto&... field) {
+            std::size_t i = 0;
+            ((keys[i++] = field.key), ...);
+        },
+        fieldTable<T>);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (keys[order[i - 1]] == keys[order[i]])
+            plain = false;
+    return plain;
+}
+
+inline void writeTreeText(const PropertyTree& tree, JsonTextWriter& out)
+{
+    if (!out.writeTree(tree))
+        throw std::runtime_error("Failed to write JSON");
+}
+
+inline void writeStringText(std::string_view text, JsonTextWriter& out)
+{
+    if (!out.writeString(text))
+        throw std::runtime_error("Failed to write JSON");
+}
+
+template<class C>
+void writeListText(const PropertyTreeWriter& writer, const C& value, JsonTextWriter& out)
+{
+    out.putChar('[');
+    bool first = true;
+    for (const auto& element : value) {
+        if (!first)
+            out.putChar(',');
+        first = false;
+        writeValueText(writer, element, out);
+    }
+    out.putChar(']');
+}
+
+// Inlined into the struct's writer: the key's length and the member become constants. `defaults`
+// is the default instance when the writer leaves defaults out, else null.
+template<class T, class M>
+[[gnu::always_inline]] inline void writeFieldText(const PropertyTreeWriter& writer, const Field<T, M>& field, const T& value,
+    const T* defaults, JsonTextWriter& out, bool& first)
+{
+    if (defaults && omitsField(writer, field, value, *defaults))
+        return;
+    if (!first)
+        out.putChar(',');
+    first = false;
+    out.putPlainKey(field.key);
+    const M& member = value.*field.member;
+    if (field.write) {
+        PropertyTree child;
+        field.write(writer, member, child);
+        writeTreeText(child, out);
+        return;
+    }
+    if constexpr (IsMap<M>::value) {
+        PropertyTree child;
+        if (field.flags & FieldKeyValueList)
+            writer.writeKeyValueList(member, child);
+        else
+            writer.writeMap(member, child);
+        writeTreeText(child, out);
+        return;
+    }
+    writeValueText(writer, member, out);
+}
+
+template<class T, std::size_t... I>
+void writeFieldsText(
+    const PropertyTreeWriter& writer, const T& value, JsonTextWriter& out, const JsonTextMember& extra, std::index_sequence<I...>)
+{
+    static constexpr auto order      = sortedFieldOrder<T>();
+    const T*              defaults   = writer.omitDefaults ? &defaultValue<T>() : nullptr;
+    bool                  first      = true;
+    bool                  extraDue   = extra.write != nullptr;
+    auto                  writeExtra = [&] {
+        if (!first)
+            out.putChar(',');
+        first = false;
+        writeStringText(extra.key, out);
+        out.putChar(':');
+        extra.write(extra.context, out);
+        extraDue = false;
+    };
+    auto one = [&](const auto& field) {
+        if (extraDue && extra.key <= field.key) {
+            const bool replaces = extra.key == field.key;
+            writeExtra();
+            if (replaces)
+                return;
+        }
+        writeFieldText(writer, field, value, defaults, out, first);
+    };
+    (one(std::get<order[I]>(fieldTable<T>)), ...);
+    if (extraDue)
+        writeExtra();
+}
+
+}
+
+template<class T>
+void writeStructText(const PropertyTreeWriter& writer, const T& value, JsonTextWriter& out, JsonTextMember extra)
+{
+    static_assert(Described<T>, "writeStructText needs a MetaInfo field table");
+    if constexpr (Detail::HasTransformWrite<T>) {
+        PropertyTree tree;
+        writer.writeStruct(value, tree);
+        if (extra.write)
+            throw std::logic_error("A member beside a transformed struct's text");
+        Detail::writeTreeText(tree, out);
+    } else {
+        static_assert(Detail::plainDistinctKeys<T>(), "field keys must be distinct and need no escape");
+        out.putChar('{');
+        Detail::writeFieldsText(writer, value, out, extra, std::make_index_sequence<Detail::fieldCount<T>>{});
+        out.putChar('}');
+    }
+}
+
+template<class M>
+void writeValueText(const PropertyTreeWriter& writer, const M& value, JsonTextWriter& out)
+{
+    if constexpr (std::is_same_v<M, bool>)
+        out.writeBool(value);
+    else if constexpr (std::is_integral_v<M>)
+        out.writeInt(static_cast<int64_t>(value)); // widened as the tree's scalar does
+    else if constexpr (std::is_same_v<M, std::string>)
+        Detail::writeStringText(value, out);
+    else if constexpr (std::is_enum_v<M>) {
+        static_assert(NamedEnum<M>, "enum has no name table");
+        Detail::writeStringText(enumToName<M>(value), out);
+    } else if constexpr (Detail::Link<M>)
+        Detail::writeStringText(Detail::linkId(value), out);
+    else if constexpr (Detail::IsVector<M>::value || Detail::IsArray<M>::value)
+        Detail::writeListText(writer, value, out);
+    else if constexpr (Detail::IsSet<M>::value) {
+        if constexpr (Detail::Link<typename M::value_type>) {
+            PropertyTree tree;
+            writer.writeSet(value, tree);
+            Detail::writeTreeText(tree, out);
+        } else {
+            Detail::writeListText(writer, value, out);
+        }
+    } else if constexpr (Detail::IsMap<M>::value || Detail::HasValueWriter<M>) {
+        PropertyTree tree;
+        writer.writeValue(value, tree);
+        Detail::writeTreeText(tree, out);
+    } else if constexpr (Described<M>)
+        writeStructText(writer, value, out);
+    else
+        static_assert(Detail::dependentFalse<M>, "member type has no reflection conversion");
+}
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

@@ -191,9 +191,9 @@ void MapConverter::runTask(Task task, int level)
                 ZR_STEP(writeBinaryBufferDataAsUncompressed);
             }
             ZR_STEP(binaryDeserializeH3M);
-            ZR_STEP(propertySerializeH3M);
+            ZR_STEP(textSerializeH3M);
             ZR_OUT(m_outputs.m_h3m.m_json);
-            ZR_STEP(writeJsonFromProperty);
+            ZR_STEP(writeJsonText);
             break;
         case Task::ConvertJsonToH3M:
             ZR_IN(m_inputs.m_h3m.m_json);

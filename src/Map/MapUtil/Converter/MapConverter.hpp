@@ -128,12 +128,16 @@ public:
     // The working buffer; copies share the byte vectors.
     struct FileBuffer {
         Kestrum::PropertyTree                 m_tree;
+        std::string                           m_jsonText; // compact JSON written without a tree
         Kestrum::ByteArrayHolder              m_data;
         BufferState                           m_state             = BufferState::Invalid;
         CompressionMethod                     m_compressionMethod = CompressionMethod::Undefined;
         std::filesystem::path                 m_path;
         std::vector<Kestrum::ByteArrayHolder> m_parts;
         std::vector<uint64_t>                 m_compressedOffsets; // member starts, then the size of m_data
+        // The first member of m_data as detectCompression inflated it, for uncompressRaw.
+        Kestrum::ByteArrayHolder m_firstMember;
+        bool                     m_hasFirstMember = false;
     };
 
     struct FolderList {
@@ -201,6 +205,7 @@ private:
     void writeBinaryBufferDataAsUncompressed();
     void readJsonToProperty();
     void writeJsonFromProperty();
+    void writeJsonText();
 
     // Record steps.
     void binaryDeserializeH3M();
@@ -210,6 +215,7 @@ private:
     void binarySerializeH3C();
     void binarySerializeH3SVG();
     void propertySerializeH3M();
+    void textSerializeH3M();
     void propertySerializeH3C();
     void propertySerializeH3SVG();
     void propertySerializeZR();

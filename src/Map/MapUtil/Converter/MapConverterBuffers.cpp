@@ -39,18 +39,20 @@ Kestrum::ByteArrayHolder gzipPack(const Kestrum::ByteArrayHolder& data)
     return out;
 }
 
+// The trailer's size field (modulo 2^32) of a single member sizes the output; only a hint.
+size_t gzipSizeHint(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 18)
+        return 0;
+    const size_t end = bytes.size();
+    return size_t(bytes[end - 4]) | size_t(bytes[end - 3]) << 8 | size_t(bytes[end - 2]) << 16 | size_t(bytes[end - 1]) << 24;
+}
+
 Kestrum::ByteArrayHolder gzipUnpack(const Kestrum::ByteArrayHolder& data, const std::filesystem::path& path)
 {
     Kestrum::ByteArrayHolder out;
-    // The trailer's size field (modulo 2^32) of a single member sizes the output; only a hint.
-    const auto& bytes = data.ref();
-    size_t      hint  = 0;
-    if (bytes.size() >= 18) {
-        const size_t end = bytes.size();
-        hint = size_t(bytes[end - 4]) | size_t(bytes[end - 3]) << 8 | size_t(bytes[end - 2]) << 16 | size_t(bytes[end - 1]) << 24;
-    }
     try {
-        Kestrum::uncompressDataBuffer(data, out, gzipInfo(), hint);
+        Kestrum::uncompressDataBuffer(data, out, gzipInfo(), gzipSizeHint(data.ref()));
     } catch (const std::exception& e) {
         throw std::runtime_error("Failed to unpack " + pathToUtf8(path) + ": " + e.what());
     }
@@ -76,6 +78,13 @@ void writeJsonFile(const std::filesystem::path& path, const Kestrum::PropertyTre
         throw std::runtime_error(std::string(e.what()) + ": " + pathToUtf8(path));
     }
     Kestrum::writeFileFromBuffer(path, text);
+}
+
+// New compressed bytes: what detectCompression inflated belongs to the old ones.
+void dropFirstMember(MapConverter::FileBuffer& buffer)
+{
+    buffer.m_firstMember    = Kestrum::ByteArrayHolder();
+    buffer.m_hasFirstMember = false;
 }
 
 void requireMethod(const MapConverter::FileBuffer& buffer)
@@ -198,6 +207,7 @@ void MapConverter::readBinaryBufferData()
     m_buffer.m_state = BufferState::Invalid;
     m_buffer.m_data  = Kestrum::readFileIntoHolder(m_inputFilename);
     m_buffer.m_state = BufferState::Compressed;
+    dropFirstMember(m_buffer);
     m_logOutput << m_indent << "Read " << m_buffer.m_data.size() << " bytes from: " << pathToUtf8(m_buffer.m_path) << "\n";
 }
 
@@ -207,6 +217,7 @@ void MapConverter::detectCompression()
 {
     m_buffer.m_compressedOffsets.clear();
     m_buffer.m_compressionMethod = CompressionMethod::Undefined;
+    dropFirstMember(m_buffer);
     requireState(m_buffer, BufferState::Compressed);
 
     const auto& data = m_buffer.m_data.ref();
@@ -219,7 +230,12 @@ void MapConverter::detectCompression()
     size_t                pos = 0;
     while (true) {
         try {
-            pos += Kestrum::compressedMemberSize(data.data() + pos, data.size() - pos, gzipInfo());
+            // The first member is inflated whole to find its end anyway: its bytes are kept for
+            // uncompressRaw, which unpacks that member.
+            if (pos == 0)
+                pos = Kestrum::uncompressDataBuffer(m_buffer.m_data, m_buffer.m_firstMember, gzipInfo(), gzipSizeHint(data));
+            else
+                pos += Kestrum::compressedMemberSize(data.data() + pos, data.size() - pos, gzipInfo());
         } catch (const std::exception& e) {
             throw std::runtime_error(
                 "Damaged gzip member at offset " + std::to_string(pos) + " of " + pathToUtf8(m_buffer.m_path) + ": " + e.what());
@@ -231,6 +247,7 @@ void MapConverter::detectCompression()
     offsets.push_back(data.size());
     m_buffer.m_compressedOffsets = std::move(offsets);
     m_buffer.m_compressionMethod = CompressionMethod::Gzip;
+    m_buffer.m_hasFirstMember    = true;
 }
 
 void MapConverter::uncompressRaw()
@@ -240,7 +257,11 @@ void MapConverter::uncompressRaw()
     switch (m_buffer.m_compressionMethod) {
         case CompressionMethod::NoCompression: m_buffer.m_state = BufferState::Uncompressed; break;
         case CompressionMethod::Gzip:
-            m_buffer.m_data  = gzipUnpack(m_buffer.m_data, m_buffer.m_path);
+            if (m_buffer.m_hasFirstMember)
+                m_buffer.m_data = std::move(m_buffer.m_firstMember);
+            else
+                m_buffer.m_data = gzipUnpack(m_buffer.m_data, m_buffer.m_path);
+            dropFirstMember(m_buffer);
             m_buffer.m_state = BufferState::Uncompressed;
             break;
         default: break;
@@ -264,8 +285,14 @@ void MapConverter::uncompressRawParts()
     requireState(m_buffer, BufferState::Compressed);
     requireMethod(m_buffer);
 
-    for (auto& part : m_buffer.m_parts)
-        part = gzipUnpack(part, m_buffer.m_path);
+    for (size_t i = 0; i < m_buffer.m_parts.size(); ++i) {
+        auto& part = m_buffer.m_parts[i];
+        if (i == 0 && m_buffer.m_hasFirstMember && m_buffer.m_compressionMethod == CompressionMethod::Gzip)
+            part = std::move(m_buffer.m_firstMember);
+        else
+            part = gzipUnpack(part, m_buffer.m_path);
+    }
+    dropFirstMember(m_buffer);
     m_buffer.m_state = BufferState::Uncompressed;
 }
 
@@ -278,6 +305,7 @@ void MapConverter::compressRaw()
         case CompressionMethod::Gzip:
             m_buffer.m_data  = gzipPack(m_buffer.m_data);
             m_buffer.m_state = BufferState::Compressed;
+            dropFirstMember(m_buffer);
             break;
         default: break;
     }
@@ -301,6 +329,7 @@ void MapConverter::compressRawParts()
     }
     m_buffer.m_data  = joinParts(m_buffer.m_parts);
     m_buffer.m_state = BufferState::Compressed;
+    dropFirstMember(m_buffer);
 }
 
 void MapConverter::writeBinaryBufferData()
@@ -333,6 +362,14 @@ void MapConverter::writeJsonFromProperty()
     m_logOutput << m_indent << "Write: " << pathToUtf8(m_outputFilename) << "\n";
     m_buffer.m_path = m_outputFilename;
     writeJsonFile(m_buffer.m_path, m_buffer.m_tree, false);
+    noteWritten(m_buffer.m_path);
+}
+
+void MapConverter::writeJsonText()
+{
+    m_logOutput << m_indent << "Write: " << pathToUtf8(m_outputFilename) << "\n";
+    m_buffer.m_path = m_outputFilename;
+    Kestrum::writeFileFromBuffer(m_buffer.m_path, m_buffer.m_jsonText);
     noteWritten(m_buffer.m_path);
 }
 

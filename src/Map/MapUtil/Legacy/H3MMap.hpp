@@ -303,6 +303,8 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     // The record's JSON document.
     void toJson(Kestrum::PropertyTree& data) const;
     void fromJson(const Kestrum::PropertyTree& data);
+    // The compact JSON text of toJson's tree, written without building it.
+    std::string toJsonText() const;
 
     // True when the binary read met the trailer exactly: nothing missing, nothing after it.
     bool trailerIntact() const { return m_missingTrailerBytes == 0 && m_bytesAfterTrailer == 0; }

@@ -4,6 +4,8 @@
 
 #include "Json/MapJsonEngine.hpp"
 
+#include "JsonTextWriter.hpp"
+
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +18,19 @@ using Kestrum::PropertyTree;
 constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{.resetTarget = true, .omitDefaults = true};
 constexpr Kestrum::Reflection::PropertyTreeReader s_reader{.fillDefaults = true};
 
+// The "objects" element of one placed object.
+PropertyTree objectEntry(const H3MObject& object)
+{
+    PropertyTree entry;
+    entry.convertToMap();
+    s_writer.writeStruct(object.m_pos, entry["pos"]);
+    entry["defnum"] = PropertyTree(Kestrum::PropertyTreeScalar(static_cast<int64_t>(object.m_defnum)));
+    if (!object.m_impl)
+        throw std::runtime_error("Empty object impl on write!");
+    object.m_impl->toJson(entry["impl"]);
+    return entry;
+}
+
 }
 
 void H3MMap::toJson(PropertyTree& data) const
@@ -27,16 +42,38 @@ void H3MMap::toJson(PropertyTree& data) const
     objects.convertToList();
     Kestrum::PropertyTreeList& list = objects.getList();
     list.reserve(m_objects.size());
-    for (const H3MObject& object : m_objects) {
-        PropertyTree entry;
-        entry.convertToMap();
-        s_writer.writeStruct(object.m_pos, entry["pos"]);
-        entry["defnum"] = PropertyTree(Kestrum::PropertyTreeScalar(static_cast<int64_t>(object.m_defnum)));
-        if (!object.m_impl)
-            throw std::runtime_error("Empty object impl on write!");
-        object.m_impl->toJson(entry["impl"]);
-        list.push_back(std::move(entry));
-    }
+    for (const H3MObject& object : m_objects)
+        list.push_back(objectEntry(object));
+}
+
+std::string H3MMap::toJsonText() const
+{
+    auto writeObjects = [](const void* context, Kestrum::JsonTextWriter& out) {
+        out.putChar('[');
+        bool first = true;
+        // The keys of objectEntry's node in their order.
+        for (const H3MObject& object : static_cast<const H3MMap*>(context)->m_objects) {
+            if (!first)
+                out.putChar(',');
+            first = false;
+            if (!object.m_impl)
+                throw std::runtime_error("Empty object impl on write!");
+            out.putChar('{');
+            out.putPlainKey("defnum");
+            out.writeInt(object.m_defnum);
+            out.putChar(',');
+            out.putPlainKey("impl");
+            object.m_impl->toJsonText(out);
+            out.putChar(',');
+            out.putPlainKey("pos");
+            Kestrum::Reflection::writeStructText(s_writer, object.m_pos, out);
+            out.putChar('}');
+        }
+        out.putChar(']');
+    };
+    Kestrum::JsonTextWriter out;
+    Kestrum::Reflection::writeStructText(s_writer, *this, out, {"objects", writeObjects, this});
+    return out.take();
 }
 
 void H3MMap::fromJson(const PropertyTree& data)

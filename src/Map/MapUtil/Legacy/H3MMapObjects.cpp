@@ -5,6 +5,7 @@
 #include "Legacy/MapFormatFeatures.hpp"
 
 #include "ByteOrderStream.hpp"
+#include "JsonTextWriter.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -381,6 +382,11 @@ void MapQuest::writeBinary(ByteOrderDataStream& stream) const
 
 void MapQuest::toJson(Kestrum::PropertyTree&) const { }
 
+void MapQuest::toJsonText(Kestrum::JsonTextWriter& out) const
+{
+    out.writeNull();
+}
+
 void MapQuest::fromJson(const Kestrum::PropertyTree&) { }
 
 // ---------------------------------------------------------------- seer hut entry, town event
@@ -501,6 +507,11 @@ void MapObjectSimple::readBinary(ByteOrderDataStream&) { }
 void MapObjectSimple::writeBinary(ByteOrderDataStream&) const { }
 
 void MapObjectSimple::toJson(Kestrum::PropertyTree&) const { }
+
+void MapObjectSimple::toJsonText(Kestrum::JsonTextWriter& out) const
+{
+    out.writeNull();
+}
 
 void MapObjectSimple::fromJson(const Kestrum::PropertyTree&) { }
 

@@ -14,6 +14,10 @@ class ByteOrderDataStream;
 class PropertyTree;
 }
 
+namespace Kestrum {
+class JsonTextWriter;
+}
+
 namespace Zarovia {
 
 struct MapFormatFeatures;
@@ -27,6 +31,8 @@ struct ZRMAPUTIL_EXPORT IMapObject {
     virtual void writeBinary(Kestrum::ByteOrderDataStream& stream) const = 0;
     virtual void toJson(Kestrum::PropertyTree& data) const               = 0;
     virtual void fromJson(const Kestrum::PropertyTree& data)             = 0;
+    // The compact JSON text of toJson's node.
+    virtual void toJsonText(Kestrum::JsonTextWriter& out) const = 0;
 
     bool operator==(const IMapObject&) const = default;
 
@@ -40,7 +46,8 @@ protected:
     void readBinary(Kestrum::ByteOrderDataStream& stream) override;                                                              \
     void writeBinary(Kestrum::ByteOrderDataStream& stream) const override;                                                       \
     void toJson(Kestrum::PropertyTree& data) const override;                                                                     \
-    void fromJson(const Kestrum::PropertyTree& data) override;
+    void fromJson(const Kestrum::PropertyTree& data) override;                                                                   \
+    void toJsonText(Kestrum::JsonTextWriter& out) const override;
 
 struct ZRMAPUTIL_EXPORT MapObjectAbstract : IMapObject {
     bool operator==(const MapObjectAbstract&) const = default;

@@ -37,6 +37,32 @@ void writeRecord(const T& value, PropertyTree& data)
 {
     s_recordWriter.writeStruct(value, data);
 }
+template<class T>
+void writeRecord(const T& value, Kestrum::JsonTextWriter& out)
+{
+    Kestrum::Reflection::writeStructText(s_recordWriter, value, out);
+}
+
+template<class T>
+void writeDirect(const T& value, PropertyTree& data)
+{
+    s_directWriter.writeStruct(value, data);
+}
+template<class T>
+void writeDirect(const T& value, Kestrum::JsonTextWriter& out)
+{
+    Kestrum::Reflection::writeStructText(s_directWriter, value, out);
+}
+
+// The node of a bottle is its message alone.
+void writeBottle(const MapSignBottle& value, PropertyTree& data)
+{
+    s_recordWriter.writeValue(value.m_message, data);
+}
+void writeBottle(const MapSignBottle& value, Kestrum::JsonTextWriter& out)
+{
+    Kestrum::Reflection::writeValueText(s_recordWriter, value.m_message, out);
+}
 
 // Back to a freshly made object, keeping what the factory set, then reads the node.
 template<class T>
@@ -46,52 +72,48 @@ void readRecord(T& value, const PropertyTree& data, const Reader& reader = s_rec
     reader.readStruct(data, value);
 }
 
+// One written form per object data class, as a tree node and as text.
+#define ZR_OBJECT_JSON_WRITE(Class, form)                                                                                        \
+    void Class::toJson(PropertyTree& data) const                                                                                 \
+    {                                                                                                                            \
+        form(*this, data);                                                                                                       \
+    }                                                                                                                            \
+    void Class::toJsonText(Kestrum::JsonTextWriter& out) const                                                                   \
+    {                                                                                                                            \
+        form(*this, out);                                                                                                        \
+    }
+
 }
 
-void MapObjectWithOwner::toJson(Kestrum::PropertyTree& data) const
-{
-    s_directWriter.writeStruct(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapObjectWithOwner, writeDirect)
 
 void MapObjectWithOwner::fromJson(const Kestrum::PropertyTree& data)
 {
     s_resetReader.readStruct(data, *this);
 }
 
-void MapShrine::toJson(Kestrum::PropertyTree& data) const
-{
-    s_directWriter.writeStruct(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapShrine, writeDirect)
 
 void MapShrine::fromJson(const Kestrum::PropertyTree& data)
 {
     s_resetReader.readStruct(data, *this);
 }
 
-void MapScholar::toJson(Kestrum::PropertyTree& data) const
-{
-    s_directWriter.writeStruct(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapScholar, writeDirect)
 
 void MapScholar::fromJson(const Kestrum::PropertyTree& data)
 {
     s_resetReader.readStruct(data, *this);
 }
 
-void MapGrail::toJson(Kestrum::PropertyTree& data) const
-{
-    s_directWriter.writeStruct(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapGrail, writeDirect)
 
 void MapGrail::fromJson(const Kestrum::PropertyTree& data)
 {
     s_resetReader.readStruct(data, *this);
 }
 
-void MapWitchHut::toJson(Kestrum::PropertyTree& data) const
-{
-    s_directWriter.writeStruct(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapWitchHut, writeDirect)
 
 void MapWitchHut::fromJson(const Kestrum::PropertyTree& data)
 {
@@ -100,50 +122,35 @@ void MapWitchHut::fromJson(const Kestrum::PropertyTree& data)
 }
 
 // The node is the text itself.
-void MapSignBottle::toJson(Kestrum::PropertyTree& data) const
-{
-    s_recordWriter.writeValue(m_message, data);
-}
+ZR_OBJECT_JSON_WRITE(MapSignBottle, writeBottle)
 
 void MapSignBottle::fromJson(const Kestrum::PropertyTree& data)
 {
     s_recordReader.readValue(data, m_message);
 }
 
-void MapQuestGuard::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapQuestGuard, writeRecord)
 
 void MapQuestGuard::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapSeerHut::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapSeerHut, writeRecord)
 
 void MapSeerHut::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapAbandonedMine::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapAbandonedMine, writeRecord)
 
 void MapAbandonedMine::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapArtifact::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapArtifact, writeRecord)
 
 void MapArtifact::fromJson(const Kestrum::PropertyTree& data)
 {
@@ -152,10 +159,7 @@ void MapArtifact::fromJson(const Kestrum::PropertyTree& data)
     s_resetReader.readStruct(data, *this);
 }
 
-void MapDwelling::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapDwelling, writeRecord)
 
 void MapDwelling::fromJson(const Kestrum::PropertyTree& data)
 {
@@ -163,10 +167,7 @@ void MapDwelling::fromJson(const Kestrum::PropertyTree& data)
     s_resetReader.readStruct(data, *this);
 }
 
-void MapVisitableWithReward::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapVisitableWithReward, writeRecord)
 
 void MapVisitableWithReward::fromJson(const Kestrum::PropertyTree& data)
 {
@@ -175,90 +176,63 @@ void MapVisitableWithReward::fromJson(const Kestrum::PropertyTree& data)
     s_resetReader.readStruct(data, *this);
 }
 
-void MapEvent::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapEvent, writeRecord)
 
 void MapEvent::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapGarison::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapGarison, writeRecord)
 
 void MapGarison::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapPandora::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapPandora, writeRecord)
 
 void MapPandora::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapResource::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapResource, writeRecord)
 
 void MapResource::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapHero::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapHero, writeRecord)
 
 void MapHero::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapHeroPlaceholder::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapHeroPlaceholder, writeRecord)
 
 void MapHeroPlaceholder::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapMonster::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapMonster, writeRecord)
 
 void MapMonster::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapObjectCreatureBank::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapObjectCreatureBank, writeRecord)
 
 void MapObjectCreatureBank::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
 
-void MapTown::toJson(Kestrum::PropertyTree& data) const
-{
-    writeRecord(*this, data);
-}
+ZR_OBJECT_JSON_WRITE(MapTown, writeRecord)
 
 void MapTown::fromJson(const Kestrum::PropertyTree& data)
 {

@@ -180,6 +180,16 @@ void BM_H3MWriteJson(benchmark::State& state)
 }
 BENCHMARK(BM_H3MWriteJson)->Unit(benchmark::kMillisecond);
 
+// The same text written without the tree, as the converter writes it.
+void BM_H3MWriteJsonText(benchmark::State& state)
+{
+    const H3MMap& map = benchMap();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(map.toJsonText());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * benchText().size()));
+}
+BENCHMARK(BM_H3MWriteJsonText)->Unit(benchmark::kMillisecond);
+
 void BM_H3MReadJson(benchmark::State& state)
 {
     const std::string& text = benchText();
@@ -239,6 +249,12 @@ bool runTool(const std::vector<std::string>& args)
 // JSON) to JSON before 90-94 ms, 319 M instructions; after 77-82 ms, 294 M. A 144x144 map (36 kB)
 // 35.6 ms before, 34-36 ms after. The content load the task no longer does was about 1 % of it.
 // JSON back to the h3m: 652 M instructions before, 624 M after; the bytes are the same.
+// With the text written straight from the field tables and the h3m inflated once (same machine,
+// medians of three rounds of 15 runs, CPU time; the bytes are the same): a generated 252x252 map
+// with 32,000 objects (191 kB h3m, 3.7 MB JSON) 81.9 ms before, 26.7 ms after; another (187 kB)
+// 80.9 ms before, 26.6 ms after; this benchmark's map, wall time, 42-52 ms before, 16-19 ms after.
+// In the process, BM_H3MWriteJson 29-37 ms, BM_H3MWriteJsonText 4.3-5.2 ms. JSON back to the h3m
+// unchanged (139 ms before, 134 ms after for the 252 map).
 void BM_H3MToJsonProcess(benchmark::State& state)
 {
     const ToolFiles& files = toolFiles();

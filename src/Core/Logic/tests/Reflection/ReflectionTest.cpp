@@ -6,10 +6,13 @@
 #include "Records/LibrarySpell.hpp"
 
 #include "FakeGameDatabase.hpp"
+#include "JsonTextWriter.hpp"
+#include "JsonUtils.hpp"
 #include "TreeBuilders.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -666,6 +669,63 @@ TEST_F(ReflectionTest, RoundTripOfEveryKind)
     toy.noEq.v   = 2;
     for (bool omit : {true, false})
         EXPECT_EQ(read(write(toy, true, omit)), toy) << omit;
+}
+
+// The text sink gives the bytes of the tree's compact text: keys in byte-wise order whatever the
+// table's order, the same members left out, codecs, maps, link sets and transforms as in the tree.
+TEST_F(ReflectionTest, TextSinkWritesTheTreesCompactText)
+{
+    Toy full;
+    full.i8       = -3;
+    full.u32      = 4000000000U;
+    full.i64      = -1234567890123;
+    full.flag     = true;
+    full.text     = "q\"\\\n\x01\xC3\xA9";
+    full.colour   = Colour::Red;
+    full.spell    = &m_ice;
+    full.numbers  = {};
+    full.names    = {"b", "a"};
+    full.spells   = {&m_ice, &m_fire};
+    full.spellSet = {&m_ice, &m_fire};
+    full.byName   = {{"", 0}, {"z", 1}};
+    full.bySpell  = {{&m_fire, -1}};
+    full.byColour = {{Colour::Blue, ""}, {Colour::Red, "r"}};
+    full.kvSpell  = {{nullptr, 0}, {&m_ice, 2}};
+    full.kvColour = {{Colour::Green, nullptr}};
+    full.inner    = {0, ""};
+    full.inners   = {{}, {1, "z"}};
+    full.pair     = {"p", 1};
+    full.pairs    = {{"q", 2}};
+    full.wrapped  = {{{"w", true}}};
+    full.custom   = 6;
+    full.noEq.v   = 2;
+
+    const PropertyTree extraTree  = PropertyTree(Kestrum::PropertyTreeScalar(int64_t(42)));
+    auto               writeExtra = [](const void* context, Kestrum::JsonTextWriter& out) {
+        out.writeTree(*static_cast<const PropertyTree*>(context));
+    };
+    // No extra member, one before every key, between keys, after every key, one in place of a field.
+    for (const char* extraKey : {"", "a", "inner0", "zz", "text"}) {
+        const Toy defaults;
+        for (const Toy* toy : std::array<const Toy*, 2>{&defaults, &full}) {
+            for (const PropertyTreeWriter writer : {PropertyTreeWriter{.resetTarget = true, .omitDefaults = true},
+                     PropertyTreeWriter{.resetTarget = true, .omitDefaults = false},
+                     PropertyTreeWriter{.resetTarget = true, .omitDefaults = true, .omitByWrittenFields = true}}) {
+                SCOPED_TRACE(
+                    std::string(extraKey) + (toy == &full ? " full" : " default") + (writer.omitDefaults ? " omit" : ""));
+                PropertyTree tree;
+                writer.writeStruct(*toy, tree);
+                Kestrum::JsonTextWriter out;
+                if (*extraKey) {
+                    tree[extraKey] = extraTree;
+                    Kestrum::Reflection::writeStructText(writer, *toy, out, {extraKey, writeExtra, &extraTree});
+                } else {
+                    Kestrum::Reflection::writeStructText(writer, *toy, out);
+                }
+                EXPECT_EQ(out.take(), Kestrum::writeJsonToBuffer(tree, false));
+            }
+        }
+    }
 }
 
 }

@@ -82,6 +82,14 @@ TEST(MapConverterBuffer, FindsMembersByInflatingThem)
     load(rig, a + b);
     ZR_CONVERTER_STEP(rig.converter, uncompressRaw);
     EXPECT_EQ(bytesOf(buffer.m_data), withSignature);
+
+    // Detection inflates the first member for the unpacking; newly packed bytes are unpacked afresh.
+    load(rig, a);
+    buffer.m_data  = holderOf("new bytes");
+    buffer.m_state = State::Uncompressed;
+    ZR_CONVERTER_STEP(rig.converter, compressRaw);
+    ZR_CONVERTER_STEP(rig.converter, uncompressRaw);
+    EXPECT_EQ(bytesOf(buffer.m_data), "new bytes");
 }
 
 TEST(MapConverterBuffer, DamagedMemberIsAnError)

@@ -237,8 +237,11 @@ TEST(H3MMapJson, FixtureMapTextIsPinned)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string text = Kestrum::writeJsonToBuffer(jsonOf(fixtureMap(c.format, c.ver1, c.size)), false);
-        uint64_t          hash = 14695981039346656037ULL;
+        const H3MMap      map  = fixtureMap(c.format, c.ver1, c.size);
+        const std::string text = Kestrum::writeJsonToBuffer(jsonOf(map), false);
+        // The converter's text, written without the tree, is the same.
+        EXPECT_EQ(map.toJsonText(), text);
+        uint64_t hash = 14695981039346656037ULL;
         for (const char ch : text)
             hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ULL;
         EXPECT_EQ(text.size(), c.length);
