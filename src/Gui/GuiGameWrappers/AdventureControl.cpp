@@ -106,12 +106,12 @@ void AdventureControl::takeOffArtifact(Slot slot)
     heroChanged();
 }
 
-void AdventureControl::swapArtifacts(std::pair<Slot, Slot> slots)
+void AdventureControl::swapArtifacts(std::pair<Slot, Slot> pair)
 {
     Core::AdventureHero&                hero   = m_army->getSource()->hero;
-    const Core::LibraryArtifactConstPtr first  = wornIn(hero, slots.first);
-    const Core::LibraryArtifactConstPtr second = wornIn(hero, slots.second);
-    for (const auto& [target, artifact] : {std::pair{slots.first, second}, std::pair{slots.second, first}}) {
+    const Core::LibraryArtifactConstPtr first  = wornIn(hero, pair.first);
+    const Core::LibraryArtifactConstPtr second = wornIn(hero, pair.second);
+    for (const auto& [target, artifact] : {std::pair{pair.first, second}, std::pair{pair.second, first}}) {
         if (artifact)
             hero.artifactsOn[target] = artifact;
         else

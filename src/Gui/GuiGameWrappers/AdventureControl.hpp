@@ -26,7 +26,7 @@ public:
 
     bool putOnArtifact(const PutOnRequest& request) override;
     void takeOffArtifact(Core::ArtifactSlotType slot) override;
-    void swapArtifacts(std::pair<Core::ArtifactSlotType, Core::ArtifactSlotType> slots) override;
+    void swapArtifacts(std::pair<Core::ArtifactSlotType, Core::ArtifactSlotType> pair) override;
     void assembleArtifact(Core::ArtifactSlotType slot) override;
     void disassembleArtifact(Core::ArtifactSlotType slot) override;
 

@@ -207,12 +207,12 @@ bool ArmyConfigWidget::setArmyFromBank(Core::LibraryMapBankConstPtr bank, int va
     return true;
 }
 
-std::vector<int32_t> ArmyConfigWidget::valueShares(size_t slots)
+std::vector<int32_t> ArmyConfigWidget::valueShares(size_t slotCount)
 {
     // Seven slots share the value so; past them every slot has the last share.
     static constexpr int32_t s_shares[] = {9, 9, 9, 8, 7, 5, 5};
     std::vector<int32_t>     shares;
-    for (size_t i = 0; i < slots; ++i)
+    for (size_t i = 0; i < slotCount; ++i)
         shares.push_back(s_shares[std::min(i, std::size(s_shares) - 1)]);
     return shares;
 }
@@ -246,14 +246,14 @@ void ArmyConfigWidget::generateArmy()
     const auto*   faction = Gui::recordOf<Core::LibraryFaction>(m_ui->comboBoxFactionSelect->currentData(Gui::SourceRecordRole));
     const int64_t total   = m_ui->spinBoxArmyValue->value();
     Gui::GuiAdventureSquad*    squad   = m_source->getSquad();
-    const size_t               slots   = squad->getCount();
-    const std::vector<int32_t> shares  = valueShares(slots);
+    const size_t               slotCount   = squad->getCount();
+    const std::vector<int32_t> shares  = valueShares(slotCount);
     int64_t                    carried = 0;
-    for (size_t i = 0; i < slots; ++i) {
+    for (size_t i = 0; i < slotCount; ++i) {
         int64_t    budget = carried + total / shares[i];
         const int  tier   = std::max(0, 70 - 10 * int(i));
         const Pick pick   = pickRandomStack(*m_units, tier, faction, budget, *m_rng);
-        squad->getStack(slots - 1 - i)->setParams(pick.unit, pick.count);
+        squad->getStack(slotCount - 1 - i)->setParams(pick.unit, pick.count);
         carried = budget;
     }
 }

@@ -52,7 +52,7 @@ public:
     void requestLevelUp();
 
     // The value shares of the random army, one per squad slot in generation order.
-    static std::vector<int32_t> valueShares(size_t slots);
+    static std::vector<int32_t> valueShares(size_t slotCount);
     // A random stack of the tier (levels t..t+9) and faction (none for any) within the budget,
     // from the units of the model's SourceRecordRole; the budget drops by what it costs. Units
     // of value 0 or less are never picked. No candidate gives {null, 0}.

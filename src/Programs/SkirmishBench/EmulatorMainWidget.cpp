@@ -53,6 +53,7 @@
 #include "Rules/GeneralEstimation.hpp"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -274,9 +275,9 @@ EmulatorMainWidget::EmulatorMainWidget(const Gui::IGraphicsLibrary* graphicsLibr
     connect(m_ui->pushButtonReplayBattle, &QPushButton::clicked, this, &EmulatorMainWidget::replayBattle);
     connect(m_ui->pushButtonReplayLoadAdv, &QPushButton::clicked, this, &EmulatorMainWidget::loadAdventureData);
 
-    const size_t slots = size_t(std::max(0, m_gameDatabase->gameRules()->limits.stacks));
-    m_setup.att.squad.stacks.resize(slots);
-    m_setup.def.squad.stacks.resize(slots);
+    const size_t slotCount = size_t(std::max(0, m_gameDatabase->gameRules()->limits.stacks));
+    m_setup.att.squad.stacks.resize(slotCount);
+    m_setup.def.squad.stacks.resize(slotCount);
 
     m_ui->armyConfigAtt->setModels();
     m_ui->armyConfigDef->setModels();
@@ -473,11 +474,11 @@ void EmulatorMainWidget::loadAdventureData()
         showError(tr("The replay %1 could not be loaded, the setup stays as it was. %2").arg(pathText(path), reason));
         return;
     }
-    const size_t slots = m_setup.att.squad.stacks.size();
+    const size_t slotCount = m_setup.att.squad.stacks.size();
     m_setup.att        = loaded.att;
     m_setup.def        = loaded.def;
-    m_setup.att.squad.stacks.resize(std::max(slots, m_setup.att.squad.stacks.size()));
-    m_setup.def.squad.stacks.resize(std::max(slots, m_setup.def.squad.stacks.size()));
+    m_setup.att.squad.stacks.resize(std::max(slotCount, m_setup.att.squad.stacks.size()));
+    m_setup.def.squad.stacks.resize(std::max(slotCount, m_setup.def.squad.stacks.size()));
     m_setup.terrain        = loaded.terrain;
     m_setup.seed           = loaded.seed;
     m_setup.field          = loaded.field;
@@ -878,7 +879,7 @@ void EmulatorMainWidget::showBankReward(const QString& guardName)
     QStringList                          texts;
     const auto&                          allArtifacts = m_gameDatabase->artifacts()->records();
     for (const Core::ArtifactFilter& filter : reward.artifacts) {
-        const std::vector<Core::LibraryArtifactConstPtr> candidates = Core::filterArtifacts(filter, allArtifacts);
+        const std::vector<Core::LibraryArtifactConstPtr> candidates = filterArtifacts(filter, allArtifacts);
         if (candidates.empty()) {
             Kestrum::Logger(Kestrum::LogLevel::Warning)
                 << "An artifact reward of the creature bank " << bank->id << " matches no artifact; it is left out";

@@ -12,6 +12,7 @@ namespace Zarovia::Core {
 class IGameDatabase;
 class IRandomGenerator;
 class IRandomGeneratorFactory;
+struct BattleArmy;
 }
 
 namespace Zarovia::Sound {
