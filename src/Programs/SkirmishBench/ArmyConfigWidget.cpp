@@ -245,10 +245,10 @@ void ArmyConfigWidget::generateArmy()
         return;
     const auto*   faction = Gui::recordOf<Core::LibraryFaction>(m_ui->comboBoxFactionSelect->currentData(Gui::SourceRecordRole));
     const int64_t total   = m_ui->spinBoxArmyValue->value();
-    Gui::GuiAdventureSquad*    squad   = m_source->getSquad();
-    const size_t               slotCount   = squad->getCount();
-    const std::vector<int32_t> shares  = valueShares(slotCount);
-    int64_t                    carried = 0;
+    Gui::GuiAdventureSquad*    squad     = m_source->getSquad();
+    const size_t               slotCount = squad->getCount();
+    const std::vector<int32_t> shares    = valueShares(slotCount);
+    int64_t                    carried   = 0;
     for (size_t i = 0; i < slotCount; ++i) {
         int64_t    budget = carried + total / shares[i];
         const int  tier   = std::max(0, 70 - 10 * int(i));

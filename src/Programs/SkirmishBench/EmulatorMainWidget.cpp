@@ -475,8 +475,8 @@ void EmulatorMainWidget::loadAdventureData()
         return;
     }
     const size_t slotCount = m_setup.att.squad.stacks.size();
-    m_setup.att        = loaded.att;
-    m_setup.def        = loaded.def;
+    m_setup.att            = loaded.att;
+    m_setup.def            = loaded.def;
     m_setup.att.squad.stacks.resize(std::max(slotCount, m_setup.att.squad.stacks.size()));
     m_setup.def.squad.stacks.resize(std::max(slotCount, m_setup.def.squad.stacks.size()));
     m_setup.terrain        = loaded.terrain;
