@@ -46,7 +46,7 @@ inline std::vector<FrameSpec> coloredFrames(int count, QSize size)
 {
     std::vector<FrameSpec> frames;
     for (int index = 0; index < count; ++index)
-        frames.push_back(FrameSpec{size, frameColor(index), {}});
+        frames.push_back(FrameSpec{size, frameColor(index), {}, true, {}});
     return frames;
 }
 
@@ -139,7 +139,10 @@ public:
     }
 
     // A sprite of one picture: group 0, frame 0, filling its canvas with one colour.
-    void addPicture(const std::string& id, QSize size, QColor color) { addSprite(id, size, {{0, {FrameSpec{size, color}}}}); }
+    void addPicture(const std::string& id, QSize size, QColor color)
+    {
+        addSprite(id, size, {{0, {FrameSpec{size, color, {}, true, {}}}}});
+    }
 
     void writeFile(const std::string& name, const std::string& content) const
     {

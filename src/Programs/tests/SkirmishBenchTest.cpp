@@ -475,14 +475,15 @@ TEST(SkirmishWindow, ThreeLevelUpsInARow)
     QObject::connect(&accepter, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<Gui::HeroLevelupDialog*>(QApplication::activeModalWidget())) {
             levels.push_back(f.window->setup().att.hero.level);
-            dialog->accept();
+            dialog->done(QDialog::Accepted); // no skill chosen
         }
     });
     accepter.start(10);
     const int start = hero.level;
     f.window->showLevelups(true);
     accepter.stop();
-    EXPECT_EQ(levels, (std::vector<int>{start, start + 1, start + 2}));
+    // Each dialog shows the level just reached.
+    EXPECT_EQ(levels, (std::vector<int>{start + 1, start + 2, start + 3}));
     EXPECT_EQ(f.window->setup().att.hero.level, start + 3);
 }
 

@@ -53,8 +53,7 @@ void equalSplit(std::vector<UnitWithCount>& slots, size_t from)
         return;
     // The stacks get the share rounded up and the new slot the rest; when that rest would be
     // empty or negative, the parts differ by one at most instead.
-    const int64_t share = total / (stacks + 1);
-    const int64_t each  = share + (total % share != 0 ? 1 : 0);
+    const int64_t each = (total + stacks) / (stacks + 1);
     if (total - stacks * each >= 1) {
         for (size_t member : members)
             slots[member] = {unit, int32_t(each)};
