@@ -21,19 +21,6 @@ namespace {
 
 using Slot = Core::ArtifactSlotType;
 
-// The slot kind a slot counts as.
-Slot kindOf(Slot slot)
-{
-    switch (slot) {
-        case Slot::Misc1:
-        case Slot::Misc2:
-        case Slot::Misc3:
-        case Slot::Misc4: return Slot::Misc;
-        case Slot::Ring1: return Slot::Ring;
-        default: return slot;
-    }
-}
-
 // The slots an artifact of the slot kind can be worn in, in order.
 std::vector<Slot> candidateSlots(Slot kind)
 {
@@ -58,6 +45,18 @@ Core::LibraryArtifactConstPtr wornIn(const Core::AdventureHero& hero, Slot slot)
     return it == hero.artifactsOn.end() ? nullptr : it->second;
 }
 
+}
+
+Slot artifactSlotKind(Slot slot)
+{
+    switch (slot) {
+        case Slot::Misc1:
+        case Slot::Misc2:
+        case Slot::Misc3:
+        case Slot::Misc4: return Slot::Misc;
+        case Slot::Ring1: return Slot::Ring;
+        default: return slot;
+    }
 }
 
 AdventureControl::AdventureControl(Gui::GuiAdventureArmy* army, const Core::IGameDatabase* database)
@@ -136,7 +135,7 @@ void AdventureControl::assembleArtifact(Slot slot)
             continue;
         missing.erase(it);
         partSlots.push_back(wornSlot);
-        if (target == Slot::Invalid && kindOf(wornSlot) == set->slot)
+        if (target == Slot::Invalid && artifactSlotKind(wornSlot) == set->slot)
             target = wornSlot;
     }
     if (!missing.empty())

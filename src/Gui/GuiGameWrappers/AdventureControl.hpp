@@ -14,6 +14,9 @@ class GuiAdventureArmy;
 
 namespace Zarovia {
 
+// The slot kind a worn slot counts as: the misc slots as Misc, the second ring slot as Ring.
+ZRGUIGAMEWRAPPERS_EXPORT Core::ArtifactSlotType artifactSlotKind(Core::ArtifactSlotType slot);
+
 // The hero screen's requests applied straight to the army behind one GUI army wrapper: artifact
 // slot bookkeeping and the squad's stack actions, no game rules. Hero changes end with the hero
 // wrapper refreshing its artifact models and emitting its changes; squad changes go through the

@@ -378,14 +378,22 @@ void EmulatorMainWidget::estimate(Core::AdventureArmy& army)
     Core::AdventureEstimation(m_gameDatabase).calculateArmy(army, m_setup.terrain);
 }
 
-void EmulatorMainWidget::updateAttArmy(bool force)
+bool EmulatorMainWidget::reestimate(bool attacker, bool force)
 {
-    if (!force && m_lastEstimated && sameArmy(m_setup.att, m_lastEstimated->att))
-        return;
+    Core::AdventureArmy& army = attacker ? m_setup.att : m_setup.def;
+    if (!force && m_lastEstimated && sameArmy(army, attacker ? m_lastEstimated->att : m_lastEstimated->def))
+        return false;
     if (!m_lastEstimated)
         m_lastEstimated.emplace();
-    m_lastEstimated->att = m_setup.att;
-    estimate(m_setup.att);
+    (attacker ? m_lastEstimated->att : m_lastEstimated->def) = army;
+    estimate(army);
+    return true;
+}
+
+void EmulatorMainWidget::updateAttArmy(bool force)
+{
+    if (!reestimate(true, force))
+        return;
     m_kingdom.dayIncome  = m_setup.att.dayIncome;
     m_kingdom.weekIncome = m_setup.att.weekIncome;
     m_ui->kingdomStatusWidget->setResourceIcons(m_modelsProvider->ui()->resourceIconsSmall);
@@ -395,13 +403,8 @@ void EmulatorMainWidget::updateAttArmy(bool force)
 
 void EmulatorMainWidget::updateDefArmy(bool force)
 {
-    if (!force && m_lastEstimated && sameArmy(m_setup.def, m_lastEstimated->def))
-        return;
-    if (!m_lastEstimated)
-        m_lastEstimated.emplace();
-    m_lastEstimated->def = m_setup.def;
-    estimate(m_setup.def);
-    m_ui->armyConfigDef->refresh();
+    if (reestimate(false, force))
+        m_ui->armyConfigDef->refresh();
 }
 
 void EmulatorMainWidget::terrainChanged()
@@ -644,14 +647,8 @@ void EmulatorMainWidget::showLevelups(bool attacker)
 
 int EmulatorMainWidget::execBattle(bool isReplay, bool isQuickCombat)
 {
-    Core::AdventureReplayData replay;
-    replay.att            = m_setup.att;
-    replay.def            = m_setup.def;
-    replay.terrain        = m_setup.terrain;
-    replay.seed           = m_setup.seed;
-    replay.field          = m_setup.field;
-    replay.mapBank        = m_setup.mapBank;
-    replay.mapBankVariant = m_setup.mapBankVariant;
+    Core::AdventureReplayData replay = m_setup;
+    replay.bat                       = {};
 
     ReplayFileManager::Record record;
     if (isReplay) {

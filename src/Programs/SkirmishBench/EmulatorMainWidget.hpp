@@ -84,6 +84,8 @@ private:
     void playEffect(const char* id);
     void showError(const QString& text);
     void estimate(Core::AdventureArmy& army);
+    // Estimates one army of the setup unless it equals the last estimated copy; true when it did.
+    bool reestimate(bool attacker, bool force);
 
     const Gui::IGraphicsLibrary*            m_graphicsLibrary;
     const Gui::ICursorLibrary*              m_cursorLibrary;

@@ -43,6 +43,8 @@ QString ReplayFileManager::nameOf(const fs::path& path)
 void ReplayFileManager::setRootFolder(const fs::path& root)
 {
     m_root = root;
+    if (root.empty())
+        return;
     std::error_code ec;
     const bool      exists = fs::exists(root, ec);
     if (ec)

@@ -23,6 +23,7 @@ public:
     ~ReplayFileManager() override;
 
     // Creates the folder with its parents when missing; throws std::filesystem::filesystem_error.
+    // An empty path means no folder: nothing is listed or saved.
     void                         setRootFolder(const std::filesystem::path& root);
     const std::filesystem::path& rootFolder() const { return m_root; }
 

@@ -15,7 +15,11 @@
 #include "ToolProcess.hpp"
 
 #include "BattleManager.hpp"
+#include "AbstractGuiWrapperListModel.hpp"
+#include "BattleFieldItem.hpp"
 #include "BattleWidget.hpp"
+#include "FileIOUtils.hpp"
+#include "LibraryMetaTypes.hpp"
 #include "HeroLevelupDialog.hpp"
 #include "RandomGenerator.hpp"
 #include "RandomGeneratorFactory.hpp"
@@ -30,12 +34,19 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
+#include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QGraphicsItemGroup>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace Zarovia;
@@ -357,8 +368,12 @@ struct WindowFixture {
     ShapeCursorLibrary                  cursors;
     std::unique_ptr<EmulatorMainWidget> window;
 
-    WindowFixture()
+    explicit WindowFixture(const std::function<void(const fs::path& appData)>& prepare = {})
     {
+        if (prepare) {
+            fs::create_directories(appData.folder());
+            prepare(appData.folder());
+        }
         window = std::make_unique<EmulatorMainWidget>(services.services.graphics.get(), &cursors, services.get()->database(),
             &factory, &services.services.musicBox, &services.services.settings, services.get(), nullptr);
     }
@@ -485,6 +500,214 @@ TEST(SkirmishWindow, ThreeLevelUpsInARow)
     // Each dialog shows the level just reached.
     EXPECT_EQ(levels, (std::vector<int>{start + 1, start + 2, start + 3}));
     EXPECT_EQ(f.window->setup().att.hero.level, start + 3);
+}
+
+namespace {
+
+// Answers every modal dialog of the window as it comes: a battle dialog is closed at once (so the
+// battle never starts), every other one accepted. Keeps each dialog's texts.
+struct DialogAnswerer {
+    QStringList texts;
+    int         battleStacks = -1; // stack sprites of the last battle dialog
+    QTimer      poll;
+
+    DialogAnswerer()
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            if (auto* battle = qobject_cast<Gui::BattleWidget*>(dialog)) {
+                battleStacks = int(battle->fieldItem()->stacksGroup()->childItems().size());
+                battle->reject();
+                return;
+            }
+            QStringList labels;
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                labels.append(label->text());
+            texts.append(labels.join(' '));
+            dialog->accept();
+        });
+        poll.start(5);
+    }
+
+    int count(const QString& part) const { return int(texts.filter(part).size()); }
+};
+
+template<class T = QWidget>
+T* child(const QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+}
+
+TEST(SkirmishWindow, AnUnusableReplayFolderTurnsReplaysOff)
+{
+    // A file where the folder should be: listing it fails.
+    WindowFixture  f([](const fs::path& appData) { touch(appData / "Replays"); });
+    DialogAnswerer answers;
+    ASSERT_TRUE(spinUntil([&] { return !answers.texts.isEmpty(); }));
+    EXPECT_EQ(answers.count("replays are off"), 1) << answers.texts.join('\n').toStdString();
+    for (const char* name : {"pushButtonRenameReplay", "pushButtonClearReplays", "pushButtonReplayLoadAdv",
+             "pushButtonReplayBattle", "checkBoxEnableRecording"})
+        EXPECT_FALSE(child(f.window.get(), name)->isEnabled()) << name;
+    EXPECT_FALSE(child<QCheckBox>(f.window.get(), "checkBoxEnableRecording")->isChecked());
+
+    // Battles still run, without replay files.
+    f.setArmies();
+    EXPECT_EQ(f.window->execBattle(false, true), 1);
+    EXPECT_EQ(f.window->replays()->rowCount(), 0);
+    EXPECT_TRUE(fs::is_regular_file(f.replayFolder()));
+}
+
+TEST(SkirmishWindow, AReplayThatDoesNotLoadKeepsTheSetup)
+{
+    WindowFixture f([](const fs::path& appData) {
+        fs::create_directories(appData / "Replays");
+        touch(appData / "Replays/Broken.json");
+    });
+    f.setArmies();
+    ASSERT_EQ(f.window->replays()->rowCount(), 1);
+    const Core::AdventureReplayData before = f.window->setup();
+    struct Case {
+        const char* name;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"no JSON", "{\"adv\":"},
+        {"a structure error after some commands", R"({"bat":{"records":[{"type":"guard"},5]}})"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(f.replayFolder() / "Broken.json", std::ios::trunc) << c.content;
+        DialogAnswerer answers;
+        child<QPushButton>(f.window.get(), "pushButtonReplayLoadAdv")->click();
+        EXPECT_EQ(answers.count("could not be loaded"), 1) << c.name << ": " << answers.texts.join('\n').toStdString();
+        const Core::AdventureReplayData& after = f.window->setup();
+        EXPECT_EQ(after.att.hero.library, before.att.hero.library) << c.name;
+        EXPECT_EQ(after.att.squad.stacks, before.att.squad.stacks) << c.name;
+        EXPECT_EQ(after.def.squad.stacks, before.def.squad.stacks) << c.name;
+        EXPECT_EQ(after.terrain, before.terrain) << c.name;
+        EXPECT_EQ(after.seed, before.seed) << c.name;
+    }
+}
+
+TEST(SkirmishWindow, AReplayThatCannotBeSavedIsShown)
+{
+    // A folder named like the first replay: its file can not be written.
+    WindowFixture f([](const fs::path& appData) { fs::create_directories(appData / "Replays/Replay1.json"); });
+    f.setArmies();
+    DialogAnswerer answers;
+    EXPECT_EQ(f.window->execBattle(false, false), 0);
+    // Once before the battle and once after it, as recording is on.
+    EXPECT_EQ(answers.count("could not be saved"), 2) << answers.texts.join('\n').toStdString();
+    EXPECT_GE(answers.battleStacks, 0);
+}
+
+TEST(SkirmishWindow, AReloadedReplayBringsTheWarMachineOnce)
+{
+    WindowFixture f;
+    f.setArmies();
+    const Core::IGameDatabase* db             = f.services.get()->database();
+    auto&                      setup          = f.window->setup();
+    setup.att.hero.artifactsOn[Slot::BmShoot] = artifact(db, "sod.artifact.ballista");
+    setup.field.layout                        = Core::FieldLayout::Standard;
+    ASSERT_FALSE(setup.field.calcBM(true, Slot::BmShoot).isUnset());
+    f.window->updateAttArmy(true);
+    const auto squad = setup.att.squad.stacks;
+
+    DialogAnswerer answers;
+    EXPECT_EQ(f.window->execBattle(false, false), 0);
+    const int fought = answers.battleStacks;
+    // Two attacker stacks, the ballista and one defender stack.
+    EXPECT_EQ(fought, 4);
+    EXPECT_EQ(setup.att.squad.stacks, squad);
+    EXPECT_TRUE(setup.att.squad.summonedStacks.empty());
+
+    // The stored army is the squad without the machine, which comes from the worn artifact again.
+    ASSERT_EQ(f.window->replays()->rowCount(), 1);
+    const fs::path path = f.window->replays()->record(0).path;
+    EXPECT_EQ(Kestrum::readFileIntoBuffer(path).find("sod.unit.ballista"), std::string::npos);
+    Core::AdventureReplayData stored;
+    ASSERT_TRUE(stored.load(path, db));
+    EXPECT_EQ(stored.att.squad.stacks, squad);
+    EXPECT_EQ(stored.att.hero.artifactsOn.at(Slot::BmShoot), artifact(db, "sod.artifact.ballista"));
+
+    answers.battleStacks = -1;
+    EXPECT_EQ(f.window->execBattle(true, false), 0);
+    EXPECT_EQ(answers.battleStacks, fought);
+}
+
+TEST(SkirmishWindow, ABankRewardOutOfRangeSaysSo)
+{
+    struct Case {
+        const char* name;
+        int32_t     variant;
+        int32_t     rewardIndex;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"reward index", 0, 5, "has no reward 5"},
+        {"variant", 3, 0, "has no guard variant 3"},
+    };
+    for (const Case& c : cases) {
+        WindowFixture f;
+        f.setArmies();
+        Core::LibraryMapBank bank;
+        bank.id = "test.bank";
+        bank.rewards.resize(1);
+        bank.variants.resize(1);
+        bank.variants[0].rewardIndex     = c.rewardIndex;
+        f.window->setup().mapBank        = &bank;
+        f.window->setup().mapBankVariant = c.variant;
+        DialogAnswerer answers;
+        EXPECT_EQ(f.window->execBattle(false, true), 1) << c.name;
+        ASSERT_GE(answers.count("Glorious victory"), 1) << c.name << ": " << answers.texts.join('\n').toStdString();
+        EXPECT_EQ(answers.count(c.message), 1) << c.name << ": " << answers.texts.join('\n').toStdString();
+        EXPECT_EQ(answers.count("test.bank"), 1) << c.name;
+        EXPECT_EQ(answers.count("no problem anymore"), 0) << c.name;
+    }
+}
+
+TEST(SkirmishArmyConfig, UnitsWithoutValueAreNeverPicked)
+{
+    struct Case {
+        const char*          name;
+        std::vector<int32_t> values;
+        int32_t              picked; // the value of the unit always picked, 0 for none
+    };
+    const Case cases[] = {
+        {"value 0 beside a priced unit", {0, 50, 0}, 50},
+        {"only 0 and below", {0, -5}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Core::LibraryUnit> units(c.values.size());
+        QStandardItemModel             model;
+        for (size_t i = 0; i < units.size(); ++i) {
+            units[i].id    = "test.unit." + std::to_string(i);
+            units[i].level = 10;
+            units[i].value = c.values[i];
+            auto* item     = new QStandardItem;
+            item->setData(QVariant::fromValue<Core::LibraryUnitConstPtr>(&units[i]), Gui::SourceRecordRole);
+            model.appendRow(item);
+        }
+        for (uint64_t seed = 1; seed <= 20; ++seed) {
+            Core::RandomGenerator rng;
+            rng.setSeed(seed);
+            int64_t                      budget = 1000;
+            const ArmyConfigWidget::Pick pick   = ArmyConfigWidget::pickRandomStack(model, 10, nullptr, budget, rng);
+            if (c.picked == 0) {
+                EXPECT_EQ(pick.unit, nullptr) << c.name;
+                EXPECT_EQ(budget, 1000) << c.name;
+                continue;
+            }
+            ASSERT_NE(pick.unit, nullptr) << c.name;
+            EXPECT_EQ(pick.unit->value, c.picked) << c.name << " seed " << seed;
+            EXPECT_EQ(pick.count, 1000 / c.picked) << c.name;
+        }
+    }
 }
 
 TEST(SkirmishBenchProgram, StartsOnTheBundledDatabase)
