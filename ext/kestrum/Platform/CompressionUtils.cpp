@@ -71,6 +71,8 @@ void deflateBuffer(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, Co
 // Deflate never expands data by more than this factor (a 258-byte match takes at least a bit,
 // with block headers), so a claimed inflated size is cut to it before anything is allocated.
 constexpr size_t g_maxRatio = 1032;
+// Largest member the quick way takes: its check value is computed in one 32-bit call.
+constexpr size_t g_quickMax = size_t(1) << 30;
 
 // Inflates the member at the start of `in`; the bytes are appended to `out` unless it is null.
 // `sizeHint` (0: unknown) sizes the output buffer. Returns how many input bytes the member
@@ -163,6 +165,18 @@ void uncompressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output,
     }
     checkType(info);
     const auto& in = input.ref();
+    // A zlib member of known size goes the quick way first; whatever that does not take, zlib reads.
+    if (info.m_type == CompressionInfo::Type::Zlib && sizeHint && sizeHint <= std::min(g_quickMax, in.size() * g_maxRatio + 64)) {
+        auto&        out   = output.ref();
+        const size_t start = out.size();
+        out.resize(start + sizeHint);
+        size_t produced = 0, consumed = 0;
+        if (Detail::inflateZlibMember(in.data(), in.size(), out.data() + start, sizeHint, &produced, &consumed)) {
+            out.resize(start + produced);
+            return;
+        }
+        out.resize(start);
+    }
     inflateMember(in.data(), in.size(), &output.ref(), info, sizeHint);
 }
 

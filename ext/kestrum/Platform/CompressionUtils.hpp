@@ -32,4 +32,12 @@ KESTRUMPLATFORM_EXPORT void uncompressDataBuffer(
 // `info` must name Gzip or Zlib.
 KESTRUMPLATFORM_EXPORT size_t compressedMemberSize(const uint8_t* data, size_t size, CompressionInfo info);
 
+namespace Detail {
+// The quick way for a zlib member of known size: inflates it whole into `out` and gives true, or
+// gives false for anything it does not take (uncompressDataBuffer then asks zlib). A true answer
+// gives zlib's bytes, with the check value verified.
+KESTRUMPLATFORM_EXPORT bool inflateZlibMember(
+    const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, size_t* produced, size_t* consumed);
+}
+
 }

@@ -22,10 +22,10 @@ void TaskQueueWatcher::onQueueStateChanged(bool) { }
 
 void TaskQueueWatcher::onTaskTaken()
 {
-    // Called under the queue's mutex: only count and wake the reporting thread.
-    std::lock_guard lock(m_mutex);
-    ++m_taken;
-    m_changed.notify_all();
+    // Called under the queue's mutex: only count. The reporting thread looks at the count a few
+    // times a second instead of being woken for every task, which would keep the queue's mutex
+    // held through a wake-up each time.
+    m_taken.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TaskQueueWatcher::runAndReport(const std::function<void()>& work)
@@ -53,9 +53,9 @@ void TaskQueueWatcher::runAndReport(const std::function<void()>& work)
             bool        finished = false;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_finished || m_taken > reported; });
-                taken    = m_taken;
+                m_changed.wait_for(lock, s_reportInterval, [&] { return m_finished; });
                 finished = m_finished;
+                taken    = m_taken.load(std::memory_order_relaxed);
             }
             for (; reported < taken; ++reported) {
                 if (m_onProgress)

@@ -4,6 +4,8 @@
 
 #include "ITaskQueue.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -30,11 +32,13 @@ public:
     void runAndReport(const std::function<void()>& work);
 
 private:
+    static constexpr std::chrono::milliseconds s_reportInterval{50};
+
     std::mutex                    m_mutex;
     std::condition_variable       m_changed;
-    ITaskQueue*                   m_queue    = nullptr;
-    std::size_t                   m_total    = 0;
-    std::size_t                   m_taken    = 0;
+    ITaskQueue*                   m_queue = nullptr;
+    std::size_t                   m_total = 0;
+    std::atomic<std::size_t>      m_taken{0};
     bool                          m_finished = false;
     std::function<void(int, int)> m_onProgress;
 };

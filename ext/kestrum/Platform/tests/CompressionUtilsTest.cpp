@@ -195,3 +195,110 @@ TEST(Compression, DeflateBytesMatchPiecewiseFeeding)
         EXPECT_EQ(pack(data, type).ref(), expected);
     }
 }
+
+namespace {
+
+std::vector<uint8_t> zlibPacked(const std::vector<uint8_t>& plain, int level, int strategy)
+{
+    z_stream strm{};
+    EXPECT_EQ(deflateInit2(&strm, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&strm, uLong(plain.size())) + 16);
+    strm.next_in   = const_cast<Bytef*>(plain.data());
+    strm.avail_in  = uInt(plain.size());
+    strm.next_out  = out.data();
+    strm.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&strm, Z_FINISH), Z_STREAM_END);
+    out.resize(strm.total_out);
+    deflateEnd(&strm);
+    return out;
+}
+
+}
+
+// The quick inflate takes what zlib makes at every level and strategy and gives zlib's bytes and
+// member size; a member it refuses still reads through zlib.
+TEST(Compression, QuickInflateMatchesZlib)
+{
+    std::vector<std::vector<uint8_t>> inputs;
+    inputs.push_back({});
+    inputs.push_back(makeData(1).ref());
+    inputs.push_back(makeData(70000).ref());
+    std::vector<uint8_t> letters(40000), runs(50000), noise(30000);
+    uint32_t             x = 7;
+    for (auto& b : letters)
+        b = uint8_t('a' + ((x = x * 1103515245u + 12345u) >> 16) % 16);
+    for (size_t i = 0; i < runs.size(); ++i)
+        runs[i] = uint8_t((i / 300) % 3);
+    for (auto& b : noise)
+        b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+    inputs.push_back(letters);
+    inputs.push_back(runs);
+    inputs.push_back(noise);
+
+    for (const auto& plain : inputs) {
+        for (int level : {0, 1, 5, 9}) {
+            for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE, Z_FILTERED}) {
+                SCOPED_TRACE(::testing::Message() << plain.size() << " bytes, level " << level << ", strategy " << strategy);
+                std::vector<uint8_t> member = zlibPacked(plain, level, strategy);
+                member.push_back(0xAB); // bytes after the member are not read
+                std::vector<uint8_t> out(plain.size() + 1);
+                size_t               produced = 0, consumed = 0;
+                ASSERT_TRUE(
+                    Detail::inflateZlibMember(member.data(), member.size(), out.data(), out.size(), &produced, &consumed));
+                out.resize(produced);
+                EXPECT_EQ(out, plain);
+                EXPECT_EQ(consumed, member.size() - 1);
+                EXPECT_EQ(consumed, compressedMemberSize(member.data(), member.size(), {Type::Zlib}));
+
+                if (!plain.empty()) {
+                    std::vector<uint8_t> small(plain.size() - 1);
+                    EXPECT_FALSE(Detail::inflateZlibMember(
+                        member.data(), member.size(), small.data(), small.size(), &produced, &consumed));
+                    ByteArrayHolder input, read;
+                    input.ref() = member;
+                    uncompressDataBuffer(input, read, {Type::Zlib}, plain.size() - 1);
+                    EXPECT_EQ(read.ref(), plain);
+                }
+            }
+        }
+    }
+}
+
+// Broken members: the quick inflate refuses each, and reading gives zlib's error.
+TEST(Compression, QuickInflateRefusesBrokenMembers)
+{
+    const std::vector<uint8_t> plain  = makeData(5000).ref();
+    const std::vector<uint8_t> member = zlibPacked(plain, 6, Z_DEFAULT_STRATEGY);
+    struct Case {
+        const char*                                name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"truncated", [](auto& m) { m.resize(m.size() - 5); }},
+        {"no check value", [](auto& m) { m.resize(m.size() - 4); }},
+        {"wrong check value", [](auto& m) { m.back() ^= 1; }},
+        {"bad header check", [](auto& m) { m[1] ^= 1; }},
+        {"preset dictionary", [](auto& m) { m[1] = 0xBB; }}, // 0x78BB: a valid header asking for one
+        {"block type 3", [](auto& m) { m[2] |= 6; }},
+        {"distance before the start", [](auto&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> broken = member;
+        if (std::string(c.name) == "distance before the start") {
+            // A fixed block: literal 'a', then length 3 at distance 2.
+            broken = {0x78, 0x01, 0x4b, 0x04, 0x02, 0x00};
+        } else {
+            c.damage(broken);
+        }
+        std::vector<uint8_t> out(plain.size());
+        size_t               produced = 0, consumed = 0;
+        EXPECT_FALSE(Detail::inflateZlibMember(broken.data(), broken.size(), out.data(), out.size(), &produced, &consumed));
+        ByteArrayHolder input, viaHint, viaZlib;
+        input.ref()            = broken;
+        const std::string hint = errorOf([&] { uncompressDataBuffer(input, viaHint, {Type::Zlib}, plain.size()); });
+        const std::string none = errorOf([&] { uncompressDataBuffer(input, viaZlib, {Type::Zlib}); });
+        EXPECT_EQ(hint, none);
+        EXPECT_NE(hint, "<no error>");
+    }
+}

@@ -3,9 +3,12 @@
 // 1, 2 and all hardware threads;
 // then a second run over the finished output, which has nothing to do. The installation is made
 // once, outside the timings.
-// Figures (all eight cores shared with other builds, load 25-40, medians of three): before, 1 worker
-// 1.6-2.4 s, 8 workers 1.1-1.2 s; after, 1.9-2.0 s and 1.2-1.4 s. The scaling can not be read on
-// cores this busy.
+// Figures with the machine's other builds paused (eight virtual cores, three runs): 1 worker
+// 1.44-2.10 s, 8 workers 0.48-0.55 s, 2.8-3.8 times; with the output in memory (TMPDIR=/dev/shm)
+// 1.45-1.63 s and 0.41-0.44 s, 3.5-3.7 times. A loop that only computes goes 4.8-7 times faster on
+// eight threads of this machine than on one. Of an eight-worker run, the probe's "ffmpeg -version"
+// takes about 0.1 s and the largest archive's unpacking 0.05 s, one after the other; on disk the file
+// system adds waits, as it creates and renames the files of one folder one at a time.
 #include "GameExtract.hpp"
 #include "InstallFixtures.hpp"
 

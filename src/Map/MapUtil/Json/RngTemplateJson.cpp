@@ -213,10 +213,79 @@ void readRngUserSettings(const Reader& reader, const Kestrum::PropertyTree& sett
 {
     ZRRngUserSettings result = out;
     reader.engine().readStruct(settings, result);
+    for (const auto& [key, road] : {std::pair{"defaultRoad", result.m_defaultRoad}, std::pair{"innerRoad", result.m_innerRoad},
+             std::pair{"borderRoad", result.m_borderRoad}}) {
+        if (road == RoadType::Invalid) {
+            const PropertyTree& node = settings[key];
+            throw std::runtime_error(std::string("Random map settings: \"") + key + "\" is "
+                + (node.isScalar() ? quoted(node.getScalar().toString()) : std::string("not a text"))
+                + ", expected None, Dirt, Gravel or Cobblestone");
+        }
+    }
     if (result.m_mapSize < 1 || result.m_mapSize > ZRTileMap::s_maxSide)
         throw std::runtime_error("Random map settings: \"mapSize\" is " + std::to_string(result.m_mapSize) + ", expected 1 to "
             + std::to_string(ZRTileMap::s_maxSide));
     out = std::move(result);
+}
+
+std::vector<std::string> dropUnreadableUserSettings(PropertyTree& settings, const Core::IGameDatabase& database)
+{
+    std::vector<std::string> dropped;
+    if (!settings.isMap())
+        return dropped;
+    auto& root = settings.getMap();
+    auto  text = [](const PropertyTree& node) {
+        return node.isScalar() && node.getScalar().isString() ? node.getScalar().toString() : std::string();
+    };
+    if (auto it = root.find("players"); it != root.end() && it->second.isMap()) {
+        auto& players = it->second.getMap();
+        for (auto player = players.begin(); player != players.end();) {
+            if (!player->first.empty() && !database.players()->find(player->first)) {
+                dropped.push_back("player " + quoted(player->first) + " is not in the game database");
+                player = players.erase(player);
+                continue;
+            }
+            if (player->second.isMap()) {
+                auto& entry = player->second.getMap();
+                for (const std::string key : {"faction", "startingHero", "extraHero"}) {
+                    const auto link = entry.find(key);
+                    if (link == entry.end() || !link->second.isScalar())
+                        continue;
+                    const std::string id = text(link->second);
+                    if (id.empty()
+                        || (key == "faction" ? database.factions()->find(id) != nullptr : database.heroes()->find(id) != nullptr))
+                        continue;
+                    dropped.push_back(
+                        "\"" + key + "\" " + quoted(id) + " of player " + quoted(player->first) + " is not in the game database");
+                    entry.erase(link);
+                }
+            }
+            ++player;
+        }
+    }
+    for (const std::string key : {"defaultRoad", "innerRoad", "borderRoad"}) {
+        const auto road = root.find(key);
+        if (road == root.end()
+            || Kestrum::Reflection::EnumNames<RoadType>::s_table.fromName(text(road->second)) != RoadType::Invalid)
+            continue;
+        dropped.push_back("\"" + key + "\" is not a road name (None, Dirt, Gravel or Cobblestone)");
+        root.erase(road);
+    }
+    if (const auto size = root.find("mapSize"); size != root.end()) {
+        const auto& node    = size->second;
+        const bool  inRange = node.isScalar() && node.getScalar().isInt() && node.getScalar().toInt() >= 1
+            && node.getScalar().toInt() <= ZRTileMap::s_maxSide;
+        if (!inRange) {
+            dropped.push_back("\"mapSize\" is not a size from 1 to " + std::to_string(ZRTileMap::s_maxSide));
+            root.erase(size);
+        }
+    }
+    return dropped;
+}
+
+void writeRngUserSettings(const Writer& writer, const ZRRngUserSettings& settings, Kestrum::PropertyTree& out)
+{
+    writer.engine().writeStruct(settings, out);
 }
 
 }

@@ -7,6 +7,9 @@
 
 #include "PropertyTree.hpp"
 
+#include <string>
+#include <vector>
+
 namespace Zarovia::MapJson {
 
 // Resolves the base zones inside a template node's "zones" in place. A zone without "isNormal" is a
@@ -21,8 +24,17 @@ ZRMAPUTIL_EXPORT void resolveZoneInheritance(Kestrum::PropertyTree& templateNode
 ZRMAPUTIL_EXPORT void readRngTemplate(const Reader& reader, const Kestrum::PropertyTree& templateNode, ZRRngTemplate& out);
 
 // Reads a user-settings document: absent keys take their defaults, named players replace their
-// entries and the others stay. Refuses a map size outside the tile map's limits; on a failure out
-// is unchanged.
+// entries and the others stay. Refuses a map size outside the tile map's limits and a road that is
+// not a road name; on a failure out is unchanged.
 ZRMAPUTIL_EXPORT void readRngUserSettings(const Reader& reader, const Kestrum::PropertyTree& settings, ZRRngUserSettings& out);
+
+// Removes from a user-settings document what readRngUserSettings would refuse for the database at
+// hand: players, factions and heroes it lacks, roads that are not road names and map sizes out of
+// range. Returns one line per removal, naming the key and the value.
+ZRMAPUTIL_EXPORT std::vector<std::string> dropUnreadableUserSettings(
+    Kestrum::PropertyTree& settings, const Core::IGameDatabase& database);
+
+// Writes a user-settings document, the form readRngUserSettings reads.
+ZRMAPUTIL_EXPORT void writeRngUserSettings(const Writer& writer, const ZRRngUserSettings& settings, Kestrum::PropertyTree& out);
 
 }

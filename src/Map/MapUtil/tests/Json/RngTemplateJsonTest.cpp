@@ -425,16 +425,29 @@ TEST_F(RngTemplateJsonTest, UserSettingsThroughTheMap)
     EXPECT_EQ(us.m_mapSize, 72);
     EXPECT_TRUE(us.m_hasUnderground);
 
+    // Written and read back the settings are the same; the defaults write an empty object.
+    PropertyTree written;
+    MapJson::writeRngUserSettings({.resetNode = true, .omitDefaults = true}, us, written);
+    ZRRngUserSettings back;
+    MapJson::readRngUserSettings({.fillMissing = true, .database = db}, written, back);
+    EXPECT_EQ(back, us);
+    PropertyTree defaults;
+    defaults.convertToMap();
+    MapJson::writeRngUserSettings({.resetNode = true, .omitDefaults = true}, ZRRngUserSettings{}, defaults);
+    EXPECT_TRUE(defaults.isMap() && defaults.getMap().empty());
+
     // Failures keep the settings as they were.
     const ZRRngUserSettings before = us;
     for (const char* text : {R"({"mapSize": 0})", R"({"mapSize": 253})", R"({"mapSize": -1})",
              R"({"players": {"sod.player.nobody": {}}, "mapSize": 10})", R"({"players": {"sod.player.red": 1}})",
-             R"({"difficulty": [], "mapSize": 10})"}) {
+             R"({"difficulty": [], "mapSize": 10})", R"({"innerRoad": "Asphalt"})", R"({"borderRoad": 2})"}) {
         EXPECT_NE(errorOf([&] { map.applyRngUserSettings(json(text)); }), "") << text;
         EXPECT_EQ(us, before) << text;
     }
     EXPECT_EQ(errorOf([&] { map.applyRngUserSettings(json(R"({"mapSize": 253})")); }),
         R"(Random map settings: "mapSize" is 253, expected 1 to 252)");
+    EXPECT_EQ(errorOf([&] { map.applyRngUserSettings(json(R"({"defaultRoad": "Asphalt"})")); }),
+        R"(Random map settings: "defaultRoad" is 'Asphalt', expected None, Dirt, Gravel or Cobblestone)");
     EXPECT_EQ(errorOf([&] { map.applyRngUserSettings(json(R"({"players": {"sod.player.nobody": {}}})")); }),
         "Invalid object key 'sod.player.nobody' in the link.");
 
@@ -442,6 +455,25 @@ TEST_F(RngTemplateJsonTest, UserSettingsThroughTheMap)
     map.applyRngUserSettings(json(R"({"players": 5})"));
     EXPECT_EQ(us.m_players.size(), 3u);
     EXPECT_EQ(us.m_mapSize, 144);
+}
+
+TEST_F(RngTemplateJsonTest, UnreadableUserSettingsAreDropped)
+{
+    PropertyTree settings = json(R"({"players": {"sod.player.nobody": {"enabled": true}, "sod.player.red": {"faction": "x",
+        "startingHero": "sod.hero.orrin", "extraHero": "y", "team": 1}, "sod.player.blue": 7}, "defaultRoad": "Asphalt",
+        "innerRoad": 2, "borderRoad": "Dirt", "mapSize": 300, "difficultyScale": 90})");
+    EXPECT_EQ(MapJson::dropUnreadableUserSettings(settings, *db),
+        (std::vector<std::string>{"player 'sod.player.nobody' is not in the game database",
+            "\"faction\" 'x' of player 'sod.player.red' is not in the game database",
+            "\"extraHero\" 'y' of player 'sod.player.red' is not in the game database",
+            "\"defaultRoad\" is not a road name (None, Dirt, Gravel or Cobblestone)",
+            "\"innerRoad\" is not a road name (None, Dirt, Gravel or Cobblestone)", "\"mapSize\" is not a size from 1 to 252"}));
+    EXPECT_EQ(settings, json(R"({"players": {"sod.player.red": {"startingHero": "sod.hero.orrin", "team": 1},
+        "sod.player.blue": 7}, "borderRoad": "Dirt", "difficultyScale": 90})"));
+    // What is left is kept as it is, and a second pass finds nothing.
+    EXPECT_TRUE(MapJson::dropUnreadableUserSettings(settings, *db).empty());
+    PropertyTree notAnObject = json("[1]");
+    EXPECT_TRUE(MapJson::dropUnreadableUserSettings(notAnObject, *db).empty());
 }
 
 TEST(RngTemplateRescale, LargeCoordinatesAreExact)

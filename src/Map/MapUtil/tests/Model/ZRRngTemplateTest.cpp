@@ -78,7 +78,7 @@ TEST_F(RngSettingsFixture, PresentKeysAreReadAndPlayersMerge)
     settings["players"][""]["team"]            = PropertyTree(PropertyTreeScalar(int64_t(2)));
     settings["difficulty"]["maxArmyPercent"]   = PropertyTree(PropertyTreeScalar(int64_t(150)));
     settings["innerRoad"]                      = PropertyTree(PropertyTreeScalar("Dirt"));
-    settings["borderRoad"]                     = PropertyTree(PropertyTreeScalar("Asphalt"));
+    settings["borderRoad"]                     = PropertyTree(PropertyTreeScalar("None"));
     settings["hasUnderground"]                 = PropertyTree(PropertyTreeScalar(true));
     map.applyRngUserSettings(settings);
 
@@ -95,7 +95,7 @@ TEST_F(RngSettingsFixture, PresentKeysAreReadAndPlayersMerge)
     EXPECT_EQ(us.m_difficulty.m_maxArmyPercent, 150);
     EXPECT_EQ(us.m_difficulty.m_minArmyPercent, 100);
     EXPECT_EQ(us.m_innerRoad, RoadType::Dirt);
-    EXPECT_EQ(us.m_borderRoad, RoadType::Invalid);
+    EXPECT_EQ(us.m_borderRoad, RoadType::None);
     EXPECT_TRUE(us.m_hasUnderground);
     EXPECT_EQ(us.m_mapSize, 144);
 }

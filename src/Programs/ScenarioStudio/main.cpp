@@ -1,0 +1,24 @@
+// The random map tool: edits a template's settings, generates maps and shows them in the map view.
+
+#include "MapToolWindow.hpp"
+
+#include "Application.hpp"
+#include "CoreApplication.hpp"
+
+#include <QtWidgets/QApplication>
+
+using namespace Zarovia;
+
+int main(int argc, char** argv)
+{
+    return Gui::runGuiProgram([&] {
+        Core::CoreApplication core("");
+        Gui::Application      app(&core, "ScenarioStudio");
+        QApplication          qtApp(argc, argv);
+        app.load(-1);
+        MapToolWindow window(core.getDatabaseContainer(), core.getRandomGeneratorFactory(), app.getGraphicsLibrary(),
+            app.getModelsProvider(), app.getAppSettings(), nullptr);
+        window.show();
+        return qtApp.exec();
+    });
+}
