@@ -11,15 +11,25 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
 namespace {
 
-std::filesystem::path scratch(const char* name)
-{
-    return std::filesystem::temp_directory_path() / ("ReplayDataFuzz-" + std::to_string(::getpid()) + "-" + name + ".json");
-}
+// A file of this process in the temporary folder, removed when the process ends.
+struct ScratchFile {
+    std::filesystem::path path;
+
+    explicit ScratchFile(const char* name)
+        : path(std::filesystem::temp_directory_path() / ("ReplayDataFuzz-" + std::to_string(::getpid()) + "-" + name + ".json"))
+    { }
+    ~ScratchFile()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
 
 }
 
@@ -29,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZrFuzz::silenceLogging();
         return Zarovia::Testing::fixtureDatabase();
     }();
-    static const std::filesystem::path input = scratch("input");
-    static const std::filesystem::path first = scratch("first");
+    static const ScratchFile     inputFile("input");
+    static const ScratchFile     firstFile("first");
+    const std::filesystem::path& input = inputFile.path;
+    const std::filesystem::path& first = firstFile.path;
 
     Kestrum::writeFileFromBuffer(input, std::string(reinterpret_cast<const char*>(data), size));
     Zarovia::Core::AdventureReplayData replay;
