@@ -177,6 +177,7 @@ function(zr_add_library name)
     if(bench_srcs)
       add_executable(${name}Bench ${bench_srcs})
       set_target_properties(${name}Bench PROPERTIES ZR_PCH_KIND bench)
+      set_property(GLOBAL APPEND PROPERTY ZR_BENCHMARKS ${name}Bench)
       target_link_libraries(${name}Bench PRIVATE ${name} ${ARG_BENCH_DEPS} benchmark::benchmark benchmark::benchmark_main)
       # Benchmarks may build on the tests' fixtures and data.
       target_include_directories(${name}Bench PRIVATE ${dir}/tests)

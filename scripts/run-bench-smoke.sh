@@ -5,8 +5,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 # Benchmarks that would take long shrink themselves when this is set.
 export ZR_BENCH_SMOKE=1
-shopt -s nullglob
-benches=("$build_dir"/bin/*Bench)
+# The build lists its benchmarks; a program whose name ends in Bench is none.
+benches=()
+if [ -f "$build_dir/benchmarks.txt" ]; then
+  while IFS= read -r name; do
+    if [ -n "$name" ] && [ -x "$build_dir/bin/$name" ]; then
+      benches+=("$build_dir/bin/$name")
+    fi
+  done < "$build_dir/benchmarks.txt"
+fi
 if [ ${#benches[@]} -eq 0 ]; then
   echo "run-bench-smoke: no benchmarks in $build_dir/bin" >&2
   exit 1

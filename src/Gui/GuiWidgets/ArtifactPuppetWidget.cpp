@@ -1,5 +1,6 @@
 #include "ArtifactPuppetWidget.hpp"
 
+#include "AdventureControl.hpp"
 #include "FlatButton.hpp"
 #include "GuiAdventureHero.hpp"
 #include "GuiArtifact.hpp"
@@ -36,19 +37,6 @@ using Slot = Core::ArtifactSlotType;
 
 constexpr QSize s_iconSize(44, 44);
 constexpr int   s_bagButtons = 5;
-
-// The kind an artifact's own slot is compared with.
-Slot slotKind(Slot slot)
-{
-    switch (slot) {
-        case Slot::Misc1:
-        case Slot::Misc2:
-        case Slot::Misc3:
-        case Slot::Misc4: return Slot::Misc;
-        case Slot::Ring1: return Slot::Ring;
-        default: return slot;
-    }
-}
 
 Core::LibraryArtifactConstPtr wornIn(const Core::AdventureHero* hero, Slot slot)
 {
@@ -322,7 +310,7 @@ void ArtifactPuppetWidget::clicked(ArtifactButton* button, Qt::KeyboardModifiers
 
     const Slot slot = button->m_slot;
     if (Core::LibraryArtifactConstPtr held = d.heldArtifact) {
-        if (slot != Slot::Invalid && slotKind(slot) != held->slot)
+        if (slot != Slot::Invalid && artifactSlotKind(slot) != held->slot)
             return;
         if (d.heldFromBag) {
             if (button->m_isBag) {
@@ -397,7 +385,7 @@ void ArtifactPuppetWidget::pickUp(ArtifactButton* button, Core::LibraryArtifactC
     QApplication::setOverrideCursor(picture.isNull() ? QCursor(Qt::ClosedHandCursor) : QCursor(picture, 22, 22));
     for (ArtifactButton* slotButton : d.slotButtons) {
         slotButton->m_highlighted =
-            !slotButton->m_blocked && artifact->slot != Slot::Invalid && slotKind(slotButton->m_slot) == artifact->slot;
+            !slotButton->m_blocked && artifact->slot != Slot::Invalid && artifactSlotKind(slotButton->m_slot) == artifact->slot;
         slotButton->update();
     }
 }

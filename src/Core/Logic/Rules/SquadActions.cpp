@@ -48,8 +48,18 @@ void equalSplit(std::vector<UnitWithCount>& slots, size_t from)
     const std::optional<size_t> empty = firstEmpty(slots);
     // Every member holds one creature at least, so with the total above their number each of
     // the parts gets one at least.
-    if (!empty || total <= int64_t(members.size()))
+    const int64_t stacks = int64_t(members.size());
+    if (!empty || total <= stacks)
         return;
+    // The stacks get the share rounded up and the new slot the rest; when that rest would be
+    // empty or negative, the parts differ by one at most instead.
+    const int64_t each = (total + stacks) / (stacks + 1);
+    if (total - stacks * each >= 1) {
+        for (size_t member : members)
+            slots[member] = {unit, int32_t(each)};
+        slots[*empty] = {unit, int32_t(total - stacks * each)};
+        return;
+    }
     members.push_back(*empty);
     const std::vector<int32_t> counts = equalSplitCounts(total, int32_t(members.size()));
     for (size_t k = 0; k < members.size(); ++k)

@@ -88,7 +88,7 @@ TEST(SquadActions, EqualSplitSharesTheTotalAmongTheStacksAndTheFirstEmptySlot)
         {"10 and 5", {10, 0, 5}, 0, {5, 5, 5, 0, 0, 0, 0}},
         {"a single 7", {7}, 0, {4, 3, 0, 0, 0, 0, 0}},
         {"two of 1", {1, 1}, 1, {1, 1, 0, 0, 0, 0, 0}},
-        {"10 in two stacks", {6, 4}, 0, {4, 3, 3, 0, 0, 0, 0}},
+        {"10 in two stacks", {6, 4}, 0, {4, 4, 2, 0, 0, 0, 0}},
         // q = 13 div 6 = 2, c = 3 and the new slot -2 by the plain rule.
         {"five stacks of 13", {3, 3, 3, 2, 2}, 4, {3, 2, 2, 2, 2, 2, 0}},
         {"other units stay", {-4, 9, -2}, 1, {-4, 5, -2, 4, 0, 0, 0}},
@@ -99,7 +99,7 @@ TEST(SquadActions, EqualSplitSharesTheTotalAmongTheStacksAndTheFirstEmptySlot)
         EXPECT_EQ(act(c.before, Type::EqualSplit, c.from), c.after) << c.name;
 }
 
-TEST(SquadActions, EqualSplitCountsDifferByOneAtMostAndKeepTheTotal)
+TEST(SquadActions, EqualSplitKeepsTheTotalAndGivesTheNewSlotNoMoreThanAStack)
 {
     for (int stacks = 1; stacks <= 6; ++stacks) {
         for (int total = stacks; total <= 60; ++total) {
@@ -112,9 +112,11 @@ TEST(SquadActions, EqualSplitCountsDifferByOneAtMostAndKeepTheTotal)
                 EXPECT_EQ(std::vector<int>(after.begin(), after.begin() + stacks), before);
                 continue;
             }
-            const std::vector<int> shared(after.begin(), after.begin() + stacks + 1);
+            // The stacks differ by one at most; the new slot holds one at least and no more than any stack.
+            const std::vector<int> shared(after.begin(), after.begin() + stacks);
             const auto [low, high] = std::minmax_element(shared.begin(), shared.end());
-            EXPECT_GE(*low, 1) << stacks << " " << total;
+            EXPECT_GE(after[size_t(stacks)], 1) << stacks << " " << total;
+            EXPECT_LE(after[size_t(stacks)], *low) << stacks << " " << total;
             EXPECT_LE(*high - *low, 1) << stacks << " " << total;
         }
     }

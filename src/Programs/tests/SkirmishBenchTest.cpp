@@ -1,0 +1,722 @@
+// The battle emulator: its adventure control, replay files, army configuration, aftermath and the
+// window's battle flow in the test process, and the built program as a process.
+
+#include "ArmyConfigWidget.hpp"
+#include "BattleAftermath.hpp"
+#include "EmulatorMainWidget.hpp"
+#include "ReplayFileManager.hpp"
+
+#include "AppDataFolder.hpp"
+#include "ProviderTestServices.hpp"
+#include "QtTestUtils.hpp"
+#include "ReferenceAdventureControl.hpp"
+#include "ShapeCursorLibrary.hpp"
+#include "TestUtils.hpp"
+#include "ToolProcess.hpp"
+
+#include "BattleManager.hpp"
+#include "AbstractGuiWrapperListModel.hpp"
+#include "BattleFieldItem.hpp"
+#include "BattleWidget.hpp"
+#include "FileIOUtils.hpp"
+#include "LibraryMetaTypes.hpp"
+#include "HeroLevelupDialog.hpp"
+#include "RandomGenerator.hpp"
+#include "RandomGeneratorFactory.hpp"
+
+#include "Battle/BattleArmy.hpp"
+#include "Battle/BattleReplay.hpp"
+#include "Records/LibraryArtifact.hpp"
+#include "Records/LibraryMapBank.hpp"
+#include "Records/LibraryUnit.hpp"
+#include "Rules/GeneralEstimation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QGraphicsItemGroup>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using namespace Zarovia;
+using namespace Zarovia::Testing;
+using SkirmishBench::ArmyConfigWidget;
+using SkirmishBench::EmulatorMainWidget;
+using SkirmishBench::ReplayFileManager;
+using Slot = Core::ArtifactSlotType;
+using Type = Core::IAdventureSquadControl::StackAction::Type;
+
+namespace {
+
+void touch(const fs::path& path)
+{
+    std::ofstream(path) << "{}";
+}
+
+std::vector<int> counts(const Core::AdventureArmy& army)
+{
+    std::vector<int> result;
+    for (const Core::AdventureStack& stack : army.squad.stacks)
+        result.push_back(stack.isValid() ? stack.count : 0);
+    return result;
+}
+
+const Core::LibraryArtifact* artifact(const Core::IGameDatabase* db, const char* id)
+{
+    const Core::LibraryArtifact* record = db->artifacts()->find(id);
+    EXPECT_NE(record, nullptr) << id;
+    return record;
+}
+
+}
+
+// The squad's stack actions through the program's control, as the hero screen sends them.
+TEST(SkirmishAdventureControl, StackActionsAndEqualSplits)
+{
+    ProviderTestServices services;
+    struct Case {
+        const char*      name;
+        std::vector<int> before;
+        Type             type;
+        size_t           from;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"split 10", {10}, Type::EqualSplit, 0, {5, 5, 0, 0, 0, 0, 0}},
+        {"split 7", {7}, Type::EqualSplit, 0, {4, 3, 0, 0, 0, 0, 0}},
+        {"split 10 of two stacks", {6, 4}, Type::EqualSplit, 0, {4, 4, 2, 0, 0, 0, 0}},
+        {"one off a single creature", {1}, Type::SplitOneUnit, 0, {1, 0, 0, 0, 0, 0, 0}},
+        {"one off", {5}, Type::SplitOneUnit, 0, {4, 1, 0, 0, 0, 0, 0}},
+        {"ones into four empty slots", {3, 9, 9, 0, 0, 0, 0}, Type::SplitOnesFill, 0, {1, 9, 9, 1, 1, 0, 0}},
+        {"group together", {3, 0, 4, 5}, Type::GroupTogether, 2, {0, 0, 12, 0, 0, 0, 0}},
+        {"delete", {3, 4}, Type::DeleteStack, 1, {3, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, int>> stacks;
+        for (int n : c.before)
+            stacks.emplace_back("sod.unit.pikeman", n);
+        ControlledArmy                            army(services.get(), "sod.hero.orrin", stacks);
+        Core::IAdventureSquadControl::StackAction action;
+        action.type = c.type;
+        action.from = &army.army.squad.stacks[c.from];
+        army.control.stackAction(action);
+        EXPECT_EQ(counts(army.army), c.after) << c.name;
+    }
+
+    // Swapping two units exchanges them; two stacks of one unit merge into the acting one.
+    ControlledArmy army(
+        services.get(), "sod.hero.orrin", {{"sod.unit.pikeman", 3}, {"sod.unit.archer", 4}, {"sod.unit.archer", 2}});
+    Core::IAdventureSquadControl::StackAction swap;
+    swap.type = Type::SwapItems;
+    swap.from = &army.army.squad.stacks[0];
+    swap.to   = &army.army.squad.stacks[1];
+    army.control.stackAction(swap);
+    EXPECT_EQ(army.army.squad.stacks[0].library->id, "sod.unit.archer");
+    EXPECT_EQ(army.army.squad.stacks[1].library->id, "sod.unit.pikeman");
+    swap.to = &army.army.squad.stacks[2];
+    army.control.stackAction(swap);
+    EXPECT_EQ(counts(army.army), (std::vector<int>{6, 3, 0, 0, 0, 0, 0}));
+}
+
+TEST(SkirmishAdventureControl, ArtifactRules)
+{
+    ProviderTestServices         services;
+    const Core::IGameDatabase*   db = services.get()->database();
+    ControlledArmy               army(services.get(), "sod.hero.orrin");
+    Core::AdventureHero&         hero  = army.army.hero;
+    const Core::LibraryArtifact* axe   = artifact(db, "sod.artifact.centaurs_axe");
+    const Core::LibraryArtifact* sword = artifact(db, "sod.artifact.blackshard_of_the_dead_knight");
+    ASSERT_TRUE(axe && sword);
+
+    // Not in the bag: refused, nothing changes.
+    EXPECT_FALSE(army.control.putOnArtifact({Slot::Sword, axe, false}));
+    EXPECT_TRUE(hero.artifactsOn.empty());
+
+    hero.artifactsBag = {{axe, 1}, {sword, 1}};
+    army.estimate();
+    EXPECT_TRUE(army.control.putOnArtifact({Slot::Sword, axe, false}));
+    EXPECT_EQ(hero.artifactsOn.at(Slot::Sword), axe);
+    EXPECT_FALSE(hero.artifactsBag.contains(axe));
+    // An occupied slot with the keep flag is refused; without it the old artifact goes back.
+    EXPECT_FALSE(army.control.putOnArtifact({Slot::Sword, sword, true}));
+    EXPECT_EQ(hero.artifactsOn.at(Slot::Sword), axe);
+    EXPECT_TRUE(army.control.putOnArtifact({Slot::Sword, sword, false}));
+    EXPECT_EQ(hero.artifactsOn.at(Slot::Sword), sword);
+    EXPECT_EQ(hero.artifactsBag.at(axe), 1);
+    army.control.takeOffArtifact(Slot::Sword);
+    EXPECT_FALSE(hero.artifactsOn.contains(Slot::Sword));
+    EXPECT_EQ(hero.artifactsBag.at(sword), 1);
+
+    // A set with one part missing is not assembled; a complete one is, and comes apart again.
+    const Core::LibraryArtifact* collar = artifact(db, "sod.artifact.collar_of_conjuring");
+    const Core::LibraryArtifact* ring   = artifact(db, "sod.artifact.ring_of_conjuring");
+    const Core::LibraryArtifact* cape   = artifact(db, "sod.artifact.cape_of_conjuring");
+    const Core::LibraryArtifact* set    = artifact(db, "sod.artifact.ring_of_the_magi");
+    ASSERT_TRUE(collar && ring && cape && set);
+    hero.artifactsOn = {{Slot::Neck, collar}, {Slot::Ring1, ring}};
+    army.estimate();
+    army.control.assembleArtifact(Slot::Neck);
+    EXPECT_EQ(hero.artifactsOn.size(), 2u);
+    hero.artifactsOn[Slot::Cape] = cape;
+    army.estimate();
+    army.control.assembleArtifact(Slot::Neck);
+    EXPECT_EQ(hero.artifactsOn, (std::map<Slot, Core::LibraryArtifactConstPtr>{{Slot::Ring1, set}}));
+    army.control.disassembleArtifact(Slot::Ring1);
+    EXPECT_EQ(hero.artifactsOn,
+        (std::map<Slot, Core::LibraryArtifactConstPtr>{{Slot::Neck, collar}, {Slot::Cape, cape}, {Slot::Ring, ring}}));
+
+    // A part that finds no free slot goes to the bag, never into a slot that is none.
+    hero.artifactsOn = {{Slot::Ring1, set}, {Slot::Ring, sword}};
+    hero.artifactsBag.clear();
+    hero.artifactsOn.erase(Slot::Ring);
+    hero.artifactsOn[Slot::Neck] = nullptr;
+    army.estimate();
+    army.control.disassembleArtifact(Slot::Ring1);
+    EXPECT_FALSE(hero.artifactsOn.contains(Slot::Invalid));
+    int placed = 0;
+    for (const Core::LibraryArtifact* part : {collar, ring, cape}) {
+        bool worn = false;
+        for (const auto& [slot, on] : hero.artifactsOn)
+            worn = worn || on == part;
+        placed += worn || hero.artifactsBag.contains(part);
+    }
+    EXPECT_EQ(placed, 3);
+}
+
+TEST(SkirmishReplayFiles, NamesOrderRenameAndClear)
+{
+    TempDir           tmp;
+    const fs::path    root = tmp / "deep/Replays";
+    ReplayFileManager replays;
+    replays.setRootFolder(root);
+    ASSERT_TRUE(fs::is_directory(root));
+    replays.refresh();
+    EXPECT_EQ(replays.rowCount(), 0);
+    EXPECT_EQ(replays.makeNewRecord().name, "Replay1");
+    EXPECT_EQ(replays.makeNewRecord().path, root / "Replay1.json");
+
+    // Oldest first, whatever the names; any regular file counts, folders do not.
+    touch(root / "Replay3.json");
+    touch(root / "Replay1.json");
+    touch(root / "notes.txt");
+    fs::create_directory(root / "folder.json");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(root / "Replay3.json", now - std::chrono::hours(3));
+    fs::last_write_time(root / "Replay1.json", now - std::chrono::hours(2));
+    fs::last_write_time(root / "notes.txt", now - std::chrono::hours(1));
+    replays.refresh();
+    ASSERT_EQ(replays.rowCount(), 3);
+    EXPECT_EQ(replays.data(replays.index(0), Qt::DisplayRole).toString(), "Replay3");
+    EXPECT_EQ(replays.data(replays.index(1), Qt::DisplayRole).toString(), "Replay1");
+    EXPECT_EQ(replays.data(replays.index(2), Qt::DisplayRole).toString(), "notes");
+    EXPECT_FALSE(replays.data(replays.index(0), Qt::EditRole).isValid());
+    EXPECT_EQ(replays.makeNewRecord().name, "Replay2");
+
+    // Renames stay inside the folder and never replace a file.
+    QString error;
+    for (const QString& bad : {QString(), QString("Replay3"), QString("../escaped"), QString("a/b"), QString(".."),
+             QString("/abs"), QString("sub\\name")}) {
+        EXPECT_FALSE(replays.rename(0, bad, &error)) << bad.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_FALSE(replays.rename(3, "past the end"));
+    EXPECT_FALSE(fs::exists(tmp / "deep/escaped.json"));
+    EXPECT_TRUE(fs::exists(root / "Replay3.json"));
+    EXPECT_TRUE(fs::exists(root / "Replay1.json"));
+    const QString utf8 = QString::fromUtf8("Битва über");
+    ASSERT_TRUE(replays.rename(0, utf8, &error)) << error.toStdString();
+    EXPECT_TRUE(fs::exists(root / fs::path(u8"Битва über.json")));
+    EXPECT_EQ(replays.record(0).name, utf8);
+    replays.refresh();
+    EXPECT_EQ(replays.record(0).name, utf8);
+
+    // Clearing deletes the replays and keeps the other files.
+    replays.clearAll();
+    EXPECT_EQ(replays.rowCount(), 1);
+    EXPECT_TRUE(fs::exists(root / "notes.txt"));
+    EXPECT_TRUE(fs::exists(root / "folder.json"));
+    EXPECT_FALSE(fs::exists(root / "Replay1.json"));
+    EXPECT_FALSE(fs::exists(root / fs::path(u8"Битва über.json")));
+}
+
+TEST(SkirmishArmyConfig, BudgetsRandomStacksAndBankFill)
+{
+    std::vector<int64_t> budgets;
+    for (int32_t share : ArmyConfigWidget::valueShares(7))
+        budgets.push_back(100000 / share);
+    EXPECT_EQ(budgets, (std::vector<int64_t>{11111, 11111, 11111, 12500, 14285, 20000, 20000}));
+    EXPECT_EQ(ArmyConfigWidget::valueShares(9).back(), 5);
+
+    ProviderTestServices       services;
+    const Core::IGameDatabase* db = services.get()->database();
+    Core::RandomGenerator      rng;
+    rng.setSeed(5);
+    // Nothing of the tier is affordable: an empty slot, the whole budget kept.
+    int64_t budget = 1;
+    EXPECT_EQ(ArmyConfigWidget::pickRandomStack(*services.get()->units(), 70, nullptr, budget, rng).unit, nullptr);
+    EXPECT_EQ(budget, 1);
+    budget                         = 20000;
+    const ArmyConfigWidget::Pick p = ArmyConfigWidget::pickRandomStack(*services.get()->units(), 10, nullptr, budget, rng);
+    ASSERT_NE(p.unit, nullptr);
+    EXPECT_GE(p.unit->level, 10);
+    EXPECT_LE(p.unit->level, 19);
+    EXPECT_GT(p.unit->value, 0);
+    EXPECT_EQ(budget, 20000 - int64_t(p.unit->value) * p.count);
+    EXPECT_LT(budget, p.unit->value);
+
+    // A bank variant's guards fill the first slots and empty the others.
+    const Core::LibraryMapBank* bank = nullptr;
+    for (const Core::LibraryMapBank* candidate : db->mapBanks()->records())
+        if (!bank && !candidate->variants.empty() && !candidate->variants[0].guards.empty())
+            bank = candidate;
+    ASSERT_NE(bank, nullptr);
+    ControlledArmy   army(services.get(), "sod.hero.orrin", std::vector<std::pair<std::string, int>>(7, {"sod.unit.pikeman", 9}));
+    ArmyConfigWidget widget(services.get(), &rng, nullptr);
+    widget.setModels();
+    widget.setSource(&army.gui);
+    ASSERT_TRUE(widget.setArmyFromBank(bank, 0));
+    const auto& guards = bank->variants[0].guards;
+    for (size_t i = 0; i < 7; ++i) {
+        const Core::AdventureStack& stack = army.army.squad.stacks[i];
+        if (i < guards.size())
+            EXPECT_EQ(std::pair(stack.library, stack.count), std::pair(guards[i].id, guards[i].n)) << i;
+        else
+            EXPECT_FALSE(stack.isValid()) << i;
+    }
+    std::string error;
+    const auto  before = counts(army.army);
+    EXPECT_FALSE(widget.setArmyFromBank(bank, int(bank->variants.size()), &error));
+    EXPECT_NE(error.find(bank->id), std::string::npos) << error;
+    EXPECT_EQ(counts(army.army), before);
+}
+
+TEST(SkirmishAftermath, LossesWriteBackAndRewardTexts)
+{
+    ProviderTestServices services;
+    ControlledArmy       att(services.get(), "sod.hero.orrin", {{"sod.unit.pikeman", 10}, {"sod.unit.archer", 5}, {}});
+    ControlledArmy       def(services.get(), "sod.hero.orrin", {{"sod.unit.skeleton", 20}, {"sod.unit.lich", 2}});
+    def.army.hero               = Core::AdventureHero();
+    Core::AdventureArmy attCopy = att.army;
+    Core::AdventureArmy defCopy = def.army;
+    Core::BattleArmy    attBattle(&attCopy, Core::BattleStack::Side::Attacker);
+    Core::BattleArmy    defBattle(&defCopy, Core::BattleStack::Side::Defender);
+    attBattle.squad->stacks[0].count = 4; // pikemen lost 6
+    attBattle.hero.mana              = 3;
+    for (Core::BattleStack& stack : defBattle.squad->stacks)
+        stack.count = 0;
+
+    const SkirmishBench::SideLosses attLosses = SkirmishBench::computeLosses(attBattle);
+    const SkirmishBench::SideLosses defLosses = SkirmishBench::computeLosses(defBattle);
+    ASSERT_EQ(attLosses.entries.size(), 1u);
+    EXPECT_EQ(attLosses.entries[0].lost, 6);
+    EXPECT_FALSE(attLosses.entries[0].wipedOut);
+    ASSERT_EQ(defLosses.entries.size(), 2u);
+    EXPECT_TRUE(defLosses.entries[1].wipedOut);
+    const int64_t health =
+        20 * defCopy.squad.stacks[0].estimated.primary.maxHealth + 2 * defCopy.squad.stacks[1].estimated.primary.maxHealth;
+    EXPECT_GT(health, 0);
+    EXPECT_EQ(defLosses.experience, health);
+    // The strongest unit names a side without hero.
+    EXPECT_EQ(defLosses.mainUnit->id, "sod.unit.lich");
+    EXPECT_TRUE(SkirmishBench::hasWon(attBattle));
+    EXPECT_FALSE(SkirmishBench::hasWon(defBattle));
+
+    const int64_t experience = att.army.hero.experience;
+    SkirmishBench::writeBack(att.army, attBattle, defLosses, true);
+    SkirmishBench::writeBack(def.army, defBattle, attLosses, false);
+    EXPECT_EQ(counts(att.army), (std::vector<int>{4, 5, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(att.army.hero.mana, 3);
+    EXPECT_EQ(att.army.hero.experience, experience + health);
+    EXPECT_EQ(counts(def.army), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(def.army.squad.stacks[0].library, nullptr);
+
+    // Reward creatures join their unit's stack, else the first empty slot, else are lost.
+    const Core::LibraryUnit* archer = services.get()->database()->units()->find("sod.unit.archer");
+    const Core::LibraryUnit* lich   = services.get()->database()->units()->find("sod.unit.lich");
+    EXPECT_TRUE(SkirmishBench::addRewardUnit(att.army.squad, archer, 3));
+    EXPECT_TRUE(SkirmishBench::addRewardUnit(att.army.squad, lich, 2));
+    EXPECT_EQ(counts(att.army), (std::vector<int>{4, 8, 2, 0, 0, 0, 0}));
+    Core::AdventureSquad full;
+    full.stacks.assign(7, Core::AdventureStack(archer, 1));
+    EXPECT_FALSE(SkirmishBench::addRewardUnit(full, lich, 1));
+
+    const QString andText = " and ";
+    EXPECT_EQ(SkirmishBench::joinRewardTexts({}, andText), "");
+    EXPECT_EQ(SkirmishBench::joinRewardTexts({"a"}, andText), "a");
+    EXPECT_EQ(SkirmishBench::joinRewardTexts({"a", "b"}, andText), "a and b");
+    EXPECT_EQ(SkirmishBench::joinRewardTexts({"a", "b", "c"}, andText), "a, b and c");
+}
+
+namespace {
+
+// The window over the shipped sod_base, its replay folder in a temporary application-data folder.
+struct WindowFixture {
+    AppDataFolder                       appData;
+    ProviderTestServices                services;
+    Core::RandomGeneratorFactory        factory;
+    ShapeCursorLibrary                  cursors;
+    std::unique_ptr<EmulatorMainWidget> window;
+
+    explicit WindowFixture(const std::function<void(const fs::path& appData)>& prepare = {})
+    {
+        if (prepare) {
+            fs::create_directories(appData.folder());
+            prepare(appData.folder());
+        }
+        window = std::make_unique<EmulatorMainWidget>(services.services.graphics.get(), &cursors, services.get()->database(),
+            &factory, &services.services.musicBox, &services.services.settings, services.get(), nullptr);
+    }
+
+    fs::path replayFolder() const { return appData.folder() / "Replays"; }
+
+    void setArmies()
+    {
+        const Core::IGameDatabase* db    = services.get()->database();
+        auto&                      setup = window->setup();
+        Core::resetToRecordStart(setup.att.hero, db->heroes()->find("sod.hero.orrin"));
+        setup.def.hero = Core::AdventureHero();
+        setup.att.squad.stacks.assign(7, {});
+        setup.def.squad.stacks.assign(7, {});
+        setup.att.squad.stacks[0] = {db->units()->find("sod.unit.swordsman"), 20};
+        setup.att.squad.stacks[1] = {db->units()->find("sod.unit.archer"), 15};
+        setup.def.squad.stacks[0] = {db->units()->find("sod.unit.skeleton"), 12};
+        setup.mapBank             = nullptr;
+        window->applyFieldPreset();
+        window->updateAttArmy(true);
+        window->updateDefArmy(true);
+    }
+};
+
+}
+
+TEST(SkirmishWindow, QuickCombatWritesAReplayThatRepeatsTheOutcome)
+{
+    WindowFixture f;
+    f.setArmies();
+    const auto before  = f.window->setup().att;
+    int        dialogs = 0;
+    // The result dialog is accepted; the level-up dialogs that may follow too.
+    QTimer accepter;
+    QObject::connect(&accepter, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->accept();
+        }
+    });
+    accepter.start(10);
+    EXPECT_EQ(f.window->execBattle(false, true), 1);
+    accepter.stop();
+    EXPECT_GE(dialogs, 1);
+
+    ASSERT_EQ(f.window->replays()->rowCount(), 1);
+    const fs::path path = f.window->replays()->record(0).path;
+    EXPECT_EQ(path, f.replayFolder() / "Replay1.json");
+    Core::AdventureReplayData replay;
+    ASSERT_TRUE(replay.load(path, f.services.get()->database()));
+    EXPECT_FALSE(replay.bat.records.empty());
+    EXPECT_EQ(replay.seed, f.window->setup().seed);
+    EXPECT_EQ(replay.att.squad.stacks, before.squad.stacks);
+    EXPECT_TRUE(replay.att.squad.summonedStacks.empty());
+
+    // The replay on a fresh battle ends as the written-back setup says.
+    Core::AdventureEstimation estimation(f.services.get()->database());
+    estimation.calculateArmy(replay.att, replay.terrain);
+    estimation.calculateArmy(replay.def, replay.terrain);
+    Core::BattleArmy att(&replay.att, Core::BattleStack::Side::Attacker);
+    Core::BattleArmy def(&replay.def, Core::BattleStack::Side::Defender);
+    auto             rng = f.factory.create();
+    rng->setSeed(replay.seed);
+    Core::BattleManager manager(att, def, replay.field, rng, f.services.get()->database()->gameRules(),
+        [&](Core::BattleStack::Side side, Core::LibraryUnitConstPtr unit, int32_t count) {
+            Core::AdventureArmy& army = side == Core::BattleStack::Side::Attacker ? replay.att : replay.def;
+            return &army.squad.summonedStacks.emplace_back(unit, count);
+        });
+    manager.start();
+    Core::BattleReplayPlayer player(manager, replay.bat);
+    while (player.getPos() < player.getSize())
+        ASSERT_NO_THROW(player.executeCurrent());
+    EXPECT_TRUE(manager.isFinished());
+    Core::AdventureArmy expected = replay.att;
+    SkirmishBench::writeBack(expected, att, SkirmishBench::computeLosses(def), SkirmishBench::hasWon(att));
+    EXPECT_EQ(counts(expected), counts(f.window->setup().att));
+}
+
+TEST(SkirmishWindow, ASetupWithoutStacksFightsNoBattleAndWritesNothing)
+{
+    WindowFixture f;
+    f.setArmies();
+    f.window->setup().def.squad.stacks.assign(7, {});
+    EXPECT_EQ(f.window->execBattle(false, true), 0);
+    EXPECT_EQ(f.window->replays()->rowCount(), 0);
+    EXPECT_TRUE(fs::is_empty(f.replayFolder()));
+}
+
+TEST(SkirmishWindow, ABattleClosedAtOnceNeverStarts)
+{
+    WindowFixture f;
+    f.setArmies();
+    const auto         before = counts(f.window->setup().att);
+    ModalDialogHandler closer([](QDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(f.window->execBattle(false, false), 0);
+    EXPECT_EQ(closer.runs(), 1);
+    // Past the start delay: the timer went with the battle dialog.
+    QElapsedTimer waited;
+    waited.start();
+    spinUntil([&] { return waited.elapsed() >= 500; });
+    EXPECT_EQ(counts(f.window->setup().att), before);
+    // The replay of the setup was written before the battle.
+    EXPECT_EQ(f.window->replays()->rowCount(), 1);
+}
+
+TEST(SkirmishWindow, ThreeLevelUpsInARow)
+{
+    WindowFixture f;
+    f.setArmies();
+    auto& hero      = f.window->setup().att.hero;
+    hero.experience = Core::GeneralEstimation::getExperienceForLevel(hero.level + 3);
+    std::vector<int> levels;
+    QTimer           accepter;
+    QObject::connect(&accepter, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<Gui::HeroLevelupDialog*>(QApplication::activeModalWidget())) {
+            levels.push_back(f.window->setup().att.hero.level);
+            dialog->done(QDialog::Accepted); // no skill chosen
+        }
+    });
+    accepter.start(10);
+    const int start = hero.level;
+    f.window->showLevelups(true);
+    accepter.stop();
+    // Each dialog shows the level just reached.
+    EXPECT_EQ(levels, (std::vector<int>{start + 1, start + 2, start + 3}));
+    EXPECT_EQ(f.window->setup().att.hero.level, start + 3);
+}
+
+namespace {
+
+// Answers every modal dialog of the window as it comes: a battle dialog is closed at once (so the
+// battle never starts), every other one accepted. Keeps each dialog's texts.
+struct DialogAnswerer {
+    QStringList texts;
+    int         battleStacks = -1; // stack sprites of the last battle dialog
+    QTimer      poll;
+
+    DialogAnswerer()
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            if (auto* battle = qobject_cast<Gui::BattleWidget*>(dialog)) {
+                battleStacks = int(battle->fieldItem()->stacksGroup()->childItems().size());
+                battle->reject();
+                return;
+            }
+            QStringList labels;
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                labels.append(label->text());
+            texts.append(labels.join(' '));
+            dialog->accept();
+        });
+        poll.start(5);
+    }
+
+    int count(const QString& part) const { return int(texts.filter(part).size()); }
+};
+
+template<class T = QWidget>
+T* child(const QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+}
+
+TEST(SkirmishWindow, AnUnusableReplayFolderTurnsReplaysOff)
+{
+    // A file where the folder should be: listing it fails.
+    WindowFixture  f([](const fs::path& appData) { touch(appData / "Replays"); });
+    DialogAnswerer answers;
+    ASSERT_TRUE(spinUntil([&] { return !answers.texts.isEmpty(); }));
+    EXPECT_EQ(answers.count("replays are off"), 1) << answers.texts.join('\n').toStdString();
+    for (const char* name : {"pushButtonRenameReplay", "pushButtonClearReplays", "pushButtonReplayLoadAdv",
+             "pushButtonReplayBattle", "checkBoxEnableRecording"})
+        EXPECT_FALSE(child(f.window.get(), name)->isEnabled()) << name;
+    EXPECT_FALSE(child<QCheckBox>(f.window.get(), "checkBoxEnableRecording")->isChecked());
+
+    // Battles still run, without replay files.
+    f.setArmies();
+    EXPECT_EQ(f.window->execBattle(false, true), 1);
+    EXPECT_EQ(f.window->replays()->rowCount(), 0);
+    EXPECT_TRUE(fs::is_regular_file(f.replayFolder()));
+}
+
+TEST(SkirmishWindow, AReplayThatDoesNotLoadKeepsTheSetup)
+{
+    WindowFixture f([](const fs::path& appData) {
+        fs::create_directories(appData / "Replays");
+        touch(appData / "Replays/Broken.json");
+    });
+    f.setArmies();
+    ASSERT_EQ(f.window->replays()->rowCount(), 1);
+    const Core::AdventureReplayData before = f.window->setup();
+    struct Case {
+        const char* name;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"no JSON", "{\"adv\":"},
+        {"a structure error after some commands", R"({"bat":{"records":[{"type":"guard"},5]}})"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(f.replayFolder() / "Broken.json", std::ios::trunc) << c.content;
+        DialogAnswerer answers;
+        child<QPushButton>(f.window.get(), "pushButtonReplayLoadAdv")->click();
+        EXPECT_EQ(answers.count("could not be loaded"), 1) << c.name << ": " << answers.texts.join('\n').toStdString();
+        const Core::AdventureReplayData& after = f.window->setup();
+        EXPECT_EQ(after.att.hero.library, before.att.hero.library) << c.name;
+        EXPECT_EQ(after.att.squad.stacks, before.att.squad.stacks) << c.name;
+        EXPECT_EQ(after.def.squad.stacks, before.def.squad.stacks) << c.name;
+        EXPECT_EQ(after.terrain, before.terrain) << c.name;
+        EXPECT_EQ(after.seed, before.seed) << c.name;
+    }
+}
+
+TEST(SkirmishWindow, AReplayThatCannotBeSavedIsShown)
+{
+    // A folder named like the first replay: its file can not be written.
+    WindowFixture f([](const fs::path& appData) { fs::create_directories(appData / "Replays/Replay1.json"); });
+    f.setArmies();
+    DialogAnswerer answers;
+    EXPECT_EQ(f.window->execBattle(false, false), 0);
+    // Once before the battle and once after it, as recording is on.
+    EXPECT_EQ(answers.count("could not be saved"), 2) << answers.texts.join('\n').toStdString();
+    EXPECT_GE(answers.battleStacks, 0);
+}
+
+TEST(SkirmishWindow, AReloadedReplayBringsTheWarMachineOnce)
+{
+    WindowFixture f;
+    f.setArmies();
+    const Core::IGameDatabase* db             = f.services.get()->database();
+    auto&                      setup          = f.window->setup();
+    setup.att.hero.artifactsOn[Slot::BmShoot] = artifact(db, "sod.artifact.ballista");
+    setup.field.layout                        = Core::FieldLayout::Standard;
+    ASSERT_FALSE(setup.field.calcBM(true, Slot::BmShoot).isUnset());
+    f.window->updateAttArmy(true);
+    const auto squad = setup.att.squad.stacks;
+
+    DialogAnswerer answers;
+    EXPECT_EQ(f.window->execBattle(false, false), 0);
+    const int fought = answers.battleStacks;
+    // Two attacker stacks, the ballista and one defender stack.
+    EXPECT_EQ(fought, 4);
+    EXPECT_EQ(setup.att.squad.stacks, squad);
+    EXPECT_TRUE(setup.att.squad.summonedStacks.empty());
+
+    // The stored army is the squad without the machine, which comes from the worn artifact again.
+    ASSERT_EQ(f.window->replays()->rowCount(), 1);
+    const fs::path path = f.window->replays()->record(0).path;
+    EXPECT_EQ(Kestrum::readFileIntoBuffer(path).find("sod.unit.ballista"), std::string::npos);
+    Core::AdventureReplayData stored;
+    ASSERT_TRUE(stored.load(path, db));
+    EXPECT_EQ(stored.att.squad.stacks, squad);
+    EXPECT_EQ(stored.att.hero.artifactsOn.at(Slot::BmShoot), artifact(db, "sod.artifact.ballista"));
+
+    answers.battleStacks = -1;
+    EXPECT_EQ(f.window->execBattle(true, false), 0);
+    EXPECT_EQ(answers.battleStacks, fought);
+}
+
+TEST(SkirmishWindow, ABankRewardOutOfRangeSaysSo)
+{
+    struct Case {
+        const char* name;
+        int32_t     variant;
+        int32_t     rewardIndex;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"reward index", 0, 5, "has no reward 5"},
+        {"variant", 3, 0, "has no guard variant 3"},
+    };
+    for (const Case& c : cases) {
+        WindowFixture f;
+        f.setArmies();
+        Core::LibraryMapBank bank;
+        bank.id = "test.bank";
+        bank.rewards.resize(1);
+        bank.variants.resize(1);
+        bank.variants[0].rewardIndex     = c.rewardIndex;
+        f.window->setup().mapBank        = &bank;
+        f.window->setup().mapBankVariant = c.variant;
+        DialogAnswerer answers;
+        EXPECT_EQ(f.window->execBattle(false, true), 1) << c.name;
+        ASSERT_GE(answers.count("Glorious victory"), 1) << c.name << ": " << answers.texts.join('\n').toStdString();
+        EXPECT_EQ(answers.count(c.message), 1) << c.name << ": " << answers.texts.join('\n').toStdString();
+        EXPECT_EQ(answers.count("test.bank"), 1) << c.name;
+        EXPECT_EQ(answers.count("no problem anymore"), 0) << c.name;
+    }
+}
+
+TEST(SkirmishArmyConfig, UnitsWithoutValueAreNeverPicked)
+{
+    struct Case {
+        const char*          name;
+        std::vector<int32_t> values;
+        int32_t              picked; // the value of the unit always picked, 0 for none
+    };
+    const Case cases[] = {
+        {"value 0 beside a priced unit", {0, 50, 0}, 50},
+        {"only 0 and below", {0, -5}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Core::LibraryUnit> units(c.values.size());
+        QStandardItemModel             model;
+        for (size_t i = 0; i < units.size(); ++i) {
+            units[i].id    = "test.unit." + std::to_string(i);
+            units[i].level = 10;
+            units[i].value = c.values[i];
+            auto* item     = new QStandardItem;
+            item->setData(QVariant::fromValue<Core::LibraryUnitConstPtr>(&units[i]), Gui::SourceRecordRole);
+            model.appendRow(item);
+        }
+        for (uint64_t seed = 1; seed <= 20; ++seed) {
+            Core::RandomGenerator rng;
+            rng.setSeed(seed);
+            int64_t                      budget = 1000;
+            const ArmyConfigWidget::Pick pick   = ArmyConfigWidget::pickRandomStack(model, 10, nullptr, budget, rng);
+            if (c.picked == 0) {
+                EXPECT_EQ(pick.unit, nullptr) << c.name;
+                EXPECT_EQ(budget, 1000) << c.name;
+                continue;
+            }
+            ASSERT_NE(pick.unit, nullptr) << c.name;
+            EXPECT_EQ(pick.unit->value, c.picked) << c.name << " seed " << seed;
+            EXPECT_EQ(pick.count, 1000 / c.picked) << c.name;
+        }
+    }
+}
+
+TEST(SkirmishBenchProgram, StartsOnTheBundledDatabase)
+{
+    TempDir home;
+    fs::create_directories(home.path() / "data/Zarovia");
+    std::ofstream(home.path() / "data/Zarovia/AppConfig.ini") << "[global]\ndatabaseIdList=sod_base\n";
+    const ToolResult result = runToolUntil(ZR_SKIRMISH_BENCH, {}, home.path(), "End of UI construct");
+    EXPECT_NE(result.err.find("End of UI construct"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Program stopped by an error"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::is_directory(home.path() / "data/Zarovia/Replays"));
+}
