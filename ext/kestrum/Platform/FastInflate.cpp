@@ -48,13 +48,14 @@ constexpr uint32_t valueOf(uint32_t e)
     return e >> 16;
 }
 
-constexpr uint16_t g_lengthBase[29]  = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115,
-     131, 163, 195, 227, 258};
+constexpr uint16_t g_lengthBase[29] = {
+    3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t  g_lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr uint16_t g_distBase[30]    = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513, 769, 1025, 1537,
        2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t  g_distExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr uint8_t  g_codeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr uint8_t  g_distExtra[30]   = {
+       0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t g_codeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr unsigned g_litBits = 10, g_distBits = 10, g_maxCodeBits = 15;
 // A table of 2^bits entries and, for the codes longer than that, one subtable per prefix with room
@@ -100,8 +101,8 @@ bool buildTable(const uint8_t* lengths, unsigned count, uint32_t (*symbolEntry)(
     unsigned lengthCount[g_maxCodeBits + 1] = {};
     for (unsigned i = 0; i < count; ++i)
         ++lengthCount[lengths[i]];
-    lengthCount[0] = 0;
-    int      left  = 1;
+    lengthCount[0]     = 0;
+    int      left      = 1;
     unsigned maxLength = 0;
     for (unsigned len = 1; len <= g_maxCodeBits; ++len) {
         left = left * 2 - int(lengthCount[len]);
@@ -213,7 +214,7 @@ public:
     bool run(size_t* produced, size_t* consumed);
 
 private:
-    void refill() { refillBits(m_bits, m_count, m_in, m_end, m_overrun); }
+    void     refill() { refillBits(m_bits, m_count, m_in, m_end, m_overrun); }
     uint32_t peek(unsigned bits) const { return uint32_t(m_bits & ((uint64_t(1) << bits) - 1)); }
     void     drop(unsigned bits)
     {
@@ -322,16 +323,16 @@ bool Decoder::inflateBlock()
 {
     // The state lives in locals here: the output is written through a byte pointer, which could
     // alias the members and would make the compiler reload them after every byte.
-    uint64_t        bits    = m_bits;
-    unsigned        count   = m_count;
-    size_t          overrun = m_overrun;
-    const uint8_t*  in      = m_in;
-    const uint8_t*  end     = m_end;
-    uint8_t*        out     = m_out;
-    uint8_t* const  outEnd  = m_outEnd;
+    uint64_t        bits     = m_bits;
+    unsigned        count    = m_count;
+    size_t          overrun  = m_overrun;
+    const uint8_t*  in       = m_in;
+    const uint8_t*  end      = m_end;
+    uint8_t*        out      = m_out;
+    uint8_t* const  outEnd   = m_outEnd;
     uint8_t* const  outStart = m_outStart;
-    const uint32_t* lit     = m_lit;
-    const uint32_t* dist    = m_dist;
+    const uint32_t* lit      = m_lit;
+    const uint32_t* dist     = m_dist;
 
     const auto refill = [&] { refillBits(bits, count, in, end, overrun); };
     const auto lookup = [&](const uint32_t* table, unsigned tableBits) {
@@ -365,7 +366,7 @@ bool Decoder::inflateBlock()
             const bool pair = kindOf(e) == Pair;
             if (outEnd - out < (pair ? 2 : 1)) [[unlikely]]
                 break;
-            out[0] = uint8_t(valueOf(e));
+            out[0]    = uint8_t(valueOf(e));
             out[pair] = uint8_t(valueOf(e) >> (pair ? 8 : 0));
             out += pair ? 2 : 1;
             e = lookup(lit, g_litBits);
@@ -455,7 +456,7 @@ bool Decoder::run(size_t* produced, size_t* consumed)
     for (bool last = false; !last;) {
         if (m_count < 3)
             refill();
-        last               = take(1) != 0;
+        last                = take(1) != 0;
         const unsigned type = take(2);
         if (type == 0) {
             if (!storedBlock())
@@ -484,7 +485,7 @@ bool Decoder::run(size_t* produced, size_t* consumed)
     const uint8_t* position = nullptr;
     if (!bytePosition(&position) || m_end - position < 4)
         return false;
-    const size_t  size  = size_t(m_out - m_outStart);
+    const size_t   size  = size_t(m_out - m_outStart);
     const uint32_t check = uint32_t(position[0]) << 24 | uint32_t(position[1]) << 16 | uint32_t(position[2]) << 8 | position[3];
     // adler32() counts in 32 bits; the sizes here are an archive entry's.
     if (size > (size_t(1) << 30) || adler32(adler32(0, nullptr, 0), m_outStart, uInt(size)) != check)
