@@ -3,6 +3,7 @@
 #include "IResourceLibrary.hpp"
 #include "Logger.hpp"
 #include "Sprite.hpp"
+#include "PathText.hpp"
 
 #include <QImage>
 #include <QMovie>
@@ -28,11 +29,6 @@ namespace {
 
 using PixmapKey = IGraphicsLibrary::PixmapKey;
 
-QString toQString(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), int(text.size()));
-}
 
 std::string quoted(const std::filesystem::path& path)
 {
@@ -258,7 +254,7 @@ public:
     QMovie* get(QObject* parent) const override
     {
         const auto path = m_impl->m_resourceLibrary->get(Core::ResourceType::Video, m_id);
-        return new QMovie(toQString(path), QByteArray(), parent);
+        return new QMovie(pathToQString(path), QByteArray(), parent);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "DesktopPlatform.hpp"
 
+#include "PathText.hpp"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -17,11 +19,6 @@ std::filesystem::path envPath(const char* name)
     return std::filesystem::path(std::u8string(value.begin(), value.end()));
 }
 
-QString qtPath(const std::filesystem::path& path)
-{
-    const auto u8 = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), int(u8.size()));
-}
 
 // A registry key ("HKEY_...\SOFTWARE\X") and a value name as the key in the store.
 QString registryStoreKey(QString key, const QString& valueName)
@@ -86,7 +83,7 @@ QString readRegistryValue(const QString& key, const QString& valueName)
     if (!std::filesystem::is_regular_file(iniPath, ec))
         return {};
 
-    const QSettings store(qtPath(iniPath), QSettings::IniFormat);
+    const QSettings store(Gui::pathToQString(iniPath), QSettings::IniFormat);
     return store.value(registryStoreKey(key, valueName), QString()).toString();
 }
 
@@ -99,7 +96,7 @@ bool writeRegistryValue(const QString& key, const QString& valueName, const QStr
     std::filesystem::create_directories(folder, ec);
     if (ec)
         return false;
-    QSettings store(qtPath(folder / "registry.ini"), QSettings::IniFormat);
+    QSettings store(Gui::pathToQString(folder / "registry.ini"), QSettings::IniFormat);
     store.setValue(registryStoreKey(key, valueName), value);
     store.sync();
     return store.status() == QSettings::NoError;

@@ -1,6 +1,7 @@
 #include "LegacyInstallFinder.hpp"
 
 #include "DesktopPlatform.hpp"
+#include "PathText.hpp"
 
 #include <QSettings>
 #include <QString>
@@ -40,11 +41,6 @@ constexpr const char* g_homeFolders[] = {
     "Games/HoMM 3 Complete",
 };
 
-std::filesystem::path toPath(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 bool pathExists(const std::filesystem::path& path)
 {
@@ -82,15 +78,16 @@ QString settingsRoot()
 std::filesystem::path findHeroes3Installation(bool withHota)
 {
     std::vector<std::filesystem::path> candidates;
-    candidates.push_back(toPath(settingsRoot()));
-    candidates.push_back(toPath(QString::fromUtf8(qgetenv("ZAROVIA_HEROES_ROOT"))));
+    candidates.push_back(Gui::qStringToPath(settingsRoot()));
+    candidates.push_back(Gui::qStringToPath(QString::fromUtf8(qgetenv("ZAROVIA_HEROES_ROOT"))));
 
     std::vector<RegistryCandidate> registry;
     if (withHota)
         registry.push_back(g_hotaCandidate);
     registry.insert(registry.end(), std::begin(g_storeCandidates), std::end(g_storeCandidates));
     for (const auto& entry : registry)
-        candidates.push_back(toPath(readRegistryValue(QString::fromLatin1(entry.key), QString::fromLatin1(entry.valueName))));
+        candidates.push_back(
+            Gui::qStringToPath(readRegistryValue(QString::fromLatin1(entry.key), QString::fromLatin1(entry.valueName))));
 
     for (const auto& prefix : winePrefixes()) {
         for (const char* folder : g_wineFolders)

@@ -5,6 +5,7 @@
 #include "JsonUtils.hpp"
 #include "Logger.hpp"
 #include "PropertyTree.hpp"
+#include "PathText.hpp"
 
 #include <QTextCodec>
 
@@ -16,11 +17,6 @@ using Kestrum::PropertyTree;
 using Kestrum::PropertyTreeList;
 using Kestrum::PropertyTreeMap;
 
-QString toQString(const std::filesystem::path& path)
-{
-    const auto u8 = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), int(u8.size()));
-}
 
 QByteArray readAll(const std::filesystem::path& path, bool& ok)
 {
@@ -185,7 +181,7 @@ LocalizationConverter::Table LocalizationConverter::readTable(const std::filesys
 void LocalizationConverter::extractSOD(const std::filesystem::path& folder, const std::filesystem::path& output)
 {
     if (!m_hasSod) {
-        Kestrum::Logger(3) << "No base game database, " << toQString(output).toStdString() << " is not written";
+        Kestrum::Logger(3) << "No base game database, " << Gui::pathToQString(output).toStdString() << " is not written";
         return;
     }
     const Table units = readTable(folder / "crtraits.txt");
@@ -292,7 +288,8 @@ void LocalizationConverter::extractSOD(const std::filesystem::path& folder, cons
 void LocalizationConverter::extractHOTA(const std::filesystem::path& folder, const std::filesystem::path& output)
 {
     if (!m_hasHota || !m_hasSod) {
-        Kestrum::Logger(3) << "No add-on or base game database, " << toQString(output).toStdString() << " is not written";
+        Kestrum::Logger(3) << "No add-on or base game database, " << Gui::pathToQString(output).toStdString()
+                           << " is not written";
         return;
     }
     // Each index the add-on has beyond the base game, with a non-empty id.

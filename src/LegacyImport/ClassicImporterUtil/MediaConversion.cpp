@@ -1,6 +1,7 @@
 #include "MediaConversion.hpp"
 
 #include "Logger.hpp"
+#include "PathText.hpp"
 
 #include <QProcess>
 
@@ -16,11 +17,6 @@ namespace Zarovia {
 
 namespace {
 
-QString toQString(const std::filesystem::path& path)
-{
-    const auto u8 = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), int(u8.size()));
-}
 
 std::filesystem::path temporaryTarget(const std::filesystem::path& target)
 {
@@ -43,13 +39,13 @@ bool convert(const std::filesystem::path& source, const std::filesystem::path& t
         return false;
     const auto tmp = temporaryTarget(absTarget);
 
-    bool ok = runFfmpeg(makeArguments(toQString(absSource), toQString(tmp)), nullptr, timeoutMs);
+    bool ok = runFfmpeg(makeArguments(Gui::pathToQString(absSource), Gui::pathToQString(tmp)), nullptr, timeoutMs);
     if (ok) {
         std::filesystem::rename(tmp, absTarget, ec);
         ok = !ec;
         if (!ok)
-            Kestrum::Logger(3) << "Failed to rename " << toQString(tmp).toStdString() << " to "
-                               << toQString(absTarget).toStdString() << ": " << ec.message();
+            Kestrum::Logger(3) << "Failed to rename " << Gui::pathToQString(tmp).toStdString() << " to "
+                               << Gui::pathToQString(absTarget).toStdString() << ": " << ec.message();
     }
     if (!ok)
         std::filesystem::remove(tmp, ec);
@@ -118,14 +114,14 @@ std::vector<bool> convertSounds(
             prepared = false;
             break;
         }
-        arguments << QStringLiteral("-i") << toQString(absSource);
+        arguments << QStringLiteral("-i") << Gui::pathToQString(absSource);
         targets.push_back(absTarget);
         temporaries.push_back(temporaryTarget(absTarget));
     }
     if (prepared) {
         for (size_t i = 0; i < temporaries.size(); ++i)
             arguments << QStringLiteral("-map") << QStringLiteral("%1:a:0").arg(i) << QStringLiteral("-c:a")
-                      << QStringLiteral("pcm_s16le") << toQString(temporaries[i]);
+                      << QStringLiteral("pcm_s16le") << Gui::pathToQString(temporaries[i]);
     }
     const int batchTimeoutMs = timeoutMs > INT32_MAX / static_cast<int>(temporaries.size() + 1)
         ? INT32_MAX
@@ -136,8 +132,8 @@ std::vector<bool> convertSounds(
             std::filesystem::rename(temporaries[i], targets[i], ec);
             result[i] = !ec;
             if (ec) {
-                Kestrum::Logger(3) << "Failed to rename " << toQString(temporaries[i]).toStdString() << " to "
-                                   << toQString(targets[i]).toStdString() << ": " << ec.message();
+                Kestrum::Logger(3) << "Failed to rename " << Gui::pathToQString(temporaries[i]).toStdString() << " to "
+                                   << Gui::pathToQString(targets[i]).toStdString() << ": " << ec.message();
                 std::filesystem::remove(temporaries[i], ec);
             }
         }

@@ -22,6 +22,7 @@
 #include "Logger.hpp"
 #include "PropertyTree.hpp"
 #include "ScopeTimer.hpp"
+#include "PathText.hpp"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
@@ -66,17 +67,6 @@ QString translated(const char* text)
     return QCoreApplication::translate("MapToolWindow", text);
 }
 
-QString fromPath(const fs::path& path)
-{
-    const auto text = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), static_cast<int>(text.size()));
-}
-
-fs::path toPath(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
-}
 
 std::string utf8(const QString& text)
 {
@@ -325,7 +315,7 @@ MapToolWindow::MapToolWindow(const Core::IGameDatabaseContainer* databaseContain
 
     const fs::path installation = findHeroes3Installation(true);
     if (f.heroes3Path->text().isEmpty() && !installation.empty())
-        f.heroes3Path->setText(fromPath(installation));
+        f.heroes3Path->setText(Gui::pathToQString(installation));
     if (f.mapFilename->text().isEmpty())
         f.mapFilename->setText(s_defaultFilename);
     if (f.mapGamename->text().isEmpty())
@@ -383,7 +373,7 @@ std::vector<std::pair<QString, QString>> MapToolWindow::listTemplates(const fs::
     std::sort(files.begin(), files.end());
     std::vector<std::pair<QString, QString>> result;
     for (const fs::path& file : files)
-        result.emplace_back(fromPath(file.stem()), fromPath(file));
+        result.emplace_back(Gui::pathToQString(file.stem()), Gui::pathToQString(file));
     return result;
 }
 
@@ -392,10 +382,10 @@ void MapToolWindow::updateOutputPaths()
     Form&          f            = *m_form;
     const QString  name         = f.mapFilename->text();
     const QString  installation = f.heroes3Path->text();
-    const fs::path folder =
-        installation.isEmpty() ? Kestrum::AppLocations("Zarovia", "").getAppdataDir() / "Maps" : toPath(installation) / "Maps";
-    f.zrMapPath->setText(fromPath(folder / toPath(name + ".json")));
-    f.h3mMapPath->setText(fromPath(folder / toPath(name + ".h3m")));
+    const fs::path folder       = installation.isEmpty() ? Kestrum::AppLocations("Zarovia", "").getAppdataDir() / "Maps"
+                                                         : Gui::qStringToPath(installation) / "Maps";
+    f.zrMapPath->setText(Gui::pathToQString(folder / Gui::qStringToPath(name + ".json")));
+    f.h3mMapPath->setText(Gui::pathToQString(folder / Gui::qStringToPath(name + ".h3m")));
 }
 
 void MapToolWindow::generateNewSeed()
@@ -500,13 +490,13 @@ void MapToolWindow::generateMap()
         return;
     }
     updateOutputPaths();
-    const fs::path  zrPath  = toPath(f.zrMapPath->text());
-    const fs::path  h3mPath = toPath(f.h3mMapPath->text());
+    const fs::path  zrPath  = Gui::qStringToPath(f.zrMapPath->text());
+    const fs::path  h3mPath = Gui::qStringToPath(f.h3mMapPath->text());
     std::error_code ec;
     if (fs::exists(zrPath, ec) || fs::exists(h3mPath, ec)) {
         const auto answer = QMessageBox::question(this, translated("Overwrite map"),
             translated("The map \"%1\" already exists in %2. Overwrite it?")
-                .arg(f.mapFilename->text(), fromPath(zrPath.parent_path())),
+                .arg(f.mapFilename->text(), Gui::pathToQString(zrPath.parent_path())),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes) {
             f.labelStatus->setText(translated("Cancelled"));
@@ -532,7 +522,7 @@ void MapToolWindow::generateMap()
     const QString  gameName     = f.mapGamename->text();
 
     MapConverter::Settings settings;
-    settings.m_inputs.m_zrTemplate    = toPath(templatePath);
+    settings.m_inputs.m_zrTemplate    = Gui::qStringToPath(templatePath);
     settings.m_outputs.m_zrMap        = zrPath;
     settings.m_outputs.m_h3m.m_binary = h3mPath;
     MapConverter::TemplateSettings templateSettings;

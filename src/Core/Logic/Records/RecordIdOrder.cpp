@@ -3,6 +3,7 @@
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryFaction.hpp"
 #include "Records/LibraryHero.hpp"
+#include "Records/LibraryPlayer.hpp"
 #include "Records/LibraryResource.hpp"
 #include "Records/LibrarySecondarySkill.hpp"
 #include "Records/LibrarySpell.hpp"
@@ -26,6 +27,11 @@ const std::string& recordOrderId(const LibraryHero* record)
 }
 
 const std::string& recordOrderId(const LibraryResource* record)
+{
+    return record->id;
+}
+
+const std::string& recordOrderId(const LibraryPlayer* record)
 {
     return record->id;
 }

@@ -17,6 +17,7 @@ namespace Zarovia::Core {
 ZRCORELOGIC_EXPORT const std::string& recordOrderId(const LibraryArtifact* record);
 ZRCORELOGIC_EXPORT const std::string& recordOrderId(const LibraryFaction* record);
 ZRCORELOGIC_EXPORT const std::string& recordOrderId(const LibraryHero* record);
+ZRCORELOGIC_EXPORT const std::string& recordOrderId(const LibraryPlayer* record);
 ZRCORELOGIC_EXPORT const std::string& recordOrderId(const LibraryResource* record);
 ZRCORELOGIC_EXPORT const std::string& recordOrderId(const LibrarySecondarySkill* record);
 ZRCORELOGIC_EXPORT const std::string& recordOrderId(const LibrarySpell* record);

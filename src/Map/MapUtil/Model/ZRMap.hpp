@@ -9,6 +9,7 @@
 #include "Model/ZRTileMap.hpp"
 
 #include "Database/IGameDatabase.hpp"
+#include "Values/RecordIdOrder.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "PropertyTree.hpp"
 
@@ -100,36 +101,36 @@ struct ZRMAPUTIL_EXPORT ZRMap {
         bool operator==(const Config&) const = default;
     };
 
-    MapFormat                                       m_format = MapFormat::Invalid;
-    uint64_t                                        m_seed   = 0;
-    ZRTileMap                                       m_tileMap;
-    ZRPackedTileMap                                 m_packedTileMap;
-    std::string                                     m_name;
-    std::string                                     m_descr;
-    uint8_t                                         m_difficulty = 0;
-    bool                                            m_isWaterMap = false;
-    bool                                            m_anyPlayers = true;
-    std::map<Core::LibraryPlayerConstPtr, ZRPlayer> m_players;
-    std::vector<ZRHero>                             m_wanderingHeroes;
-    std::vector<ZRTown>                             m_towns;
-    std::vector<ZRDebugTile>                        m_debugTiles;
-    ZRRngTemplate                                   m_rngTemplate; // read from "template", never written
-    Objects                                         m_objects;
-    Config                                          m_config;
-    ZRDisabledMap<Core::LibraryHero>                m_disabledHeroes;
-    ZRDisabledMap<Core::LibraryArtifact>            m_disabledArtifacts;
-    ZRDisabledMap<Core::LibrarySpell>               m_disabledSpells;
-    ZRDisabledMap<Core::LibrarySecondarySkill>      m_disabledSkills;
-    ZRDisabledMap<Core::LibraryMapBank>             m_disabledBanks;
-    std::vector<Core::LibraryHeroConstPtr>          m_placeholderHeroes;
-    std::vector<ZRDisposedHero>                     m_disposedHeroes;
-    std::vector<ZRHeroData>                         m_customHeroes;
-    std::vector<ZRCustomHeroDataExt>                m_customHeroDataExt;
-    std::vector<ZRGlobalMapEvent>                   m_globalEvents;
-    std::vector<Core::LibraryObjectDef>             m_objectDefs;
-    ZRVictoryCondition                              m_victoryCondition;
-    ZRLossCondition                                 m_lossCondition;
-    std::vector<ZRRumor>                            m_rumors;
+    MapFormat                                      m_format = MapFormat::Invalid;
+    uint64_t                                       m_seed   = 0;
+    ZRTileMap                                      m_tileMap;
+    ZRPackedTileMap                                m_packedTileMap;
+    std::string                                    m_name;
+    std::string                                    m_descr;
+    uint8_t                                        m_difficulty = 0;
+    bool                                           m_isWaterMap = false;
+    bool                                           m_anyPlayers = true;
+    Core::RecordMap<Core::LibraryPlayer, ZRPlayer> m_players;
+    std::vector<ZRHero>                            m_wanderingHeroes;
+    std::vector<ZRTown>                            m_towns;
+    std::vector<ZRDebugTile>                       m_debugTiles;
+    ZRRngTemplate                                  m_rngTemplate; // read from "template", never written
+    Objects                                        m_objects;
+    Config                                         m_config;
+    ZRDisabledMap<Core::LibraryHero>               m_disabledHeroes;
+    ZRDisabledMap<Core::LibraryArtifact>           m_disabledArtifacts;
+    ZRDisabledMap<Core::LibrarySpell>              m_disabledSpells;
+    ZRDisabledMap<Core::LibrarySecondarySkill>     m_disabledSkills;
+    ZRDisabledMap<Core::LibraryMapBank>            m_disabledBanks;
+    std::vector<Core::LibraryHeroConstPtr>         m_placeholderHeroes;
+    std::vector<ZRDisposedHero>                    m_disposedHeroes;
+    std::vector<ZRHeroData>                        m_customHeroes;
+    std::vector<ZRCustomHeroDataExt>               m_customHeroDataExt;
+    std::vector<ZRGlobalMapEvent>                  m_globalEvents;
+    std::vector<Core::LibraryObjectDef>            m_objectDefs;
+    ZRVictoryCondition                             m_victoryCondition;
+    ZRLossCondition                                m_lossCondition;
+    std::vector<ZRRumor>                           m_rumors;
 
     const Core::IGameDatabase* m_database = nullptr;
 

@@ -9,6 +9,7 @@
 #include "Reflection/EnumNames.hpp"
 #include "Values/HeroSkill.hpp"
 #include "Database/IGameDatabase.hpp"
+#include "Values/RecordIdOrder.hpp"
 #include "Records/Reward.hpp"
 #include "Values/ScoreAttr.hpp"
 #include "Records/SpellFilter.hpp"
@@ -250,14 +251,14 @@ struct ZRRngUserSettings {
         bool operator==(const Difficulty&) const = default;
     };
 
-    std::map<Core::LibraryPlayerConstPtr, ZRRngUserPlayerSettings> m_players;
-    Difficulty                                                     m_difficulty;
-    RoadType                                                       m_defaultRoad     = RoadType::Cobblestone;
-    RoadType                                                       m_innerRoad       = RoadType::Gravel;
-    RoadType                                                       m_borderRoad      = RoadType::Dirt;
-    int32_t                                                        m_difficultyScale = 100;
-    int32_t                                                        m_mapSize         = 144;
-    bool                                                           m_hasUnderground  = false;
+    Core::RecordMap<Core::LibraryPlayer, ZRRngUserPlayerSettings> m_players;
+    Difficulty                                                    m_difficulty;
+    RoadType                                                      m_defaultRoad     = RoadType::Cobblestone;
+    RoadType                                                      m_innerRoad       = RoadType::Gravel;
+    RoadType                                                      m_borderRoad      = RoadType::Dirt;
+    int32_t                                                       m_difficultyScale = 100;
+    int32_t                                                       m_mapSize         = 144;
+    bool                                                          m_hasUnderground  = false;
 
     bool operator==(const ZRRngUserSettings&) const = default;
 };

@@ -26,6 +26,8 @@ struct RngSettingsFixture : ::testing::Test {
 
     RngSettingsFixture()
     {
+        red.id  = "red"; // player entries are ordered by id
+        blue.id = "blue";
         db.container<Core::LibraryPlayer>().add("red", &red);
         db.container<Core::LibraryPlayer>().add("blue", &blue);
         db.container<Core::LibraryFaction>().add("castle", &castle);
