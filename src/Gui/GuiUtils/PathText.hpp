@@ -18,7 +18,8 @@ inline QString pathToQString(const std::filesystem::path& path)
 inline std::filesystem::path qStringToPath(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
 }
 
 }

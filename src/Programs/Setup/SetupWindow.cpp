@@ -2,6 +2,7 @@
 
 #include "DesktopPlatform.hpp"
 #include "ShellUtils.hpp"
+#include "PathText.hpp"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -36,21 +37,9 @@ QString translated(const char* text)
     return QCoreApplication::translate("SetupWindow", text);
 }
 
-fs::path toPath(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-QString toText(const fs::path& path)
-{
-    const auto u8 = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(u8.data()), int(u8.size()));
-}
-
 QString quoted(const fs::path& path)
 {
-    return QLatin1Char('"') + toText(path) + QLatin1Char('"');
+    return QLatin1Char('"') + Gui::pathToQString(path) + QLatin1Char('"');
 }
 
 QString systemMessage(const std::error_code& ec)
@@ -172,7 +161,7 @@ SetupWindow::~SetupWindow() = default;
 InstallRequest SetupWindow::request() const
 {
     InstallRequest request;
-    request.programFolder = toPath(m_programFolder);
+    request.programFolder = Gui::qStringToPath(m_programFolder);
     request.root          = m_form->destPath->text();
     request.shortcut      = m_form->checkBoxShortcut->isChecked();
     request.startLauncher = m_form->checkBoxStartLauncher->isChecked();
@@ -196,7 +185,7 @@ QStringList install(const InstallRequest& request)
 {
     if (request.root.trimmed().isEmpty())
         return {translated("No installation root is given.")};
-    const fs::path root = toPath(request.root);
+    const fs::path root = Gui::qStringToPath(request.root);
     if (!root.is_absolute())
         return {translated("The installation root %1 is not an absolute path.").arg(quoted(root))};
 
@@ -236,7 +225,8 @@ QStringList install(const InstallRequest& request)
         const fs::path launcher = target / s_launcherFile;
         if (!fs::is_regular_file(launcher, ec))
             problems << translated("The launcher %1 is missing.").arg(quoted(launcher));
-        else if (!QProcess::startDetached(toText(launcher), {QStringLiteral("--post-install")}, toText(target)))
+        else if (!QProcess::startDetached(
+                     Gui::pathToQString(launcher), {QStringLiteral("--post-install")}, Gui::pathToQString(target)))
             problems << translated("The launcher %1 could not be started.").arg(quoted(launcher));
     }
     return problems;

@@ -51,6 +51,7 @@
 #include "Records/LibraryUnit.hpp"
 #include "Rules/AdventureEstimation.hpp"
 #include "Rules/GeneralEstimation.hpp"
+#include "PathText.hpp"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractItemView>
@@ -104,12 +105,6 @@ constexpr const char* s_positionPresets[] = {
     QT_TRANSLATE_NOOP("EmulatorMainWidget", "Ruins"),
     QT_TRANSLATE_NOOP("EmulatorMainWidget", "Spit"),
 };
-
-QString pathText(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), int(text.size()));
-}
 
 // The hero as the equality guard of the estimation sees it.
 bool sameHero(const Core::AdventureHero& a, const Core::AdventureHero& b)
@@ -474,7 +469,7 @@ void EmulatorMainWidget::loadAdventureData()
         reason = QString::fromUtf8(error.what());
     }
     if (!ok) {
-        showError(tr("The replay %1 could not be loaded, the setup stays as it was. %2").arg(pathText(path), reason));
+        showError(tr("The replay %1 could not be loaded, the setup stays as it was. %2").arg(Gui::pathToQString(path), reason));
         return;
     }
     const size_t slotCount = m_setup.att.squad.stacks.size();
@@ -659,11 +654,12 @@ int EmulatorMainWidget::execBattle(bool isReplay, bool isQuickCombat)
         Core::AdventureReplayData loaded;
         try {
             if (!loaded.load(record.path, m_gameDatabase)) {
-                showError(tr("The replay %1 could not be read.").arg(pathText(record.path)));
+                showError(tr("The replay %1 could not be read.").arg(Gui::pathToQString(record.path)));
                 return 0;
             }
         } catch (const std::exception& error) {
-            showError(tr("The replay %1 could not be read: %2").arg(pathText(record.path), QString::fromUtf8(error.what())));
+            showError(
+                tr("The replay %1 could not be read: %2").arg(Gui::pathToQString(record.path), QString::fromUtf8(error.what())));
             return 0;
         }
         replay.bat     = std::move(loaded.bat);
@@ -754,7 +750,7 @@ int EmulatorMainWidget::execBattle(bool isReplay, bool isQuickCombat)
         if (record.path.empty())
             return;
         if (!replay.save(record.path))
-            showError(tr("The replay could not be saved to %1").arg(pathText(record.path)));
+            showError(tr("The replay could not be saved to %1").arg(Gui::pathToQString(record.path)));
     };
     if (!isReplay && !record.path.empty()) {
         save();

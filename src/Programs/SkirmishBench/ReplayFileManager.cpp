@@ -1,4 +1,5 @@
 #include "ReplayFileManager.hpp"
+#include "PathText.hpp"
 
 #include <algorithm>
 #include <set>
@@ -14,8 +15,7 @@ namespace {
 
 fs::path pathOfName(const fs::path& root, const QString& name)
 {
-    const QByteArray utf8 = name.toUtf8();
-    return root / fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), size_t(utf8.size())) + u8".json");
+    return root / Gui::qStringToPath(name + QStringLiteral(".json"));
 }
 
 // A name stays inside the folder: no separator, no root, not "." or "..".
@@ -36,8 +36,7 @@ ReplayFileManager::~ReplayFileManager() = default;
 
 QString ReplayFileManager::nameOf(const fs::path& path)
 {
-    const std::u8string stem = path.stem().u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(stem.data()), int(stem.size()));
+    return Gui::pathToQString(path.stem());
 }
 
 void ReplayFileManager::setRootFolder(const fs::path& root)
