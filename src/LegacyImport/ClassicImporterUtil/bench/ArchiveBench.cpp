@@ -138,9 +138,10 @@ void BM_InflateLod(benchmark::State& state)
     state.counters["out/s"]      = benchmark::Counter(double(lod.inflatedSize), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// zlib's own speed on the same entries, for comparison: one uncompress() per entry into a buffer
-// made beforehand, then compress2() at level 5 (the archive's level).
-void BM_ZlibInflateEntries(benchmark::State& state)
+// Inflates every entry of the big LOD into one buffer made beforehand with `inflate(entry, out)`,
+// which says whether the entry read.
+template<class Inflate>
+void inflateEntriesInPlace(benchmark::State& state, Inflate inflate)
 {
     const BigLod&                  lod   = bigLod();
     const Kestrum::ByteArrayHolder bytes = Kestrum::readFileIntoHolder(lod.file);
@@ -148,34 +149,31 @@ void BM_ZlibInflateEntries(benchmark::State& state)
     auto                           archive = readLod(bytes, log);
     std::vector<uint8_t>           out(g_entryPlain);
     for (auto _ : state) {
-        for (const auto& entry : archive->m_binaryRecords) {
-            uLongf size = static_cast<uLongf>(out.size());
-            if (uncompress(out.data(), &size, entry.m_blob.data(), static_cast<uLong>(entry.m_blob.size())) != Z_OK)
+        for (const auto& entry : archive->m_binaryRecords)
+            if (!inflate(entry.m_blob.ref(), out))
                 state.SkipWithError("inflate failed");
-        }
     }
     setRate(state, lod.fileSize);
     state.counters["out/s"] = benchmark::Counter(double(lod.inflatedSize), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The quick inflate on the same entries into the same buffer.
+// zlib's own speed on the same entries, for comparison: one uncompress() per entry, then
+// compress2() at level 5 (the archive's level).
+void BM_ZlibInflateEntries(benchmark::State& state)
+{
+    inflateEntriesInPlace(state, [](const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+        uLongf size = static_cast<uLongf>(out.size());
+        return uncompress(out.data(), &size, in.data(), static_cast<uLong>(in.size())) == Z_OK;
+    });
+}
+
+// The quick inflate on the same entries.
 void BM_QuickInflateEntries(benchmark::State& state)
 {
-    const BigLod&                  lod   = bigLod();
-    const Kestrum::ByteArrayHolder bytes = Kestrum::readFileIntoHolder(lod.file);
-    std::ostringstream             log;
-    auto                           archive = readLod(bytes, log);
-    std::vector<uint8_t>           out(g_entryPlain);
-    for (auto _ : state) {
-        for (const auto& entry : archive->m_binaryRecords) {
-            size_t produced = 0, consumed = 0;
-            if (!Kestrum::Detail::inflateZlibMember(
-                    entry.m_blob.data(), entry.m_blob.size(), out.data(), out.size(), &produced, &consumed))
-                state.SkipWithError("inflate failed");
-        }
-    }
-    setRate(state, lod.fileSize);
-    state.counters["out/s"] = benchmark::Counter(double(lod.inflatedSize), benchmark::Counter::kIsIterationInvariantRate);
+    inflateEntriesInPlace(state, [](const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+        size_t produced = 0, consumed = 0;
+        return Kestrum::Detail::inflateZlibMember(in.data(), in.size(), out.data(), out.size(), &produced, &consumed);
+    });
 }
 
 void BM_ZlibDeflateEntries(benchmark::State& state)
