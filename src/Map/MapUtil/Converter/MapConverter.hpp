@@ -145,10 +145,11 @@ public:
         std::vector<FileBuffer> m_files;
     };
 
-    // One scenario of a campaign as the folder form receives it.
+    // One scenario slot of a campaign as the folder form receives it; an empty slot gives no file.
     struct FolderEntry {
         std::string              m_fileName; // as stored in the campaign
         Kestrum::ByteArrayHolder m_data;
+        bool                     m_hasMap = true;
     };
 
 public:

@@ -4,7 +4,10 @@
 
 #include "ByteOrderStream.hpp"
 
+#include <algorithm>
+#include <exception>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,6 +18,8 @@ namespace {
 
 constexpr uint32_t s_extendedVersion = 10;
 constexpr uint8_t  s_sizeWidth       = 4;
+// Precondition bytes tried beyond those the map parts need (8 empty slots each).
+constexpr uint64_t s_extraPreconditionBytes = 3;
 
 // Bytes of a version-10 trailing block after its first 33, by scenario index.
 constexpr uint64_t s_extendedTrailer[] = {31, 34, 34, 37, 21, 33, 35, 31};
@@ -91,13 +96,15 @@ uint64_t emptyTrailingBlockSize(uint32_t version, size_t index)
     return 1 + 19 + (version >= 6 ? 18 : 17) + 1;
 }
 
-void readScenario(Kestrum::ByteOrderDataStream& stream, H3CScenario& scenario)
+// Reads one scenario header whose preconditions take `preconditionBytes` bytes; all their bits
+// are kept until the number of slots is known.
+void readScenario(Kestrum::ByteOrderDataStream& stream, H3CScenario& scenario, uint64_t preconditionBytes)
 {
     const bool extended = scenario.m_version >= s_extendedVersion;
     stream.readString(scenario.m_filename);
     stream >> scenario.m_packedMapSize;
-    Detail::requireBytes(stream, packedBytes(scenario.m_scenarioCount), 1, "Scenario preconditions");
-    scenario.m_preconditions.assign(scenario.m_scenarioCount, 0);
+    Detail::requireBytes(stream, preconditionBytes, 1, "Scenario preconditions");
+    scenario.m_preconditions.assign(preconditionBytes * 8, 0);
     stream.readBitVector(scenario.m_preconditions);
     stream >> scenario.m_regionColor >> scenario.m_difficulty;
     stream.readString(scenario.m_regionText);
@@ -121,6 +128,41 @@ void readScenario(Kestrum::ByteOrderDataStream& stream, H3CScenario& scenario)
     stream.readBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
 }
 
+// The scenario headers from the read offset on, for one width of the preconditions: as many as
+// read, up to the end or to the first that does not; the offset is left after the last one.
+struct SlotsRead {
+    std::vector<H3CScenario> slots;
+    std::exception_ptr       failure; // of the header after the last one read
+    int64_t                  failureOffset = 0;
+};
+
+SlotsRead readSlots(Kestrum::ByteOrderDataStream& stream, uint32_t version, uint64_t preconditionBytes)
+{
+    SlotsRead result;
+    auto&     buffer = stream.getBuffer();
+    while (buffer.remainingRead() > 0) {
+        const int64_t start = buffer.readOffset();
+        H3CScenario   scenario;
+        scenario.m_version = version;
+        scenario.m_index   = static_cast<uint32_t>(result.slots.size());
+        try {
+            readScenario(stream, scenario, preconditionBytes);
+        } catch (const std::exception&) {
+            result.failure       = std::current_exception();
+            result.failureOffset = buffer.readOffset();
+            buffer.setReadOffset(start);
+            break;
+        }
+        result.slots.push_back(std::move(scenario));
+    }
+    return result;
+}
+
+size_t mapSlots(const std::vector<H3CScenario>& slots)
+{
+    return static_cast<size_t>(std::count_if(slots.begin(), slots.end(), [](const H3CScenario& s) { return s.hasMap(); }));
+}
+
 }
 
 bool H3CScenario::operator==(const H3CScenario& other) const
@@ -134,16 +176,10 @@ bool H3CScenario::operator==(const H3CScenario& other) const
 
 void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream)
 {
-    Detail::SizeWidthScope width(stream, s_sizeWidth);
-    // Nothing of an earlier read stays; the scenarios keep only their map parts.
-    std::vector<H3CScenario> scenarios = std::move(m_scenarios);
-    *this                              = H3CCampaign();
-    for (H3CScenario& scenario : scenarios) {
-        H3CScenario fresh;
-        fresh.m_mapData = scenario.m_mapData;
-        scenario        = std::move(fresh);
-    }
-    m_scenarios = std::move(scenarios);
+    Detail::SizeWidthScope sizeWidth(stream, s_sizeWidth);
+    // Nothing of an earlier read stays; of the scenarios only their map parts are taken.
+    const std::vector<H3CScenario> scenarios = std::move(m_scenarios);
+    *this                                    = H3CCampaign();
 
     stream >> m_version;
     if (m_version >= s_extendedVersion)
@@ -155,16 +191,51 @@ void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream)
         stream >> m_difficultyChoosenByPlayer;
     stream >> m_musicId;
 
-    const auto count = static_cast<uint32_t>(m_scenarios.size());
-    for (uint32_t i = 0; i < count; ++i) {
-        H3CScenario& scenario    = m_scenarios[i];
-        scenario.m_version       = m_version;
-        scenario.m_scenarioCount = count;
-        scenario.m_index         = i;
-        readScenario(stream, scenario);
-        if (scenario.m_filename.empty())
-            scenario.m_filename = "file" + std::to_string(i) + ".h3m";
+    // The preconditions take a bit per slot, so their width follows from the number of slots,
+    // which is known only once they are read: the width is the one whose slots agree with it. A
+    // campaign has at least a slot per map part; a few more bytes than those need are tried.
+    auto&          buffer = stream.getBuffer();
+    const int64_t  first  = buffer.readOffset();
+    const size_t   parts  = scenarios.size();
+    const uint64_t least  = std::max<uint64_t>(1, packedBytes(parts));
+    SlotsRead      firstTry;
+    // The slots of a width that reads the header to its end, to name what does not fit the file.
+    std::optional<size_t> wholeHeaderMaps;
+    for (uint64_t width = least;; ++width) {
+        buffer.setReadOffset(first);
+        SlotsRead  read    = readSlots(stream, m_version, width);
+        const bool fits    = std::max<uint64_t>(1, packedBytes(read.slots.size())) == width;
+        const auto withMap = mapSlots(read.slots);
+        if (fits && withMap == parts) {
+            m_scenarios = std::move(read.slots);
+            break;
+        }
+        if (fits && !read.failure && !wholeHeaderMaps)
+            wholeHeaderMaps = withMap;
+        if (width == least)
+            firstTry = std::move(read);
+        if (width == least + s_extraPreconditionBytes) {
+            if (!wholeHeaderMaps && firstTry.failure) {
+                buffer.setReadOffset(firstTry.failureOffset);
+                std::rethrow_exception(firstTry.failure);
+            }
+            throw std::runtime_error("The campaign header has "
+                + std::to_string(wholeHeaderMaps ? *wholeHeaderMaps : mapSlots(firstTry.slots))
+                + " scenarios with a map, the file holds " + std::to_string(parts) + " scenario maps");
+        }
     }
+
+    const auto count = static_cast<uint32_t>(m_scenarios.size());
+    size_t     part  = 0;
+    for (H3CScenario& scenario : m_scenarios) {
+        scenario.m_scenarioCount = count;
+        scenario.m_preconditions.resize(count);
+        if (scenario.hasMap())
+            scenario.m_mapData = scenarios[part++].m_mapData;
+    }
+    m_trailingData.resize(static_cast<size_t>(buffer.remainingRead()));
+    if (!m_trailingData.empty())
+        stream.readBlock(m_trailingData.data(), m_trailingData.size());
 }
 
 void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
@@ -208,6 +279,8 @@ void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
             stream.writeBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
         }
     }
+    if (!m_trailingData.empty())
+        stream.writeBlock(m_trailingData.data(), m_trailingData.size());
 }
 
 }
