@@ -284,6 +284,31 @@ TEST(MapConvertTool, CampaignKeepsEveryScenarioMap)
     EXPECT_EQ(load.exitCode, 0) << load.err;
 }
 
+// A loaded native map saved again is the same file, for a generated map and for one converted from
+// a real h3m: its roads and rivers are stored once.
+TEST(MapConvertTool, NativeSaveIsIdempotent)
+{
+    TempDir tmp;
+    ASSERT_EQ(generateMap(tmp, tmp / "made").exitCode, 0);
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "realfiles/hota__Gold_Rush.h3m", tmp / "real.h3m");
+    const auto converted = convertTool(tmp,
+        {"--input-h3m", (tmp / "real.h3m").string(), "--output-zrMap", (tmp / "real.json").string(), "--tasks", "H3MToZRMap"});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+
+    for (const char* name : {"made/map.json", "real.json"}) {
+        SCOPED_TRACE(name);
+        const std::string first = readFile(tmp / name);
+        std::string       input = (tmp / name).string();
+        for (const char* again : {"again.json", "third.json"}) {
+            const auto output = (tmp / again).string();
+            const auto saved  = convertTool(tmp, {"--input-zrMap", input, "--output-zrMap", output, "--tasks", "LoadZR,SaveZR"});
+            ASSERT_EQ(saved.exitCode, 0) << saved.err;
+            EXPECT_EQ(readFile(output), first) << again;
+            input = output;
+        }
+    }
+}
+
 // The legacy map to its JSON and back reads no database, so the content is not loaded; a task
 // that needs the database loads it on the way.
 TEST(MapConvertTool, ContentIsLoadedOnlyForTasksThatNeedIt)

@@ -292,6 +292,51 @@ TEST(MapConverterTasks, LoadZRSaveZRRoundTrip)
     EXPECT_EQ(rig.databases.m_kinds, (std::vector<int>{1, 1}));
 }
 
+// A loaded map saved again is the same document, however often: its roads and rivers are packed
+// once, and one taken off the tiles before a save stays off.
+TEST(MapConverterTasks, SavingALoadedMapPacksItsTilesOnce)
+{
+    ConverterRig rig;
+    ZRMap&       map = rig.converter.m_map;
+    map.m_format     = MapFormat::SOD;
+    map.m_database   = fixtureDatabase();
+    map.m_tileMap    = {.m_width = 4, .m_height = 3, .m_depth = 1};
+    map.m_tileMap.updateSize();
+    for (auto& tile : map.m_tileMap.m_tiles)
+        tile.m_terrain = fixtureDatabase()->terrains()->find("sod.terrain.grass");
+    map.m_tileMap.get(1, 0, 0).m_roadType  = RoadType::Dirt;
+    map.m_tileMap.get(2, 0, 0).m_roadType  = RoadType::Dirt;
+    map.m_tileMap.get(3, 2, 0).m_riverType = RiverType::Water;
+
+    auto save = [&](const char* name) {
+        MapConverter::Settings settings;
+        settings.m_outputs.m_zrMap = rig.dir / name;
+        rig.converter.setSettings(settings);
+        rig.converter.run(Task::SaveZR, 0);
+        return readBytes(rig.dir / name);
+    };
+    auto load = [&](const char* name) {
+        MapConverter::Settings settings;
+        settings.m_inputs.m_zrMap = rig.dir / name;
+        rig.converter.setSettings(settings);
+        rig.converter.run(Task::LoadZR, 0);
+    };
+    const std::string first = save("first.json");
+    load("first.json");
+    EXPECT_EQ(save("second.json"), first);
+    load("second.json");
+    EXPECT_EQ(save("third.json"), first);
+    EXPECT_EQ(map.m_packedTileMap.m_roads.at(0).m_tiles.size(), 2u);
+
+    map.m_tileMap.get(1, 0, 0).m_roadType  = RoadType::None;
+    map.m_tileMap.get(3, 2, 0).m_riverType = RiverType::None;
+    save("cut.json");
+    load("cut.json");
+    EXPECT_EQ(map.m_tileMap.get(1, 0, 0).m_roadType, RoadType::None);
+    EXPECT_EQ(map.m_tileMap.get(2, 0, 0).m_roadType, RoadType::Dirt);
+    EXPECT_EQ(map.m_tileMap.get(3, 2, 0).m_riverType, RiverType::None);
+}
+
 // The h3m JSON round trip passes on a whole map and never passes when the input's trailer is
 // followed by more bytes, although the bytes written back agree with the map that was read.
 TEST(MapConverterTasks, H3MRoundTripJsonNeedsAnIntactTrailer)

@@ -86,6 +86,41 @@ TEST_F(PackedTileMapTest, PackThenUnpackRestoresRandomTiles)
     EXPECT_EQ(again, packed);
 }
 
+// A packed form that already holds a map (one read with it) is replaced, not added to: packing
+// twice gives the same form, and a road or river taken off the tiles is gone from it.
+TEST_F(PackedTileMapTest, PackingReplacesWhatTheFormHeld)
+{
+    ZRTileMap map              = makeMap(3, 2, 1, &m_grass);
+    map.m_tiles[1].m_terrain   = &m_sand;
+    map.m_tiles[2].m_roadType  = RoadType::Gravel;
+    map.m_tiles[4].m_riverType = RiverType::Lava;
+    map.m_tiles[5].m_roadType  = RoadType::Dirt;
+    ZRPackedTileMap packed;
+    packed.packFromMap(map);
+    const ZRPackedTileMap once = packed;
+    packed.packFromMap(map);
+    EXPECT_EQ(packed, once);
+    EXPECT_EQ(packed.m_roads[1].m_tiles, std::vector<ZRPos>{ZRPos(2, 0, 0)});
+
+    map.m_tiles[2].m_roadType  = RoadType::None;
+    map.m_tiles[4].m_riverType = RiverType::None;
+    for (auto& tile : map.m_tiles)
+        tile.m_terrain = &m_water;
+    packed.packFromMap(map);
+    EXPECT_TRUE(packed.m_roads[1].m_tiles.empty());
+    EXPECT_TRUE(packed.m_rivers[3].m_tiles.empty());
+    EXPECT_EQ(packed.m_roads[0].m_tiles, std::vector<ZRPos>{ZRPos(2, 1, 0)});
+    EXPECT_EQ(packed.m_terrains, std::vector<Core::LibraryTerrainConstPtr>{&m_water});
+    ZRPackedTileMap fresh;
+    fresh.packFromMap(map);
+    EXPECT_EQ(packed, fresh);
+
+    // A map that cannot be packed leaves the form as it was.
+    map.m_tiles[0].m_roadType = RoadType(9);
+    EXPECT_THROW(packed.packFromMap(map), std::runtime_error);
+    EXPECT_EQ(packed, fresh);
+}
+
 TEST_F(PackedTileMapTest, SingleTerrainWithoutLayers)
 {
     ZRTileMap       map = makeMap(3, 2, 1, &m_grass);
