@@ -575,7 +575,7 @@ void MapConverter::checkJsonInputOutputEquality()
     writeJsonFile(outCopy, outTree, true);
 
     if (inDiff.empty() || outDiff.empty()) {
-        m_logOutput << "Prodive jsonDiff fields to save difference to file.\n";
+        m_logOutput << "Provide jsonDiff fields to save difference to file.\n";
     } else {
         m_logOutput << "Saving diff to: in=" << std::quoted(pathToUtf8(inDiff)) << ", out=" << std::quoted(pathToUtf8(outDiff))
                     << "\n";

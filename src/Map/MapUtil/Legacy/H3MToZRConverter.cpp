@@ -17,12 +17,14 @@
 #include "Logger.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
 namespace Zarovia {
 
+using LegacyConversion::MissingContent;
 using LegacyConversion::recordAt;
 
 namespace {
@@ -52,6 +54,84 @@ const T& recordAs(const H3MObject& object, const char* className)
     if (!record)
         throw std::runtime_error(std::string("the object has no ") + className + " data");
     return *record;
+}
+
+// What a placed object of a legacy object class is, for messages.
+std::string objectKind(int32_t objId)
+{
+    switch (objId) {
+        case 5:
+        case 65:
+        case 66:
+        case 67:
+        case 68:
+        case 69: return "artifact";
+        case 93: return "spell scroll";
+        case 6: return "pandora box";
+        case 16:
+        case 24:
+        case 25:
+        case 84:
+        case 85: return "creature bank";
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 106: return "dwelling";
+        case 216:
+        case 217:
+        case 218: return "random dwelling";
+        case 26: return "event";
+        case 33:
+        case 219: return "garrison";
+        case 34:
+        case 70: return "hero";
+        case 62: return "prison";
+        case 214: return "hero placeholder";
+        case 36: return "grail";
+        case 53:
+        case 220: return "mine";
+        case 54:
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+        case 75:
+        case 162:
+        case 163:
+        case 164: return "monster";
+        case 59:
+        case 91: return "sign";
+        case 76:
+        case 79: return "resource";
+        case 77:
+        case 98: return "town";
+        case 81: return "scholar";
+        case 83: return "seer hut";
+        case 88:
+        case 89:
+        case 90: return "shrine";
+        case 113: return "witch hut";
+        case 212: return "border gate";
+        case 215: return "quest guard";
+        default: return "object of class " + std::to_string(objId);
+    }
+}
+
+// Runs `convert`, putting what `where` gives before the message of what it throws; an id the
+// database lacks keeps its kind of error.
+template<class F, class W>
+void locate(W&& where, F&& convert)
+{
+    try {
+        convert();
+    } catch (const MissingContent& e) {
+        throw MissingContent(where() + e.what());
+    } catch (const std::out_of_range& e) {
+        throw std::out_of_range(where() + e.what());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(where() + e.what());
+    }
 }
 
 uint8_t byteAt(const std::vector<uint8_t>& list, size_t index)
@@ -162,9 +242,12 @@ Core::LibraryArtifactConstPtr H3MToZRConverter::findArtifact(uint32_t legacyId) 
         return recordAt(m_artifactsByLegacyId, legacyId, "Artifact");
     const int32_t spellId = static_cast<int32_t>(legacyId >> 16);
     auto          it      = m_scrollsBySpellId.find(spellId);
-    if (it == m_scrollsBySpellId.end())
-        throw std::out_of_range("Artifact id " + std::to_string(legacyId) + ": spell legacy id " + std::to_string(spellId)
-            + " has no scroll in the database");
+    if (it == m_scrollsBySpellId.end()) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "%#x", legacyId);
+        throw std::out_of_range("Artifact id " + std::to_string(legacyId) + " (" + hex + ") is a spell scroll of spell legacy id "
+            + std::to_string(spellId) + ", which has no scroll in the database");
+    }
     return it->second;
 }
 
@@ -488,11 +571,8 @@ void H3MToZRConverter::convertTiles(const H3MMap& src, ZRMap& dest) const
             for (int32_t x = 0; x < tileMap.m_width; ++x) {
                 const H3MTile&   legacy = src.m_tiles.m_tiles[size_t(x) + size * (size_t(y) + size_t(z) * size)];
                 ZRTileMap::Tile& tile   = tileMap.get(x, y, z);
-                try {
-                    tile.m_terrain = requiredAt(m_terrainsByLegacyId, legacy.m_terType, "Terrain");
-                } catch (const std::out_of_range& e) {
-                    throw std::out_of_range("Tile " + ZRPos(x, y, z).toPrintableString() + ": " + e.what());
-                }
+                locate([&] { return "Tile " + ZRPos(x, y, z).toPrintableString() + ": "; },
+                    [&] { tile.m_terrain = requiredAt(m_terrainsByLegacyId, legacy.m_terType, "Terrain"); });
                 tile.m_terrainView.m_view     = legacy.m_terView;
                 tile.m_riverType              = static_cast<RiverType>(legacy.m_riverType);
                 tile.m_riverView.m_view       = legacy.m_riverDir;
@@ -653,15 +733,13 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
     int32_t order = 0;
     for (size_t index = 0; index < src.m_objects.size(); ++index, ++order) {
         const H3MObject& object = src.m_objects[index];
-        try {
-            convertObject(src, object, order, tables, dest);
-        } catch (const std::out_of_range& e) {
-            throw std::out_of_range("Object " + std::to_string(index) + " at "
-                + ZRPos(object.m_pos.m_x, object.m_pos.m_y, object.m_pos.m_z).toPrintableString() + ": " + e.what());
-        } catch (const std::exception& e) {
-            throw std::runtime_error("Object " + std::to_string(index) + " at "
-                + ZRPos(object.m_pos.m_x, object.m_pos.m_y, object.m_pos.m_z).toPrintableString() + ": " + e.what());
-        }
+        auto             where  = [&] {
+            const std::string kind =
+                object.m_defnum < tables.converted.size() ? " (" + objectKind(tables.converted[object.m_defnum].objId) + ")" : "";
+            return "Object " + std::to_string(index) + kind + " at "
+                + ZRPos(object.m_pos.m_x, object.m_pos.m_y, object.m_pos.m_z).toPrintableString() + ": ";
+        };
+        locate(where, [&] { convertObject(src, object, order, tables, dest); });
     }
 
     // Allowed lists into the disabled maps; indexes the database does not know are skipped.
