@@ -56,66 +56,28 @@ const T& recordAs(const H3MObject& object, const char* className)
     return *record;
 }
 
-// What a placed object of a legacy object class is, for messages.
+// What a placed object of a legacy object class is, for messages: ranges of classes in id order.
+struct ObjectKind {
+    int32_t     first;
+    int32_t     last;
+    const char* kind;
+};
+constexpr ObjectKind s_objectKinds[] = {{5, 5, "artifact"}, {6, 6, "pandora box"}, {16, 16, "creature bank"},
+    {17, 20, "dwelling"}, {24, 25, "creature bank"}, {26, 26, "event"}, {33, 33, "garrison"}, {34, 34, "hero"}, {36, 36, "grail"},
+    {53, 53, "mine"}, {54, 54, "monster"}, {59, 59, "sign"}, {62, 62, "prison"}, {65, 69, "artifact"}, {70, 70, "hero"},
+    {71, 75, "monster"}, {76, 76, "resource"}, {77, 77, "town"}, {79, 79, "resource"}, {81, 81, "scholar"}, {83, 83, "seer hut"},
+    {84, 85, "creature bank"}, {88, 90, "shrine"}, {91, 91, "sign"}, {93, 93, "spell scroll"}, {98, 98, "town"},
+    {106, 106, "dwelling"}, {113, 113, "witch hut"}, {162, 164, "monster"}, {212, 212, "border gate"},
+    {214, 214, "hero placeholder"}, {215, 215, "quest guard"}, {216, 218, "random dwelling"}, {219, 219, "garrison"},
+    {220, 220, "mine"}};
+
 std::string objectKind(int32_t objId)
 {
-    switch (objId) {
-        case 5:
-        case 65:
-        case 66:
-        case 67:
-        case 68:
-        case 69: return "artifact";
-        case 93: return "spell scroll";
-        case 6: return "pandora box";
-        case 16:
-        case 24:
-        case 25:
-        case 84:
-        case 85: return "creature bank";
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 106: return "dwelling";
-        case 216:
-        case 217:
-        case 218: return "random dwelling";
-        case 26: return "event";
-        case 33:
-        case 219: return "garrison";
-        case 34:
-        case 70: return "hero";
-        case 62: return "prison";
-        case 214: return "hero placeholder";
-        case 36: return "grail";
-        case 53:
-        case 220: return "mine";
-        case 54:
-        case 71:
-        case 72:
-        case 73:
-        case 74:
-        case 75:
-        case 162:
-        case 163:
-        case 164: return "monster";
-        case 59:
-        case 91: return "sign";
-        case 76:
-        case 79: return "resource";
-        case 77:
-        case 98: return "town";
-        case 81: return "scholar";
-        case 83: return "seer hut";
-        case 88:
-        case 89:
-        case 90: return "shrine";
-        case 113: return "witch hut";
-        case 212: return "border gate";
-        case 215: return "quest guard";
-        default: return "object of class " + std::to_string(objId);
+    for (const ObjectKind& range : s_objectKinds) {
+        if (objId >= range.first && objId <= range.last)
+            return range.kind;
     }
+    return "object of class " + std::to_string(objId);
 }
 
 // Runs `convert`, putting what `where` gives before the message of what it throws; an id the

@@ -19,23 +19,8 @@ using namespace std::string_literals;
 
 namespace {
 
-// Reads the header part into a campaign sized for `scenarios` map parts; "" or the reader's message.
-std::string readInto(H3CCampaign& campaign, const std::string& bytes, size_t scenarios)
-{
-    campaign.m_scenarios.assign(scenarios, H3CScenario{});
-    Kestrum::ByteArrayHolder holder;
-    holder.ref().assign(bytes.begin(), bytes.end());
-    Kestrum::ByteOrderBuffer     buffer(holder, false);
-    Kestrum::ByteOrderDataStream stream(buffer);
-    try {
-        campaign.readBinary(stream);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-// As readInto, with one map part of these bytes per part.
+// Reads the header part into a campaign sized for one map part of these bytes per part; "" or the
+// reader's message.
 std::string readParts(H3CCampaign& campaign, const std::string& bytes, const std::vector<std::string>& parts)
 {
     std::vector<H3CScenario> scenarios(parts.size());
@@ -52,6 +37,12 @@ std::string readParts(H3CCampaign& campaign, const std::string& bytes, const std
         return e.what();
     }
     return "";
+}
+
+// As readParts with `scenarios` empty map parts.
+std::string readInto(H3CCampaign& campaign, const std::string& bytes, size_t scenarios)
+{
+    return readParts(campaign, bytes, std::vector<std::string>(scenarios));
 }
 
 std::string write(const H3CCampaign& campaign)

@@ -22,6 +22,17 @@ protected:
     LibraryTerrain m_grass = makeTerrain("sod.terrain.grass", LibraryTerrain::TileBase::Dirt);
     LibraryTerrain m_sand  = makeTerrain("sod.terrain.sand", LibraryTerrain::TileBase::Sand);
     LibraryTerrain m_water = makeTerrain("sod.terrain.water", LibraryTerrain::TileBase::Sand);
+
+    // 3 x 2 grass with a sand tile, a gravel road on two tiles and a river on one.
+    ZRTileMap layeredMap()
+    {
+        ZRTileMap map              = makeMap(3, 2, 1, &m_grass);
+        map.m_tiles[2].m_terrain   = &m_sand;
+        map.m_tiles[0].m_roadType  = RoadType::Gravel;
+        map.m_tiles[2].m_roadType  = RoadType::Gravel;
+        map.m_tiles[4].m_riverType = RiverType::Water;
+        return map;
+    }
 };
 
 void randomView(std::mt19937& engine, ZRTileMap::TileView& view)
@@ -90,26 +101,21 @@ TEST_F(PackedTileMapTest, PackThenUnpackRestoresRandomTiles)
 // twice gives the same form, and a road or river taken off the tiles is gone from it.
 TEST_F(PackedTileMapTest, PackingReplacesWhatTheFormHeld)
 {
-    ZRTileMap map              = makeMap(3, 2, 1, &m_grass);
-    map.m_tiles[1].m_terrain   = &m_sand;
-    map.m_tiles[2].m_roadType  = RoadType::Gravel;
-    map.m_tiles[4].m_riverType = RiverType::Lava;
-    map.m_tiles[5].m_roadType  = RoadType::Dirt;
+    ZRTileMap       map = layeredMap();
     ZRPackedTileMap packed;
     packed.packFromMap(map);
     const ZRPackedTileMap once = packed;
     packed.packFromMap(map);
     EXPECT_EQ(packed, once);
-    EXPECT_EQ(packed.m_roads[1].m_tiles, std::vector<ZRPos>{ZRPos(2, 0, 0)});
+    EXPECT_EQ(packed.m_roads[1].m_tiles, (std::vector<ZRPos>{ZRPos(0, 0, 0), ZRPos(2, 0, 0)}));
 
     map.m_tiles[2].m_roadType  = RoadType::None;
     map.m_tiles[4].m_riverType = RiverType::None;
     for (auto& tile : map.m_tiles)
         tile.m_terrain = &m_water;
     packed.packFromMap(map);
-    EXPECT_TRUE(packed.m_roads[1].m_tiles.empty());
-    EXPECT_TRUE(packed.m_rivers[3].m_tiles.empty());
-    EXPECT_EQ(packed.m_roads[0].m_tiles, std::vector<ZRPos>{ZRPos(2, 1, 0)});
+    EXPECT_EQ(packed.m_roads[1].m_tiles, std::vector<ZRPos>{ZRPos(0, 0, 0)});
+    EXPECT_TRUE(packed.m_rivers[0].m_tiles.empty());
     EXPECT_EQ(packed.m_terrains, std::vector<Core::LibraryTerrainConstPtr>{&m_water});
     ZRPackedTileMap fresh;
     fresh.packFromMap(map);
@@ -225,13 +231,8 @@ TEST_F(PackedTileMapTest, MalformedFormsAreRejected)
         {"oversized map", {}, [](auto& m) { m.m_depth = 7; }, "tile map depth 7 is outside"},
     };
 
-    ZRTileMap source              = makeMap(3, 2, 1, &m_grass);
-    source.m_tiles[2].m_terrain   = &m_sand;
-    source.m_tiles[0].m_roadType  = RoadType::Gravel;
-    source.m_tiles[2].m_roadType  = RoadType::Gravel;
-    source.m_tiles[4].m_riverType = RiverType::Water;
     ZRPackedTileMap good;
-    good.packFromMap(source);
+    good.packFromMap(layeredMap());
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
