@@ -128,18 +128,25 @@ void readScenario(Kestrum::ByteOrderDataStream& stream, H3CScenario& scenario, u
     stream.readBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
 }
 
-// The scenario headers from the read offset on, for one width of the preconditions: as many as
-// read, up to the end or to the first that does not; the offset is left after the last one.
+// The scenario headers from `from` on, for one width of the preconditions: as many as read, up to
+// the end or to the first that does not. Each try reads through a stream of its own, so that no
+// failed read of an earlier try stays on the caller's.
 struct SlotsRead {
     std::vector<H3CScenario> slots;
+    int64_t                  end = 0;
     std::exception_ptr       failure; // of the header after the last one read
     int64_t                  failureOffset = 0;
 };
 
-SlotsRead readSlots(Kestrum::ByteOrderDataStream& stream, uint32_t version, uint64_t preconditionBytes)
+SlotsRead readSlots(Kestrum::ByteOrderDataStream& like, int64_t from, uint32_t version, uint64_t preconditionBytes)
 {
+    Kestrum::ByteOrderBuffer     buffer(like.getBuffer().holder(), false);
+    Kestrum::ByteOrderDataStream stream(buffer, like.getMask2(), like.getMask4(), like.getMask8());
+    stream.setSizeWidth(like.getSizeWidth());
+    stream.setUserData(like.getUserData());
+    buffer.setReadOffset(from);
+
     SlotsRead result;
-    auto&     buffer = stream.getBuffer();
     while (buffer.remainingRead() > 0) {
         const int64_t start = buffer.readOffset();
         H3CScenario   scenario;
@@ -155,6 +162,7 @@ SlotsRead readSlots(Kestrum::ByteOrderDataStream& stream, uint32_t version, uint
         }
         result.slots.push_back(std::move(scenario));
     }
+    result.end = buffer.readOffset();
     return result;
 }
 
@@ -169,9 +177,10 @@ bool H3CScenario::operator==(const H3CScenario& other) const
 {
     return m_version == other.m_version && m_scenarioCount == other.m_scenarioCount && m_index == other.m_index
         && m_filename == other.m_filename && m_packedMapSize == other.m_packedMapSize && m_preconditions == other.m_preconditions
-        && m_regionColor == other.m_regionColor && m_difficulty == other.m_difficulty && m_regionText == other.m_regionText
-        && m_prolog == other.m_prolog && m_epilog == other.m_epilog && m_prologExtra == other.m_prologExtra
-        && m_epilogExtra == other.m_epilogExtra && m_trailingBlock == other.m_trailingBlock;
+        && m_unusedPreconditionBits == other.m_unusedPreconditionBits && m_regionColor == other.m_regionColor
+        && m_difficulty == other.m_difficulty && m_regionText == other.m_regionText && m_prolog == other.m_prolog
+        && m_epilog == other.m_epilog && m_prologExtra == other.m_prologExtra && m_epilogExtra == other.m_epilogExtra
+        && m_trailingBlock == other.m_trailingBlock;
 }
 
 void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream)
@@ -202,12 +211,12 @@ void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream)
     // The slots of a width that reads the header to its end, to name what does not fit the file.
     std::optional<size_t> wholeHeaderMaps;
     for (uint64_t width = least;; ++width) {
-        buffer.setReadOffset(first);
-        SlotsRead  read    = readSlots(stream, m_version, width);
+        SlotsRead  read    = readSlots(stream, first, m_version, width);
         const bool fits    = std::max<uint64_t>(1, packedBytes(read.slots.size())) == width;
         const auto withMap = mapSlots(read.slots);
         if (fits && withMap == parts) {
             m_scenarios = std::move(read.slots);
+            buffer.setReadOffset(read.end);
             break;
         }
         if (fits && !read.failure && !wholeHeaderMaps)
@@ -229,6 +238,10 @@ void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream)
     size_t     part  = 0;
     for (H3CScenario& scenario : m_scenarios) {
         scenario.m_scenarioCount = count;
+        for (size_t i = count; i < scenario.m_preconditions.size(); ++i) {
+            if (scenario.m_preconditions[i] != 0)
+                scenario.m_unusedPreconditionBits |= static_cast<uint8_t>(1u << (i % 8));
+        }
         scenario.m_preconditions.resize(count);
         if (scenario.hasMap())
             scenario.m_mapData = scenarios[part++].m_mapData;
@@ -256,9 +269,12 @@ void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
         const H3CScenario& scenario = m_scenarios[i];
         stream.writeString(scenario.m_filename);
         stream << scenario.m_packedMapSize;
-        // The reader takes one flag per scenario of the campaign.
+        // The reader takes one flag per scenario of the campaign; the rest of the last byte is
+        // what was read there.
         std::vector<uint8_t> preconditions = scenario.m_preconditions;
         preconditions.resize(m_scenarios.size(), 0);
+        for (size_t bit = m_scenarios.size(); bit < packedBytes(m_scenarios.size()) * 8; ++bit)
+            preconditions.push_back((scenario.m_unusedPreconditionBits >> (bit % 8)) & 1);
         stream.writeBitVector(preconditions);
         stream << scenario.m_regionColor << scenario.m_difficulty;
         stream.writeString(scenario.m_regionText);

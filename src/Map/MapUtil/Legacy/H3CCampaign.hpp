@@ -34,11 +34,13 @@ struct ZRMAPUTIL_EXPORT H3CScenario {
     std::string          m_filename;
     uint32_t             m_packedMapSize = 0;
     std::vector<uint8_t> m_preconditions; // one 0/1 entry per scenario, packed bits on disk
-    uint8_t              m_regionColor = 0;
-    uint8_t              m_difficulty  = 0;
-    std::string          m_regionText;
-    H3CCutscene          m_prolog;
-    H3CCutscene          m_epilog;
+    // The bits of the last precondition byte past the last scenario, at their places, kept as read.
+    uint8_t     m_unusedPreconditionBits = 0;
+    uint8_t     m_regionColor            = 0;
+    uint8_t     m_difficulty             = 0;
+    std::string m_regionText;
+    H3CCutscene m_prolog;
+    H3CCutscene m_epilog;
     // Version 10 and later: two more cutscenes after the prolog and after the epilog.
     std::array<H3CCutscene, 2> m_prologExtra;
     std::array<H3CCutscene, 2> m_epilogExtra;

@@ -32,6 +32,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::H3CScenario> {
             Field{"filename", &T::m_filename},
             Field{"packedMapSize", &T::m_packedMapSize},
             Field{"preconditions", &T::m_preconditions},
+            Field{"unusedPreconditionBits", &T::m_unusedPreconditionBits},
             Field{"regionColor", &T::m_regionColor},
             Field{"difficulty", &T::m_difficulty},
             Field{"regionText", &T::m_regionText},

@@ -211,7 +211,7 @@ TEST(H3CCampaign, ReadsEachLayoutAndWritesTheSameBytes)
 TEST(H3CCampaign, ScenarioEdges)
 {
     // Nine scenarios: two precondition bytes, bit 0 of the second is scenario 8; the unused bits
-    // of the last byte are not kept.
+    // of the last byte are kept apart.
     {
         std::string bytes = campaignHead(6);
         for (int i = 0; i < 9; ++i) {
@@ -229,8 +229,11 @@ TEST(H3CCampaign, ScenarioEdges)
         EXPECT_EQ(campaign.m_scenarios[2].m_filename, "");
         EXPECT_TRUE(campaign.m_scenarios[2].hasMap());
         EXPECT_EQ(campaign.m_scenarios[3].m_filename, "map.h3m");
-        const std::string written = write(campaign);
-        EXPECT_EQ(written.substr(campaignHead(6).size() + 4 + 7 + 4, 2), std::string("\x80\x01", 2));
+        EXPECT_EQ(campaign.m_scenarios[0].m_unusedPreconditionBits, 0xFE);
+        EXPECT_EQ(write(campaign), bytes);
+        EXPECT_EQ(write(fromJsonText(jsonText(campaign))), bytes);
+        campaign.m_scenarios[0].m_unusedPreconditionBits = 0;
+        EXPECT_EQ(write(campaign).substr(campaignHead(6).size() + 4 + 7 + 4, 2), std::string("\x80\x01", 2));
     }
     // Version 10 gives no trailing-block size past the eighth scenario.
     {
