@@ -114,9 +114,7 @@ int main(int argc, char** argv)
     }
 
     // The tool shows no window: without a display it renders offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Console::useOffscreenPlatformWithoutDisplay();
 
     return Gui::runGuiProgram([&] {
         Core::CoreApplication core("");
