@@ -262,6 +262,17 @@ std::vector<int> shownValues(const LegacySprite& sprite)
     return values;
 }
 
+// The sprite switched to images, saved in the native form and loaded back.
+Gui::Sprite nativeSprite(LegacySprite sprite)
+{
+    TempDir dir;
+    sprite.setEmbeddedBitmapData(false, true);
+    sprite.saveGuiSprite(dir / "sprite.zrsprite.json", Kestrum::PropertyTree());
+    Gui::Sprite gui;
+    gui.load(dir / "sprite.zrsprite.json");
+    return gui;
+}
+
 std::string realDef(const std::string& name)
 {
     return Kestrum::readFileIntoBuffer(std::filesystem::path(ZR_TEST_DATA_DIR) / "graphics" / name);
@@ -338,13 +349,8 @@ TEST(SpriteBinary, HandMadeDefReadsAndWritesBackByteForByte)
     EXPECT_EQ(writeSprite(fromJson), bytes);
 
     // and the native sprite shows the duplicate with the picture of its original
-    TempDir      dir;
-    LegacySprite images = sprite;
-    images.setEmbeddedBitmapData(false, true);
-    images.saveGuiSprite(dir / "odd.zrsprite.json", Kestrum::PropertyTree());
-    Gui::Sprite gui;
-    gui.load(dir / "odd.zrsprite.json");
-    const auto duplicate = gui.getFramesForGroup(4)->m_frames[1];
+    const Gui::Sprite gui       = nativeSprite(sprite);
+    const auto        duplicate = gui.getFramesForGroup(4)->m_frames[1];
     EXPECT_EQ(rgba(duplicate.m_pixmap).pixelColor(0, 1), QColor(8, 0, 247, 255));
     EXPECT_EQ(gui.m_groups.at(4).m_frames[0].m_bitmapSize, QSize(2, 2));
 }
@@ -432,13 +438,7 @@ TEST(SpriteBinary, RealDefsKeepEveryFrameThroughTheWriter)
         }
 
         // and the native sprite made of it has every group
-        TempDir      dir;
-        LegacySprite images = sprite;
-        images.setEmbeddedBitmapData(false, true);
-        images.saveGuiSprite(dir / "real.zrsprite.json", Kestrum::PropertyTree());
-        Gui::Sprite gui;
-        gui.load(dir / "real.zrsprite.json");
-        EXPECT_EQ(gui.m_groups.size(), c.groups);
+        EXPECT_EQ(nativeSprite(sprite).m_groups.size(), c.groups);
     }
 }
 
