@@ -166,10 +166,13 @@ void Archive::writeToFolder(const std::filesystem::path& folder, bool skipExisti
     for (size_t i = 0; i < m_records.size(); ++i) {
         if (owners[i] == i)
             continue;
-        Kestrum::Logger(Kestrum::LogLevel::Warning)
-            << "Archive entries " << describeRecord("record", i, m_records[i].fullName()) << " and "
-            << describeRecord("record", owners[i], m_records[owners[i]].fullName())
-            << " are one file of the folder form; the later one is kept";
+        // Named as the archive has them, before lower-casing.
+        auto original = [this](size_t k) {
+            const Record& record = m_records[k];
+            return describeRecord("record", k, record.m_originalBasename + record.m_originalExtWithDot);
+        };
+        Kestrum::Logger(Kestrum::LogLevel::Warning) << "Archive " << original(i) << " and " << original(owners[i])
+                                                    << " are one file of the folder form; the later one is kept";
         m_records[i].m_blob = m_records[owners[i]].m_blob;
     }
 

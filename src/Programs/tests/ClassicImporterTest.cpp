@@ -200,6 +200,7 @@ TEST(ClassicImporter, EntriesEqualButForCaseKeepTheLaterOne)
     const auto        first = result.err.find(clash);
     EXPECT_NE(first, std::string::npos) << result.err;
     EXPECT_EQ(result.err.find(clash, first + 1), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("Archive record #0 'good.def' and record #2 'GOOD.DEF' are one file"));
 
     const fs::path unknown = tmp / "packs/sod_res.zrmod/Unknown";
     EXPECT_TRUE(fs::exists(unknown / "pic.zrsprite.json"));
