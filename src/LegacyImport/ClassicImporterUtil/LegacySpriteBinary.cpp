@@ -220,7 +220,7 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
     for (size_t order = 0; order < unique.size(); ++order) {
         Frame&         frame      = *unique[order];
         const uint64_t blockStart = frame.m_fileOffset;
-        const uint64_t blockEnd   = order + 1 < unique.size() ? unique[order + 1]->m_fileOffset : end;
+        const uint64_t blockEnd   = order + 1 < unique.size() ? std::min<uint64_t>(unique[order + 1]->m_fileOffset, end) : end;
         frame.m_binaryOrder       = order;
         if (blockStart > end)
             throw std::runtime_error("Frame " + std::to_string(frame.m_headerIndex) + " at offset " + std::to_string(blockStart)

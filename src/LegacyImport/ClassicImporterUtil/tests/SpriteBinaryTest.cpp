@@ -391,6 +391,10 @@ TEST(SpriteBinary, FramesAreReadAtTheirDirectoryOffsets)
     std::string bytes            = laidOutDef(past);
     bytes[784 + 16 + 2 * 13 + 7] = '\x7f'; // the second offset now lies far behind the file
     EXPECT_NE(errorOf([&] { readSprite("laid.def", bytes); }).find("is past the end of the file of"), std::string::npos);
+    // the block before it ends at the end of the file, so a huge size is refused before anything is allocated
+    bytes[784 + 16 + 2 * 17 + 3] = '\x7f';
+    EXPECT_EQ(
+        errorOf([&] { readSprite("laid.def", bytes); }), "Frame data of 2130706447 bytes exceeds the 62 bytes left in its block");
 
     // a size that fits neither with nor without the header is refused
     Layout      last{"last block", {0}, {0}};
