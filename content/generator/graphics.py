@@ -94,9 +94,7 @@ class Graphics:
     """The graphics tables by key, and what each kind of record names."""
 
     def __init__(self, facts):
-        self.facts = facts
         self.units = facts.units_graphics.by_key()
-        self.unit_rows = facts.units.by_key()
         self.heroes = facts.heroes_graphics.by_key()
         self.classes = facts.hero_classes_graphics.by_key()
         self.artifacts = facts.artifacts_graphics.by_key()
@@ -104,17 +102,18 @@ class Graphics:
         self.skills = facts.skills_graphics.by_key()
         self.resources = {row["key"]: row for row in facts.resources_graphics}
         self.factions = facts.factions.by_key()
+        self.terrains = facts.terrains.by_key()
 
     # Each method returns the record's presentation members and files them in `known`; `note`
     # lists what the tables do not give.
 
-    def unit(self, key, known, note):
+    def unit(self, key, known, note, record):
         row = self.units[key]
         pres = {}
         if row["battle_def"]:
-            wide = "double_wide" in items(self.unit_rows[key]["flags"])
-            # Battle units stand on their hex after the shift; the tables have no timings of the
-            # legacy animations, so every group keeps its default cycle.
+            wide = record.get("traits", {}).get("large", False)
+            # Battle units stand on their hex (or their two) after the shift; the tables have no
+            # timings of the legacy animations, so every group keeps its default cycle.
             pres["spriteBattle"] = known.add(row["battle_def"], UNIT_BATTLE, {"battle_unit": {"wide": True} if wide else {}})
             note(Lacks.NO_FIGURE, "battle animation timings (no figures for the legacy units: the default cycles stand)")
         else:
@@ -136,7 +135,7 @@ class Graphics:
         note(Lacks.NO_FIGURE, "sounds (no resource ids in the tables)")
         return pres
 
-    def hero(self, key, known, note):
+    def hero(self, key, known, note, record):
         row = self.heroes[key]
         pres = {}
         for column, member in (("portrait_small", "portraitSmall"), ("portrait_large", "portrait")):
@@ -146,7 +145,7 @@ class Graphics:
             note(Lacks.NO_FIGURE, "portraits (the tables name no archive file of them)")
         return pres
 
-    def speciality(self, key, known, note):
+    def speciality(self, key, known, note, record):
         # The hero screens show the large form.
         row = self.heroes[key]
         pres = {}
@@ -180,7 +179,7 @@ class Graphics:
         note(Lacks.NO_FIGURE, "unit window background (the tables name no archive file of it)")
         return {}
 
-    def artifact(self, key, known, note):
+    def artifact(self, key, known, note, record):
         row = self.artifacts[key]
         pres = {}
         for column, member in (("icon", "iconStash"), ("bonus_icon", "iconBonus")):
@@ -193,7 +192,7 @@ class Graphics:
             known.add(row["map_def"], ARTIFACTS_MAP)
         return pres
 
-    def spell(self, key, known, note):
+    def spell(self, key, known, note, record):
         row = self.spells[key]
         pres = {}
         # The book shows the spell's own icon, the effect boxes its small form.
@@ -240,7 +239,7 @@ class Graphics:
             note(Lacks.UNEXPRESSED, "cast effect drawn by the program, not a sprite (a ray, a tint)")
         return pres
 
-    def skill(self, key, known, note):
+    def skill(self, key, known, note, record):
         row = self.skills[key]
         if not row["icon_medium_def"]:
             note(Lacks.NO_FIGURE, "icons (the tables name no archive file of them)")
@@ -268,16 +267,12 @@ class Graphics:
         return pres
 
     def terrain(self, key, known):
-        row = self.facts.terrains.by_key()[key]
+        row = self.terrains[key]
         if row["tile_def"]:
             known.add(row["tile_def"], TERRAINS, TRANSPOSE)
         for name in items(row["battlefield_backgrounds"]):
-            known.add(name, BATTLEFIELDS)
-
-
-def merge(pres, extra):
-    for member, value in extra.items():
-        pres[member] = value
+            if is_legacy_name(name):
+                known.add(name, BATTLEFIELDS)
 
 
 def complete(facts, db, lacks, records, known):
@@ -287,7 +282,7 @@ def complete(facts, db, lacks, records, known):
     def each(kind, method, lack_kind=None):
         for rid, record in records[kind].items():
             note = lambda category, text, rid=rid: lacks.add(db, lack_kind or kind, category, text, rid)
-            merge(record.setdefault("pres", {}), method(key_of(rid), known, note))
+            record.setdefault("pres", {}).update(method(key_of(rid), known, note, record))
 
     each("units", graphics.unit)
     each("heroes", graphics.hero)
@@ -298,15 +293,15 @@ def complete(facts, db, lacks, records, known):
     for rid, record in records["resources"].items():
         key = "gold" if rid == "gold" else key_of(rid)
         note = lambda category, text, rid=rid: lacks.add(db, "resources", category, text, rid)
-        merge(record.setdefault("pres", {}), graphics.resource(key, known, note))
+        record.setdefault("pres", {}).update(graphics.resource(key, known, note))
     for fid, record in records["factions"].items():
         note = lambda category, text, fid=fid: lacks.add(db, "factions", category, text, fid)
-        merge(record.setdefault("pres", {}), graphics.faction(key_of(fid), known, note))
+        record.setdefault("pres", {}).update(graphics.faction(key_of(fid), known, note))
         for member in ("warriorClass", "mageClass"):
             if member in record:
                 hero_class = record[member]
                 note = lambda category, text, cid=hero_class["id"]: lacks.add(db, "heroClasses", category, text, cid)
-                merge(hero_class.setdefault("pres", {}), graphics.hero_class(key_of(hero_class["id"]), known, note))
+                hero_class.setdefault("pres", {}).update(graphics.hero_class(key_of(hero_class["id"]), known, note))
     for tid in records["terrains"]:
         graphics.terrain(key_of(tid), known)
     for name in MAP_VIEW_SHEETS:
