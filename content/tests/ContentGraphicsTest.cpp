@@ -52,8 +52,8 @@ std::vector<Named> namedPictures(const IGameDatabase& database)
 {
     std::vector<Named> out;
     for (const LibraryUnit* unit : database.units()->records()) {
-        for (const std::string* value : {&unit->pres.spriteBattle, &unit->pres.spriteProjectile, &unit->pres.portrait,
-                 &unit->pres.portraitSM})
+        for (const std::string* value :
+            {&unit->pres.spriteBattle, &unit->pres.spriteProjectile, &unit->pres.portrait, &unit->pres.portraitSM})
             collect(out, unit->id, *value);
     }
     for (const LibraryHero* hero : database.heroes()->records()) {
