@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Generates the game databases the programs ship (sod_base, hota_base, hota_factory) from the facts
-tables in content/facts, and the generated part of content/README.md.
+tables in content/facts, the importer's known-resources tables and the generated part of
+content/README.md.
 
-    python3 content/generate.py            # writes the pack and the README
+    python3 content/generate.py            # writes the pack, the known resources and the README
     python3 content/generate.py --check    # exit 1 when a shipped file differs from a fresh generation
     python3 content/generate.py --out DIR  # writes the database files into DIR, the templates into DIR/templates
 """

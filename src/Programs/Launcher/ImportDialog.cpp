@@ -6,6 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 namespace Zarovia {
 
@@ -62,7 +63,7 @@ ImportDialog::ImportDialog(const QString& program, const QStringList& arguments,
     connect(&m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &ImportDialog::finished);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
-            m_status->setText(translated("The converter could not be started: %1").arg(m_process.errorString()));
+            setStatus(translated("The converter could not be started: %1").arg(m_process.errorString()));
             m_button->setText(translated("Close"));
         }
     });
@@ -105,10 +106,25 @@ void ImportDialog::readOutput(QProcess::ProcessChannel channel)
     for (const QString& line : lines) {
         QString progress;
         if (isProgress(line, progress))
-            m_status->setText(m_heading + QLatin1Char('\n') + progress);
+            setStatus(progress);
         else if (!line.isEmpty())
-            m_log->appendPlainText(line);
+            appendLine(line);
     }
+}
+
+void ImportDialog::appendLine(const QString& line)
+{
+    // The log follows the output unless the user scrolled back.
+    QScrollBar* bar   = m_log->verticalScrollBar();
+    const bool  atEnd = bar->value() == bar->maximum();
+    m_log->appendPlainText(line);
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+void ImportDialog::setStatus(const QString& text)
+{
+    m_status->setText(m_heading + QLatin1Char('\n') + text);
 }
 
 void ImportDialog::finished(int exitCode, QProcess::ExitStatus status)
@@ -117,15 +133,15 @@ void ImportDialog::finished(int exitCode, QProcess::ExitStatus status)
     readOutput(QProcess::StandardError);
     for (QString& rest : m_pending) {
         if (!rest.isEmpty())
-            m_log->appendPlainText(rest);
+            appendLine(rest);
         rest.clear();
     }
     if (status == QProcess::CrashExit)
-        m_status->setText(translated("The converter was stopped before it finished. Start it again to go on."));
+        setStatus(translated("The converter was stopped before it finished. Start it again to go on."));
     else if (exitCode == 0)
-        m_status->setText(translated("Finished. The programs show the imported pictures from their next start."));
+        setStatus(translated("Finished. The programs show the imported pictures from their next start."));
     else
-        m_status->setText(translated("The converter failed (exit code %1); its messages are above.").arg(exitCode));
+        setStatus(translated("The converter failed (exit code %1); its messages are below.").arg(exitCode));
     m_button->setText(translated("Close"));
 }
 

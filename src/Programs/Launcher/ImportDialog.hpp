@@ -26,6 +26,8 @@ protected:
 
 private:
     void readOutput(QProcess::ProcessChannel channel);
+    void appendLine(const QString& line);
+    void setStatus(const QString& text);
     void finished(int exitCode, QProcess::ExitStatus status);
     void stop();
 

@@ -42,20 +42,15 @@ fs::path sample(const std::string& name)
 // An archive entry of a sample file, compressed as the legacy archives keep sprites.
 FixtureEntry sampleEntry(const std::string& name)
 {
-    const std::string bytes = readFile(sample(name));
-    FixtureEntry      entry;
-    entry.nameField        = name;
-    entry.stored           = deflated(bytes);
-    entry.uncompressedSize = static_cast<uint32_t>(bytes.size());
-    entry.compressed       = true;
-    return entry;
+    return packedEntry(name, readFile(sample(name)));
 }
 
 // The base edition's sprite archive and HotA's, as a user's installation holds them.
 fs::path makeInstallation(const fs::path& root)
 {
     writeBytes(root / "Data" / "H3sprite.lod", lodOf({sampleEntry("CPKMAN.def"), sampleEntry("grastl.def")}));
-    writeBytes(root / "Data" / "HotA.lod", lodOf({sampleEntry("nymph.def"), sampleEntry("CARMADL.def"), sampleEntry("AVWalmb.def")}));
+    writeBytes(
+        root / "Data" / "HotA.lod", lodOf({sampleEntry("nymph.def"), sampleEntry("CARMADL.def"), sampleEntry("AVWalmb.def")}));
     return root;
 }
 
@@ -171,7 +166,7 @@ TEST(ImportedPictures, TheLaunchersResourceConverterImportsTheFoundInstallationF
     auto* dialog = window.findChild<QDialog*>("ImportDialog");
     ASSERT_NE(dialog, nullptr);
     auto* status = dialog->findChild<QLabel*>("labelStatus");
-    ASSERT_TRUE(spinUntil([&] { return status->text().startsWith("Finished"); }, 120000)) << status->text().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return status->text().contains("\nFinished."); }, 120000)) << status->text().toStdString();
     const std::string log = dialog->findChild<QPlainTextEdit*>("textLog")->toPlainText().toStdString();
     EXPECT_THAT(log, HasSubstr("SoD detected:1"));
     EXPECT_THAT(log, HasSubstr("HotA detected:1"));

@@ -120,8 +120,9 @@ TEST(Launcher, StartsEachProgramFromItsFolderAndReportsAMissingOne)
 
 namespace {
 
-// A launcher over a fake converter that records its arguments, prints what the importer prints
-// and ends with the given code; no installation to be found but the one given.
+// A launcher over a fake converter that records its arguments, prints what the importer prints,
+// runs the extra commands and ends with the given code; no installation to be found but the one
+// given.
 struct ConverterFixture {
     TempDir       tmp;
     fs::path      folder = tmp / "install";
@@ -132,13 +133,14 @@ struct ConverterFixture {
     EnvOverride   wine{"WINEPREFIX", (tmp / "none").string()};
     EnvOverride   root;
 
-    explicit ConverterFixture(const fs::path& gameRoot, int exitCode = 0)
+    explicit ConverterFixture(const fs::path& gameRoot, int exitCode = 0, const std::string& extra = "")
         : root("ZAROVIA_HEROES_ROOT", gameRoot.string())
     {
         fs::create_directories(folder);
         writeText(folder / "ClassicImporter",
             "#!/bin/sh\necho \"$*\" >> '" + record.string() + "'\necho 'SoD detected:1'\necho '[1 / 2]'\n"
-                + "echo 'bad.def ERROR: broken' >&2\nprintf '[2 / 2]\\n'\nexit " + std::to_string(exitCode) + "\n");
+                + "echo 'bad.def ERROR: broken' >&2\nprintf '[2 / 2]\\n'\n" + extra + "\nexit " + std::to_string(exitCode)
+                + "\n");
         fs::permissions(folder / "ClassicImporter", fs::perms::owner_all);
     }
 
@@ -176,7 +178,7 @@ TEST(Launcher, ResourceConverterImportsTheFoundInstallationIntoTheUsersFolders)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_THAT(child<QLabel>(*dialog, "labelStatus")->text().toStdString(), HasSubstr(game.path().string()));
-    EXPECT_EQ(statusWhenDone(dialog), "Finished. The programs show the imported pictures from their next start.");
+    EXPECT_TRUE(statusWhenDone(dialog).endsWith("\nFinished. The programs show the imported pictures from their next start."));
     ASSERT_TRUE(waitForLines(f.record, 1));
     EXPECT_EQ(recordLines(f.record), std::vector<std::string>{f.arguments(game.path())});
     // Messages and errors in the log, progress only in the status line.
@@ -185,10 +187,18 @@ TEST(Launcher, ResourceConverterImportsTheFoundInstallationIntoTheUsersFolders)
     child<QPushButton>(*dialog, "pushButtonStop")->click();
     EXPECT_FALSE(dialog->isVisible());
 
-    // A failing run says so.
+    // A failing run says so, and a stopped one.
     ConverterFixture failing(game.path(), 3);
     LauncherWindow   second(q(failing.folder));
-    EXPECT_EQ(statusWhenDone(failing.run(second)), "The converter failed (exit code 3); its messages are above.");
+    EXPECT_TRUE(statusWhenDone(failing.run(second)).endsWith("\nThe converter failed (exit code 3); its messages are below."));
+    ConverterFixture slow(game.path(), 0, "exec sleep 60");
+    LauncherWindow   third(q(slow.folder));
+    QDialog*         running = slow.run(third);
+    auto*            status  = child<QLabel>(*running, "labelStatus");
+    ASSERT_TRUE(spinUntil([&] { return status->text().endsWith("2 of 2 done"); }));
+    EXPECT_EQ(child<QPushButton>(*running, "pushButtonStop")->text(), "Stop");
+    child<QPushButton>(*running, "pushButtonStop")->click();
+    EXPECT_TRUE(statusWhenDone(running).endsWith("\nThe converter was stopped before it finished. Start it again to go on."));
 }
 
 TEST(Launcher, ResourceConverterAsksForTheInstallationWhenNoneIsFound)
