@@ -2,11 +2,11 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QTextCursor>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollBar>
 
 namespace Zarovia {
 
@@ -45,7 +45,6 @@ ImportDialog::ImportDialog(const QString& program, const QStringList& arguments,
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("textLog"));
     m_log->setReadOnly(true);
-    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_button = new QPushButton(translated("Stop"), this);
     m_button->setObjectName(QStringLiteral("pushButtonStop"));
     layout->addWidget(m_status);
@@ -114,12 +113,10 @@ void ImportDialog::readOutput(QProcess::ProcessChannel channel)
 
 void ImportDialog::appendLine(const QString& line)
 {
-    // The log follows the output unless the user scrolled back.
-    QScrollBar* bar   = m_log->verticalScrollBar();
-    const bool  atEnd = bar->value() == bar->maximum();
+    // The log follows the output.
     m_log->appendPlainText(line);
-    if (atEnd)
-        bar->setValue(bar->maximum());
+    m_log->moveCursor(QTextCursor::End);
+    m_log->ensureCursorVisible();
 }
 
 void ImportDialog::setStatus(const QString& text)
