@@ -31,7 +31,6 @@ def resources(facts, db, lacks):
         }
         lacks.add(db, "resources", Lacks.UNEXPRESSED, "pile amount range (pile_size)", rid)
         lacks.add(db, "resources", Lacks.UNEXPRESSED, "mine name and daily income", rid)
-        lacks.add(db, "resources", Lacks.NO_FIGURE, "icons (no sprite ids in the tables)", rid)
     return result
 
 

@@ -67,7 +67,6 @@ def hero_class(row, db, lacks, skill_keys):
     else:
         note(Lacks.NO_FIGURE, "adventure-map and battle sprites (so no hero object defs)")
     note(Lacks.UNEXPRESSED, "aggression and tavern chances")
-    note(Lacks.NO_FIGURE, "battle sprites (no sprite ids in the tables)")
     if "interference" in skill_keys and row["edition"] != "hota" and number(row["skill_resistance"]):
         note(Lacks.UNEXPRESSED, "HotA hero pools offering interference in place of resistance (the class keeps both weights)")
     return record
@@ -97,7 +96,6 @@ def factions(facts, db, lacks, skill_keys):
                 record["pres"]["goesAfterId"] = previous
             previous = fid
         note(Lacks.UNEXPRESSED, "mage guild levels, resource silo and the creature lines per level")
-        note(Lacks.NO_FIGURE, "unit window background (no sprite ids in the tables)")
         result[fid] = record
     # War machines and the arrow tower: a faction of special alignment keeps them out of map
     # generation and unit pickers.
@@ -172,7 +170,7 @@ def heroes(facts, db, lacks, spell_ids):
         if flag(row["spellbook"]):
             note(Lacks.UNEXPRESSED, "starts with a spell book")
         note(Lacks.UNEXPRESSED, "race")
-        note(Lacks.NO_FIGURE, "portraits (no sprite ids in the tables) and biography")
+        note(Lacks.NO_FIGURE, "biography (no texts in the tables)")
         result[hid] = record
     return result
 
@@ -216,6 +214,6 @@ def specialities(facts, db, lacks, spell_ids):
         elif kind == "specialSpeed":
             if row["speed"] != "2":
                 note(Lacks.UNEXPRESSED, "all-units speed other than the rules' +2")
-        note(Lacks.NO_FIGURE, "name and icon (no texts or sprite ids in the tables)")
+        note(Lacks.NO_FIGURE, "name (no texts in the tables)")
         result[sid] = record
     return result

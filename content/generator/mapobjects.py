@@ -7,6 +7,7 @@ from collections import OrderedDict
 from .basics import resource_id, terrain_id
 from .common import Lacks, is_hota, record_id
 from .facts import items, number, pairs, value_range
+from .graphics import is_legacy_name
 
 # Records the generator and the conversion look up by id keep those ids.
 VISITABLE_IDS = {
@@ -161,9 +162,11 @@ def terrain_pres(row, db, lacks, tid):
         lacks.add(db, "terrains", Lacks.NO_FIGURE, "tile sheet name (the HotA sheets are not named in the tables)", tid)
     if row["music"]:
         pres["music"] = stem(row["music"], ".mp3")
-    backgrounds = [stem(name, ".bmp").lower() for name in items(row["battlefield_backgrounds"])]
+    backgrounds = [stem(name, ".bmp").lower() for name in items(row["battlefield_backgrounds"]) if is_legacy_name(name)]
     if backgrounds:
         pres["backgroundsBattle"] = backgrounds
+    elif row["battlefield_backgrounds"]:
+        lacks.add(db, "terrains", Lacks.NO_FIGURE, "battle backgrounds (the tables name no archive file of them)", tid)
     for column, key in (("dirt_border_offset", "dirtBorderTilesOffset"), ("sand_border_offset", "sandBorderTilesOffset"),
                         ("mixed_border_offset", "mixedBorderTilesOffset"),
                         ("special_border_offset", "specialBorderTilesOffset"), ("center_offset", "centerTilesOffset"),

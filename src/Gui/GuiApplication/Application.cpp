@@ -86,6 +86,8 @@ Application::Application(Core::CoreApplication* coreApp, std::set<Option> option
 
     Impl& impl     = *m_impl;
     impl.m_coreApp = coreApp;
+    // Every GUI program sees the packs the importer wrote into the user's "Resources" folder.
+    coreApp->setLoadUserMods(true);
     impl.m_appName = QString::fromStdString(name);
     QCoreApplication::setApplicationName(QString::fromUtf8(Core::CoreApplication::getAppFolder()));
 

@@ -45,7 +45,8 @@ public:
     // Every option.
     Application(Core::CoreApplication* coreApp, std::string name);
     // Reads the settings from AppConfig.ini in the application-data folder and writes them back at
-    // once (a missing locale becomes the system's). Throws std::invalid_argument for an option
+    // once (a missing locale becomes the system's). Turns on the core application's scan of the
+    // per-user packs, where the importer writes. Throws std::invalid_argument for an option
     // set that names the cursor library or the models provider without the graphics library.
     Application(Core::CoreApplication* coreApp, std::set<Option> options, const std::string& name);
     // Writes the settings.
