@@ -252,13 +252,11 @@ def puppet_back():
     # A dark panel, lighter towards its middle, with a thin golden rim.
     for y, row in enumerate(pixels):
         for x, pixel in enumerate(row):
+            edge = min(x, y, width - 1 - x, height - 1 - y)
             fall = math.hypot((x - width / 2) / width, (y - height / 2) / height)
             shade = max(0.55, 1.0 - fall * 0.9)
-            pixel[:] = [54 * shade, 40 * shade, 26 * shade, 255]
-    frame = polygon([(0, 0), (width, 0), (width, height), (0, height)])
-    paint(pixels, frame, (173, 140, 66), 0)
-    paint(pixels, frame, (30, 22, 14), 1.5)
-    paint(pixels, frame, (54, 40, 26, 0), 3)
+            pixel[:] = [(30, 22, 14), (173, 140, 66)][edge] + (255,) if edge < 2 else [
+                64 * shade, 48 * shade, 31 * shade, 255]
     # The figure: head behind the helm, hands behind the weapon and the shield, feet behind the boots.
     figure = union(
         circle(143, 26, 20),
