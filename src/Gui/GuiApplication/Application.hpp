@@ -88,4 +88,9 @@ private:
 // 2, and the result is 1.
 ZRGUIAPPLICATION_EXPORT int runGuiProgram(const std::function<int()>& body);
 
+// The load of a program that can do nothing without the game content: `load` with the log level,
+// and when it fails a std::runtime_error whose message tells the user so (runGuiProgram then
+// writes it and ends with 1).
+ZRGUIAPPLICATION_EXPORT void loadContentOrThrow(Application& app, int logLevel = -1);
+
 }

@@ -50,11 +50,9 @@ std::optional<int> ToolCommandLine::parse(int argc, char** argv, std::ostream& o
 
 std::optional<int> ToolCommandLine::parse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    for (const auto& arg : args) {
-        if (arg == "--help") {
-            out << m_parser.getHelp();
-            return 0;
-        }
+    if (Kestrum::AbstractCommandLine::asksForHelp(args)) {
+        out << m_parser.getHelp();
+        return 0;
     }
     if (!m_parser.parseArgs(err, args)) {
         err << m_options.usageHeading << m_parser.getHelp();

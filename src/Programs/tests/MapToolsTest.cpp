@@ -104,6 +104,12 @@ TEST(MapTools, BadCommandLinesEndBeforeTheCoreStarts)
         EXPECT_THAT(help.out, HasSubstr("--tasks value1[,value2...] (multiple values) (REQUIRED)\n"));
     }
     EXPECT_FALSE(hasLogFile(tmp / "home"));
+
+    // As an option's value "--help" is a file name like any other.
+    const auto named = runTool(ZR_MAP_CONVERT_TOOL, {"--input-h3m", "--help", "--tasks", "LoadH3M"}, tmp / "home");
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_THAT(named.out, Not(HasSubstr("possible options")));
+    EXPECT_THAT(named.err, HasSubstr("Path '--help' is not exist!"));
 }
 
 TEST(MapConvertTool, SingleModeReportsEveryTaskAndClassifiesTheRun)
@@ -355,6 +361,8 @@ TEST(MapRenderTool, BadCommandLinesEndBeforeTheApplicationStarts)
         {{"--input", "m.h3m", "--minimap-size", "4294967296"},
             "Option 'minimap-size' does not fit a 32-bit signed number: '4294967296'."},
         {{"--input", "m.h3m", "--logging-level", "8"}, "Option 'logging-level' expects a level from 0 to 7, got '8'."},
+        {{"--input", "m.h3m", "--output-png-mini-underground", "m.png", "--minimap-size", "0"},
+            "Option 'minimap-size' expects a size of at least 1 for the minimap images, got '0'."},
     };
     for (const auto& c : cases) {
         const auto result = renderTool(tmp, c.args);
@@ -432,6 +440,24 @@ TEST_F(MapRenderToolMap, WritesTheSurfaceImagesAndHalvesWideOnes)
         EXPECT_LE(imageSize(out / "h.png").width(), 100);
         EXPECT_GT(imageSize(out / "h.png").width(), 50);
     }
+}
+
+// A minimap size of 0 fails nothing while no minimap image is asked for.
+TEST_F(MapRenderToolMap, MinimapSizeZeroWithoutMinimaps)
+{
+    TempDir    tmp;
+    const auto surface = renderTool(
+        tmp, {"--input", map("map.h3m").string(), "--output-png-surface", (tmp / "s.png").string(), "--minimap-size", "0"});
+    EXPECT_EQ(surface.exitCode, 0) << surface.err;
+    EXPECT_EQ(imageSize(tmp / "s.png"), QSize(72 * 32, 72 * 32));
+
+    fs::create_directories(tmp / "maps");
+    fs::copy_file(map("map.h3m"), tmp / "maps/a.h3m");
+    const auto batch = renderTool(tmp,
+        {"--input-batch-test", (tmp / "maps").string(), "--output-png-mini-surface", (tmp / "m.png").string(), "--minimap-size",
+            "0"});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_FALSE(fs::exists(tmp / "m.png"));
 }
 
 TEST_F(MapRenderToolMap, LoadFailuresAndStrictModeFailTheRun)
