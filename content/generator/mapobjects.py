@@ -67,11 +67,11 @@ def editor_terrains_within(inner, outer):
     return all(not (a == "1" and b == "0") for a, b in zip(inner[1:], outer[1:]))
 
 
-def newer_templates(facts, record_key):
-    """HotA key of an older template -> the record key of the current template that HotA maps of
-    the later sub-format hold in its place: the same def, class, subclass and editor group, with
-    its editor tabs among the newer one's; of several, the one with the fewest tabs, then the
-    first in the table."""
+def newer_templates(facts, record_ids):
+    """Record id of an older HotA template -> the record id of the current template that HotA maps
+    of the later sub-format hold in its place: the same def, class, subclass and editor group, with
+    its editor tabs among the newer one's; of several, the one with the fewest tabs, then the first
+    in the table."""
     current = {}
     for row in facts.object_defs_hota:
         if row["status"] == "current" and row["hota_format"] == "3":
@@ -85,28 +85,50 @@ def newer_templates(facts, record_key):
                       if editor_terrains_within(row["editor_terrains"], newer["editor_terrains"])]
         if candidates:
             newer = min(candidates, key=lambda r: (r["editor_terrains"].count("1"), number(r["legacy_id"])))
-            result[row["key"]] = record_key.get(newer["key"], newer["key"])
+            result[record_ids[row["key"]]] = record_ids[newer["key"]]
+    return result
+
+
+HOTA_KEY_PREFIX = "hota_"
+
+
+def hota_record_ids(facts, changes):
+    """HotA key -> record id: the SoD key for the template that changes a SoD one; the key without
+    its prefix for the templates of a def SoD does not have, so that a map's def name finds the
+    def's first template as SoD names do (`avxtwngt`); the key for the other templates of SoD defs."""
+    result = {row["key"]: key for key, row in changes.items()}
+    for row in facts.object_defs_hota:
+        if row["key"] not in result:
+            new_def = not row["replaces_sod_key"] and row["key"].startswith(HOTA_KEY_PREFIX)
+            result[row["key"]] = row["key"][len(HOTA_KEY_PREFIX):] if new_def else row["key"]
     return result
 
 
 def all_def_rows(facts, db):
     """Every template the database holds, the hero ones included, in table order: the SoD rows,
-    in HotA as HotA changes them, then the other HotA templates. An older HotA template is a
-    substitute of the newer one ("substitute_for"), so that records map the newer one only."""
+    in HotA as HotA changes them, then the other HotA templates under their record ids. An older
+    HotA template is a substitute of the newer one ("substitute_for"), so that records map the
+    newer one only."""
     if not is_hota(db):
         return list(facts.object_defs)
     memo = facts.__dict__.setdefault("_hota_def_rows", [])
     if not memo:
         changes = hota_changes(facts)
-        record_key = {row["key"]: key for key, row in changes.items()}
-        newer = newer_templates(facts, record_key)
+        record_ids = hota_record_ids(facts, changes)
+        newer = newer_templates(facts, record_ids)
+        used = {row["key"] for row in changes.values()}
         memo += [changed_row(row, changes[row["key"]]) if row["key"] in changes else row for row in facts.object_defs]
         for row in facts.object_defs_hota:
-            if row["key"] in record_key:
+            if row["key"] in used:
                 continue
-            if row["key"] in newer:
-                row = dict(row, substitute_for=newer[row["key"]])
+            rid = record_ids[row["key"]]
+            row = dict(row, key=rid)
+            if rid in newer:
+                row["substitute_for"] = newer[rid]
             memo.append(row)
+        keys = [row["key"] for row in memo]
+        if len(set(keys)) != len(keys):
+            raise RuntimeError("object_defs_hota: two templates under one record id")
     return memo
 
 
@@ -159,9 +181,12 @@ def def_stem(row):
 
 
 def object_defs(facts, db, lacks):
-    result = {row["key"]: def_record(row) for row in def_rows(facts, db)}
-    for row in facts.object_defs_hota if is_hota(db) else ():
-        if row["key"] not in result:
+    result = {}
+    rows = def_rows(facts, db)
+    by_name = {row["key"]: row for row in rows if row["key"] == def_stem(row)}
+    for row in rows:
+        result[row["key"]] = def_record(row)
+        if row["edition"] != "hota":
             continue
         if row["source"] == "vcmi_config":
             lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "allowed terrains of the HotA templates known from the mod's"
@@ -169,6 +194,10 @@ def object_defs(facts, db, lacks):
         if row["status"] == OTHER_CLASS:
             lacks.add(db, "objectDefs", Lacks.UNEXPRESSED, "HotA templates that reuse a picture under another class"
                       " (map makers' templates): no record maps them", row["key"])
+        named = by_name.get(def_stem(row))
+        if named and named["class_id"] != row["class_id"] and row["status"] != OTHER_CLASS:
+            lacks.add(db, "objectDefs", Lacks.UNEXPRESSED, "HotA templates of a def whose name finds its template of"
+                      " another class: no record maps them", row["key"])
         if number(row["subclass_id"]) is None:
             lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "subclass of HotA templates known from the mod's config only"
                       " (-1; no record maps them)", row["key"])
@@ -189,11 +218,14 @@ def mapping(keys):
 class Defs:
     """The database's defs that records map, by class and subclass, in table order: neither the
     substitutes of other templates, nor the templates of another class than their def's, nor those
-    without a subclass."""
+    without a subclass, nor those whose def name finds a template of another class (a map's def
+    is looked up by its name first)."""
 
     def __init__(self, facts, db):
-        self.rows = [row for row in def_rows(facts, db) if row.get("status") != OTHER_CLASS
-                     and number(row["subclass_id"]) is not None and not row.get("substitute_for")]
+        rows = def_rows(facts, db)
+        named = {row["key"]: row["class_id"] for row in rows if row["key"] == def_stem(row)}
+        self.rows = [row for row in rows if row.get("status") != OTHER_CLASS and number(row["subclass_id"]) is not None
+                     and not row.get("substitute_for") and named.get(def_stem(row), row["class_id"]) == row["class_id"]]
         self.by_key = {row["key"]: row for row in self.rows}
         self.sod_keys = set(facts.object_defs.by_key())
         self.by_class = OrderedDict()
@@ -518,10 +550,34 @@ def build(facts, db, lacks, records):
     defs = Defs(facts, db)
     complete_terrains(facts, db, lacks, records["terrains"])
     link_defs(facts, db, lacks, records, defs)
-    return {
+    result = {
         "mapBanks": banks(facts, db, lacks, defs),
         "dwellings": dwellings(facts, db, lacks, defs),
         "mapObstacles": obstacles(facts, db, lacks, defs),
         "mapVisitables": visitables(facts, db, lacks, defs),
         "buildings": buildings(facts, db, lacks),
     }
+    note_land_without_templates(facts, db, lacks, defs, records["resources"], result["dwellings"])
+    return result
+
+
+def mapped_keys(mappings):
+    if not mappings:
+        return []
+    return [mappings] if isinstance(mappings, str) else list(mappings["m"].values())
+
+
+def note_land_without_templates(facts, db, lacks, defs, resources, dwellings):
+    """The land terrains on which a mine or a dwelling has no template of its editor tabs: the
+    generator gives each such object a template of its zone's terrain and fails without one."""
+    land = [row["key"] for row in facts.terrains if row["passable"] == "1" and row["is_water"] != "1"
+            and (row["edition"] != "hota" or is_hota(db))]
+    for kind, records, member in (("resources", resources, "minesDefs"), ("dwellings", dwellings, "objectDefs")):
+        for rid, record in records.items():
+            tabs = {key for def_key in mapped_keys(record.get(member))
+                    for key in items(defs.by_key[def_key]["editor_terrain_keys"])}
+            for terrain in land:
+                if terrain not in tabs:
+                    what = "mine" if kind == "resources" else "dwelling"
+                    lacks.add(db, kind, Lacks.NO_FIGURE, "%s template for the %s (none in the tables: generating a"
+                              " zone of that terrain fails when it draws one)" % (what, terrain), rid)
