@@ -2,6 +2,7 @@
 dwellings, obstacles, visitables, town buildings, and the def mappings of the units, artifacts,
 resources and towns that stand on the map."""
 
+import functools
 from collections import OrderedDict
 
 from .basics import HERO_TEMPLATE, resource_id, terrain_id
@@ -106,30 +107,31 @@ def hota_record_ids(facts, changes):
 
 def all_def_rows(facts, db):
     """Every template the database holds, the hero ones included, in table order: the SoD rows,
-    in HotA as HotA changes them, then the other HotA templates under their record ids. An older
-    HotA template is a substitute of the newer one ("substitute_for"), so that records map the
-    newer one only."""
-    if not is_hota(db):
-        return list(facts.object_defs)
-    memo = facts.__dict__.setdefault("_hota_def_rows", [])
-    if not memo:
-        changes = hota_changes(facts)
-        record_ids = hota_record_ids(facts, changes)
-        newer = newer_templates(facts, record_ids)
-        used = {row["key"] for row in changes.values()}
-        memo += [changed_row(row, changes[row["key"]]) if row["key"] in changes else row for row in facts.object_defs]
-        for row in facts.object_defs_hota:
-            if row["key"] in used:
-                continue
-            rid = record_ids[row["key"]]
-            row = dict(row, key=rid)
-            if rid in newer:
-                row["substitute_for"] = newer[rid]
-            memo.append(row)
-        keys = [row["key"] for row in memo]
-        if len(set(keys)) != len(keys):
-            raise RuntimeError("object_defs_hota: two templates under one record id")
-    return memo
+    in HotA as HotA changes them, then the other HotA templates under their record ids."""
+    return hota_def_rows(facts) if is_hota(db) else list(facts.object_defs)
+
+
+@functools.lru_cache(maxsize=None)
+def hota_def_rows(facts):
+    """The templates of the HotA databases. An older HotA template is a substitute of the newer one
+    ("substitute_for"), so that records map the newer one only."""
+    changes = hota_changes(facts)
+    record_ids = hota_record_ids(facts, changes)
+    newer = newer_templates(facts, record_ids)
+    used = {row["key"] for row in changes.values()}
+    rows = [changed_row(row, changes[row["key"]]) if row["key"] in changes else row for row in facts.object_defs]
+    for row in facts.object_defs_hota:
+        if row["key"] in used:
+            continue
+        rid = record_ids[row["key"]]
+        row = dict(row, key=rid)
+        if rid in newer:
+            row["substitute_for"] = newer[rid]
+        rows.append(row)
+    keys = [row["key"] for row in rows]
+    if len(set(keys)) != len(keys):
+        raise RuntimeError("object_defs_hota: two templates under one record id")
+    return rows
 
 
 def def_rows(facts, db):
@@ -180,10 +182,21 @@ def def_stem(row):
     return stem(row["def"], ".def").lower()
 
 
+def named_templates(rows):
+    """Def name -> the template a map's def of that name finds first: the one whose record id is
+    the name."""
+    return {row["key"]: row for row in rows if row["key"] == def_stem(row)}
+
+
+def found_under_another_class(row, named):
+    found = named.get(def_stem(row))
+    return found is not None and found["class_id"] != row["class_id"]
+
+
 def object_defs(facts, db, lacks):
     result = {}
     rows = def_rows(facts, db)
-    by_name = {row["key"]: row for row in rows if row["key"] == def_stem(row)}
+    named = named_templates(rows)
     for row in rows:
         result[row["key"]] = def_record(row)
         if row["edition"] != "hota":
@@ -194,8 +207,7 @@ def object_defs(facts, db, lacks):
         if row["status"] == OTHER_CLASS:
             lacks.add(db, "objectDefs", Lacks.UNEXPRESSED, "HotA templates that reuse a picture under another class"
                       " (map makers' templates): no record maps them", row["key"])
-        named = by_name.get(def_stem(row))
-        if named and named["class_id"] != row["class_id"] and row["status"] != OTHER_CLASS:
+        if found_under_another_class(row, named) and row["status"] != OTHER_CLASS:
             lacks.add(db, "objectDefs", Lacks.UNEXPRESSED, "HotA templates of a def whose name finds its template of"
                       " another class: no record maps them", row["key"])
         if number(row["subclass_id"]) is None:
@@ -223,9 +235,9 @@ class Defs:
 
     def __init__(self, facts, db):
         rows = def_rows(facts, db)
-        named = {row["key"]: row["class_id"] for row in rows if row["key"] == def_stem(row)}
+        named = named_templates(rows)
         self.rows = [row for row in rows if row.get("status") != OTHER_CLASS and number(row["subclass_id"]) is not None
-                     and not row.get("substitute_for") and named.get(def_stem(row), row["class_id"]) == row["class_id"]]
+                     and not row.get("substitute_for") and not found_under_another_class(row, named)]
         self.by_key = {row["key"]: row for row in self.rows}
         self.sod_keys = set(facts.object_defs.by_key())
         self.by_class = OrderedDict()
