@@ -86,8 +86,9 @@ def object_defs(facts, db, lacks):
     result = all_defs(facts, db, lacks)
     result["hero"] = def_record(hero_template(facts, db))
     for name in ("ava0128w", "avwtprsn", "avxboat5", "avxhcamp"):
-        lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "defs the conversion names for a pandora box, prison or random hero on water"
-                  " and a hero camp (not in the tables: such objects cannot be written)", name)
+        if name not in result:
+            lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "defs the conversion names for a pandora box, prison or random hero on"
+                      " water and a hero camp (not in the tables: such objects cannot be written)", name)
     lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "hero-on-boat template \"heroboat\": no boat sprite of a hero in the tables,"
               " so the build makes no boat defs", "heroboat")
     return result
