@@ -329,6 +329,9 @@ std::vector<BodyCase> Zarovia::Testing::bodyCases()
             .add(eventRoe)
             .zeros(3));
     add("town", SOD, 98, 0, Bytes().u32(3).u8(1).u8(0).u8(0).u8(1).u8(0).u8(1).zeros(9).u8(1).zeros(8).u32(0).u8(255).zeros(3));
+    // The earliest HotA maps store no spell research byte.
+    add("town", HOTA3V0, 98, 0,
+        Bytes().u32(3).u8(1).u8(0).u8(0).u8(1).u8(0).u8(1).zeros(9).u8(1).zeros(8).u32(0).u8(255).zeros(3));
     add("town", FACTORY, 77, 0,
         Bytes()
             .u32(0)
