@@ -140,6 +140,13 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRDebugTile> {
     }
 };
 
+// A tree kept as it is, such as the legacy data of an unknown object.
+template<>
+struct Kestrum::Reflection::MetaInfo<Kestrum::PropertyTree> {
+    static void readValue(const PropertyTreeReader&, const PropertyTree& node, PropertyTree& value) { value = node; }
+    static void writeValue(const PropertyTreeWriter&, const PropertyTree& value, PropertyTree& node) { node = value; }
+};
+
 // Stored as the record map itself: reading wraps the node as {"data": node}, writing keeps what
 // was written under "data" ({} when it was left out).
 template<class R>
@@ -240,7 +247,7 @@ MAPJSON_OBJECT(ZRHeroPlaceholder, commonObjectFields, Field{"player", &T::m_play
     Field{"powerRank", &T::m_powerRank}, Field{"hasArmy", &T::m_hasArmy}, Field{"garison", &T::m_garison},
     Field{"bagSlots", &T::m_bagSlots})
 MAPJSON_OBJECT(ZRObstacle, commonObjectFields, Field{"id", &T::m_id})
-MAPJSON_OBJECT(ZRUnknownObject, commonObjectFields, Field{"defId", &T::m_defId})
+MAPJSON_OBJECT(ZRUnknownObject, commonObjectFields, Field{"defId", &T::m_defId}, Field{"legacyData", &T::m_legacyData})
 MAPJSON_OBJECT(ZRGrail, commonObjectFields, Field{"radius", &T::m_radius})
 MAPJSON_OBJECT(ZRSign, commonVisitableFields, Field{"text", &T::m_text})
 MAPJSON_OBJECT(ZRVisitable, commonVisitableFields, Field{"customChoice", &T::m_customChoice},

@@ -763,6 +763,8 @@ void H3MToZRConverter::convertObject(
         ZRUnknownObject out;
         common(out);
         out.m_defId = U.id;
+        if (object.m_impl && !dynamic_cast<const MapObjectSimple*>(object.m_impl.get()))
+            object.m_impl->toJson(out.m_legacyData);
         lists.m_unknownObjects.push_back(std::move(out));
         Kestrum::Logger(Kestrum::LogLevel::Warning) << "unknown def:" << describeDef(U);
     };

@@ -677,7 +677,15 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         placer.place(object, std::move(record), ObjectDefSource::ofName("avzgrail"), false);
     });
     eachObject("Unknown object", objects.m_unknownObjects, [&](const ZRUnknownObject& object, const std::string& what) {
-        placer.place(object, std::make_unique<MapObjectSimple>(), ObjectDefSource::ofName(object.m_defId), false);
+        const ObjectDefSource         source = ObjectDefSource::ofName(object.m_defId);
+        const Core::LibraryObjectDef& def    = registry.nativeDef(static_cast<size_t>(placer.defnumFor(object, source)));
+        std::unique_ptr<IMapObject>   record = createMapObject(def.objId, def.subId);
+        if (!object.m_legacyData.isNull())
+            record->fromJson(object.m_legacyData);
+        else if (!dynamic_cast<const MapObjectSimple*>(record.get()))
+            throw std::runtime_error("the def '" + def.id + "' (object class " + std::to_string(def.objId) + ", subclass "
+                + std::to_string(def.subId) + ") needs object data that the native map does not hold");
+        placer.place(object, std::move(record), source, false);
     });
 
     // Timed events and hero extension entries.

@@ -14,6 +14,7 @@
 #include "Records/Reward.hpp"
 #include "Values/ScoreAttr.hpp"
 #include "Values/UnitWithCount.hpp"
+#include "PropertyTree.hpp"
 
 #include <cstdint>
 #include <map>
@@ -345,9 +346,11 @@ struct ZRGrail : ZRCommonObject {
     bool operator==(const ZRGrail&) const = default;
 };
 
-// An object kept only by its definition.
+// An object kept only by its definition. A legacy object's data is kept as its JSON form (null
+// for an object without data), so that it is written back as it was read.
 struct ZRUnknownObject : ZRCommonObject {
-    std::string m_defId;
+    std::string           m_defId;
+    Kestrum::PropertyTree m_legacyData;
 
     bool operator==(const ZRUnknownObject&) const = default;
 };

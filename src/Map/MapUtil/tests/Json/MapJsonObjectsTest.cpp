@@ -127,7 +127,8 @@ TEST_F(MapJsonObjectsTest, EveryKindReadsDefaultsAndRoundTrips)
         R"("player": "red", "hero": 200, "powerRank": 2, "hasArmy": true, "garison": )" + squad
             + R"(, "bagSlots": ["art.ring"])"));
     expectKind<ZRObstacle>(obj(common, R"("id": "obs.rock")"));
-    expectKind<ZRUnknownObject>(obj(common, R"("defId": "avxmystery")"));
+    expectKind<ZRUnknownObject>(
+        obj(common, R"("defId": "avxmystery", "legacyData": {"questsOneTime": [{"rID": 3, "quest": {"lastDay": 5}}]})"));
     expectKind<ZRGrail>(obj(common, R"("radius": 4)"));
     expectKind<ZRSign>(obj(visitable, R"("text": "Beware")"));
     expectKind<ZRVisitable>(obj(visitable,
