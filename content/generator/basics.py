@@ -82,9 +82,9 @@ def terrains(facts, db, lacks):
 
 def object_defs(facts, db, lacks):
     """Every template of the tables (the build makes the hero ones per faction from "hero")."""
-    from .mapobjects import def_record, object_defs as all_defs
-    result = all_defs(facts)
-    result["hero"] = def_record(facts.object_defs.by_key()[HERO_TEMPLATE])
+    from .mapobjects import def_record, hero_template, object_defs as all_defs
+    result = all_defs(facts, db, lacks)
+    result["hero"] = def_record(hero_template(facts, db))
     for name in ("ava0128w", "avwtprsn", "avxboat5", "avxhcamp"):
         lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "defs the conversion names for a pandora box, prison or random hero on water"
                   " and a hero camp (not in the tables: such objects cannot be written)", name)

@@ -26,7 +26,7 @@ class Facts:
     """Every table the generator reads, loaded once."""
 
     TABLES = ("units", "factions", "heroes", "hero_classes", "specialities", "skills", "spells", "artifacts",
-              "resources", "players", "game_rules", "terrains", "object_defs", "map_objects", "creature_banks",
+              "resources", "players", "game_rules", "terrains", "object_defs", "object_defs_hota", "map_objects", "creature_banks",
               "dwellings", "mines", "visitables", "obstacles", "buildings", "buildings_h3m_bits")
 
     def __init__(self, folder):
