@@ -221,15 +221,16 @@ MAPJSON_OBJECT(ZRRandomArtifact, commonObjectFields, Field{"type", &T::m_type},
     Field{"messageWithBattle", &T::m_messageWithBattle}, Field{"pickupCondition1", &T::m_pickupCondition1},
     Field{"pickupCondition2", &T::m_pickupCondition2})
 MAPJSON_OBJECT(ZRPandora, commonObjectFields, Field{"reward", &T::m_reward}, Field{"key", &T::m_key},
-    Field{"openPandora", &T::m_openPandora}, Field{"messageWithBattle", &T::m_messageWithBattle})
+    Field{"openPandora", &T::m_openPandora}, Field{"messageWithBattle", &T::m_messageWithBattle},
+    Field{"unknown1", &T::m_unknown1})
 MAPJSON_OBJECT(ZRMonster, commonObjectFields, Field{"id", &T::m_id}, Field{"count", &T::m_count},
     Field{"randomLevel", &T::m_randomLevel}, Field{"aggressionMin", &T::m_aggressionMin},
     Field{"aggressionMax", &T::m_aggressionMax}, Field{"joinOnlyForMoney", &T::m_joinOnlyForMoney},
     Field{"joinPercent", &T::m_joinPercent}, Field{"neverFlees", &T::m_neverFlees}, Field{"notGrowingTeam", &T::m_notGrowingTeam},
     Field{"questIdentifier", &T::m_questIdentifier}, Field{"guardValue", &T::m_guardValue},
     Field{"quantityMode", &T::m_quantityMode}, Field{"quantityByAiValue", &T::m_quantityByAiValue},
-    Field{"hasMessage", &T::m_hasMessage}, Field{"reward", &T::m_reward}, Field{"message", &T::m_message},
-    Field{"upgradedStack", &T::m_upgradedStack}, Field{"splitStackExact", &T::m_splitStackExact},
+    Field{"aggressionExact", &T::m_aggressionExact}, Field{"hasMessage", &T::m_hasMessage}, Field{"reward", &T::m_reward},
+    Field{"message", &T::m_message}, Field{"upgradedStack", &T::m_upgradedStack}, Field{"splitStackExact", &T::m_splitStackExact},
     Field{"splitStackType", &T::m_splitStackType})
 MAPJSON_OBJECT(ZRBank, commonObjectFields, Field{"id", &T::m_id}, Field{"upgradedStack", &T::m_upgradedStack},
     Field{"guardsVariant", &T::m_guardsVariant}, Field{"artifacts", &T::m_artifacts})

@@ -419,7 +419,11 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_count           = static_cast<uint16_t>(object.m_count);
         record->m_questIdentifier = object.m_questIdentifier;
         const int32_t lo = object.m_aggressionMin, hi = object.m_aggressionMax;
-        if (lo == 0 && hi == 0)
+        // A kept exact aggression that the range still names is the exact appeal it came from.
+        const uint32_t kept = object.m_aggressionExact;
+        if (kept != s_none && lo == hi && static_cast<int64_t>(kept) == lo)
+            record->m_joinAppeal = 5, record->m_aggressionExact = kept;
+        else if (lo == 0 && hi == 0)
             record->m_joinAppeal = 0;
         else if (lo == 10 && hi == 10)
             record->m_joinAppeal = 4;
@@ -433,6 +437,8 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
             record->m_joinAppeal = 3;
         else
             throw std::runtime_error("unsupported monster appeal");
+        if (record->m_joinAppeal != 5)
+            record->m_aggressionExact = kept;
         record->m_joinOnlyForMoney = object.m_joinOnlyForMoney;
         record->m_joinPercent      = static_cast<uint32_t>(object.m_joinPercent);
         record->m_neverFlees       = object.m_neverFlees;
@@ -630,6 +636,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->prepareArrays(features);
         convertReward(object.m_reward, record->m_reward);
         convertMessageWithBattle(object.m_messageWithBattle, record->m_message);
+        record->m_unknown1 = object.m_unknown1;
         placer.place(object, std::move(record), ObjectDefSource::ofName(onWater(object) ? "ava0128w" : "ava0128"), false);
     });
     eachObject("Local event", objects.m_localEvents, [&](const ZRLocalEvent& object, const std::string& what) {
@@ -663,10 +670,9 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_hero      = object.m_hero;
         record->m_powerRank = object.m_powerRank;
         record->m_hasArmy   = object.m_hasArmy;
-        if (object.m_hasArmy) {
-            armySized(record->m_garison);
-            convertSquad(object.m_garison, record->m_garison);
-        }
+        // The formats that store the army store it with or without the flag.
+        armySized(record->m_garison);
+        convertSquad(object.m_garison, record->m_garison);
         for (Core::LibraryArtifactConstPtr artifact : object.m_bagSlots)
             record->m_bagSlots.push_back(legacyArtifactId(artifact));
         placer.place(object, std::move(record), ObjectDefSource::ofName("ahplace"), false);

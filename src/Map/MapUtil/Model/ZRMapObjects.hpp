@@ -172,6 +172,7 @@ struct ZRMonster : ZRCommonObject {
     int64_t                   m_guardValue        = 0;
     uint8_t                   m_quantityMode      = 0;
     uint32_t                  m_quantityByAiValue = 0;
+    uint32_t                  m_aggressionExact   = 0xFFFFFFFFu; // the legacy exact aggression, all bits: none
     bool                      m_hasMessage        = false;
     Core::Reward              m_reward;
     std::string               m_message;
@@ -268,6 +269,7 @@ struct ZRPandora : ZRCommonObject {
     std::string         m_key;
     bool                m_openPandora = false;
     ZRMessageWithBattle m_messageWithBattle;
+    uint8_t             m_unknown1 = 0;
 
     bool operator==(const ZRPandora&) const = default;
 };

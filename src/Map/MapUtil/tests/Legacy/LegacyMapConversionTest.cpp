@@ -18,11 +18,13 @@
 
 #include "H3MObjectBytes.hpp"
 
+#include "ContentDatabase.hpp"
 #include "FixtureDatabase.hpp"
 #include "JsonUtils.hpp"
 #include "TestUtils.hpp"
 
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <set>
 
@@ -974,4 +976,90 @@ TEST(LegacyMapConversion, ObjectsOfDefsTheDatabaseLacksKeepTheirData)
     EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
         "Unknown object at (6, 4, 0): the def 'zzseer' (object class 83, subclass 3) needs object data that the native map "
         "does not hold");
+}
+
+namespace {
+
+// The body as the native form keeps it: an empty army slot (the id left out as the default, or all
+// bits set) keeps no count, in every edition.
+void clearEmptySlotCounts(Kestrum::PropertyTree& tree)
+{
+    if (tree.isMap()) {
+        for (auto& [key, child] : tree.getMap()) {
+            if (key == "stacks" && child.isList()) {
+                for (auto& stack : child.getList()) {
+                    const bool empty = !stack.contains("id") || stack["id"].getScalar().toInt() == 0xFFFFFFFFll;
+                    if (stack.isMap() && empty && stack.contains("count"))
+                        stack["count"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(0)));
+                }
+            }
+            clearEmptySlotCounts(child);
+        }
+    } else if (tree.isList()) {
+        for (auto& child : tree.getList())
+            clearEmptySlotCounts(child);
+    }
+}
+
+}
+
+// The HotA bodies of the body table on the defs the shipped HotA databases hold for their class:
+// each goes through its native kind and comes back byte for byte.
+TEST(LegacyMapConversion, HotaBodiesOfKnownKindsComeBack)
+{
+    using Zarovia::Testing::BodyCase;
+    std::vector<std::string> failed;
+    size_t                   converted = 0;
+    for (const BodyCase& c : Zarovia::Testing::bodyCases()) {
+        if (c.edition->format < MapFormat::HOTA1)
+            continue;
+        const Core::IGameDatabase* database =
+            Zarovia::Testing::contentDatabase(c.edition->ver1 >= 5 ? "hota_factory" : "hota_base");
+        const Core::LibraryObjectDef* known = nullptr;
+        for (const Core::LibraryObjectDef* def : database->objectDefs()->records())
+            if (!known && def->objId == c.objectClass && def->subId == c.objectSubclass)
+                known = def;
+        if (!known)
+            continue;
+        const std::string name                 = c.name + " " + c.edition->name + " on " + known->id;
+        H3MMap            legacy               = makeLegacyMap(c.edition->format, static_cast<uint32_t>(c.edition->ver1));
+        legacy.m_objectDefs                    = {legacyDef(known->defFile + ".def", static_cast<uint32_t>(c.objectClass),
+                               static_cast<uint32_t>(c.objectSubclass), static_cast<uint8_t>(known->type), known->terrainsSoft)};
+        std::shared_ptr<IMapObject>     record = createMapObject(c.objectClass, c.objectSubclass);
+        Zarovia::Testing::StreamFixture body(*c.edition, c.body.m_bytes);
+        record->readBinary(body.stream());
+        Kestrum::PropertyTree kept;
+        record->toJson(kept);
+        clearEmptySlotCounts(kept);
+        record->fromJson(kept);
+        const std::vector<uint8_t> expected = Zarovia::Testing::written(*record, *c.edition);
+        addObject(legacy, {2, 3, 0}, 0, record);
+
+        ZRMap native;
+        native.m_database = database;
+        try {
+            LogCapture quiet;
+            convertH3MToZR(legacy, native);
+        } catch (const std::out_of_range& e) {
+            // An id past the shipped database's records (the table's artifact 165) is the database's matter.
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("is not in the database")) << name;
+            continue;
+        }
+        H3MMap back;
+        try {
+            convertZRToH3M(native, back);
+            const std::vector<uint8_t> out = Zarovia::Testing::written(*back.m_objects.at(0).m_impl, *c.edition);
+            if (out != expected) {
+                size_t at = 0;
+                while (at < out.size() && at < expected.size() && out[at] == expected[at])
+                    ++at;
+                failed.push_back(name + ": differs from byte " + std::to_string(at) + " of " + std::to_string(expected.size()));
+            }
+        } catch (const std::exception& e) {
+            failed.push_back(name + ": " + e.what());
+        }
+        ++converted;
+    }
+    EXPECT_EQ(failed, std::vector<std::string>{});
+    EXPECT_GT(converted, 20u);
 }
