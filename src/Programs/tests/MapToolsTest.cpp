@@ -295,6 +295,22 @@ TEST(MapConvertTool, CampaignKeepsEveryScenarioMap)
     EXPECT_EQ(load.exitCode, 0) << load.err;
 }
 
+// Campaigns made with the legacy editors, an empty slot and a version-10 header among them, load and
+// save with every member's bytes.
+TEST(MapConvertTool, RealCampaignsKeepEveryMember)
+{
+    TempDir tmp;
+    for (const char* name : {"sodpack__Elemental_Conflict.h3c", "hotapack__H2Terror.h3c"}) {
+        SCOPED_TRACE(name);
+        const fs::path input  = fs::path(ZR_TEST_DATA_DIR) / "campaigns" / name;
+        const fs::path output = tmp / name;
+        const auto     saved =
+            convertTool(tmp, {"--input-h3c", input.string(), "--output-h3c", output.string(), "--tasks", "LoadH3C,SaveH3C"});
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_EQ(gzipMembers(readFile(output)), gzipMembers(readFile(input)));
+    }
+}
+
 namespace {
 
 // One generated map (map.h3m, map.json) for the tests that convert it.
@@ -433,7 +449,7 @@ TEST(MapConvertTool, NativeSaveIsIdempotent)
 {
     TempDir tmp;
     ASSERT_EQ(generateMap(tmp, tmp / "made").exitCode, 0);
-    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "realfiles/hota__Gold_Rush.h3m", tmp / "real.h3m");
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "maps/hota__Gold_Rush.h3m", tmp / "real.h3m");
     const auto converted = convertTool(tmp,
         {"--input-h3m", (tmp / "real.h3m").string(), "--output-zrMap", (tmp / "real.json").string(), "--tasks", "H3MToZRMap"});
     ASSERT_EQ(converted.exitCode, 0) << converted.err;

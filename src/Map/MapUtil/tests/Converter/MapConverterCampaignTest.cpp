@@ -240,7 +240,7 @@ TEST(MapConverterCampaign, RealCampaignsKeepEveryByte)
     for (const Case& c : {Case{"sodpack__Elemental_Conflict.h3c", 4, 2}, Case{"hotapack__H2Terror.h3c", 7, 3}}) {
         SCOPED_TRACE(c.file);
         ConverterRig           rig;
-        const auto             input = std::filesystem::path(ZR_TEST_DATA_DIR) / "realfiles" / c.file;
+        const auto             input = std::filesystem::path(ZR_TEST_DATA_DIR) / "campaigns" / c.file;
         const auto             in    = gzipMembers(readBytes(input));
         MapConverter::Settings settings;
         settings.m_inputs.m_h3c.m_binary  = input;
