@@ -1,6 +1,6 @@
 // Legacy campaign header reader. The first input byte is the number of scenario map parts, the
-// rest is the header part. A header that reads must write back, read again and write the same
-// bytes, and its JSON document must give those bytes too.
+// rest is the header part. A header that reads must write back its own bytes, read again as the
+// same record, and its JSON document must give those bytes too.
 
 #include "Legacy/H3CCampaign.hpp"
 
@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "%s\n", e.what());
         ZrFuzz::check(false, "a header that reads writes");
     }
+
+    ZrFuzz::check(written == file, "a header writes back every byte");
 
     H3CCampaign again;
     ZrFuzz::check(readCampaign(again, scenarios, written), "written header reads");

@@ -59,6 +59,40 @@ std::vector<fs::path> findMaps(const fs::path& folder)
     return maps;
 }
 
+// The option that sets a converter setting ("m_outputs.m_h3m.m_json" is set by --output-h3m).
+std::string optionOf(const std::string& setting)
+{
+    if (setting == "m_dumpUncompressedBuffers")
+        return "--dump-uncompressed 1";
+    if (setting == "m_dumpJson")
+        return "--dump-json 1";
+    const bool        input = setting.starts_with("m_inputs.m_");
+    const std::string path  = setting.substr(std::string(input ? "m_inputs.m_" : "m_outputs.m_").size());
+    return std::string(input ? "--input-" : "--output-") + path.substr(0, path.find('.'));
+}
+
+// A round trip that lacks an option is refused before anything runs: "H3MRoundTripZR needs
+// --output-zrMap". Every entry has the same options but the input map.
+bool refuseMissingOptions(const std::vector<std::string>& tasks, const MapConverter::Settings& entry, std::ostream& err)
+{
+    for (const auto& name : tasks) {
+        std::vector<std::string> options;
+        for (const auto& setting : MapConverter::missingSettings(MapConverter::stringToTask(name), entry)) {
+            const std::string option = optionOf(setting);
+            if (std::find(options.begin(), options.end(), option) == options.end())
+                options.push_back(option);
+        }
+        if (options.empty())
+            continue;
+        err << name << " needs";
+        for (size_t i = 0; i < options.size(); ++i)
+            err << (i == 0 ? " " : ", ") << options[i];
+        err << "\n";
+        return true;
+    }
+    return false;
+}
+
 void writeRunList(std::ostream& out, const char* heading, const std::vector<MapConverter::Settings>& runs)
 {
     out << heading;
@@ -119,6 +153,9 @@ int main(int argc, char** argv)
     } else {
         entries.push_back(baseSettings);
     }
+
+    if (!entries.empty() && refuseMissingOptions(tasks, entries.front(), std::cerr))
+        return 1;
 
     MapConverter converter(std::cerr, &databases, &rngFactory, baseSettings);
 

@@ -4,6 +4,7 @@
 
 #include "FileIOUtils.hpp"
 #include "JsonUtils.hpp"
+#include "PropertyTree.hpp"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -139,10 +140,11 @@ TEST(MapConvertTool, SingleModeReportsEveryTaskAndClassifiesTheRun)
         1);
 
     // Round trips need the dumps; "yes" is not "1".
-    const auto noDump =
-        convertTool(tmp, {"--input-h3m", (tmp / "x.h3m").string(), "--dump-uncompressed", "yes", "--tasks", "H3MRoundTripJson"});
+    const auto noDump = convertTool(tmp,
+        {"--input-h3m", (tmp / "x.h3m").string(), "--output-h3m", (tmp / "y.h3m").string(), "--dump-uncompressed", "yes",
+            "--tasks", "H3MRoundTripJson"});
     EXPECT_EQ(noDump.exitCode, 1);
-    EXPECT_THAT(noDump.err, HasSubstr("You need to set dumpUncompressedBuffers"));
+    EXPECT_TRUE(hasLine(noDump, "H3MRoundTripJson needs --dump-uncompressed 1")) << noDump.err;
 }
 
 TEST(MapGenerateTool, GeneratesTheNativeAndLegacyMapsReproducibly)
@@ -291,6 +293,179 @@ TEST(MapConvertTool, CampaignKeepsEveryScenarioMap)
         {"--input-h3m", (folder / "scenario2.h3m").string(), "--output-zrMap", (tmp / "s2.json").string(), "--tasks",
             "H3MToZRMap"});
     EXPECT_EQ(load.exitCode, 0) << load.err;
+}
+
+// Campaigns made with the legacy editors, an empty slot and a version-10 header among them, load and
+// save with every member's bytes.
+TEST(MapConvertTool, RealCampaignsKeepEveryMember)
+{
+    TempDir tmp;
+    for (const char* name : {"sodpack__Elemental_Conflict.h3c", "hotapack__H2Terror.h3c"}) {
+        SCOPED_TRACE(name);
+        const fs::path input  = fs::path(ZR_TEST_DATA_DIR) / "campaigns" / name;
+        const fs::path output = tmp / name;
+        const auto     saved =
+            convertTool(tmp, {"--input-h3c", input.string(), "--output-h3c", output.string(), "--tasks", "LoadH3C,SaveH3C"});
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_EQ(gzipMembers(readFile(output)), gzipMembers(readFile(input)));
+    }
+}
+
+namespace {
+
+// One generated map (map.h3m, map.json) for the tests that convert it.
+class MapConvertToolMap : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_tmp  = new TempDir;
+        s_made = new ToolResult(generateMap(*s_tmp, s_tmp->path()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_made;
+        delete s_tmp;
+    }
+    void SetUp() override { ASSERT_EQ(s_made->exitCode, 0) << s_made->err; }
+
+    // A copy of the generated h3m in the test's own folder.
+    static fs::path copyMap(const TempDir& tmp)
+    {
+        fs::copy_file(*s_tmp / "map.h3m", tmp / "map.h3m");
+        return tmp / "map.h3m";
+    }
+
+    static TempDir*    s_tmp;
+    static ToolResult* s_made;
+};
+
+TempDir*    MapConvertToolMap::s_tmp  = nullptr;
+ToolResult* MapConvertToolMap::s_made = nullptr;
+
+}
+
+// Each round trip runs with the options its help documents and reads back the file it wrote; one
+// that lacks an option names it and runs nothing.
+TEST_F(MapConvertToolMap, RoundTripsWorkWithTheDocumentedOptionsOrSayWhatTheyNeed)
+{
+    TempDir                        tmp;
+    const std::string              map = copyMap(tmp).string();
+    const std::string              out = (tmp / "out.h3m").string();
+    const std::string              zr  = (tmp / "out.zr.json").string();
+    const std::vector<std::string> dumps{"--dump-uncompressed", "1", "--dump-json", "1"};
+    auto                           with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), dumps.begin(), dumps.end());
+        return convertTool(tmp, args);
+    };
+
+    const auto native = with({"--input-h3m", map, "--output-h3m", out, "--output-zrMap", zr, "--tasks", "H3MRoundTripZR"});
+    EXPECT_EQ(native.exitCode, 0) << native.err;
+    EXPECT_TRUE(hasLine(native, "Round-trip JSON result: PASSED")) << native.err;
+    EXPECT_TRUE(hasLine(native, "Round-trip binary result: PASSED")) << native.err;
+    // A native map path given is where the written map is read back from.
+    const auto copied = with({"--input-h3m", map, "--output-h3m", out, "--output-zrMap", zr, "--input-zrMap",
+        (tmp / "in.zr.json").string(), "--tasks", "H3MRoundTripZR"});
+    EXPECT_EQ(copied.exitCode, 0) << copied.err;
+    EXPECT_EQ(readFile(tmp / "in.zr.json"), readFile(zr));
+
+    const auto legacy = with({"--input-h3m", map, "--output-h3m", out, "--tasks", "H3MRoundTripJson"});
+    EXPECT_EQ(legacy.exitCode, 0) << legacy.err;
+    EXPECT_TRUE(hasLine(legacy, "Round-trip binary result: PASSED")) << legacy.err;
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string              line;
+    };
+    const Case cases[] = {
+        {{"--input-h3m", map, "--output-h3m", out, "--tasks", "H3MRoundTripZR"}, "H3MRoundTripZR needs --output-zrMap"},
+        {{"--input-h3m", map, "--output-zrMap", zr, "--tasks", "H3MRoundTripZR"}, "H3MRoundTripZR needs --output-h3m"},
+        {{"--output-h3m", out, "--output-zrMap", zr, "--tasks", "LoadH3M,H3MRoundTripZR"}, "H3MRoundTripZR needs --input-h3m"},
+        {{"--input-h3m", map, "--tasks", "H3MRoundTripJson"}, "H3MRoundTripJson needs --output-h3m"},
+        {{"--input-h3svg", map, "--tasks", "H3SVGRoundTripJson"}, "H3SVGRoundTripJson needs --output-h3svg"},
+        {{"--output-h3svg", out, "--tasks", "H3SVGRoundTripJson"}, "H3SVGRoundTripJson needs --input-h3svg"},
+    };
+    // The files of the folder, the tools' home with their logs aside.
+    auto files = [&tmp] {
+        auto all = snapshot(tmp.path());
+        std::erase_if(all, [](const auto& file) { return file.first.starts_with("home/"); });
+        return all;
+    };
+    for (const Case& c : cases) {
+        const auto before = files();
+        const auto result = with(c.args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(hasLine(result, c.line)) << result.err;
+        EXPECT_THAT(result.err, Not(HasSubstr("start "))) << "a task ran";
+        EXPECT_EQ(files(), before) << c.line;
+    }
+    const auto noDumps =
+        convertTool(tmp, {"--input-h3m", map, "--output-h3m", out, "--output-zrMap", zr, "--tasks", "H3MRoundTripZR"});
+    EXPECT_TRUE(hasLine(noDumps, "H3MRoundTripZR needs --dump-uncompressed 1, --dump-json 1")) << noDumps.err;
+}
+
+// A unit the database has no record for stops the conversion: the message names the object and
+// says which database lacks it, and no native map is written.
+TEST_F(MapConvertToolMap, ContentTheDatabaseLacksIsNamed)
+{
+    TempDir           tmp;
+    const std::string map = copyMap(tmp).string();
+    ASSERT_EQ(convertTool(tmp, {"--input-h3m", map, "--output-h3m", map, "--tasks", "ConvertH3MToJson"}).exitCode, 0);
+
+    // Every monster of the first monster def becomes unit 170, which the bundled databases lack.
+    Kestrum::PropertyTree doc  = Kestrum::readJsonFromBuffer(readFile(map + ".json"));
+    size_t                def  = 0;
+    auto&                 defs = doc["objectDefs"].getList();
+    while (def < defs.size() && defs[def]["id"].getScalar().toInt() != 54)
+        ++def;
+    ASSERT_LT(def, defs.size());
+    defs[def]["subid"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(170));
+    size_t first       = 0;
+    auto&  objects     = doc["objects"].getList();
+    while (first < objects.size() && objects[first]["defnum"].getScalar().toInt() != static_cast<int64_t>(def))
+        ++first;
+    ASSERT_LT(first, objects.size());
+    const auto& pos = objects[first]["pos"];
+    writeText(tmp / "wog.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
+    const std::string wog = (tmp / "wog.h3m").string();
+    ASSERT_EQ(convertTool(tmp, {"--input-h3m", wog, "--output-h3m", wog, "--tasks", "ConvertJsonToH3M"}).exitCode, 0);
+
+    const auto result =
+        convertTool(tmp, {"--input-h3m", wog, "--output-zrMap", (tmp / "wog.json").string(), "--tasks", "H3MToZRMap"});
+    EXPECT_EQ(result.exitCode, 1);
+    auto              coord = [&pos](const char* key) { return std::to_string(pos.value(key, 0).toInt()); };
+    const std::string where =
+        "Object " + std::to_string(first) + " (monster) at (" + coord("x") + ", " + coord("y") + ", " + coord("z") + "): ";
+    EXPECT_TRUE(hasLine(result,
+        "Exception thrown during execution of task 'convertH3MtoZR': " + where
+            + "Unit legacy id 170 is not in the database (it has 150 legacy ids). The map needs content that the bundled game "
+              "database 'sod_base', used for the map format 'SOD', does not have"))
+        << result.err;
+    EXPECT_FALSE(fs::exists(tmp / "wog.json"));
+}
+
+// A loaded native map saved again is the same file, for a generated map and for one converted from
+// a real h3m: its roads and rivers are stored once.
+TEST(MapConvertTool, NativeSaveIsIdempotent)
+{
+    TempDir tmp;
+    ASSERT_EQ(generateMap(tmp, tmp / "made").exitCode, 0);
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "maps/hota__Gold_Rush.h3m", tmp / "real.h3m");
+    const auto converted = convertTool(tmp,
+        {"--input-h3m", (tmp / "real.h3m").string(), "--output-zrMap", (tmp / "real.json").string(), "--tasks", "H3MToZRMap"});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+
+    for (const char* name : {"made/map.json", "real.json"}) {
+        SCOPED_TRACE(name);
+        const std::string first = readFile(tmp / name);
+        std::string       input = (tmp / name).string();
+        for (const char* again : {"again.json", "third.json"}) {
+            const auto output = (tmp / again).string();
+            const auto saved  = convertTool(tmp, {"--input-zrMap", input, "--output-zrMap", output, "--tasks", "LoadZR,SaveZR"});
+            ASSERT_EQ(saved.exitCode, 0) << saved.err;
+            EXPECT_EQ(readFile(output), first) << again;
+            input = output;
+        }
+    }
 }
 
 // The legacy map to its JSON and back reads no database, so the content is not loaded; a task

@@ -238,6 +238,11 @@ TEST(MapEditorWidget, SavesBothFormsThatLoadAgain)
         EXPECT_EQ(rig.itemCount(), items) << name;
     }
 
+    // A loaded map saved again is the same file: its roads and rivers are stored once.
+    ASSERT_TRUE(rig.editor->load((folder / "saved.json").string(), false, true));
+    rig.editor->save((folder / "again.json").string(), false);
+    EXPECT_EQ(Kestrum::readFileIntoBuffer(folder / "again.json"), Kestrum::readFileIntoBuffer(folder / "saved.json"));
+
     // A save that fails shows the error and writes nothing.
     int boxes = 0;
     {

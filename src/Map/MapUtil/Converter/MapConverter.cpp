@@ -80,14 +80,18 @@ int MapConverter::databaseKind(MapFormat format, int64_t hotaVer1)
     return 1;
 }
 
-const Core::IGameDatabase* MapConverter::selectDatabase(MapFormat format, int64_t hotaVer1) const
+const char* MapConverter::databaseName(int kind)
 {
     static const char* const names[] = {"", "sod_base", "hota_base", "hota_factory"};
+    return kind >= 1 && kind <= 3 ? names[kind] : "";
+}
 
+const Core::IGameDatabase* MapConverter::selectDatabase(MapFormat format, int64_t hotaVer1) const
+{
     const int                  kind     = databaseKind(format, hotaVer1);
     const Core::IGameDatabase* database = m_databaseContainer ? m_databaseContainer->getDatabase(kind) : nullptr;
     if (!database)
-        throw std::runtime_error("Game database '" + std::string(names[kind]) + "' for map format '"
+        throw std::runtime_error("Game database '" + std::string(databaseName(kind)) + "' for map format '"
             + std::string(Kestrum::Reflection::enumToName(format)) + "' is not available");
     return database;
 }
@@ -144,10 +148,59 @@ void MapConverter::run(Task task, int level)
     }
 }
 
-void MapConverter::requireUncompressedDumps() const
+std::vector<std::string> MapConverter::missingSettings(Task task, const Settings& settings)
 {
-    if (!m_settings.m_dumpUncompressedBuffers)
-        throw std::runtime_error("You need to set dumpUncompressedBuffers");
+    struct Need {
+        std::string                  name;
+        const std::filesystem::path* path;
+    };
+    const PathsSet&   in  = settings.m_inputs;
+    const PathsSet&   out = settings.m_outputs;
+    std::vector<Need> paths;
+    // The legacy triples: the binary read with its dump, the JSON written, the binary written with its dump.
+    auto legacy = [&paths](const std::string& kind, const BinaryFilePaths& from, const BinaryFilePaths& to) {
+        paths.push_back({"m_inputs." + kind + ".m_binary", &from.m_binary});
+        paths.push_back({"m_inputs." + kind + ".m_uncompressedBinary", &from.m_uncompressedBinary});
+        paths.push_back({"m_outputs." + kind + ".m_json", &to.m_json});
+        paths.push_back({"m_outputs." + kind + ".m_binary", &to.m_binary});
+        paths.push_back({"m_outputs." + kind + ".m_uncompressedBinary", &to.m_uncompressedBinary});
+    };
+    switch (task) {
+        case Task::H3MRoundTripJson: legacy("m_h3m", in.m_h3m, out.m_h3m); break;
+        case Task::H3SVGRoundTripJson: legacy("m_h3svg", in.m_h3svg, out.m_h3svg); break;
+        case Task::H3MRoundTripZR:
+            legacy("m_h3m", in.m_h3m, out.m_h3m);
+            paths.insert(paths.begin() + 2, {{"m_inputs.m_h3m.m_json", &in.m_h3m.m_json}, {"m_outputs.m_zrMap", &out.m_zrMap}});
+            break;
+        default: return {};
+    }
+    std::vector<std::string> missing;
+    if (!settings.m_dumpUncompressedBuffers)
+        missing.push_back("m_dumpUncompressedBuffers");
+    // The JSON comparison needs the h3m JSON dumps of this run.
+    if (task == Task::H3MRoundTripZR && !settings.m_dumpJson)
+        missing.push_back("m_dumpJson");
+    for (const Need& need : paths) {
+        if (need.path->empty())
+            missing.push_back(need.name);
+    }
+    return missing;
+}
+
+// Before any step runs; the flags are named first, as they always were.
+void MapConverter::requireRoundTripSettings(Task task) const
+{
+    const std::vector<std::string> missing = missingSettings(task, m_settings);
+    std::string                    paths;
+    for (const std::string& name : missing) {
+        if (name == "m_dumpUncompressedBuffers")
+            throw std::runtime_error("You need to set dumpUncompressedBuffers");
+        if (name == "m_dumpJson")
+            throw std::runtime_error("You need to set dumpJson");
+        paths += (paths.empty() ? "" : ", ") + name;
+    }
+    if (!paths.empty())
+        throw std::runtime_error(taskToString(task) + " needs " + paths);
 }
 
 void MapConverter::noteWritten(const std::filesystem::path& file)
@@ -166,6 +219,36 @@ void MapConverter::requireFreshPair()
         if (!m_writtenFiles.contains(file))
             throw std::runtime_error("Round trip compares '" + pathToUtf8(file) + "', which this run did not write");
     }
+}
+
+namespace {
+
+// The file a round trip wrote, for the step that reads it back: copied to the input path when the
+// settings give one, else read where it was written (and the input path is empty again after).
+class HandOver {
+public:
+    HandOver(const std::filesystem::path& written, std::filesystem::path& input)
+        : m_input(input)
+        , m_derived(input.empty())
+    {
+        if (m_derived)
+            m_input = written;
+        else
+            MapConverter::safeCopy(written, input);
+    }
+    ~HandOver()
+    {
+        if (m_derived)
+            m_input.clear();
+    }
+    HandOver(const HandOver&)            = delete;
+    HandOver& operator=(const HandOver&) = delete;
+
+private:
+    std::filesystem::path& m_input;
+    bool                   m_derived;
+};
+
 }
 
 #define ZR_STEP(name) run(&MapConverter::name, #name, level + 1)
@@ -338,39 +421,44 @@ void MapConverter::runTask(Task task, int level)
             ZR_STEP(convertZRTPLtoZR);
             run(Task::SaveZR, level + 1);
             break;
-        case Task::H3MRoundTripJson:
-            requireUncompressedDumps();
+        case Task::H3MRoundTripJson: {
+            requireRoundTripSettings(task);
             m_writtenFiles.clear();
             run(Task::ConvertH3MToJson, level + 1);
-            safeCopy(m_settings.m_outputs.m_h3m.m_json, m_settings.m_inputs.m_h3m.m_json);
-            run(Task::ConvertJsonToH3M, level + 1);
+            {
+                const HandOver json(m_settings.m_outputs.m_h3m.m_json, m_settings.m_inputs.m_h3m.m_json);
+                run(Task::ConvertJsonToH3M, level + 1);
+            }
             ZR_IN(m_inputs.m_h3m.m_uncompressedBinary);
             ZR_OUT(m_outputs.m_h3m.m_uncompressedBinary);
             m_currentTask = taskToString(task);
             requireFreshPair();
             run(Task::CheckBinaryInputOutputEquality, level + 1);
             break;
-        case Task::H3SVGRoundTripJson:
-            requireUncompressedDumps();
+        }
+        case Task::H3SVGRoundTripJson: {
+            requireRoundTripSettings(task);
             m_writtenFiles.clear();
             run(Task::ConvertH3SVGToJson, level + 1);
-            safeCopy(m_settings.m_outputs.m_h3svg.m_json, m_settings.m_inputs.m_h3svg.m_json);
-            run(Task::ConvertJsonToH3SVG, level + 1);
+            {
+                const HandOver json(m_settings.m_outputs.m_h3svg.m_json, m_settings.m_inputs.m_h3svg.m_json);
+                run(Task::ConvertJsonToH3SVG, level + 1);
+            }
             ZR_IN(m_inputs.m_h3svg.m_uncompressedBinary);
             ZR_OUT(m_outputs.m_h3svg.m_uncompressedBinary);
             m_currentTask = taskToString(task);
             requireFreshPair();
             run(Task::CheckBinaryInputOutputEquality, level + 1);
             break;
-        case Task::H3MRoundTripZR:
-            requireUncompressedDumps();
-            // The JSON comparison needs the h3m JSON dumps of this run.
-            if (!m_settings.m_dumpJson)
-                throw std::runtime_error("You need to set dumpJson");
+        }
+        case Task::H3MRoundTripZR: {
+            requireRoundTripSettings(task);
             m_writtenFiles.clear();
             run(Task::H3MToZRMap, level + 1);
-            safeCopy(m_settings.m_outputs.m_zrMap, m_settings.m_inputs.m_zrMap);
-            run(Task::ZRMapToH3M, level + 1);
+            {
+                const HandOver map(m_settings.m_outputs.m_zrMap, m_settings.m_inputs.m_zrMap);
+                run(Task::ZRMapToH3M, level + 1);
+            }
             ZR_IN(m_inputs.m_h3m.m_json);
             ZR_OUT(m_outputs.m_h3m.m_json);
             m_currentTask = taskToString(task);
@@ -382,6 +470,7 @@ void MapConverter::runTask(Task task, int level)
             requireFreshPair();
             run(Task::CheckBinaryInputOutputEquality, level + 1);
             break;
+        }
     }
 }
 

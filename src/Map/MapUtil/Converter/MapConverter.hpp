@@ -145,10 +145,11 @@ public:
         std::vector<FileBuffer> m_files;
     };
 
-    // One scenario of a campaign as the folder form receives it.
+    // One scenario slot of a campaign as the folder form receives it; an empty slot gives no file.
     struct FolderEntry {
         std::string              m_fileName; // as stored in the campaign
         Kestrum::ByteArrayHolder m_data;
+        bool                     m_hasMap = true;
     };
 
 public:
@@ -174,6 +175,12 @@ public:
     // Replaces `to` with a copy of `from`; nothing happens when both are the same path.
     static void safeCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 
+    // The settings a round-trip task needs that are not set, by member ("m_dumpJson",
+    // "m_outputs.m_zrMap"); empty for every other task. A round trip reads the file it wrote back
+    // from the input path when one is given (after copying it there), else where it wrote it, so
+    // that input path is never needed.
+    static std::vector<std::string> missingSettings(Task task, const Settings& settings);
+
 public:
     ZRMap m_map;
 
@@ -188,11 +195,12 @@ private:
     void setInputFilename(const std::filesystem::path& file, std::string_view name);
     void setOutputFilename(const std::filesystem::path& file, std::string_view name);
 
-    void requireUncompressedDumps() const;
+    void requireRoundTripSettings(Task task) const;
     void requireFreshPair();
     void noteWritten(const std::filesystem::path& file);
 
     const Core::IGameDatabase* selectDatabase(MapFormat format, int64_t hotaVer1) const;
+    static const char*         databaseName(int kind);
 
     // Buffer and file steps.
     void readBinaryBufferData();

@@ -416,6 +416,8 @@ void MapConverter::setFolderListFiles(const std::vector<FolderEntry>& scenarios,
 
     std::vector<FileBuffer> files;
     for (size_t i = 0; i < scenarios.size(); ++i) {
+        if (!scenarios[i].m_hasMap)
+            continue;
         if (names[i] != stored[i])
             m_logOutput << m_indent << "Scenario " << i << " file name '" << stored[i] << "' is written as '" << names[i]
                         << "'\n";
@@ -450,8 +452,8 @@ void MapConverter::writeFolderList()
     }
 }
 
-// The folder form back into the campaign: the record from "meta.json", each scenario's map from the
-// file that the folder export gives it.
+// The folder form back into the campaign: the record from "meta.json", the map of each scenario
+// that holds one from the file that the folder export gives it.
 void MapConverter::readFolderList()
 {
     const auto                  metaPath = m_folderList.m_root / "meta.json";
@@ -470,6 +472,13 @@ void MapConverter::readFolderList()
 
     std::vector<FileBuffer> files;
     for (size_t i = 0; i < names.size(); ++i) {
+        // As a binary read sets them.
+        H3CScenario& scenario    = campaign.m_scenarios[i];
+        scenario.m_version       = campaign.m_version;
+        scenario.m_scenarioCount = static_cast<uint32_t>(names.size());
+        scenario.m_index         = static_cast<uint32_t>(i);
+        if (!scenario.hasMap())
+            continue;
         FileBuffer file;
         file.m_path = m_folderList.m_root / names[i];
         std::error_code ec;
@@ -480,12 +489,7 @@ void MapConverter::readFolderList()
             throw std::runtime_error("Scenario " + std::to_string(i) + " map file " + pathToUtf8(file.m_path) + " is empty");
         file.m_state = BufferState::Uncompressed;
         m_logOutput << m_indent << "Read " << file.m_data.size() << " bytes from: " << pathToUtf8(file.m_path) << "\n";
-        // As a binary read sets them.
-        H3CScenario& scenario    = campaign.m_scenarios[i];
-        scenario.m_version       = campaign.m_version;
-        scenario.m_scenarioCount = static_cast<uint32_t>(names.size());
-        scenario.m_index         = static_cast<uint32_t>(i);
-        scenario.m_mapData       = file.m_data;
+        scenario.m_mapData = file.m_data;
         files.push_back(std::move(file));
     }
     files.push_back(metaFileBuffer(meta));
@@ -571,7 +575,7 @@ void MapConverter::checkJsonInputOutputEquality()
     writeJsonFile(outCopy, outTree, true);
 
     if (inDiff.empty() || outDiff.empty()) {
-        m_logOutput << "Prodive jsonDiff fields to save difference to file.\n";
+        m_logOutput << "Provide jsonDiff fields to save difference to file.\n";
     } else {
         m_logOutput << "Saving diff to: in=" << std::quoted(pathToUtf8(inDiff)) << ", out=" << std::quoted(pathToUtf8(outDiff))
                     << "\n";

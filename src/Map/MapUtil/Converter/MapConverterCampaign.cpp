@@ -21,22 +21,30 @@ void MapConverter::binaryDeserializeH3C()
     readRecordBytes(m_buffer.m_parts[0], [this](Kestrum::ByteOrderDataStream& stream) { m_campaign.readBinary(stream); });
 }
 
-// The header part, then the map part of every scenario; m_data holds them one after another.
+// The header part, then the map part of every scenario that holds a map; m_data holds them one
+// after another. An empty slot has no part.
 void MapConverter::binarySerializeH3C()
 {
     const auto& scenarios = m_campaign.m_scenarios;
-    size_t      maps      = 0;
-    for (const H3CScenario& scenario : scenarios)
-        maps += scenario.m_mapData.size() > 0 ? 1 : 0;
-    if (maps != scenarios.size())
+    size_t      withMap = 0, maps = 0;
+    bool        paired = true;
+    for (const H3CScenario& scenario : scenarios) {
+        const bool hasData = scenario.m_mapData.size() > 0;
+        withMap += scenario.hasMap() ? 1 : 0;
+        maps += hasData ? 1 : 0;
+        paired = paired && hasData == scenario.hasMap();
+    }
+    if (!paired)
         throw std::runtime_error(
-            "The campaign has " + std::to_string(scenarios.size()) + " scenarios but " + std::to_string(maps) + " scenario maps");
+            "The campaign has " + std::to_string(withMap) + " scenarios but " + std::to_string(maps) + " scenario maps");
 
     std::vector<Kestrum::ByteArrayHolder> parts;
-    parts.reserve(scenarios.size() + 1);
+    parts.reserve(maps + 1);
     parts.push_back(writeRecordBytes([this](Kestrum::ByteOrderDataStream& stream) { m_campaign.writeBinary(stream); }));
-    for (const H3CScenario& scenario : scenarios)
-        parts.push_back(scenario.m_mapData);
+    for (const H3CScenario& scenario : scenarios) {
+        if (scenario.hasMap())
+            parts.push_back(scenario.m_mapData);
+    }
     m_buffer.m_data  = joinParts(parts);
     m_buffer.m_parts = std::move(parts);
     m_buffer.m_state = BufferState::Uncompressed;
@@ -57,7 +65,7 @@ void MapConverter::convertH3CToFolderList()
     std::vector<FolderEntry> scenarios;
     scenarios.reserve(m_campaign.m_scenarios.size());
     for (const H3CScenario& scenario : m_campaign.m_scenarios)
-        scenarios.push_back({scenario.m_filename, scenario.m_mapData});
+        scenarios.push_back({scenario.m_filename, scenario.m_mapData, scenario.hasMap()});
     Kestrum::PropertyTree meta;
     m_campaign.toJson(meta);
     setFolderListFiles(scenarios, meta);

@@ -4,16 +4,33 @@
 
 #include "Converter/MapConverterUtils.hpp"
 #include "Legacy/H3MToZRConverter.hpp"
+#include "Legacy/LegacyValueConversion.hpp"
 #include "Legacy/ZRToH3MConverter.hpp"
 #include "Rmg/ZRTemplateProcessor.hpp"
+#include "Reflection/EnumNames.hpp"
+
+#include <stdexcept>
+#include <string>
 
 namespace Zarovia {
 
-// Legacy map record <-> native map, with the database already stored in m_map.m_database.
+// Legacy map record <-> native map, with the database already stored in m_map.m_database. The
+// map is built aside: a conversion that fails leaves an empty map, never a part of one.
 void MapConverter::convertH3MRecordToMap()
 {
+    ZRMap map;
+    map.m_database = m_map.m_database;
+    m_map          = ZRMap();
     m_h3mMap.checkFeatures(); // a record read from JSON may not fit its format
-    convertH3MToZR(m_h3mMap, m_map);
+    try {
+        convertH3MToZR(m_h3mMap, map);
+    } catch (const LegacyConversion::MissingContent& e) {
+        const int kind = databaseKind(m_h3mMap.m_format, m_h3mMap.m_hotaVer.m_ver1);
+        throw std::runtime_error(std::string(e.what()) + ". The map needs content that the bundled game database '"
+            + databaseName(kind) + "', used for the map format '"
+            + std::string(Kestrum::Reflection::enumToName(m_h3mMap.m_format)) + "', does not have");
+    }
+    m_map = std::move(map);
 }
 
 void MapConverter::convertMapToH3MRecord()

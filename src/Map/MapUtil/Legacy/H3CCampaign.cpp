@@ -4,7 +4,10 @@
 
 #include "ByteOrderStream.hpp"
 
+#include <algorithm>
+#include <exception>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,6 +18,8 @@ namespace {
 
 constexpr uint32_t s_extendedVersion = 10;
 constexpr uint8_t  s_sizeWidth       = 4;
+// Precondition bytes tried beyond those the map parts need (8 empty slots each).
+constexpr uint64_t s_extraPreconditionBytes = 3;
 
 // Bytes of a version-10 trailing block after its first 33, by scenario index.
 constexpr uint64_t s_extendedTrailer[] = {31, 34, 34, 37, 21, 33, 35, 31};
@@ -91,13 +96,15 @@ uint64_t emptyTrailingBlockSize(uint32_t version, size_t index)
     return 1 + 19 + (version >= 6 ? 18 : 17) + 1;
 }
 
-void readScenario(Kestrum::ByteOrderDataStream& stream, H3CScenario& scenario)
+// Reads one scenario header whose preconditions take `preconditionBytes` bytes; all their bits
+// are kept until the number of slots is known.
+void readScenario(Kestrum::ByteOrderDataStream& stream, H3CScenario& scenario, uint64_t preconditionBytes)
 {
     const bool extended = scenario.m_version >= s_extendedVersion;
     stream.readString(scenario.m_filename);
     stream >> scenario.m_packedMapSize;
-    Detail::requireBytes(stream, packedBytes(scenario.m_scenarioCount), 1, "Scenario preconditions");
-    scenario.m_preconditions.assign(scenario.m_scenarioCount, 0);
+    Detail::requireBytes(stream, preconditionBytes, 1, "Scenario preconditions");
+    scenario.m_preconditions.assign(preconditionBytes * 8, 0);
     stream.readBitVector(scenario.m_preconditions);
     stream >> scenario.m_regionColor >> scenario.m_difficulty;
     stream.readString(scenario.m_regionText);
@@ -121,29 +128,67 @@ void readScenario(Kestrum::ByteOrderDataStream& stream, H3CScenario& scenario)
     stream.readBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
 }
 
+// The scenario headers from `from` on, for one width of the preconditions: as many as read, up to
+// the end or to the first that does not. Each try reads through a stream of its own, so that no
+// failed read of an earlier try stays on the caller's.
+struct SlotsRead {
+    std::vector<H3CScenario> slots;
+    int64_t                  end = 0;
+    std::exception_ptr       failure; // of the header after the last one read
+    int64_t                  failureOffset = 0;
+};
+
+SlotsRead readSlots(Kestrum::ByteOrderDataStream& like, int64_t from, uint32_t version, uint64_t preconditionBytes)
+{
+    Kestrum::ByteOrderBuffer     buffer(like.getBuffer().holder(), false);
+    Kestrum::ByteOrderDataStream stream(buffer, like.getMask2(), like.getMask4(), like.getMask8());
+    stream.setSizeWidth(like.getSizeWidth());
+    stream.setUserData(like.getUserData());
+    buffer.setReadOffset(from);
+
+    SlotsRead result;
+    while (buffer.remainingRead() > 0) {
+        const int64_t start = buffer.readOffset();
+        H3CScenario   scenario;
+        scenario.m_version = version;
+        scenario.m_index   = static_cast<uint32_t>(result.slots.size());
+        try {
+            readScenario(stream, scenario, preconditionBytes);
+        } catch (const std::exception&) {
+            result.failure       = std::current_exception();
+            result.failureOffset = buffer.readOffset();
+            buffer.setReadOffset(start);
+            break;
+        }
+        result.slots.push_back(std::move(scenario));
+    }
+    result.end = buffer.readOffset();
+    return result;
+}
+
+size_t mapSlots(const std::vector<H3CScenario>& slots)
+{
+    return static_cast<size_t>(std::count_if(slots.begin(), slots.end(), [](const H3CScenario& s) { return s.hasMap(); }));
+}
+
 }
 
 bool H3CScenario::operator==(const H3CScenario& other) const
 {
     return m_version == other.m_version && m_scenarioCount == other.m_scenarioCount && m_index == other.m_index
         && m_filename == other.m_filename && m_packedMapSize == other.m_packedMapSize && m_preconditions == other.m_preconditions
-        && m_regionColor == other.m_regionColor && m_difficulty == other.m_difficulty && m_regionText == other.m_regionText
-        && m_prolog == other.m_prolog && m_epilog == other.m_epilog && m_prologExtra == other.m_prologExtra
-        && m_epilogExtra == other.m_epilogExtra && m_trailingBlock == other.m_trailingBlock;
+        && m_unusedPreconditionBits == other.m_unusedPreconditionBits && m_regionColor == other.m_regionColor
+        && m_difficulty == other.m_difficulty && m_regionText == other.m_regionText && m_prolog == other.m_prolog
+        && m_epilog == other.m_epilog && m_prologExtra == other.m_prologExtra && m_epilogExtra == other.m_epilogExtra
+        && m_trailingBlock == other.m_trailingBlock;
 }
 
 void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream)
 {
-    Detail::SizeWidthScope width(stream, s_sizeWidth);
-    // Nothing of an earlier read stays; the scenarios keep only their map parts.
-    std::vector<H3CScenario> scenarios = std::move(m_scenarios);
-    *this                              = H3CCampaign();
-    for (H3CScenario& scenario : scenarios) {
-        H3CScenario fresh;
-        fresh.m_mapData = scenario.m_mapData;
-        scenario        = std::move(fresh);
-    }
-    m_scenarios = std::move(scenarios);
+    Detail::SizeWidthScope sizeWidth(stream, s_sizeWidth);
+    // Nothing of an earlier read stays; of the scenarios only their map parts are taken.
+    const std::vector<H3CScenario> scenarios = std::move(m_scenarios);
+    *this                                    = H3CCampaign();
 
     stream >> m_version;
     if (m_version >= s_extendedVersion)
@@ -155,16 +200,55 @@ void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream)
         stream >> m_difficultyChoosenByPlayer;
     stream >> m_musicId;
 
-    const auto count = static_cast<uint32_t>(m_scenarios.size());
-    for (uint32_t i = 0; i < count; ++i) {
-        H3CScenario& scenario    = m_scenarios[i];
-        scenario.m_version       = m_version;
-        scenario.m_scenarioCount = count;
-        scenario.m_index         = i;
-        readScenario(stream, scenario);
-        if (scenario.m_filename.empty())
-            scenario.m_filename = "file" + std::to_string(i) + ".h3m";
+    // The preconditions take a bit per slot, so their width follows from the number of slots,
+    // which is known only once they are read: the width is the one whose slots agree with it. A
+    // campaign has at least a slot per map part; a few more bytes than those need are tried.
+    auto&          buffer = stream.getBuffer();
+    const int64_t  first  = buffer.readOffset();
+    const size_t   parts  = scenarios.size();
+    const uint64_t least  = std::max<uint64_t>(1, packedBytes(parts));
+    SlotsRead      firstTry;
+    // The slots of a width that reads the header to its end, to name what does not fit the file.
+    std::optional<size_t> wholeHeaderMaps;
+    for (uint64_t width = least;; ++width) {
+        SlotsRead  read    = readSlots(stream, first, m_version, width);
+        const bool fits    = std::max<uint64_t>(1, packedBytes(read.slots.size())) == width;
+        const auto withMap = mapSlots(read.slots);
+        if (fits && withMap == parts) {
+            m_scenarios = std::move(read.slots);
+            buffer.setReadOffset(read.end);
+            break;
+        }
+        if (fits && !read.failure && !wholeHeaderMaps)
+            wholeHeaderMaps = withMap;
+        if (width == least)
+            firstTry = std::move(read);
+        if (width == least + s_extraPreconditionBytes) {
+            if (!wholeHeaderMaps && firstTry.failure) {
+                buffer.setReadOffset(firstTry.failureOffset);
+                std::rethrow_exception(firstTry.failure);
+            }
+            throw std::runtime_error("The campaign header has "
+                + std::to_string(wholeHeaderMaps ? *wholeHeaderMaps : mapSlots(firstTry.slots))
+                + " scenarios with a map, the file holds " + std::to_string(parts) + " scenario maps");
+        }
     }
+
+    const auto count = static_cast<uint32_t>(m_scenarios.size());
+    size_t     part  = 0;
+    for (H3CScenario& scenario : m_scenarios) {
+        scenario.m_scenarioCount = count;
+        for (size_t i = count; i < scenario.m_preconditions.size(); ++i) {
+            if (scenario.m_preconditions[i] != 0)
+                scenario.m_unusedPreconditionBits |= static_cast<uint8_t>(1u << (i % 8));
+        }
+        scenario.m_preconditions.resize(count);
+        if (scenario.hasMap())
+            scenario.m_mapData = scenarios[part++].m_mapData;
+    }
+    m_trailingData.resize(static_cast<size_t>(buffer.remainingRead()));
+    if (!m_trailingData.empty())
+        stream.readBlock(m_trailingData.data(), m_trailingData.size());
 }
 
 void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
@@ -185,9 +269,12 @@ void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
         const H3CScenario& scenario = m_scenarios[i];
         stream.writeString(scenario.m_filename);
         stream << scenario.m_packedMapSize;
-        // The reader takes one flag per scenario of the campaign.
+        // The reader takes one flag per scenario of the campaign; the rest of the last byte is
+        // what was read there.
         std::vector<uint8_t> preconditions = scenario.m_preconditions;
         preconditions.resize(m_scenarios.size(), 0);
+        for (size_t bit = m_scenarios.size(); bit < packedBytes(m_scenarios.size()) * 8; ++bit)
+            preconditions.push_back((scenario.m_unusedPreconditionBits >> (bit % 8)) & 1);
         stream.writeBitVector(preconditions);
         stream << scenario.m_regionColor << scenario.m_difficulty;
         stream.writeString(scenario.m_regionText);
@@ -208,6 +295,8 @@ void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
             stream.writeBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
         }
     }
+    if (!m_trailingData.empty())
+        stream.writeBlock(m_trailingData.data(), m_trailingData.size());
 }
 
 }

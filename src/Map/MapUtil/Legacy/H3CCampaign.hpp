@@ -34,11 +34,13 @@ struct ZRMAPUTIL_EXPORT H3CScenario {
     std::string          m_filename;
     uint32_t             m_packedMapSize = 0;
     std::vector<uint8_t> m_preconditions; // one 0/1 entry per scenario, packed bits on disk
-    uint8_t              m_regionColor = 0;
-    uint8_t              m_difficulty  = 0;
-    std::string          m_regionText;
-    H3CCutscene          m_prolog;
-    H3CCutscene          m_epilog;
+    // The bits of the last precondition byte past the last scenario, at their places, kept as read.
+    uint8_t     m_unusedPreconditionBits = 0;
+    uint8_t     m_regionColor            = 0;
+    uint8_t     m_difficulty             = 0;
+    std::string m_regionText;
+    H3CCutscene m_prolog;
+    H3CCutscene m_epilog;
     // Version 10 and later: two more cutscenes after the prolog and after the epilog.
     std::array<H3CCutscene, 2> m_prologExtra;
     std::array<H3CCutscene, 2> m_epilogExtra;
@@ -47,11 +49,17 @@ struct ZRMAPUTIL_EXPORT H3CScenario {
 
     Kestrum::ByteArrayHolder m_mapData; // the scenario's map part, shared
 
+    // A slot of the campaign's region layout that holds a map; an empty slot has neither a file
+    // name nor a packed size, and no map part in the file.
+    bool hasMap() const { return !m_filename.empty() || m_packedMapSize != 0; }
+
     // The header fields; the map part is not compared.
     bool operator==(const H3CScenario& other) const;
 };
 
 // A legacy campaign header with its scenario headers. The scenario maps stay opaque buffers.
+// The header holds one scenario header per slot of the campaign's layout, empty slots included;
+// their number is not stored, so the reader takes every scenario header up to the end.
 struct ZRMAPUTIL_EXPORT H3CCampaign {
     uint32_t m_version = 0;
     // Version 10 and later.
@@ -67,9 +75,12 @@ struct ZRMAPUTIL_EXPORT H3CCampaign {
     uint8_t     m_difficultyChoosenByPlayer = 0; // stored from version 5
 
     std::vector<H3CScenario> m_scenarios;
+    // Bytes after the last scenario header that read as none, kept as read.
+    std::vector<uint8_t> m_trailingData;
 
-    // Reads the header part into the scenarios the caller has sized, one per map part. No count
-    // is stored: every scenario header present is read.
+    // Reads the header part. The caller sizes the scenarios one per map part; afterwards they are
+    // one per slot, and the map parts go to the slots that hold a map, in order. A header whose
+    // slots do not hold as many maps as there are parts is refused.
     void readBinary(Kestrum::ByteOrderDataStream& stream);
     void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
 

@@ -3,8 +3,8 @@
 #include "PropertyTree.hpp"
 #include "Json/MapJsonEngine.hpp"
 
-// The version-10 fields, extra cutscenes and trailing blocks are left out when they are default,
-// so a document of an older campaign holds only the common keys.
+// The version-10 fields, extra cutscenes, trailing blocks and the bytes after the last scenario
+// are left out when they are default, so a document of an older campaign holds only the common keys.
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::H3CCutscene> {
     using T = Zarovia::H3CCutscene;
@@ -32,6 +32,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::H3CScenario> {
             Field{"filename", &T::m_filename},
             Field{"packedMapSize", &T::m_packedMapSize},
             Field{"preconditions", &T::m_preconditions},
+            Field{"unusedPreconditionBits", &T::m_unusedPreconditionBits},
             Field{"regionColor", &T::m_regionColor},
             Field{"difficulty", &T::m_difficulty},
             Field{"regionText", &T::m_regionText},
@@ -75,6 +76,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::H3CCampaign> {
             Field{"musicId", &T::m_musicId},
             Field{"difficultyChoosenByPlayer", &T::m_difficultyChoosenByPlayer},
             Field{"scenarios", &T::m_scenarios, FieldAlwaysWrite | FieldRequired}.withCodec(readScenarios, nullptr),
+            Field{"trailingData", &T::m_trailingData},
         };
     }
 };

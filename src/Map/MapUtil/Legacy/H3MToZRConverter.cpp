@@ -17,12 +17,14 @@
 #include "Logger.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
 namespace Zarovia {
 
+using LegacyConversion::MissingContent;
 using LegacyConversion::recordAt;
 
 namespace {
@@ -52,6 +54,46 @@ const T& recordAs(const H3MObject& object, const char* className)
     if (!record)
         throw std::runtime_error(std::string("the object has no ") + className + " data");
     return *record;
+}
+
+// What a placed object of a legacy object class is, for messages: ranges of classes in id order.
+struct ObjectKind {
+    int32_t     first;
+    int32_t     last;
+    const char* kind;
+};
+constexpr ObjectKind s_objectKinds[] = {{5, 5, "artifact"}, {6, 6, "pandora box"}, {16, 16, "creature bank"},
+    {17, 20, "dwelling"}, {24, 25, "creature bank"}, {26, 26, "event"}, {33, 33, "garrison"}, {34, 34, "hero"}, {36, 36, "grail"},
+    {53, 53, "mine"}, {54, 54, "monster"}, {59, 59, "sign"}, {62, 62, "prison"}, {65, 69, "artifact"}, {70, 70, "hero"},
+    {71, 75, "monster"}, {76, 76, "resource"}, {77, 77, "town"}, {79, 79, "resource"}, {81, 81, "scholar"}, {83, 83, "seer hut"},
+    {84, 85, "creature bank"}, {88, 90, "shrine"}, {91, 91, "sign"}, {93, 93, "spell scroll"}, {98, 98, "town"},
+    {106, 106, "dwelling"}, {113, 113, "witch hut"}, {162, 164, "monster"}, {212, 212, "border gate"},
+    {214, 214, "hero placeholder"}, {215, 215, "quest guard"}, {216, 218, "random dwelling"}, {219, 219, "garrison"},
+    {220, 220, "mine"}};
+
+std::string objectKind(int32_t objId)
+{
+    for (const ObjectKind& range : s_objectKinds) {
+        if (objId >= range.first && objId <= range.last)
+            return range.kind;
+    }
+    return "object of class " + std::to_string(objId);
+}
+
+// Runs `convert`, putting what `where` gives before the message of what it throws; an id the
+// database lacks keeps its kind of error.
+template<class F, class W>
+void locate(W&& where, F&& convert)
+{
+    try {
+        convert();
+    } catch (const MissingContent& e) {
+        throw MissingContent(where() + e.what());
+    } catch (const std::out_of_range& e) {
+        throw std::out_of_range(where() + e.what());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(where() + e.what());
+    }
 }
 
 uint8_t byteAt(const std::vector<uint8_t>& list, size_t index)
@@ -162,9 +204,12 @@ Core::LibraryArtifactConstPtr H3MToZRConverter::findArtifact(uint32_t legacyId) 
         return recordAt(m_artifactsByLegacyId, legacyId, "Artifact");
     const int32_t spellId = static_cast<int32_t>(legacyId >> 16);
     auto          it      = m_scrollsBySpellId.find(spellId);
-    if (it == m_scrollsBySpellId.end())
-        throw std::out_of_range("Artifact id " + std::to_string(legacyId) + ": spell legacy id " + std::to_string(spellId)
-            + " has no scroll in the database");
+    if (it == m_scrollsBySpellId.end()) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "%#x", legacyId);
+        throw std::out_of_range("Artifact id " + std::to_string(legacyId) + " (" + hex + ") is a spell scroll of spell legacy id "
+            + std::to_string(spellId) + ", which has no scroll in the database");
+    }
     return it->second;
 }
 
@@ -488,11 +533,8 @@ void H3MToZRConverter::convertTiles(const H3MMap& src, ZRMap& dest) const
             for (int32_t x = 0; x < tileMap.m_width; ++x) {
                 const H3MTile&   legacy = src.m_tiles.m_tiles[size_t(x) + size * (size_t(y) + size_t(z) * size)];
                 ZRTileMap::Tile& tile   = tileMap.get(x, y, z);
-                try {
-                    tile.m_terrain = requiredAt(m_terrainsByLegacyId, legacy.m_terType, "Terrain");
-                } catch (const std::out_of_range& e) {
-                    throw std::out_of_range("Tile " + ZRPos(x, y, z).toPrintableString() + ": " + e.what());
-                }
+                locate([&] { return "Tile " + ZRPos(x, y, z).toPrintableString() + ": "; },
+                    [&] { tile.m_terrain = requiredAt(m_terrainsByLegacyId, legacy.m_terType, "Terrain"); });
                 tile.m_terrainView.m_view     = legacy.m_terView;
                 tile.m_riverType              = static_cast<RiverType>(legacy.m_riverType);
                 tile.m_riverView.m_view       = legacy.m_riverDir;
@@ -653,15 +695,13 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
     int32_t order = 0;
     for (size_t index = 0; index < src.m_objects.size(); ++index, ++order) {
         const H3MObject& object = src.m_objects[index];
-        try {
-            convertObject(src, object, order, tables, dest);
-        } catch (const std::out_of_range& e) {
-            throw std::out_of_range("Object " + std::to_string(index) + " at "
-                + ZRPos(object.m_pos.m_x, object.m_pos.m_y, object.m_pos.m_z).toPrintableString() + ": " + e.what());
-        } catch (const std::exception& e) {
-            throw std::runtime_error("Object " + std::to_string(index) + " at "
-                + ZRPos(object.m_pos.m_x, object.m_pos.m_y, object.m_pos.m_z).toPrintableString() + ": " + e.what());
-        }
+        auto             where  = [&] {
+            const std::string kind =
+                object.m_defnum < tables.converted.size() ? " (" + objectKind(tables.converted[object.m_defnum].objId) + ")" : "";
+            return "Object " + std::to_string(index) + kind + " at "
+                + ZRPos(object.m_pos.m_x, object.m_pos.m_y, object.m_pos.m_z).toPrintableString() + ": ";
+        };
+        locate(where, [&] { convertObject(src, object, order, tables, dest); });
     }
 
     // Allowed lists into the disabled maps; indexes the database does not know are skipped.

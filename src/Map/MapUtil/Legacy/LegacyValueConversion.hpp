@@ -9,13 +9,19 @@
 
 namespace Zarovia::LegacyConversion {
 
+// A legacy id past the end of the database's list: the file holds content the database lacks.
+class MissingContent : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
+
 // The entry of a legacy-ordered record list at an id read from a file; null for a gap, an error
 // naming the kind for an id past the end.
 template<class T>
 const T* recordAt(const std::vector<const T*>& list, int64_t legacyId, const char* kind)
 {
     if (legacyId < 0 || static_cast<uint64_t>(legacyId) >= list.size())
-        throw std::out_of_range(std::string(kind) + " legacy id " + std::to_string(legacyId) + " is not in the database (it has "
+        throw MissingContent(std::string(kind) + " legacy id " + std::to_string(legacyId) + " is not in the database (it has "
             + std::to_string(list.size()) + " legacy ids)");
     return list[static_cast<size_t>(legacyId)];
 }

@@ -1,6 +1,7 @@
 #include "Model/ZRPackedTileMap.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -66,11 +67,12 @@ void ZRPackedTileMap::packFromMap(const ZRTileMap& tileMap)
     checkTileCount(tileMap, s_packError);
     const size_t count = tileMap.m_tiles.size();
 
-    // Check and index everything first, so that a refused map leaves this form unchanged.
-    std::vector<Core::LibraryTerrainConstPtr> terrains = m_terrains;
-    std::vector<uint8_t>                      indexes(count);
-    Core::LibraryTerrainConstPtr              lastTerrain = nullptr;
-    size_t                                    lastIndex   = terrains.size(); // none yet
+    // Built from nothing, so that what this form held before (a loaded map's layers) never stays;
+    // a refused map leaves it unchanged.
+    ZRPackedTileMap              packed;
+    Core::LibraryTerrainConstPtr lastTerrain = nullptr;
+    size_t                       lastIndex   = 0;
+    packed.m_tileTerrianIndexes.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const ZRTileMap::Tile& tile  = tileMap.m_tiles[i];
         const int32_t          road  = static_cast<int32_t>(tile.m_roadType);
@@ -82,7 +84,8 @@ void ZRPackedTileMap::packFromMap(const ZRTileMap& tileMap)
             throw std::runtime_error(std::string(s_packError) + "the tile " + ZRPos(x, y, z).toPrintableString()
                 + " has the road type " + std::to_string(road) + " and the river type " + std::to_string(river));
         }
-        if (lastIndex == terrains.size() || tile.m_terrain != lastTerrain) {
+        auto& terrains = packed.m_terrains;
+        if (i == 0 || tile.m_terrain != lastTerrain) {
             lastIndex = size_t(std::find(terrains.begin(), terrains.end(), tile.m_terrain) - terrains.begin());
             if (lastIndex == terrains.size())
                 terrains.push_back(tile.m_terrain);
@@ -91,38 +94,37 @@ void ZRPackedTileMap::packFromMap(const ZRTileMap& tileMap)
                     + " terrains, the packed form indexes them by one byte");
             lastTerrain = tile.m_terrain;
         }
-        indexes[i] = static_cast<uint8_t>(lastIndex);
+        packed.m_tileTerrianIndexes[i] = static_cast<uint8_t>(lastIndex);
     }
 
-    m_terrains           = std::move(terrains);
-    m_tileTerrianIndexes = std::move(indexes);
-    m_tileViews.resize(count);
-    m_terrainFlipHor.resize(count);
-    m_terrainFlipVert.resize(count);
-    m_coastal.resize(count);
-    m_rivers.resize(s_riverTypeCount);
-    m_roads.resize(s_roadTypeCount);
+    packed.m_tileViews.resize(count);
+    packed.m_terrainFlipHor.resize(count);
+    packed.m_terrainFlipVert.resize(count);
+    packed.m_coastal.resize(count);
+    packed.m_rivers.resize(s_riverTypeCount);
+    packed.m_roads.resize(s_roadTypeCount);
     for (int32_t t = 0; t < s_riverTypeCount; ++t)
-        m_rivers[size_t(t)].m_type = static_cast<RiverType>(t + 1);
+        packed.m_rivers[size_t(t)].m_type = static_cast<RiverType>(t + 1);
     for (int32_t t = 0; t < s_roadTypeCount; ++t)
-        m_roads[size_t(t)].m_type = static_cast<RoadType>(t + 1);
+        packed.m_roads[size_t(t)].m_type = static_cast<RoadType>(t + 1);
 
     size_t i = 0;
     for (int32_t z = 0; z < tileMap.m_depth; ++z) {
         for (int32_t y = 0; y < tileMap.m_height; ++y) {
             for (int32_t x = 0; x < tileMap.m_width; ++x, ++i) {
                 const ZRTileMap::Tile& tile = tileMap.m_tiles[i];
-                m_tileViews[i]              = tile.m_terrainView.m_view;
-                m_terrainFlipHor[i]         = tile.m_terrainView.m_flipHor ? 1 : 0;
-                m_terrainFlipVert[i]        = tile.m_terrainView.m_flipVert ? 1 : 0;
-                m_coastal[i]                = tile.m_coastal ? 1 : 0;
+                packed.m_tileViews[i]       = tile.m_terrainView.m_view;
+                packed.m_terrainFlipHor[i]  = tile.m_terrainView.m_flipHor ? 1 : 0;
+                packed.m_terrainFlipVert[i] = tile.m_terrainView.m_flipVert ? 1 : 0;
+                packed.m_coastal[i]         = tile.m_coastal ? 1 : 0;
                 if (tile.m_roadType != RoadType::None)
-                    appendLayer(m_roads[size_t(tile.m_roadType) - 1], ZRPos(x, y, z), tile.m_roadView);
+                    appendLayer(packed.m_roads[size_t(tile.m_roadType) - 1], ZRPos(x, y, z), tile.m_roadView);
                 if (tile.m_riverType != RiverType::None)
-                    appendLayer(m_rivers[size_t(tile.m_riverType) - 1], ZRPos(x, y, z), tile.m_riverView);
+                    appendLayer(packed.m_rivers[size_t(tile.m_riverType) - 1], ZRPos(x, y, z), tile.m_riverView);
             }
         }
     }
+    *this = std::move(packed);
 }
 
 void ZRPackedTileMap::unpackToMap(ZRTileMap& tileMap) const

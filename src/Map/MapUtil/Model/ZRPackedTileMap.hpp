@@ -38,7 +38,7 @@ struct ZRPackedTileMap {
 
     bool operator==(const ZRPackedTileMap&) const = default;
 
-    // Appends the tiles of the map to this packed form (callers pack into an empty one).
+    // Replaces this packed form with the tiles of the map; nothing it held before stays.
     // Throws, changing nothing, when the map holds more terrains than the palette can index,
     // a river or road type without an entry, or a tile vector that does not fit its sizes.
     ZRMAPUTIL_EXPORT void packFromMap(const ZRTileMap& tileMap);

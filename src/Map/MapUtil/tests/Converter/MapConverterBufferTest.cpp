@@ -294,7 +294,7 @@ TEST(MapConverterRoundTrip, JsonCheckNeverRewritesTheComparedFiles)
             EXPECT_EQ(Kestrum::readJsonFromBuffer(readBytes(rig.dir / "out.diff.json")),
                 Kestrum::readJsonFromBuffer(R"({"b": {"c": 3}})"));
         } else {
-            EXPECT_EQ(lines[3], "Prodive jsonDiff fields to save difference to file.");
+            EXPECT_EQ(lines[3], "Provide jsonDiff fields to save difference to file.");
             EXPECT_FALSE(std::filesystem::exists(rig.dir / "in.diff.json"));
         }
     }

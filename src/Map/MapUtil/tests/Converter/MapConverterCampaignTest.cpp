@@ -185,6 +185,98 @@ TEST(MapConverterCampaign, LoadThenSaveKeepsEveryMember)
     }
 }
 
+// Empty slots of the layout have no map part in the file and no file in the folder form; they come
+// back where they were.
+TEST(MapConverterCampaign, EmptySlotsStayEmpty)
+{
+    ConverterRig      rig;
+    const std::string head = slotsCampaign(6, {false, true, false, true, false});
+    const auto        root = rig.dir / "folder";
+
+    MapConverter::Settings settings;
+    settings.m_inputs.m_h3c.m_binary  = rig.write("camp.h3c", campaignFile(head, 2));
+    settings.m_outputs.m_h3c.m_binary = rig.dir / "out.h3c";
+    settings.m_outputs.m_folder       = root;
+    rig.converter.setSettings(settings);
+    rig.converter.run(Task::LoadH3C, 0);
+    const H3CCampaign loaded = MapConverterPeer::campaign(rig.converter);
+    ASSERT_EQ(loaded.m_scenarios.size(), 5u);
+    EXPECT_EQ(bytesOf(loaded.m_scenarios[1].m_mapData), mapBytes(0));
+    EXPECT_EQ(bytesOf(loaded.m_scenarios[3].m_mapData), mapBytes(1));
+    EXPECT_EQ(loaded.m_scenarios[0].m_filename, "");
+    EXPECT_EQ(loaded.m_scenarios[0].m_mapData.size(), 0u);
+    rig.converter.run(Task::SaveH3C, 0);
+    EXPECT_EQ(gzipMembers(readBytes(settings.m_outputs.m_h3c.m_binary)), campaignMembers(head, 2));
+
+    rig.converter.run(Task::ConvertH3CToFolderList, 0);
+    rig.converter.run(Task::SaveFolder, 0);
+    EXPECT_EQ(readBytes(root / "s1.h3m"), mapBytes(0));
+    EXPECT_EQ(readBytes(root / "s3.h3m"), mapBytes(1));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 3);
+
+    settings.m_inputs.m_folder        = root;
+    settings.m_outputs.m_h3c.m_binary = rig.dir / "again.h3c";
+    rig.converter.setSettings(settings);
+    rig.converter.run(Task::LoadFolder, 0);
+    EXPECT_EQ(MapConverterPeer::campaign(rig.converter), loaded);
+    rig.converter.run(Task::SaveH3C, 0);
+    EXPECT_EQ(gzipMembers(readBytes(rig.dir / "again.h3c")), campaignMembers(head, 2));
+
+    // A campaign whose slots and maps do not pair is not written.
+    MapConverterPeer::campaign(rig.converter).m_scenarios[0].m_mapData = loaded.m_scenarios[1].m_mapData;
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(rig.converter, binarySerializeH3C); }),
+        "The campaign has 2 scenarios but 3 scenario maps");
+}
+
+// Campaigns made with the legacy editors come back with every member's bytes, through the binary
+// form, the JSON form and the folder form.
+TEST(MapConverterCampaign, RealCampaignsKeepEveryByte)
+{
+    struct Case {
+        const char* file;
+        size_t      slots;
+        size_t      emptySlot;
+    };
+    for (const Case& c : {Case{"sodpack__Elemental_Conflict.h3c", 4, 2}, Case{"hotapack__H2Terror.h3c", 7, 3}}) {
+        SCOPED_TRACE(c.file);
+        ConverterRig           rig;
+        const auto             input = std::filesystem::path(ZR_TEST_DATA_DIR) / "campaigns" / c.file;
+        const auto             in    = gzipMembers(readBytes(input));
+        MapConverter::Settings settings;
+        settings.m_inputs.m_h3c.m_binary  = input;
+        settings.m_outputs.m_h3c.m_binary = rig.dir / "out.h3c";
+        settings.m_outputs.m_folder       = rig.dir / "folder";
+        rig.converter.setSettings(settings);
+        rig.converter.run(Task::LoadH3C, 0);
+        const H3CCampaign loaded = MapConverterPeer::campaign(rig.converter);
+        ASSERT_EQ(loaded.m_scenarios.size(), c.slots);
+        EXPECT_FALSE(loaded.m_scenarios[c.emptySlot].hasMap());
+        EXPECT_TRUE(loaded.m_trailingData.empty());
+        rig.converter.run(Task::SaveH3C, 0);
+        EXPECT_EQ(gzipMembers(readBytes(settings.m_outputs.m_h3c.m_binary)), in);
+
+        // The JSON form holds every header field.
+        Kestrum::PropertyTree tree;
+        loaded.toJson(tree);
+        H3CCampaign fromJson;
+        fromJson.fromJson(Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(tree, false)));
+        Kestrum::ByteArrayHolder     header;
+        Kestrum::ByteOrderBuffer     buffer(header, true);
+        Kestrum::ByteOrderDataStream stream(buffer);
+        fromJson.writeBinary(stream);
+        EXPECT_EQ(bytesOf(header).substr(0, static_cast<size_t>(buffer.writeOffset())), in[0]);
+
+        rig.converter.run(Task::ConvertH3CToFolderList, 0);
+        rig.converter.run(Task::SaveFolder, 0);
+        settings.m_inputs.m_folder        = settings.m_outputs.m_folder;
+        settings.m_outputs.m_h3c.m_binary = rig.dir / "again.h3c";
+        rig.converter.setSettings(settings);
+        rig.converter.run(Task::LoadFolder, 0);
+        rig.converter.run(Task::SaveH3C, 0);
+        EXPECT_EQ(gzipMembers(readBytes(rig.dir / "again.h3c")), in);
+    }
+}
+
 // Names from a campaign never lead out of its folder, and no scenario overwrites another.
 TEST(MapConverterCampaign, HostileNamesStayInsideTheFolder)
 {

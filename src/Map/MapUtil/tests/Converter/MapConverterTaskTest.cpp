@@ -89,6 +89,18 @@ TEST(MapConverterTasks, FailuresNameTheTaskOrStepAndAreWrappedOnce)
             "H3SVGRoundTripJson': You need to set dumpUncompressedBuffers"},
         {"native round trip needs the JSON dumps of this run", [](auto& s) { s.m_dumpUncompressedBuffers = true; },
             Task::H3MRoundTripZR, "H3MRoundTripZR': You need to set dumpJson"},
+        {"a round trip names every path it lacks before it runs",
+            [](auto& s) {
+                s.m_dumpUncompressedBuffers = s.m_dumpJson = true;
+                s.m_inputs.m_h3m.m_binary                  = "in.h3m";
+                s.m_outputs.m_h3m.m_binary                 = "out.h3m";
+            },
+            Task::H3MRoundTripZR,
+            "H3MRoundTripZR': H3MRoundTripZR needs m_inputs.m_h3m.m_uncompressedBinary, m_inputs.m_h3m.m_json, "
+            "m_outputs.m_zrMap, m_outputs.m_h3m.m_json, m_outputs.m_h3m.m_uncompressedBinary"},
+        {"the saved-game round trip too", [](auto& s) { s.m_dumpUncompressedBuffers = true; }, Task::H3SVGRoundTripJson,
+            "H3SVGRoundTripJson': H3SVGRoundTripJson needs m_inputs.m_h3svg.m_binary, m_inputs.m_h3svg.m_uncompressedBinary, "
+            "m_outputs.m_h3svg.m_json, m_outputs.m_h3svg.m_binary, m_outputs.m_h3svg.m_uncompressedBinary"},
         {"folder load without the campaign document", [&](auto& s) { s.m_inputs.m_folder = rig.dir.path(); }, Task::LoadFolder,
             "LoadFolder': Failed to read file: " + pathToUtf8(rig.dir / "meta.json")},
     };
@@ -292,6 +304,51 @@ TEST(MapConverterTasks, LoadZRSaveZRRoundTrip)
     EXPECT_EQ(rig.databases.m_kinds, (std::vector<int>{1, 1}));
 }
 
+// A loaded map saved again is the same document, however often: its roads and rivers are packed
+// once, and one taken off the tiles before a save stays off.
+TEST(MapConverterTasks, SavingALoadedMapPacksItsTilesOnce)
+{
+    ConverterRig rig;
+    ZRMap&       map = rig.converter.m_map;
+    map.m_format     = MapFormat::SOD;
+    map.m_database   = fixtureDatabase();
+    map.m_tileMap    = {.m_width = 4, .m_height = 3, .m_depth = 1};
+    map.m_tileMap.updateSize();
+    for (auto& tile : map.m_tileMap.m_tiles)
+        tile.m_terrain = fixtureDatabase()->terrains()->find("sod.terrain.grass");
+    map.m_tileMap.get(1, 0, 0).m_roadType  = RoadType::Dirt;
+    map.m_tileMap.get(2, 0, 0).m_roadType  = RoadType::Dirt;
+    map.m_tileMap.get(3, 2, 0).m_riverType = RiverType::Water;
+
+    auto save = [&](const char* name) {
+        MapConverter::Settings settings;
+        settings.m_outputs.m_zrMap = rig.dir / name;
+        rig.converter.setSettings(settings);
+        rig.converter.run(Task::SaveZR, 0);
+        return readBytes(rig.dir / name);
+    };
+    auto load = [&](const char* name) {
+        MapConverter::Settings settings;
+        settings.m_inputs.m_zrMap = rig.dir / name;
+        rig.converter.setSettings(settings);
+        rig.converter.run(Task::LoadZR, 0);
+    };
+    const std::string first = save("first.json");
+    load("first.json");
+    EXPECT_EQ(save("second.json"), first);
+    load("second.json");
+    EXPECT_EQ(save("third.json"), first);
+    EXPECT_EQ(map.m_packedTileMap.m_roads.at(0).m_tiles.size(), 2u);
+
+    map.m_tileMap.get(1, 0, 0).m_roadType  = RoadType::None;
+    map.m_tileMap.get(3, 2, 0).m_riverType = RiverType::None;
+    save("cut.json");
+    load("cut.json");
+    EXPECT_EQ(map.m_tileMap.get(1, 0, 0).m_roadType, RoadType::None);
+    EXPECT_EQ(map.m_tileMap.get(2, 0, 0).m_roadType, RoadType::Dirt);
+    EXPECT_EQ(map.m_tileMap.get(3, 2, 0).m_riverType, RiverType::None);
+}
+
 // The h3m JSON round trip passes on a whole map and never passes when the input's trailer is
 // followed by more bytes, although the bytes written back agree with the map that was read.
 TEST(MapConverterTasks, H3MRoundTripJsonNeedsAnIntactTrailer)
@@ -324,7 +381,8 @@ TEST(MapConverterTasks, H3MRoundTripJsonNeedsAnIntactTrailer)
     }
 }
 
-// A saved-game header with zeroed gaps and nothing behind the description comes back byte for byte.
+// A saved-game header with zeroed gaps and nothing behind the description comes back byte for byte;
+// without an input JSON path the round trip reads its JSON back from where it wrote it.
 TEST(MapConverterTasks, H3SVGRoundTripJsonPassesOnAHeader)
 {
     H3SVGSaveGame save;
@@ -345,7 +403,6 @@ TEST(MapConverterTasks, H3SVGRoundTripJsonPassesOnAHeader)
     settings.m_dumpUncompressedBuffers              = true;
     settings.m_inputs.m_h3svg.m_binary              = rig.write("in.gm1", std::string(bytes.ref().begin(), bytes.ref().end()));
     settings.m_inputs.m_h3svg.m_uncompressedBinary  = rig.dir / "in.raw.gm1";
-    settings.m_inputs.m_h3svg.m_json                = rig.dir / "in.json";
     settings.m_outputs.m_h3svg.m_binary             = rig.dir / "out.gm1";
     settings.m_outputs.m_h3svg.m_uncompressedBinary = rig.dir / "out.raw.gm1";
     settings.m_outputs.m_h3svg.m_json               = rig.dir / "out.json";
@@ -356,4 +413,5 @@ TEST(MapConverterTasks, H3SVGRoundTripJsonPassesOnAHeader)
     EXPECT_NE(log.find("Saved game: only the header up to the map description is converted."), std::string::npos) << log;
     EXPECT_EQ(Kestrum::readFileIntoBuffer(rig.dir / "out.json"),
         R"({"anyPlayers":true,"format":"SOD","mapDescr":"Two towns","mapName":"Isle","tiles":{"size":36,"tiles":[]},"verMajor":7,"verMinor":3})");
+    EXPECT_FALSE(std::filesystem::exists(rig.dir / "in.json"));
 }

@@ -70,6 +70,28 @@ inline std::string campaignHead(uint32_t version, const std::string& name = "Cam
     return s;
 }
 
+// A header of slots in the campaign's layout, each holding a map ("s<i>.h3m") or empty (no name,
+// no packed size), with disabled cutscenes and all-zero trailing blocks.
+inline std::string slotsCampaign(uint32_t version, const std::vector<bool>& holdsMap)
+{
+    std::string s = campaignHead(version);
+    for (size_t i = 0; i < holdsMap.size(); ++i) {
+        ScenarioBytes sc;
+        if (holdsMap[i]) {
+            sc.filename = "s" + std::to_string(i) + ".h3m";
+        } else {
+            sc.packedMapSize = 0;
+            sc.regionText.clear();
+        }
+        sc.preconditions = std::string((holdsMap.size() + 7) / 8, '\0');
+        sc.cutscenes     = std::string(version >= 10 ? 6 : 2, '\0');
+        sc.trailing =
+            version >= 10 ? trailingBlock10(static_cast<uint32_t>(i), '\0') : trailingBlock(version, std::string(1, '\0'), '\0');
+        s += scenarioBytes(sc);
+    }
+    return s;
+}
+
 inline std::string gzip(const std::string& bytes, int level = 5)
 {
     Kestrum::ByteArrayHolder in, out;

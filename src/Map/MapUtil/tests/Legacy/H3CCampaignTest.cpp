@@ -19,10 +19,14 @@ using namespace std::string_literals;
 
 namespace {
 
-// Reads the header part into a campaign sized for `scenarios` map parts; "" or the reader's message.
-std::string readInto(H3CCampaign& campaign, const std::string& bytes, size_t scenarios)
+// Reads the header part into a campaign sized for one map part of these bytes per part; "" or the
+// reader's message.
+std::string readParts(H3CCampaign& campaign, const std::string& bytes, const std::vector<std::string>& parts)
 {
-    campaign.m_scenarios.assign(scenarios, H3CScenario{});
+    std::vector<H3CScenario> scenarios(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i)
+        scenarios[i].m_mapData.ref().assign(parts[i].begin(), parts[i].end());
+    campaign.m_scenarios = std::move(scenarios);
     Kestrum::ByteArrayHolder holder;
     holder.ref().assign(bytes.begin(), bytes.end());
     Kestrum::ByteOrderBuffer     buffer(holder, false);
@@ -33,6 +37,12 @@ std::string readInto(H3CCampaign& campaign, const std::string& bytes, size_t sce
         return e.what();
     }
     return "";
+}
+
+// As readParts with `scenarios` empty map parts.
+std::string readInto(H3CCampaign& campaign, const std::string& bytes, size_t scenarios)
+{
+    return readParts(campaign, bytes, std::vector<std::string>(scenarios));
 }
 
 std::string write(const H3CCampaign& campaign)
@@ -201,7 +211,7 @@ TEST(H3CCampaign, ReadsEachLayoutAndWritesTheSameBytes)
 TEST(H3CCampaign, ScenarioEdges)
 {
     // Nine scenarios: two precondition bytes, bit 0 of the second is scenario 8; the unused bits
-    // of the last byte are not kept.
+    // of the last byte are kept apart.
     {
         std::string bytes = campaignHead(6);
         for (int i = 0; i < 9; ++i) {
@@ -215,10 +225,15 @@ TEST(H3CCampaign, ScenarioEdges)
         H3CCampaign campaign;
         ASSERT_EQ(readInto(campaign, bytes, 9), "");
         EXPECT_EQ(campaign.m_scenarios[0].m_preconditions, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 1, 1}));
-        EXPECT_EQ(campaign.m_scenarios[2].m_filename, "file2.h3m");
+        // A slot with a packed map but no name keeps the empty name.
+        EXPECT_EQ(campaign.m_scenarios[2].m_filename, "");
+        EXPECT_TRUE(campaign.m_scenarios[2].hasMap());
         EXPECT_EQ(campaign.m_scenarios[3].m_filename, "map.h3m");
-        const std::string written = write(campaign);
-        EXPECT_EQ(written.substr(campaignHead(6).size() + 4 + 7 + 4, 2), std::string("\x80\x01", 2));
+        EXPECT_EQ(campaign.m_scenarios[0].m_unusedPreconditionBits, 0xFE);
+        EXPECT_EQ(write(campaign), bytes);
+        EXPECT_EQ(write(fromJsonText(jsonText(campaign))), bytes);
+        campaign.m_scenarios[0].m_unusedPreconditionBits = 0;
+        EXPECT_EQ(write(campaign).substr(campaignHead(6).size() + 4 + 7 + 4, 2), std::string("\x80\x01", 2));
     }
     // Version 10 gives no trailing-block size past the eighth scenario.
     {
@@ -226,11 +241,15 @@ TEST(H3CCampaign, ScenarioEdges)
         EXPECT_EQ(readInto(campaign, campaign10(9), 9), "invalid vector subscript");
         EXPECT_EQ(readInto(campaign, campaign10(8), 8), "");
     }
-    // A campaign without scenarios is its head alone; bytes after the last scenario are ignored.
+    // A campaign without scenarios is its head alone; bytes after the last scenario are kept.
     {
         H3CCampaign campaign;
-        ASSERT_EQ(readInto(campaign, campaignHead(6) + "rest", 0), "");
+        ASSERT_EQ(readInto(campaign, campaignHead(6), 0), "");
         EXPECT_EQ(write(campaign), campaignHead(6));
+        ASSERT_EQ(readInto(campaign, campaignHead(6) + "rest", 0), "");
+        EXPECT_EQ(campaign.m_trailingData, (std::vector<uint8_t>{'r', 'e', 's', 't'}));
+        EXPECT_EQ(write(campaign), campaignHead(6) + "rest");
+        EXPECT_EQ(write(fromJsonText(jsonText(campaign))), campaignHead(6) + "rest");
     }
     // Nothing of an earlier read stays.
     {
@@ -241,6 +260,67 @@ TEST(H3CCampaign, ScenarioEdges)
         EXPECT_EQ(campaign.m_difficultyChoosenByPlayer, 0);
         EXPECT_EQ(write(campaign), campaign4());
     }
+}
+
+// The header holds a scenario header for every slot of the campaign's layout, empty ones too, and
+// the map parts belong to the slots that hold a map, in order.
+TEST(H3CCampaign, EmptySlotsKeepTheirPlace)
+{
+    struct Case {
+        const char*       what;
+        uint32_t          version;
+        std::vector<bool> holdsMap;
+    };
+    const Case cases[] = {
+        {"an empty slot between two maps", 6, {true, false, true}},
+        {"an empty first slot", 6, {false, true}},
+        {"an empty last slot", 6, {true, true, false}},
+        {"nine slots, two of them empty", 6, {true, true, false, true, true, true, true, false, true}},
+        {"version 4", 4, {false, true}},
+        {"the HotA header block", 10, {true, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string        bytes = slotsCampaign(c.version, c.holdsMap);
+        std::vector<std::string> parts;
+        for (size_t i = 0; i < c.holdsMap.size(); ++i) {
+            if (c.holdsMap[i])
+                parts.push_back("map of slot " + std::to_string(i));
+        }
+        H3CCampaign campaign;
+        ASSERT_EQ(readParts(campaign, bytes, parts), "");
+        ASSERT_EQ(campaign.m_scenarios.size(), c.holdsMap.size());
+        for (size_t i = 0; i < c.holdsMap.size(); ++i) {
+            const H3CScenario& slot = campaign.m_scenarios[i];
+            EXPECT_EQ(slot.hasMap(), c.holdsMap[i]) << i;
+            EXPECT_EQ(slot.m_filename, c.holdsMap[i] ? "s" + std::to_string(i) + ".h3m" : "") << i;
+            EXPECT_EQ(std::string(slot.m_mapData.ref().begin(), slot.m_mapData.ref().end()),
+                c.holdsMap[i] ? "map of slot " + std::to_string(i) : "")
+                << i;
+            EXPECT_EQ(slot.m_index, i);
+            EXPECT_EQ(slot.m_scenarioCount, c.holdsMap.size());
+            EXPECT_EQ(slot.m_preconditions.size(), c.holdsMap.size());
+        }
+        EXPECT_EQ(write(campaign), bytes);
+        EXPECT_EQ(write(fromJsonText(jsonText(campaign))), bytes);
+
+        // More or fewer map parts than slots with a map: the header does not fit the file.
+        for (const size_t count : {parts.size() + 1, parts.size() - 1}) {
+            std::vector<std::string> other = parts;
+            other.resize(count, "extra");
+            EXPECT_EQ(readParts(campaign, bytes, other),
+                "The campaign header has " + std::to_string(parts.size()) + " scenarios with a map, the file holds "
+                    + std::to_string(count) + " scenario maps");
+        }
+    }
+    const std::string unknownEnd = slotsCampaign(10, {true, false}) + "\x01\x02";
+    H3CCampaign       hota;
+    ASSERT_EQ(readParts(hota, unknownEnd, {"m"}), "");
+    EXPECT_EQ(hota.m_unknown1, 0x01020304u);
+    EXPECT_EQ(hota.m_unknown3, 7);
+    EXPECT_EQ(hota.m_trailingData, (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(write(hota), unknownEnd);
+    EXPECT_EQ(write(fromJsonText(jsonText(hota))), unknownEnd);
 }
 
 // Every cut of a campaign fails with a message; a size from the file is checked before it is used.

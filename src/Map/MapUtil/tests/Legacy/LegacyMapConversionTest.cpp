@@ -1,6 +1,8 @@
 #include "Legacy/H3MDefRegistry.hpp"
 #include "Legacy/H3MToZRConverter.hpp"
 #include "Legacy/ZRToH3MConverter.hpp"
+#include "Legacy/H3MMapFixtures.hpp"
+#include "Legacy/H3MMapObjects.hpp"
 
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryDwelling.hpp"
@@ -791,7 +793,7 @@ TEST(LegacyMapConversion, BadIdsAndIndexesAreErrors)
         LogCapture quiet;
         EXPECT_EQ(errorOf([&] {
             convertH3MToZR(map, native);
-        }).rfind("Object 0 at (1, 2, 0): Unit legacy id 9999 is not in the database", 0),
+        }).rfind("Object 0 (monster) at (1, 2, 0): Unit legacy id 9999 is not in the database", 0),
             0u);
         map.m_objects[0].m_defnum = 4;
         EXPECT_EQ(errorOf([&] { convertH3MToZR(map, native); }), "Object 0 at (1, 2, 0): def number 4 is beyond the 1 defs");
@@ -816,6 +818,41 @@ TEST(LegacyMapConversion, BadIdsAndIndexesAreErrors)
     src.m_tileMap.m_height = 9;
     EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
         "src.m_tileMap.m_width == src.m_tileMap.m_height && src.m_tileMap.m_width > 0 - violated, invalid ZR map provided.");
+}
+
+// A monster's reward artifact stored as 0xFF87 reads, as every 2-byte id, sign-extended: the scroll
+// form of spell 65535, which no database has. The map keeps the value through its binary form;
+// converting it stops at that object and names it.
+TEST(LegacyMapConversion, ArtifactIdOfNoScrollIsKeptAndNamed)
+{
+    H3MMap       map = makeLegacyMap();
+    H3MObjectDef def = legacyDef("avwpike.def", 54, 0, 1);
+    def.m_blockMask.assign(48, 0);
+    def.m_visitMask.assign(48, 0);
+    def.m_terrainsHard.assign(10, 0);
+    def.m_terrainsSoft.assign(10, 0);
+    map.m_objectDefs = {def};
+    auto monster     = std::make_shared<MapMonster>();
+    monster->prepareArrays(*map.m_features);
+    monster->m_count      = 5;
+    monster->m_hasMessage = true;
+    monster->m_message    = "Take it";
+    monster->m_artID      = 0xFF87;
+    addObject(map, {3, 1, 0}, 0, monster);
+    const std::vector<uint8_t> bytes = Testing::writeMap(map);
+
+    H3MMap read;
+    Testing::readMap(read, bytes);
+    ASSERT_EQ(read.m_objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const MapMonster&>(*read.m_objects[0].m_impl).m_artID, 0xFFFFFF87u);
+    EXPECT_EQ(Testing::writeMap(read), bytes);
+
+    ZRMap native;
+    native.m_database = db();
+    LogCapture quiet;
+    EXPECT_EQ(errorOf([&] { convertH3MToZR(read, native); }),
+        "Object 0 (monster) at (3, 1, 0): Artifact id 4294967175 (0xffffff87) is a spell scroll of spell legacy id 65535, "
+        "which has no scroll in the database");
 }
 
 TEST(LegacyMapConversion, ObjectsSortByOrderInPlacementOrder)

@@ -22,6 +22,17 @@ protected:
     LibraryTerrain m_grass = makeTerrain("sod.terrain.grass", LibraryTerrain::TileBase::Dirt);
     LibraryTerrain m_sand  = makeTerrain("sod.terrain.sand", LibraryTerrain::TileBase::Sand);
     LibraryTerrain m_water = makeTerrain("sod.terrain.water", LibraryTerrain::TileBase::Sand);
+
+    // 3 x 2 grass with a sand tile, a gravel road on two tiles and a river on one.
+    ZRTileMap layeredMap()
+    {
+        ZRTileMap map              = makeMap(3, 2, 1, &m_grass);
+        map.m_tiles[2].m_terrain   = &m_sand;
+        map.m_tiles[0].m_roadType  = RoadType::Gravel;
+        map.m_tiles[2].m_roadType  = RoadType::Gravel;
+        map.m_tiles[4].m_riverType = RiverType::Water;
+        return map;
+    }
 };
 
 void randomView(std::mt19937& engine, ZRTileMap::TileView& view)
@@ -84,6 +95,36 @@ TEST_F(PackedTileMapTest, PackThenUnpackRestoresRandomTiles)
     ZRPackedTileMap again;
     again.packFromMap(restored);
     EXPECT_EQ(again, packed);
+}
+
+// A packed form that already holds a map (one read with it) is replaced, not added to: packing
+// twice gives the same form, and a road or river taken off the tiles is gone from it.
+TEST_F(PackedTileMapTest, PackingReplacesWhatTheFormHeld)
+{
+    ZRTileMap       map = layeredMap();
+    ZRPackedTileMap packed;
+    packed.packFromMap(map);
+    const ZRPackedTileMap once = packed;
+    packed.packFromMap(map);
+    EXPECT_EQ(packed, once);
+    EXPECT_EQ(packed.m_roads[1].m_tiles, (std::vector<ZRPos>{ZRPos(0, 0, 0), ZRPos(2, 0, 0)}));
+
+    map.m_tiles[2].m_roadType  = RoadType::None;
+    map.m_tiles[4].m_riverType = RiverType::None;
+    for (auto& tile : map.m_tiles)
+        tile.m_terrain = &m_water;
+    packed.packFromMap(map);
+    EXPECT_EQ(packed.m_roads[1].m_tiles, std::vector<ZRPos>{ZRPos(0, 0, 0)});
+    EXPECT_TRUE(packed.m_rivers[0].m_tiles.empty());
+    EXPECT_EQ(packed.m_terrains, std::vector<Core::LibraryTerrainConstPtr>{&m_water});
+    ZRPackedTileMap fresh;
+    fresh.packFromMap(map);
+    EXPECT_EQ(packed, fresh);
+
+    // A map that cannot be packed leaves the form as it was.
+    map.m_tiles[0].m_roadType = RoadType(9);
+    EXPECT_THROW(packed.packFromMap(map), std::runtime_error);
+    EXPECT_EQ(packed, fresh);
 }
 
 TEST_F(PackedTileMapTest, SingleTerrainWithoutLayers)
@@ -190,13 +231,8 @@ TEST_F(PackedTileMapTest, MalformedFormsAreRejected)
         {"oversized map", {}, [](auto& m) { m.m_depth = 7; }, "tile map depth 7 is outside"},
     };
 
-    ZRTileMap source              = makeMap(3, 2, 1, &m_grass);
-    source.m_tiles[2].m_terrain   = &m_sand;
-    source.m_tiles[0].m_roadType  = RoadType::Gravel;
-    source.m_tiles[2].m_roadType  = RoadType::Gravel;
-    source.m_tiles[4].m_riverType = RiverType::Water;
     ZRPackedTileMap good;
-    good.packFromMap(source);
+    good.packFromMap(layeredMap());
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
