@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Generates every shipped random-map template on sod_base over seeds, map sizes and levels, saves
 each map as an h3m and loads it back, and prints per template how many runs passed and the first
-failure of each kind. Only the sizes the legacy template allows are run (its size codes: (side/36)^2
-times the levels).
+failure of each kind, then the passed runs per template and per size. Only the sizes the legacy
+template allows are run (its size codes: (side/36)^2 times the levels).
 
     python3 scripts/rmg-template-sweep.py [--build build] [--seeds 20] [--sizes 72,144]
-        [--levels 1,2] [--jobs N] [--templates key,...] [--out DIR]
+        [--levels 1,2] [--jobs N] [--templates key,...] [--out DIR] [--results FILE]
+        [--smallest] [--strict]
 
-Exit status 0 when the sweep ran, whatever the runs gave; the table is the result.
+--smallest runs each template only at the smallest of the sizes that it allows (with --sizes all, of
+36 to 252); --results writes every run's outcome as JSON. Exit status 0 when the sweep ran, whatever
+the runs gave (the table is the result); with --strict 1 when a run failed.
 """
 
 import argparse
@@ -77,18 +80,21 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--seeds", type=int, default=20)
-    parser.add_argument("--sizes", default="72,144")
+    parser.add_argument("--sizes", default="72,144", help="map sides, or 'all' for 36 to 252 in steps of 36")
     parser.add_argument("--levels", default="1,2")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--templates", default="")
     parser.add_argument("--out", help="folder for the logs of failed runs (default: a temporary one)")
+    parser.add_argument("--results", help="file to write every run's outcome to, as JSON")
+    parser.add_argument("--smallest", action="store_true", help="only each template's smallest allowed size")
+    parser.add_argument("--strict", action="store_true", help="exit status 1 when a run failed")
     args = parser.parse_args()
 
     bin_dir = os.path.join(args.build, "bin")
     keys = sorted(name[: -len(".json")] for name in os.listdir(os.path.join(bin_dir, "templates")) if name.endswith(".json"))
     if args.templates:
         keys = [key for key in keys if key in args.templates.split(",")]
-    sizes = [int(s) for s in args.sizes.split(",")]
+    sizes = list(range(36, 253, 36)) if args.sizes == "all" else [int(s) for s in args.sizes.split(",")]
     levels = [int(s) for s in args.levels.split(",")]
     work = args.out or tempfile.mkdtemp(prefix="rmg-sweep-")
     docs = {}
@@ -96,8 +102,10 @@ def main():
         with open(os.path.join(bin_dir, "templates", key + ".json"), encoding="utf-8") as f:
             docs[key] = json.load(f)
 
-    jobs = [(key, side, level, seed) for key in keys for side in sizes for level in levels if allowed(key, side, level)
-            for seed in range(1, args.seeds + 1)]
+    runs = [(key, side, level) for key in keys for level in levels for side in sizes if allowed(key, side, level)]
+    if args.smallest:
+        runs = [run_ for run_ in runs if run_ == min(r for r in runs if r[0] == run_[0] and r[2] == run_[2])]
+    jobs = [(key, side, level, seed) for key, side, level in runs for seed in range(1, args.seeds + 1)]
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = {pool.submit(run, bin_dir, work, docs[job[0]], *job): job for job in jobs}
@@ -124,8 +132,21 @@ def main():
                 text = "; ".join("%s (%d×, e.g. seed %d: %s)" % (k, len(seeds), seed, failure)
                                  for k, (seed, failure, seeds) in sorted(kinds.items()))
                 print("| %s | %d | %d | %d/%d | %s |" % (key, side, level, passed, len(runs), text))
+    for title, part in (("template", lambda job: job[0]), ("size", lambda job: job[1])):
+        counts = {}
+        for job, failure in results.items():
+            entry = counts.setdefault(part(job), [0, 0])
+            entry[0] += failure is None
+            entry[1] += 1
+        print("\n| %s | passed | share |" % title)
+        print("|---|---|---|")
+        for name, (passed, total) in sorted(counts.items()):
+            print("| %s | %d/%d | %.0f %% |" % (name, passed, total, 100.0 * passed / total))
     print("\n%d of %d runs passed; the maps and logs of failed runs are in %s" % (totals[0], totals[1], work))
-    return 0
+    if args.results:
+        with open(args.results, "w", encoding="utf-8") as f:
+            json.dump({"%s %d %d %d" % job: failure for job, failure in sorted(results.items())}, f, indent=1)
+    return 1 if args.strict and totals[0] != totals[1] else 0
 
 
 if __name__ == "__main__":
