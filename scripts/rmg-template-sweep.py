@@ -35,7 +35,8 @@ def allowed(key, side, levels):
 
 
 def run(bin_dir, work, doc, key, side, levels, seed):
-    """One generation, its h3m and the h3m read back; None on success, else the failure text."""
+    """One generation, its h3m and the h3m read back: None on success, else the failure text, and
+    the number of objects the generator left out for want of room."""
     folder = os.path.join(work, "%s_%d_%d_%d" % (key, side, levels, seed))
     os.makedirs(folder, exist_ok=True)
     doc = json.loads(json.dumps(doc))
@@ -57,18 +58,20 @@ def run(bin_dir, work, doc, key, side, levels, seed):
         [os.path.join(bin_dir, "MapConvertTool"), "--input-h3m", os.path.join(folder, "map.h3m"),
          "--output-zrMap", os.path.join(folder, "back.json"), "--tasks", "H3MToZRMap"],
     ]
+    left_out = 0
     for args in steps:
         done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=600)
+        left_out += done.stderr.count("Left out the object=")
         if done.returncode != 0:
             with open(os.path.join(folder, "log.txt"), "w", encoding="utf-8") as f:
                 f.write(done.stderr)
             match = re.search(r"Exception thrown during execution of task '[^']*': (.*)", done.stderr)
             if match:
-                return match.group(1)
+                return match.group(1), left_out
             lines = done.stderr.strip().splitlines()
-            return lines[-1] if lines else "exit %d" % done.returncode
+            return (lines[-1] if lines else "exit %d" % done.returncode), left_out
     shutil.rmtree(folder, ignore_errors=True)  # the maps of passed runs are not kept
-    return None
+    return None, left_out
 
 
 def kind(text):
@@ -112,14 +115,15 @@ def main():
         for future in concurrent.futures.as_completed(futures):
             results[futures[future]] = future.result()
 
-    print("| template | size | levels | passed | failures |")
-    print("|---|---|---|---|---|")
+    print("| template | size | levels | passed | objects left out | failures |")
+    print("|---|---|---|---|---|---|")
     totals = [0, 0]
     for key in keys:
         for side in sizes:
             for level in levels:
-                runs = [(seed, results[(key, side, level, seed)]) for seed in range(1, args.seeds + 1)
+                runs = [(seed, results[(key, side, level, seed)][0]) for seed in range(1, args.seeds + 1)
                         if (key, side, level, seed) in results]
+                left = sum(results[(key, side, level, seed)][1] for seed, _ in runs)
                 if not runs:
                     continue
                 passed = sum(1 for _, failure in runs if failure is None)
@@ -131,10 +135,10 @@ def main():
                         kinds.setdefault(kind(failure), (seed, failure, []))[2].append(seed)
                 text = "; ".join("%s (%d×, e.g. seed %d: %s)" % (k, len(seeds), seed, failure)
                                  for k, (seed, failure, seeds) in sorted(kinds.items()))
-                print("| %s | %d | %d | %d/%d | %s |" % (key, side, level, passed, len(runs), text))
+                print("| %s | %d | %d | %d/%d | %d | %s |" % (key, side, level, passed, len(runs), left, text))
     for title, part in (("template", lambda job: job[0]), ("size", lambda job: job[1])):
         counts = {}
-        for job, failure in results.items():
+        for job, (failure, _) in results.items():
             entry = counts.setdefault(part(job), [0, 0])
             entry[0] += failure is None
             entry[1] += 1
@@ -145,7 +149,8 @@ def main():
     print("\n%d of %d runs passed; the maps and logs of failed runs are in %s" % (totals[0], totals[1], work))
     if args.results:
         with open(args.results, "w", encoding="utf-8") as f:
-            json.dump({"%s %d %d %d" % job: failure for job, failure in sorted(results.items())}, f, indent=1)
+            json.dump({"%s %d %d %d" % job: {"failure": failure, "leftOut": left}
+                       for job, (failure, left) in sorted(results.items())}, f, indent=1)
     return 1 if args.strict and totals[0] != totals[1] else 0
 
 
