@@ -146,8 +146,9 @@ def improve(centres, cases, relative, connections, frame, rounds):
     return score, centres
 
 
-def connected(count, pairs):
-    seen, stack = {0}, [0]
+def connected(ids, pairs):
+    """Whether the pairs join every zone of ids."""
+    seen, stack = {ids[0]}, [ids[0]]
     while stack:
         z = stack.pop()
         for a, b in pairs:
@@ -155,7 +156,7 @@ def connected(count, pairs):
                 if u == z and v not in seen:
                     seen.add(v)
                     stack.append(v)
-    return len(seen) == count
+    return len(seen) == len(ids)
 
 
 def search(initials, relative, connections, sides, frame, log=None):
@@ -181,7 +182,7 @@ def search(initials, relative, connections, sides, frame, log=None):
     for pair in sorted(set(evaluate((sides[0], FLIPS[0]), current, relative, connections, frame).failures)):
         pair = (min(pair), max(pair))
         rest = [p for p in pairs if p != pair and p not in dropped]
-        if connected(count, rest):
+        if connected(list(range(count)), rest):
             dropped.add(pair)
     kept = [c for c in connections if (min(c[0], c[1]), max(c[0], c[1])) not in dropped]
 

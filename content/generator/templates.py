@@ -252,18 +252,6 @@ def touching(pos, ids, pairs, share):
     return result
 
 
-def connected(ids, pairs):
-    seen, stack = {ids[0]}, [ids[0]]
-    while stack:
-        z = stack.pop()
-        for a, b in pairs:
-            for u, v in ((a, b), (b, a)):
-                if u == z and v not in seen:
-                    seen.add(v)
-                    stack.append(v)
-    return len(seen) == len(ids)
-
-
 # --- generators and score targets -------------------------------------------------------------
 
 def common_generators(facts):
@@ -465,7 +453,7 @@ def native_template(facts, template, notes, store, search=()):
     kept = sorted({(min(a, b), max(a, b)) for a, b in links if a != b})
     for pair in apart:
         rest = [p for p in kept if p != pair]
-        if connected([z["id"] for z in zones], rest):
+        if layouts.connected([z["id"] for z in zones], rest):
             kept = rest
             notes.add("connection between zones the layout cannot make neighbours (the generator joins zones"
                       " across a shared border)", key)
