@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Generates every shipped random-map template on sod_base over seeds, map sizes and levels, saves
 each map as an h3m and loads it back, and prints per template how many runs passed and the first
-failure of each kind, then the passed runs per template and per size. Only the sizes the legacy
-template allows are run (its size codes: (side/36)^2 times the levels).
+failure of each kind and the number of objects the generator left out for want of room, then the
+passed runs per template and per size. Only the sizes the legacy template allows are run (its size
+codes: (side/36)^2 times the levels).
 
     python3 scripts/rmg-template-sweep.py [--build build] [--seeds 20] [--sizes 72,144]
         [--levels 1,2] [--jobs N] [--templates key,...] [--out DIR] [--results FILE]
