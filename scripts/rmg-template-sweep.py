@@ -7,11 +7,15 @@ codes: (side/36)^2 times the levels).
 
     python3 scripts/rmg-template-sweep.py [--build build] [--seeds 20] [--sizes 72,144]
         [--levels 1,2] [--jobs N] [--templates key,...] [--out DIR] [--results FILE]
-        [--smallest] [--strict]
+        [--smallest] [--strict] [--known-failures FILE]
 
 --smallest runs each template only at the smallest of the sizes that it allows (with --sizes all, of
 36 to 252); --results writes every run's outcome as JSON. Exit status 0 when the sweep ran, whatever
-the runs gave (the table is the result); with --strict 1 when a run failed.
+the runs gave (the table is the result); with --strict 1 when a run failed. --known-failures names a
+file of templates known to fail, one a line: the key, then the reason (lines starting with '#' and
+blank ones are skipped; scripts/rmg-known-failures.txt is the one CI uses). With it --strict gives 1
+when a run of a template not listed failed, or when every run of a listed template passed, so that
+the list is kept to what still fails.
 """
 
 import argparse
@@ -80,6 +84,31 @@ def kind(text):
     return re.sub(r"'[^']*'", "'…'", re.sub(r"\d+", "N", text))
 
 
+def read_known_failures(path):
+    """Template key -> reason from a known-failures file; a line without a reason is an error."""
+    known = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            key, _, reason = line.partition(" ")
+            if not reason.strip():
+                sys.exit("%s:%d: '%s' has no reason" % (path, number, key))
+            if key in known:
+                sys.exit("%s:%d: '%s' is listed twice" % (path, number, key))
+            known[key] = reason.strip()
+    return known
+
+
+def judge(results, known):
+    """The templates that failed a run without being listed, and the listed ones that were run and
+    passed every run."""
+    failed = {job[0] for job, (failure, _) in results.items() if failure is not None}
+    ran = {job[0] for job in results}
+    return sorted(failed - set(known)), sorted((ran & set(known)) - failed)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -92,7 +121,12 @@ def main():
     parser.add_argument("--results", help="file to write every run's outcome to, as JSON")
     parser.add_argument("--smallest", action="store_true", help="only each template's smallest allowed size")
     parser.add_argument("--strict", action="store_true", help="exit status 1 when a run failed")
+    parser.add_argument("--known-failures", metavar="FILE",
+                        help="templates known to fail, one a line: key, then the reason; with --strict a "
+                             "failed run of another template, or a listed template whose runs all passed, "
+                             "gives exit status 1")
     args = parser.parse_args()
+    known = read_known_failures(args.known_failures) if args.known_failures else None
 
     bin_dir = os.path.join(args.build, "bin")
     keys = sorted(name[: -len(".json")] for name in os.listdir(os.path.join(bin_dir, "templates")) if name.endswith(".json"))
@@ -152,7 +186,16 @@ def main():
         with open(args.results, "w", encoding="utf-8") as f:
             json.dump({"%s %d %d %d" % job: {"failure": failure, "leftOut": left}
                        for job, (failure, left) in sorted(results.items())}, f, indent=1)
-    return 1 if args.strict and totals[0] != totals[1] else 0
+    if known is None:
+        return 1 if args.strict and totals[0] != totals[1] else 0
+    unexpected, stale = judge(results, known)
+    for key in unexpected:
+        print("%s failed and is not in %s" % (key, args.known_failures))
+    for key in stale:
+        print("%s passed every run; take it out of %s (%s)" % (key, args.known_failures, known[key]))
+    for key in sorted(set(known) & {job[0] for job in results} - set(stale)):
+        print("%s failed as known: %s" % (key, known[key]))
+    return 1 if args.strict and (unexpected or stale) else 0
 
 
 if __name__ == "__main__":
