@@ -18,6 +18,7 @@ from generator.build import all_databases
 from generator.common import DATABASES, Lacks
 from generator.facts import Facts
 from generator.pack import merged, segments, segment_text, index_text
+from generator.layouts import Store
 from generator.templates import all_templates, dumps as template_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,6 +27,7 @@ PACK = os.path.join(ROOT, "src", "Programs", "gameResources", "bundled.zrmod", "
 TEMPLATES = os.path.join(ROOT, "src", "Programs", "templates")
 KNOWN_RESOURCES = os.path.join(ROOT, "src", "LegacyImport", "ClassicImporterUtil", "gameResources")
 README = os.path.join(HERE, "README.md")
+LAYOUTS = os.path.join(HERE, "template_layouts.json")
 MARKER = "<!-- Everything below is written by content/generate.py. -->\n"
 
 
@@ -96,11 +98,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true", help="compare the shipped files with a fresh generation")
     parser.add_argument("--out", help="folder for the database files (default: the programs' pack)")
+    parser.add_argument("--search-layouts", default="", metavar="KEY,...",
+                        help="search the zone layouts of these templates again and store them (minutes each)")
     args = parser.parse_args()
 
     facts = Facts(os.path.join(HERE, "facts"))
     databases, lacks, known = all_databases(facts)
-    templates, notes = all_templates(facts, os.path.join(HERE, "facts", "rmg_templates"))
+    store = Store(LAYOUTS)
+    search = set(filter(None, args.search_layouts.split(",")))
+    templates, notes = all_templates(facts, os.path.join(HERE, "facts", "rmg_templates"), store, search)
     pack = args.out or PACK
     template_folder = os.path.join(args.out, "templates") if args.out else TEMPLATES
     outputs = {os.path.join(pack, name): text for name, text in files(databases).items()}
@@ -110,6 +116,7 @@ def main():
         resources, post_process = known.texts()
         outputs[os.path.join(KNOWN_RESOURCES, "knownResources.json")] = resources
         outputs[os.path.join(KNOWN_RESOURCES, "knownResourcesPostProcess.json")] = post_process
+        outputs[LAYOUTS] = store.text()
     folders = ((pack, (".zrdb.json", ".zrdbindex.json")), (template_folder, (".json",)))
 
     if args.check:

@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
 """Generates every shipped random-map template on sod_base over seeds, map sizes and levels, saves
 each map as an h3m and loads it back, and prints per template how many runs passed and the first
-failure of each kind. Only the sizes the legacy template allows are run (its size codes: (side/36)^2
-times the levels).
+failure of each kind and the number of objects the generator left out for want of room, then the
+passed runs per template and per size. Only the sizes the legacy template allows are run (its size
+codes: (side/36)^2 times the levels).
 
     python3 scripts/rmg-template-sweep.py [--build build] [--seeds 20] [--sizes 72,144]
-        [--levels 1,2] [--jobs N] [--templates key,...] [--out DIR]
+        [--levels 1,2] [--jobs N] [--templates key,...] [--out DIR] [--results FILE]
+        [--smallest] [--strict] [--known-failures FILE]
 
-Exit status 0 when the sweep ran, whatever the runs gave; the table is the result.
+--smallest runs each template only at the smallest of the sizes that it allows (with --sizes all, of
+36 to 252); --results writes every run's outcome as JSON. Exit status 0 when the sweep ran, whatever
+the runs gave (the table is the result); with --strict 1 when a run failed. --known-failures names a
+file of templates known to fail, one a line: the key, then the reason (lines starting with '#' and
+blank ones are skipped; scripts/rmg-known-failures.txt is the one CI uses). With it --strict gives 1
+when a run of a template not listed failed, or when every run of a listed template passed, so that
+the list is kept to what still fails.
 """
 
 import argparse
@@ -32,7 +40,8 @@ def allowed(key, side, levels):
 
 
 def run(bin_dir, work, doc, key, side, levels, seed):
-    """One generation, its h3m and the h3m read back; None on success, else the failure text."""
+    """One generation, its h3m and the h3m read back: None on success, else the failure text, and
+    the number of objects the generator left out for want of room."""
     folder = os.path.join(work, "%s_%d_%d_%d" % (key, side, levels, seed))
     os.makedirs(folder, exist_ok=True)
     doc = json.loads(json.dumps(doc))
@@ -54,18 +63,20 @@ def run(bin_dir, work, doc, key, side, levels, seed):
         [os.path.join(bin_dir, "MapConvertTool"), "--input-h3m", os.path.join(folder, "map.h3m"),
          "--output-zrMap", os.path.join(folder, "back.json"), "--tasks", "H3MToZRMap"],
     ]
+    left_out = 0
     for args in steps:
         done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=600)
+        left_out += done.stderr.count("Left out the object=")
         if done.returncode != 0:
             with open(os.path.join(folder, "log.txt"), "w", encoding="utf-8") as f:
                 f.write(done.stderr)
             match = re.search(r"Exception thrown during execution of task '[^']*': (.*)", done.stderr)
             if match:
-                return match.group(1)
+                return match.group(1), left_out
             lines = done.stderr.strip().splitlines()
-            return lines[-1] if lines else "exit %d" % done.returncode
+            return (lines[-1] if lines else "exit %d" % done.returncode), left_out
     shutil.rmtree(folder, ignore_errors=True)  # the maps of passed runs are not kept
-    return None
+    return None, left_out
 
 
 def kind(text):
@@ -73,22 +84,55 @@ def kind(text):
     return re.sub(r"'[^']*'", "'…'", re.sub(r"\d+", "N", text))
 
 
+def read_known_failures(path):
+    """Template key -> reason from a known-failures file; a line without a reason is an error."""
+    known = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            key, _, reason = line.partition(" ")
+            if not reason.strip():
+                sys.exit("%s:%d: '%s' has no reason" % (path, number, key))
+            if key in known:
+                sys.exit("%s:%d: '%s' is listed twice" % (path, number, key))
+            known[key] = reason.strip()
+    return known
+
+
+def judge(results, known):
+    """The templates that failed a run without being listed, and the listed ones that were run and
+    passed every run."""
+    failed = {job[0] for job, (failure, _) in results.items() if failure is not None}
+    ran = {job[0] for job in results}
+    return sorted(failed - set(known)), sorted((ran & set(known)) - failed)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--seeds", type=int, default=20)
-    parser.add_argument("--sizes", default="72,144")
+    parser.add_argument("--sizes", default="72,144", help="map sides, or 'all' for 36 to 252 in steps of 36")
     parser.add_argument("--levels", default="1,2")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--templates", default="")
     parser.add_argument("--out", help="folder for the logs of failed runs (default: a temporary one)")
+    parser.add_argument("--results", help="file to write every run's outcome to, as JSON")
+    parser.add_argument("--smallest", action="store_true", help="only each template's smallest allowed size")
+    parser.add_argument("--strict", action="store_true", help="exit status 1 when a run failed")
+    parser.add_argument("--known-failures", metavar="FILE",
+                        help="templates known to fail, one a line: key, then the reason; with --strict a "
+                             "failed run of another template, or a listed template whose runs all passed, "
+                             "gives exit status 1")
     args = parser.parse_args()
+    known = read_known_failures(args.known_failures) if args.known_failures else None
 
     bin_dir = os.path.join(args.build, "bin")
     keys = sorted(name[: -len(".json")] for name in os.listdir(os.path.join(bin_dir, "templates")) if name.endswith(".json"))
     if args.templates:
         keys = [key for key in keys if key in args.templates.split(",")]
-    sizes = [int(s) for s in args.sizes.split(",")]
+    sizes = list(range(36, 253, 36)) if args.sizes == "all" else [int(s) for s in args.sizes.split(",")]
     levels = [int(s) for s in args.levels.split(",")]
     work = args.out or tempfile.mkdtemp(prefix="rmg-sweep-")
     docs = {}
@@ -96,22 +140,25 @@ def main():
         with open(os.path.join(bin_dir, "templates", key + ".json"), encoding="utf-8") as f:
             docs[key] = json.load(f)
 
-    jobs = [(key, side, level, seed) for key in keys for side in sizes for level in levels if allowed(key, side, level)
-            for seed in range(1, args.seeds + 1)]
+    runs = [(key, side, level) for key in keys for level in levels for side in sizes if allowed(key, side, level)]
+    if args.smallest:
+        runs = [run_ for run_ in runs if run_ == min(r for r in runs if r[0] == run_[0] and r[2] == run_[2])]
+    jobs = [(key, side, level, seed) for key, side, level in runs for seed in range(1, args.seeds + 1)]
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = {pool.submit(run, bin_dir, work, docs[job[0]], *job): job for job in jobs}
         for future in concurrent.futures.as_completed(futures):
             results[futures[future]] = future.result()
 
-    print("| template | size | levels | passed | failures |")
-    print("|---|---|---|---|---|")
+    print("| template | size | levels | passed | objects left out | failures |")
+    print("|---|---|---|---|---|---|")
     totals = [0, 0]
     for key in keys:
         for side in sizes:
             for level in levels:
-                runs = [(seed, results[(key, side, level, seed)]) for seed in range(1, args.seeds + 1)
+                runs = [(seed, results[(key, side, level, seed)][0]) for seed in range(1, args.seeds + 1)
                         if (key, side, level, seed) in results]
+                left = sum(results[(key, side, level, seed)][1] for seed, _ in runs)
                 if not runs:
                     continue
                 passed = sum(1 for _, failure in runs if failure is None)
@@ -123,9 +170,32 @@ def main():
                         kinds.setdefault(kind(failure), (seed, failure, []))[2].append(seed)
                 text = "; ".join("%s (%d×, e.g. seed %d: %s)" % (k, len(seeds), seed, failure)
                                  for k, (seed, failure, seeds) in sorted(kinds.items()))
-                print("| %s | %d | %d | %d/%d | %s |" % (key, side, level, passed, len(runs), text))
+                print("| %s | %d | %d | %d/%d | %d | %s |" % (key, side, level, passed, len(runs), left, text))
+    for title, part in (("template", lambda job: job[0]), ("size", lambda job: job[1])):
+        counts = {}
+        for job, (failure, _) in results.items():
+            entry = counts.setdefault(part(job), [0, 0])
+            entry[0] += failure is None
+            entry[1] += 1
+        print("\n| %s | passed | share |" % title)
+        print("|---|---|---|")
+        for name, (passed, total) in sorted(counts.items()):
+            print("| %s | %d/%d | %.0f %% |" % (name, passed, total, 100.0 * passed / total))
     print("\n%d of %d runs passed; the maps and logs of failed runs are in %s" % (totals[0], totals[1], work))
-    return 0
+    if args.results:
+        with open(args.results, "w", encoding="utf-8") as f:
+            json.dump({"%s %d %d %d" % job: {"failure": failure, "leftOut": left}
+                       for job, (failure, left) in sorted(results.items())}, f, indent=1)
+    if known is None:
+        return 1 if args.strict and totals[0] != totals[1] else 0
+    unexpected, stale = judge(results, known)
+    for key in unexpected:
+        print("%s failed and is not in %s" % (key, args.known_failures))
+    for key in stale:
+        print("%s passed every run; take it out of %s (%s)" % (key, args.known_failures, known[key]))
+    for key in sorted(set(known) & {job[0] for job in results} - set(stale)):
+        print("%s failed as known: %s" % (key, known[key]))
+    return 1 if args.strict and (unexpected or stale) else 0
 
 
 if __name__ == "__main__":

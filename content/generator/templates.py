@@ -3,10 +3,15 @@ their owner, size, towns, terrain, guards, mines and treasure bands as score tar
 connections with their guards, and a layout of the zone centres that the native form needs and
 the legacy one leaves to its generator."""
 
+import ast
 import json
 import math
 import os
+import random
+import re
+import sys
 
+from . import layouts
 from .basics import resource_id, terrain_id
 from .common import record_id
 from .facts import number, value_range
@@ -15,8 +20,8 @@ from .heroes import faction_id
 # The frame the zone centres are given in; the generator rescales them to the chosen map size.
 SIDE = 72
 
-# Map sizes of the legacy size codes: (width / 36)^2 times the number of levels.
-SIZE_CODES = {(72, 1): 4, (72, 2): 8, (144, 1): 16, (144, 2): 32, (36, 1): 1, (36, 2): 2, (108, 1): 9, (108, 2): 18}
+# Map sides of the legacy sizes; a template allows a side whose size code (side / 36)^2 lies in its range.
+SIDES = (36, 72, 108, 144, 180, 216, 252)
 
 # Score attributes a treasure band is made of; the band's value is shared out evenly.
 BAND_ATTRS = ("Gold", "Resource", "ResourceGen", "ArtStat", "ArtSupport", "Army", "ArmyDwelling", "Experience",
@@ -45,6 +50,41 @@ class Notes:
 
     def rows(self):
         return [(text, len(per), sum(per.values())) for text, per in sorted(self.entries.items())]
+
+
+def allowed_sides(template):
+    """The one-level sides the template allows; its layout is made for those from 72 on, or for the
+    smallest one when it allows none of them."""
+    sides = [side for side in SIDES if template["map_size_min"] <= (side // 36) ** 2 <= template["map_size_max"]]
+    return [side for side in sides if side >= 72] or sides[:1]
+
+
+def named_connections(template, notes):
+    """The connections between zones of the template. A connection whose zone number is not a zone
+    of the template is a table fault: it takes the zones of the second source that the table lists
+    against it, where that source names zones of the template, and is left out otherwise."""
+    ids = {zone["id"] for zone in template["zones"]}
+    # The table lists its disagreements with the second source as texts; the one on connections
+    # gives both lists of (zone, zone, guard).
+    second = {}
+    for value in template.values():
+        for text in value if isinstance(value, list) else []:
+            match = isinstance(text, str) and re.match(r"connections: template (\[.*\]) vs \w+ (\[.*\])$", text)
+            if match:
+                second.update(zip(ast.literal_eval(match.group(1)), ast.literal_eval(match.group(2))))
+    named = []
+    for c in template["connections"]:
+        if c["zone_a"] in ids and c["zone_b"] in ids:
+            named.append(c)
+            continue
+        other = second.get((c["zone_a"], c["zone_b"], c.get("guard_value", 0)))
+        if other and other[0] in ids and other[1] in ids and other[2] == c.get("guard_value", 0):
+            named.append(dict(c, zone_a=other[0], zone_b=other[1]))
+            notes.add("connection naming no zone of the template (a table fault; the zones of the second source taken)",
+                      template["key"])
+        else:
+            notes.add("connection naming no zone of the template (a table fault, left out)", template["key"])
+    return named
 
 
 def player_ids(facts):
@@ -89,6 +129,27 @@ def layout(zones, links):
             break
     centres = {z: (int(round(x * (SIDE - 1))), int(round(y * (SIDE - 1)))) for z, (x, y) in best[1].items()}
     return centres, best[0]
+
+
+def spring_starts(zones, links, count):
+    """More spring layouts for the search to start from: each started on a circle in the order of a
+    walk from another zone, or in an order shuffled by a generator seeded with the number."""
+    ids = [z["id"] for z in zones]
+    total = float(sum(max(z["base_size"], 1) for z in zones))
+    radius = {z["id"]: math.sqrt(max(z["base_size"], 1) / total / math.pi) for z in zones}
+    pairs = sorted({(min(a, b), max(a, b)) for a, b in links if a != b})
+    neighbours = {i: sorted({b for a, b in pairs if a == i} | {a for a, b in pairs if b == i}) for i in ids}
+    orders = [walk(ids, neighbours, start, depth_first=depth) for start in ids[:4] for depth in (True, False)]
+    for number in range(count - len(orders)):
+        order = list(ids)
+        random.Random(number).shuffle(order)
+        orders.append(order)
+    result = []
+    for order in orders[:count]:
+        pos = circle(order)
+        relax(pos, ids, pairs, radius, {pair: 1.0 for pair in pairs}, 120)
+        result.append({z: (int(round(x * (SIDE - 1))), int(round(y * (SIDE - 1)))) for z, (x, y) in pos.items()})
+    return result
 
 
 def walk(ids, neighbours, start, depth_first=False):
@@ -189,18 +250,6 @@ def touching(pos, ids, pairs, share):
         if all(zone_cost(pos, half, c, x, y) > cost * 1.1 for c in ids if c != a and c != b):
             result.add((a, b))
     return result
-
-
-def connected(ids, pairs):
-    seen, stack = {ids[0]}, [ids[0]]
-    while stack:
-        z = stack.pop()
-        for a, b in pairs:
-            for u, v in ((a, b), (b, a)):
-                if u == z and v not in seen:
-                    seen.add(v)
-                    stack.append(v)
-    return len(seen) == len(ids)
 
 
 # --- generators and score targets -------------------------------------------------------------
@@ -351,26 +400,60 @@ def zone_record(zone, key, players, values, mains, notes):
     return z
 
 
-def native_template(facts, template, notes):
+def zone_layout(template, links, store, search):
+    """Centres by zone id, and the connected pairs of zones the layout gives no border: the stored
+    layout when the template's zones and connections are those it was made for, else the spring
+    layout. A template named in search gets a layout searched over the zoning model
+    (generator.layouts), which is stored."""
+    key, zones = template["key"], template["zones"]
+    order = sorted(zones, key=lambda z: str(z["id"]))  # the generator's zone order
+    number = {z["id"]: i for i, z in enumerate(order)}
+    relative = [max(z["base_size"], 1) for z in order]
+    paths, ends = {}, {}
+    for a, b in links:
+        if a != b:
+            pair = (min(a, b), max(a, b))
+            paths[pair] = paths.get(pair, 0) + 1
+            ends.setdefault(pair, (a, b))
+    # Paths of one border keep a smaller distance (3) than a single path's default (7).
+    connections = [[number[ends[pair][0]], number[ends[pair][1]], [7] if n == 1 else [3] * n]
+                   for pair, n in sorted(paths.items())]
+    sides = allowed_sides(template)
+    signature = layouts.signature(key, [str(z["id"]) for z in order], relative, connections, sides, SIDE)
+    entry = None if key in search else store.get(key, signature)
+    if entry is None and key in search:
+        print("generate.py: searching a zone layout for template '%s'" % key, file=sys.stderr)
+        starts = [layout(zones, links)[0]] + spring_starts(zones, links, 16)
+        centres, failing = layouts.search([[start[z["id"]] for z in order] for start in starts], relative, connections,
+                                          sides, SIDE,
+                                          lambda text: print("  " + text, file=sys.stderr))
+        entry = store.put(key, signature, {str(z["id"]): list(c) for z, c in zip(order, centres)},
+                          [[str(order[a]["id"]), str(order[b]["id"])] for a, b in failing])
+    if entry is None:
+        if store.stale(key):
+            print("generate.py: the stored layout of template '%s' was made for other zones or connections; "
+                  "the spring layout is used (search again with --search-layouts %s)" % (key, key), file=sys.stderr)
+        return layout(zones, links)
+    by_text = {str(z["id"]): z["id"] for z in zones}
+    centres = {by_text[zone]: tuple(c) for zone, c in entry["centres"].items()}
+    apart = [tuple(sorted((by_text[a], by_text[b]))) for a, b in entry["apart"]]
+    return centres, apart
+
+
+def native_template(facts, template, notes, store, search=()):
     key = template["key"]
     players = player_ids(facts)
     values = mine_values(facts)
     zones = template["zones"]
-    ids = {zone["id"] for zone in zones}
-    named = []
-    for c in template["connections"]:
-        if c["zone_a"] in ids and c["zone_b"] in ids:
-            named.append(c)
-        else:
-            notes.add("connection naming no zone of the template (a table fault, left out)", key)
+    named = named_connections(template, notes)
     links = [(c["zone_a"], c["zone_b"]) for c in named]
-    centres, apart = layout(zones, links)
+    centres, apart = zone_layout(template, links, store, search)
     # The generator joins zones across a shared border only; a pair the layout cannot make touch
     # is left out when the zones stay connected without it.
     kept = sorted({(min(a, b), max(a, b)) for a, b in links if a != b})
     for pair in apart:
         rest = [p for p in kept if p != pair]
-        if connected([z["id"] for z in zones], rest):
+        if layouts.connected([z["id"] for z in zones], rest):
             kept = rest
             notes.add("connection between zones the layout cannot make neighbours (the generator joins zones"
                       " across a shared border)", key)
@@ -414,11 +497,11 @@ def native_template(facts, template, notes):
     }, (low, high)
 
 
-def all_templates(facts, folder):
+def all_templates(facts, folder, store, search=()):
     notes = Notes()
     result = {}
     for template in load(folder):
-        native, sizes = native_template(facts, template, notes)
+        native, sizes = native_template(facts, template, notes, store, search)
         result[template["key"]] = (native, sizes)
     return result, notes
 

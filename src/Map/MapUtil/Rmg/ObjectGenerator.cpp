@@ -361,7 +361,7 @@ RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const Reward
         log << indent << " --- generate : " << zone.m_id << " [attempt " << attempt << " / " << s_attempts << "] --- \n";
         const GeneratedObjectList objects = generate();
         RewardPlacementContext    state   = prepared;
-        if (place(state, objects))
+        if (place(state, objects, attempt == s_attempts))
             return state;
         if (attempt == s_attempts)
             throw std::runtime_error("Failed to fit some objects into zone '" + zone.m_id + "'");

@@ -53,11 +53,13 @@ private:
 ZRMAPUTIL_EXPORT int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64_t hi);
 
 using GenerateRewards = std::function<GeneratedObjectList()>;
-using PlaceRewards    = std::function<bool(RewardPlacementContext& state, const GeneratedObjectList& objects)>;
+// placeWhatFits is set for the last attempt: the objects without room are left out there.
+using PlaceRewards = std::function<bool(RewardPlacementContext& state, const GeneratedObjectList& objects, bool placeWhatFits)>;
 
 // Generates and places the rewards of zone into copies of prepared, in up to three attempts; gives
 // the state of the attempt that fitted. Before a retry the map's object lists and debug tiles and
-// the zone's must-block tiles are put back as they were before the first attempt.
+// the zone's must-block tiles are put back as they were before the first attempt. The last attempt
+// places what fits; a placement that fails even so ends the generation.
 ZRMAPUTIL_EXPORT RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const RewardPlacementContext& prepared,
     const GenerateRewards& generate, const PlaceRewards& place, std::ostream& log, const std::string& indent);
 

@@ -107,6 +107,27 @@ void commitScattered(const StageContext& ctx, RewardPlacementContext& context, c
     }
 }
 
+// Open ground of the segments becomes obstacles except for a net of lanes.
+void placeBlockingNets(RewardPlacementContext& context)
+{
+    for (RewardSegment& segment : context.m_segments) {
+        const MapTileRegion inner = segment.m_free.diffWith(segment.m_free.makeInnerEdge(true));
+        MapTileRegion       collected;
+        for (const MapTileRegion& part : inner.splitByFloodFill(false)) {
+            if (part.size() < 3)
+                continue;
+            const std::vector<MapTileRegion> pieces = part.splitByMaxArea(20, 30);
+            if (pieces.empty())
+                throw std::runtime_error("Splitting a free area of " + std::to_string(part.size()) + " tiles gave no parts!");
+            const MapTileRegion net = MapTileRegionWithEdge::getInnerBorderNet(MapTileRegionWithEdge::makeEdgeList(pieces));
+            for (const MapTileRegion& piece : pieces)
+                collected.insert(piece.diffWith(net));
+        }
+        segment.m_free.erase(collected);
+        context.m_needBeBlocked.insert(collected);
+    }
+}
+
 void logIdList(const StageContext& ctx, const std::string& title, const std::vector<std::string>& ids)
 {
     if (ids.empty())
@@ -370,7 +391,8 @@ bool placeItemInSegments(const StageContext&, RewardPlacementContext& context, R
     return false;
 }
 
-bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context, const GeneratedObjectList& generated)
+bool distributeRewards(
+    const StageContext& ctx, RewardPlacementContext& context, const GeneratedObjectList& generated, bool placeWhatFits)
 {
     Kestrum::ProfilerScope scope("InitialDistribution", true);
     context.m_generatedIds = generated.m_ids;
@@ -427,8 +449,18 @@ bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context,
     logLine(ctx, "estimation tiles= " + std::to_string(estimate) + " / " + std::to_string(totalFree) + " \n");
     if (totalFree < estimate) {
         logLine(ctx, "too many generated objects to fit in area!\n");
-        return false;
+        if (!placeWhatFits)
+            return false;
     }
+
+    // Placing what fits, an object without room is left out: it is logged, and it is no longer
+    // expected among the placed objects.
+    auto leaveOut = [&](const RewardPlacementItem& item, const std::string& why) {
+        logLine(ctx, "Left out the object= " + describeItem(item) + ": " + why + "\n");
+        auto it = std::find(context.m_generatedIds.begin(), context.m_generatedIds.end(), item.m_object->getId());
+        if (it != context.m_generatedIds.end())
+            context.m_generatedIds.erase(it);
+    };
 
     for (RewardPlacementItem* item : placementList) {
         if (item->m_heat > context.m_heatLimit)
@@ -448,7 +480,10 @@ bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context,
         }
         if (candidates.empty()) {
             logLine(ctx, "Failed to find free segment to fit object= " + describeItem(*item) + "\n");
-            return false;
+            if (!placeWhatFits)
+                return false;
+            leaveOut(*item, "no segment has room for it");
+            continue;
         }
         if (v == context.m_maxHeat)
             throw std::runtime_error("sanity check failed: no heat");
@@ -457,7 +492,9 @@ bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context,
             logLine(ctx, "Failed to actually place the object= " + describeItem(*item) + "\n");
             if (item->m_anchor && context.m_zone)
                 context.m_zone->m_rewardsDebug.insert(item->m_occupiedArea);
-            return false;
+            if (!placeWhatFits)
+                return false;
+            leaveOut(*item, "no tile of a segment takes it");
         }
     }
 
@@ -466,34 +503,26 @@ bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context,
         placed += int64_t(segment.m_area.size()) - int64_t(segment.m_free.size());
     logLine(ctx, "placed tiles= " + std::to_string(placed) + " / " + std::to_string(totalFree) + " \n");
 
-    if (context.m_heatLimit != RewardPlacementContext::s_noHeatLimit)
-        return true;
-
-    for (RewardSegment& segment : context.m_segments) {
-        const MapTileRegion inner = segment.m_free.diffWith(segment.m_free.makeInnerEdge(true));
-        MapTileRegion       collected;
-        for (const MapTileRegion& part : inner.splitByFloodFill(false)) {
-            if (part.size() < 3)
-                continue;
-            const std::vector<MapTileRegion> pieces = part.splitByMaxArea(20, 30);
-            if (pieces.empty())
-                throw std::runtime_error("Splitting a free area of " + std::to_string(part.size()) + " tiles gave no parts!");
-            const MapTileRegion net = MapTileRegionWithEdge::getInnerBorderNet(MapTileRegionWithEdge::makeEdgeList(pieces));
-            for (const MapTileRegion& piece : pieces)
-                collected.insert(piece.diffWith(net));
-        }
-        segment.m_free.erase(collected);
-        context.m_needBeBlocked.insert(collected);
-    }
+    // With a heat limit the open ground stays open; the scattered objects still need their cells.
+    if (context.m_heatLimit == RewardPlacementContext::s_noHeatLimit)
+        placeBlockingNets(context);
 
     const TileZone& zone = *context.m_zone;
     context.m_roadRegion =
         zone.m_roads.m_all.intersectWith(zone.m_usableArea.m_innerArea).diffWith(levelTiles(zone.m_roadNodes, 0));
+    // The scattered objects beyond the cells are the ones left out.
+    auto leaveOutBeyond = [&](std::vector<RewardPlacementItem*>& items, size_t cells, const char* where) {
+        for (size_t k = cells; k < items.size(); ++k)
+            leaveOut(*items[k], std::string("no ") + where + " cell is left for it");
+        items.resize(cells);
+    };
     if (context.m_roadRegion.size() < context.m_roadScatter.size()) {
         logLine(ctx,
             "Roads size " + std::to_string(context.m_roadRegion.size()) + " < " + std::to_string(context.m_roadScatter.size())
                 + "\n");
-        return false;
+        if (!placeWhatFits)
+            return false;
+        leaveOutBeyond(context.m_roadScatter, context.m_roadRegion.size(), "road");
     }
     MapTileRegion freeCells;
     for (const RewardSegment& segment : context.m_segments) {
@@ -505,7 +534,9 @@ bool distributeRewards(const StageContext& ctx, RewardPlacementContext& context,
         logLine(ctx,
             "Segment spacing size " + std::to_string(context.m_freeCells.size()) + " < "
                 + std::to_string(context.m_segmentScatter.size()) + "\n");
-        return false;
+        if (!placeWhatFits)
+            return false;
+        leaveOutBeyond(context.m_segmentScatter, context.m_freeCells.size(), "free");
     }
     return true;
 }

@@ -92,9 +92,10 @@ struct RewardPlacementContext {
 // The per-zone placement state; throws "No segments in tile zone!".
 ZRMAPUTIL_EXPORT RewardPlacementContext buildRewardPlacementContext(TileZone& zone);
 // Places the non-scattered objects into segments and checks the room of the scattered ones;
-// false asks for another generation.
+// false asks for another generation. With placeWhatFits an object without room is left out (and
+// logged) instead, and the call gives true.
 ZRMAPUTIL_EXPORT bool distributeRewards(
-    const StageContext& ctx, RewardPlacementContext& context, const GeneratedObjectList& generated);
+    const StageContext& ctx, RewardPlacementContext& context, const GeneratedObjectList& generated, bool placeWhatFits = false);
 // Measures (the first time) or applies the item with its centre at tile.
 ZRMAPUTIL_EXPORT bool computeOccupiedArea(RewardPlacementItem& item, MapTile* tile);
 ZRMAPUTIL_EXPORT bool placeItemInSegments(const StageContext& ctx, RewardPlacementContext& context, RewardPlacementItem& item,

@@ -105,6 +105,25 @@ std::string indentReport(const std::string& report, const std::string& indent)
     return result;
 }
 
+// The objects whose defs the terrain pass picks from their records; the document may hold some
+// before generation, read without a record.
+void requireObjectRecords(const ZRMap::Objects& objects)
+{
+    auto check = [](const auto& list, const char* kind, const char* key, auto hasRecord) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!hasRecord(list[i]))
+                throw std::runtime_error("Template map object " + std::to_string(i + 1) + " of \"" + kind + "\" at "
+                    + list[i].m_pos.toPrintableString() + " has no \"" + key + "\": the generator needs its record");
+        }
+    };
+    check(objects.m_banks, "banks", "id", [](const ZRBank& object) { return object.m_id != nullptr; });
+    check(objects.m_dwellings, "dwellings", "id", [](const ZRDwelling& object) { return object.m_id != nullptr; });
+    check(objects.m_visitables, "visitables", "visitableId",
+        [](const ZRVisitable& object) { return object.m_visitableId != nullptr; });
+    check(objects.m_mines, "mines", "id", [](const ZRMine& object) { return object.m_id != nullptr; });
+    check(objects.m_shrines, "shrines", "visitableId", [](const ZRShrine& object) { return object.m_visitableId != nullptr; });
+}
+
 }
 
 bool ZRTemplateProcessor::PlayerById::operator()(Core::LibraryPlayerConstPtr a, Core::LibraryPlayerConstPtr b) const
@@ -129,6 +148,7 @@ ZRTemplateProcessor::ZRTemplateProcessor(ZRMap& map, Core::IRandomGenerator* rng
 {
     if (!m_database)
         throw std::runtime_error("The map has no game database to generate with");
+    requireObjectRecords(m_map.m_objects);
 
     using Alignment = Core::LibraryFaction::Alignment;
     for (Core::LibraryFactionConstPtr faction : m_database->factions()->records()) {

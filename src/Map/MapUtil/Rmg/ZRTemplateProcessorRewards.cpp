@@ -30,8 +30,8 @@ void ZRTemplateProcessor::runRewards()
         RewardPlacementContext state = ObjectGenerator::placeWithRetries(
             m_map, zone, prepared,
             [&] { return generator.generate(zone.m_rngZone, zone.m_rewardsFaction, zone.m_dwellingFaction, zone.m_terrain); },
-            [&](RewardPlacementContext& attempt, const GeneratedObjectList& objects) {
-                return distributeRewards(placement, attempt, objects);
+            [&](RewardPlacementContext& attempt, const GeneratedObjectList& objects, bool placeWhatFits) {
+                return distributeRewards(placement, attempt, objects, placeWhatFits);
             },
             m_logOutput, m_indent);
         commitRewards(placement, state);

@@ -171,8 +171,9 @@ void ZRTemplateProcessor::runTownsPlacement()
             if (area.size() < n)
                 throw std::runtime_error("Zone '" + zone.m_id + "' has " + std::to_string(area.size()) + " placeable tiles for "
                     + std::to_string(n) + " towns");
+            // A seed that lands on a tile already chosen is drawn again.
             MapTileRegion seeds;
-            for (size_t i = 0; i < n; ++i)
+            for (size_t draws = 0; seeds.size() < n && draws < 100 * n; ++draws)
                 seeds.insert(area[m_rng->gen(area.size() - 1)]);
             if (seeds.size() < n)
                 throw std::runtime_error("Zone '" + zone.m_id + "' got " + std::to_string(seeds.size())

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 namespace Zarovia {
 namespace {
@@ -369,12 +370,14 @@ TEST(PlaceWithRetries, RetryPutsTheMapAndZoneBack)
 
     std::ostringstream log;
     int                generated = 0, placed = 0;
+    std::vector<bool>  whatFits;
     auto               generate = [&] {
         ++generated;
         return GeneratedObjectList{};
     };
-    auto place = [&](RewardPlacementContext& state, const GeneratedObjectList&) {
+    auto place = [&](RewardPlacementContext& state, const GeneratedObjectList&, bool placeWhatFits) {
         ++placed;
+        whatFits.push_back(placeWhatFits);
         EXPECT_EQ(map.m_objects.m_resources.size(), objects.m_resources.size());
         EXPECT_EQ(map.m_debugTiles, tiles); // earlier zones keep their marks
         EXPECT_EQ(zone.m_needBeBlocked, blocked);
@@ -407,6 +410,8 @@ TEST(PlaceWithRetries, RetryPutsTheMapAndZoneBack)
         EXPECT_STREQ(e.what(), "Failed to fit some objects into zone 'z'");
     }
     EXPECT_EQ(generated, 5);
+    // Only the last attempt places what fits.
+    EXPECT_EQ(whatFits, (std::vector<bool>{false, false, false, false, true}));
 }
 
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace Zarovia {
@@ -243,6 +244,60 @@ TEST(RewardPlacement, DistributeAndCommit)
     EXPECT_EQ(context.m_guards[0].m_generationId, "target1");
     EXPECT_EQ(context.m_guards[0].m_tile, context.m_items[0].m_guardTile);
     EXPECT_EQ(context.m_needBeBlocked, context.m_items[0].m_access);
+}
+
+// Six guarded chests and two road-scattered gems over one road cell: too much for the two segments.
+// Asked for all, the placement gives up; placing what fits, it leaves out and logs the rest once
+// each, and the commit finds exactly the placed objects.
+TEST(RewardPlacement, PlaceWhatFitsLeavesOutTheRest)
+{
+    PlacementFixture f;
+    MapTile* const   road = f.grid.at(9, 3);
+    f.zone.m_usableArea.m_innerArea.insert(road);
+    f.zone.m_roads.setLevel(road, 1);
+
+    GeneratedObjectList                      list;
+    std::vector<std::shared_ptr<StubObject>> objects;
+    for (int i = 1; i <= 8; ++i) {
+        const bool          gem = i > 6;
+        GeneratedZoneObject object;
+        objects.push_back(std::make_shared<StubObject>((gem ? "gem" : "chest") + std::to_string(i), Type::Pickable));
+        object.m_object     = objects.back();
+        object.m_isGuarded  = !gem;
+        object.m_isScatter  = gem;
+        object.m_objectType = gem ? ZRScoreSettings::ObjectType::RoadScatter : ZRScoreSettings::ObjectType::Segment;
+        object.m_index      = size_t(i - 1);
+        object.m_count      = 6;
+        list.m_objects.push_back(object);
+        list.m_ids.push_back(objects.back()->m_id);
+    }
+    std::sort(list.m_ids.begin(), list.m_ids.end());
+
+    RewardPlacementContext strict = buildRewardPlacementContext(f.zone);
+    EXPECT_FALSE(distributeRewards(f.ctx, strict, list));
+    EXPECT_NE(f.log.str().find("too many generated objects to fit in area!\n"), std::string::npos) << f.log.str();
+
+    f.log.str("");
+    RewardPlacementContext context = buildRewardPlacementContext(f.zone);
+    ASSERT_TRUE(distributeRewards(f.ctx, context, list, true));
+    ASSERT_NO_THROW(commitRewards(f.ctx, context)) << f.log.str();
+
+    size_t placed = 0;
+    for (const auto& object : objects) {
+        const std::string line = "Left out the object= id=" + object->m_id + ",";
+        const size_t      at   = f.log.str().find(line);
+        EXPECT_EQ(object->m_placed.empty(), at != std::string::npos) << object->m_id << "\n" << f.log.str();
+        if (at != std::string::npos)
+            EXPECT_EQ(f.log.str().find(line, at + 1), std::string::npos) << object->m_id;
+        placed += object->m_placed.size();
+    }
+    EXPECT_GT(placed, 1u);
+    EXPECT_LT(placed, objects.size());
+    EXPECT_EQ(objects[6]->m_placed, Testing::xy({{9, 3}}));
+    EXPECT_TRUE(objects[7]->m_placed.empty());
+    EXPECT_EQ(context.m_guards.size(), placed - 1);
+    EXPECT_NE(f.log.str().find("Total generated: " + std::to_string(placed) + ", placed: " + std::to_string(placed) + "\n"),
+        std::string::npos);
 }
 
 // Scattered items over prepared cells, committed without a heat limit.

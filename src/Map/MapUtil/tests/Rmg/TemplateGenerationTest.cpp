@@ -192,6 +192,46 @@ TEST(TemplateGeneration, StageSettingsReachTheGenerator)
         "Exception thrown during execution of task 'convertZRTPLtoZR': Invalid stage name provided:Nope");
 }
 
+// Below the heat limit the rewards are placed, those above it are not, and the scattered ones still
+// get their cells.
+TEST(TemplateGeneration, HeatLimitStillPlacesTheScatteredRewards)
+{
+    TemplateRun                    run;
+    const ZRMap                    full = loadGeneratedMap(run.generate(5));
+    MapConverter::TemplateSettings limited;
+    limited.m_stopAfterHeat = 1;
+    std::string json;
+    ASSERT_NO_THROW(json = run.generate(5, limited)) << run.rig.log.str();
+    const ZRMap map = loadGeneratedMap(json);
+    EXPECT_GT(map.m_objects.m_resources.size(), 0u);
+    EXPECT_LT(map.m_objects.m_monsters.size(), full.m_objects.m_monsters.size());
+}
+
+// An object of the document's own lists that names no record is refused before anything is made.
+TEST(TemplateGeneration, TemplateObjectWithoutRecordIsRefused)
+{
+    const struct {
+        const char* list;
+        const char* key;
+    } cases[] = {
+        {"banks", "id"}, {"dwellings", "id"}, {"visitables", "visitableId"}, {"mines", "id"}, {"shrines", "visitableId"}};
+    for (const auto& c : cases) {
+        TemplateRun           run;
+        Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readBytes(run.templatePath));
+        Kestrum::PropertyTree object;
+        object["pos"]["x"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(3)));
+        object["pos"]["y"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(4)));
+        doc["objects"][c.list].convertToList();
+        doc["objects"][c.list].append(object);
+        run.rig.write("template.json", Kestrum::writeJsonToBuffer(doc, false));
+        EXPECT_EQ(messageOf<ConverterExpection>([&] { run.generate(5); }),
+            std::string("Exception thrown during execution of task 'convertZRTPLtoZR': Template map object 1 of \"") + c.list
+                + "\" at (3, 4, 0) has no \"" + c.key + "\": the generator needs its record")
+            << c.list;
+        EXPECT_EQ(run.rig.log.str().find("Start generating map"), std::string::npos) << c.list;
+    }
+}
+
 // The fixture template itself: bases resolved away, every generator kind enabled in every zone.
 TEST(TemplateGeneration, FixtureTemplateReads)
 {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace Zarovia {
 namespace {
 
@@ -197,6 +200,24 @@ TEST(TemplateTowns, ThreeTownsDrawThreeSeedsAlsoWithAConnectionHint)
     EXPECT_EQ(entrances.size(), 3u);
 }
 
+TEST(TemplateTowns, SeedOnAChosenTileIsDrawnAgain)
+{
+    StageFixture f;
+    f.make(10, 10);
+    f.zone().m_mainTownFaction = f.castle;
+    for (const char* key : {"a", "b", "c"})
+        f.addTown(0, key);
+    const std::string draw = "gen " + std::to_string(f.zone().m_usableArea.m_innerArea.size() - 1);
+    f.rng.script           = {7, 7, 9, 30};
+    f.runTowns();
+    EXPECT_EQ(f.rng.calls, (Strings(4, draw)));
+    ASSERT_EQ(f.map.m_towns.size(), 3u);
+    std::set<std::string> positions;
+    for (const ZRTown& town : f.map.m_towns)
+        positions.insert(town.m_pos.toPrintableString());
+    EXPECT_EQ(positions.size(), 3u);
+}
+
 TEST(TemplateTowns, TownTileErrors)
 {
     {
@@ -215,14 +236,15 @@ TEST(TemplateTowns, TownTileErrors)
         EXPECT_TRUE(f.map.m_towns.empty());
     }
     {
-        // Two of three seed draws hit the same tile.
+        // Seeds that keep landing on one tile give up after a hundred draws per town.
         StageFixture f;
         f.make(10, 10);
         f.zone().m_mainTownFaction = f.castle;
         for (const char* key : {"a", "b", "c"})
             f.addTown(0, key);
-        f.rng.script = {7, 7, 9};
-        EXPECT_EQ(errorOf([&] { f.runTowns(); }), "Zone 'z1' got 2 distinct town seeds for 3 towns");
+        f.rng.script.assign(300, 7);
+        EXPECT_EQ(errorOf([&] { f.runTowns(); }), "Zone 'z1' got 1 distinct town seeds for 3 towns");
+        EXPECT_EQ(f.rng.calls.size(), 300u);
         EXPECT_TRUE(f.map.m_towns.empty());
 
         f.rng.calls.clear();
