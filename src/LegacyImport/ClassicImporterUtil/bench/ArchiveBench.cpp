@@ -14,6 +14,7 @@
 #include "TestUtils.hpp"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <memory>
@@ -157,8 +158,9 @@ void inflateEntriesInPlace(benchmark::State& state, Inflate inflate)
     state.counters["out/s"] = benchmark::Counter(double(lod.inflatedSize), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// zlib's own speed on the same entries, for comparison: one uncompress() per entry, then
-// compress2() at level 5 (the archive's level).
+// zlib's and libdeflate's own speed on the same entries, side by side: one uncompress() or one
+// libdeflate_zlib_decompress() per entry, then compress2() or libdeflate at level 5 (the archive's
+// level).
 void BM_ZlibInflateEntries(benchmark::State& state)
 {
     inflateEntriesInPlace(state, [](const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
@@ -167,30 +169,51 @@ void BM_ZlibInflateEntries(benchmark::State& state)
     });
 }
 
-// The quick inflate on the same entries.
-void BM_QuickInflateEntries(benchmark::State& state)
+void BM_LibdeflateInflateEntries(benchmark::State& state)
 {
-    inflateEntriesInPlace(state, [](const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
-        size_t produced = 0, consumed = 0;
-        return Kestrum::Detail::inflateZlibMember(in.data(), in.size(), out.data(), out.size(), &produced, &consumed);
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    inflateEntriesInPlace(state, [decompressor](const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+        return libdeflate_zlib_decompress(decompressor, in.data(), in.size(), out.data(), out.size(), nullptr)
+            == LIBDEFLATE_SUCCESS;
     });
+    libdeflate_free_decompressor(decompressor);
 }
 
-void BM_ZlibDeflateEntries(benchmark::State& state)
+// Deflates one entry's text `entries` times with `deflate(text, out)`, which gives the packed size.
+template<class Deflate>
+void deflateEntries(benchmark::State& state, Deflate deflate)
 {
     Lcg         rng;
     std::string text(g_entryPlain, 'a');
     for (char& c : text)
         c = static_cast<char>('a' + (rng.next() & 15));
     const size_t         entries = 2000;
-    std::vector<uint8_t> out(compressBound(static_cast<uLong>(text.size())));
+    std::vector<uint8_t> out(compressBound(static_cast<uLong>(text.size())) + 64);
+    size_t               packed = 0;
     for (auto _ : state) {
-        for (size_t i = 0; i < entries; ++i) {
-            uLongf size = static_cast<uLongf>(out.size());
-            compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 5);
-        }
+        for (size_t i = 0; i < entries; ++i)
+            packed = deflate(text, out);
     }
     setRate(state, uint64_t(entries) * g_entryPlain);
+    state.counters["packedKB"] = double(packed) / 1e3;
+}
+
+void BM_ZlibDeflateEntries(benchmark::State& state)
+{
+    deflateEntries(state, [](const std::string& text, std::vector<uint8_t>& out) {
+        uLongf size = static_cast<uLongf>(out.size());
+        compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 5);
+        return size_t(size);
+    });
+}
+
+void BM_LibdeflateDeflateEntries(benchmark::State& state)
+{
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(5);
+    deflateEntries(state, [compressor](const std::string& text, std::vector<uint8_t>& out) {
+        return libdeflate_zlib_compress(compressor, text.data(), text.size(), out.data(), out.size());
+    });
+    libdeflate_free_compressor(compressor);
 }
 
 // Records back to a file: deflate at level 5, offsets, the binary write and the file write.
@@ -243,7 +266,8 @@ void BM_WriteBinaryLod(benchmark::State& state)
 BENCHMARK(BM_ReadLod)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InflateLod)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ZlibInflateEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_QuickInflateEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LibdeflateInflateEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ZlibDeflateEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibdeflateDeflateEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteBackLod)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteBinaryLod)->Unit(benchmark::kMillisecond)->Iterations(3);
