@@ -19,7 +19,12 @@ class PropertyTree;
 // that emit their text directly.
 class KESTRUMPLATFORM_EXPORT JsonTextWriter {
 public:
-    JsonTextWriter()                                 = default;
+    // Where a writer with a sink hands its text, in parts of about the buffer's size.
+    using Sink = void (*)(void* context, const char* data, std::size_t size);
+
+    JsonTextWriter() = default;
+    // The text goes to `sink` whenever the buffer of `bufferSize` bytes is full, and at flush().
+    JsonTextWriter(Sink sink, void* context, std::size_t bufferSize = 256 * 1024);
     JsonTextWriter(const JsonTextWriter&)            = delete;
     JsonTextWriter& operator=(const JsonTextWriter&) = delete;
     ~JsonTextWriter();
@@ -64,8 +69,13 @@ public:
 
     // The text so far; the writer starts afresh.
     std::string take();
+    // A writer with a sink hands it the text so far.
+    void flush();
 
 private:
+    Sink  m_sink        = nullptr;
+    void* m_sinkContext = nullptr;
+
     // A buffer of the C allocator: it grows without filling the new room and, once large, without
     // copying (the pages are remapped).
     char*       m_data     = nullptr;
