@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct ZlibRead {
     std::string          message;
 };
 
+// The output areas of the direct calls, made once: each inflater writes what it gives.
+uint8_t* outputArea(int which)
+{
+    static std::vector<uint8_t> s_areas[2] = {std::vector<uint8_t>(g_maxOut + 1), std::vector<uint8_t>(g_maxOut + 1)};
+    return s_areas[which].data();
+}
+
 // zlib's own whole-member inflate into at most `cap` bytes (window bits: 15 zlib, 31 gzip, -15 raw).
 ZlibRead zlibRead(const std::vector<uint8_t>& member, int windowBits, size_t cap)
 {
@@ -35,16 +43,19 @@ ZlibRead zlibRead(const std::vector<uint8_t>& member, int windowBits, size_t cap
     z_stream strm{};
     if (inflateInit2(&strm, windowBits) != Z_OK)
         return read;
-    read.bytes.resize(cap + 1);
-    strm.next_in   = const_cast<Bytef*>(member.data());
-    strm.avail_in  = uInt(member.size());
-    strm.next_out  = read.bytes.data();
-    strm.avail_out = uInt(read.bytes.size());
-    const int done = inflate(&strm, Z_FINISH);
-    read.ended     = done == Z_STREAM_END;
-    read.consumed  = strm.total_in;
-    read.message   = strm.msg ? strm.msg : "";
-    read.bytes.resize(strm.total_out);
+    std::vector<uint8_t> large;
+    if (cap > g_maxOut)
+        large.resize(cap + 1);
+    uint8_t* const out = cap > g_maxOut ? large.data() : outputArea(0);
+    strm.next_in       = const_cast<Bytef*>(member.data());
+    strm.avail_in      = uInt(member.size());
+    strm.next_out      = out;
+    strm.avail_out     = uInt(cap + 1);
+    const int done     = inflate(&strm, Z_FINISH);
+    read.ended         = done == Z_STREAM_END;
+    read.consumed      = strm.total_in;
+    read.message       = strm.msg ? strm.msg : "";
+    read.bytes.assign(out, out + strm.total_out);
     inflateEnd(&strm);
     return read;
 }
@@ -80,18 +91,16 @@ void compareRaw(const std::vector<uint8_t>& member, bool gzip, size_t cap)
     if (member.size() < header)
         return;
     const std::vector<uint8_t> raw(member.begin() + ptrdiff_t(header), member.end());
-    const ZlibRead             viaZlib = zlibRead(raw, -15, cap);
-    std::vector<uint8_t>       out(cap + 1);
+    const ZlibRead             viaZlib  = zlibRead(raw, -15, cap);
+    uint8_t* const             out      = outputArea(1);
     size_t                     consumed = 0, produced = 0;
-    const bool                 read =
-        libdeflate_deflate_decompress_ex(decompressor(), raw.data(), raw.size(), out.data(), out.size(), &consumed, &produced)
+    const bool read = libdeflate_deflate_decompress_ex(decompressor(), raw.data(), raw.size(), out, cap + 1, &consumed, &produced)
         == LIBDEFLATE_SUCCESS;
     if (viaZlib.ended) {
         ZrFuzz::check(read, "libdeflate refuses a stream zlib reads");
-        out.resize(produced);
-        ZrFuzz::check(out == viaZlib.bytes, "libdeflate and zlib give other bytes");
+        ZrFuzz::check(std::vector<uint8_t>(out, out + produced) == viaZlib.bytes, "libdeflate and zlib give other bytes");
         ZrFuzz::check(consumed == viaZlib.consumed, "libdeflate and zlib end the stream at other bytes");
-    } else if (read && produced < out.size()) {
+    } else if (read && produced < cap + 1) {
         ZrFuzz::check(reservedCode(viaZlib.message), "libdeflate reads a stream zlib refuses");
     }
 }
@@ -145,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const ZlibRead viaZlib = zlibRead(member, gzip ? 31 : 15, withHint.size());
         ZrFuzz::check(reservedCode(viaZlib.message), "a member zlib refuses reads with the size hint");
     }
-    compareRaw(member, gzip, std::min<size_t>(std::max<size_t>(hint, 4 * member.size()), g_maxOut));
+    compareRaw(member, gzip, std::min<size_t>(hint, g_maxOut));
     if (!readWithout)
         return 0;
 
