@@ -60,6 +60,18 @@ public:
     void writeInt(int64_t value)
     {
         char* out = reserve(24);
+        // Most numbers of the map formats have one or two digits.
+        if (static_cast<uint64_t>(value) < 100) {
+            if (value < 10) {
+                out[0] = static_cast<char>('0' + value);
+                ++m_size;
+            } else {
+                out[0] = static_cast<char>('0' + value / 10);
+                out[1] = static_cast<char>('0' + value % 10);
+                m_size += 2;
+            }
+            return;
+        }
         m_size += static_cast<std::size_t>(std::to_chars(out, out + 24, value).ptr - out);
     }
     // False for a text longer than the RapidJSON writer took (32-bit lengths).
