@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Generates the game databases the programs ship (sod_base, hota_base, hota_factory) from the facts
-tables in content/facts, and the generated part of content/README.md.
+tables in content/facts, the importer's known-resources tables and the generated part of
+content/README.md.
 
-    python3 content/generate.py            # writes the pack and the README
+    python3 content/generate.py            # writes the pack, the known resources and the README
     python3 content/generate.py --check    # exit 1 when a shipped file differs from a fresh generation
     python3 content/generate.py --out DIR  # writes the database files into DIR, the templates into DIR/templates
 """
@@ -23,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 PACK = os.path.join(ROOT, "src", "Programs", "gameResources", "bundled.zrmod", "database")
 TEMPLATES = os.path.join(ROOT, "src", "Programs", "templates")
+KNOWN_RESOURCES = os.path.join(ROOT, "src", "LegacyImport", "ClassicImporterUtil", "gameResources")
 README = os.path.join(HERE, "README.md")
 MARKER = "<!-- Everything below is written by content/generate.py. -->\n"
 
@@ -97,7 +99,7 @@ def main():
     args = parser.parse_args()
 
     facts = Facts(os.path.join(HERE, "facts"))
-    databases, lacks = all_databases(facts)
+    databases, lacks, known = all_databases(facts)
     templates, notes = all_templates(facts, os.path.join(HERE, "facts", "rmg_templates"))
     pack = args.out or PACK
     template_folder = os.path.join(args.out, "templates") if args.out else TEMPLATES
@@ -105,6 +107,9 @@ def main():
     outputs.update({os.path.join(template_folder, key + ".json"): template_text(doc) for key, (doc, _) in templates.items()})
     if not args.out:
         outputs[README] = readme_text(databases, lacks, templates, notes)
+        resources, post_process = known.texts()
+        outputs[os.path.join(KNOWN_RESOURCES, "knownResources.json")] = resources
+        outputs[os.path.join(KNOWN_RESOURCES, "knownResourcesPostProcess.json")] = post_process
     folders = ((pack, (".zrdb.json", ".zrdbindex.json")), (template_folder, (".json",)))
 
     if args.check:

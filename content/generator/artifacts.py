@@ -192,7 +192,7 @@ def build(facts, db, lacks, spell_ids, unit_ids):
         if no_penalty:
             record["noPenalty"] = no_penalty
         note(Lacks.NO_FIGURE, "worth (value) and guard (derived by the build from the stats)")
-        note(Lacks.NO_FIGURE, "icons, map object and description (no resource ids or texts in the tables)")
+        note(Lacks.NO_FIGURE, "description (no texts in the tables)")
         result[aid] = record
     return result
 

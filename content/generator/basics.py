@@ -31,7 +31,6 @@ def resources(facts, db, lacks):
         }
         lacks.add(db, "resources", Lacks.UNEXPRESSED, "pile amount range (pile_size)", rid)
         lacks.add(db, "resources", Lacks.UNEXPRESSED, "mine name and daily income", rid)
-        lacks.add(db, "resources", Lacks.NO_FIGURE, "icons (no sprite ids in the tables)", rid)
     return result
 
 
@@ -82,12 +81,13 @@ def terrains(facts, db, lacks):
 
 def object_defs(facts, db, lacks):
     """Every template of the tables (the build makes the hero ones per faction from "hero")."""
-    from .mapobjects import def_record, object_defs as all_defs
-    result = all_defs(facts)
-    result["hero"] = def_record(facts.object_defs.by_key()[HERO_TEMPLATE])
+    from .mapobjects import def_record, hero_template, object_defs as all_defs
+    result = all_defs(facts, db, lacks)
+    result["hero"] = def_record(hero_template(facts, db))
     for name in ("ava0128w", "avwtprsn", "avxboat5", "avxhcamp"):
-        lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "defs the conversion names for a pandora box, prison or random hero on water"
-                  " and a hero camp (not in the tables: such objects cannot be written)", name)
+        if name not in result:
+            lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "defs the conversion names for a pandora box, prison or random hero on"
+                      " water and a hero camp (not in the tables: such objects cannot be written)", name)
     lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "hero-on-boat template \"heroboat\": no boat sprite of a hero in the tables,"
               " so the build makes no boat defs", "heroboat")
     return result

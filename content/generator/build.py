@@ -1,6 +1,6 @@
 """Building every record of the three databases from the facts tables."""
 
-from . import artifacts, basics, heroes, mapobjects, skills, spells, units
+from . import artifacts, basics, graphics, heroes, mapobjects, skills, spells, units
 from .common import DATABASES, Lacks
 
 
@@ -8,7 +8,7 @@ def unit_ids(facts, db):
     return {row["key"]: units.unit_id(row) for row in units.unit_rows(facts, db)}
 
 
-def database(facts, db, lacks):
+def database(facts, db, lacks, known):
     spell_ids = spells.spell_ids(facts, db)
     ids = unit_ids(facts, db)
     machines = {unit: aid for unit, aid in artifacts.war_machine_artifacts(facts, db).items() if unit in ids}
@@ -28,9 +28,12 @@ def database(facts, db, lacks):
         "artifacts": artifacts.build(facts, db, lacks, spell_ids, ids),
     }
     records.update(mapobjects.build(facts, db, lacks, records))
+    graphics.complete(facts, db, lacks, records, known)
     return records
 
 
 def all_databases(facts):
+    """The records of every database, what they lack, and the known resources they name."""
     lacks = Lacks()
-    return {db: database(facts, db, lacks) for db in DATABASES}, lacks
+    known = graphics.KnownResources()
+    return {db: database(facts, db, lacks, known) for db in DATABASES}, lacks, known

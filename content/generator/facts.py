@@ -26,12 +26,16 @@ class Facts:
     """Every table the generator reads, loaded once."""
 
     TABLES = ("units", "factions", "heroes", "hero_classes", "specialities", "skills", "spells", "artifacts",
-              "resources", "players", "game_rules", "terrains", "object_defs", "map_objects", "creature_banks",
-              "dwellings", "mines", "visitables", "obstacles", "buildings", "buildings_h3m_bits")
+              "resources", "players", "game_rules", "terrains", "object_defs", "object_defs_hota", "map_objects",
+              "creature_banks", "dwellings", "mines", "visitables", "obstacles", "buildings", "buildings_h3m_bits")
+    # The legacy files that show the records, in graphics/.
+    GRAPHICS_TABLES = ("units", "heroes", "hero_classes", "artifacts", "spells", "skills", "resources", "factions")
 
     def __init__(self, folder):
         for name in self.TABLES:
             setattr(self, name, Table(os.path.join(folder, name + ".csv")))
+        for name in self.GRAPHICS_TABLES:
+            setattr(self, name + "_graphics", Table(os.path.join(folder, "graphics", name + "_graphics.csv")))
 
 
 def items(cell):

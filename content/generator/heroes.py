@@ -41,7 +41,19 @@ def sprite(def_name):
 PRIMARY = (("attack", "attack"), ("defense", "defense"), ("power", "sp"), ("knowledge", "int"))
 
 
-def hero_class(row, db, lacks, skill_keys):
+def adventure_sprite(facts, row, db):
+    """The class's adventure-map sprite; a HotA class the hero_classes table gives none has the one
+    its hero template names, the template less the "e" the build appends (as AH00_ names ah00_e)."""
+    if row["adventure_def"]:
+        return sprite(row["adventure_def"])
+    if not is_hota(db):
+        return None
+    from .mapobjects import class_templates
+    templates = [sprite(t["def"]) for t in class_templates(facts, row["key"])]
+    return templates[0][:-1] if templates and templates[0].endswith("e") else None
+
+
+def hero_class(facts, row, db, lacks, skill_keys):
     cid = class_id(row)
     note = lambda category, text: lacks.add(db, "heroClasses", category, text, cid)
     record = {
@@ -61,13 +73,13 @@ def hero_class(row, db, lacks, skill_keys):
             record["skills"][skill_id(key)] = weight
         elif key == "interference":
             note(Lacks.NO_FIGURE, "interference weight (0)")
-    if row["adventure_def"]:
-        record["pres"]["adventureSpriteMale"] = sprite(row["adventure_def"])
-        record["pres"]["adventureSpriteFemale"] = sprite(row["adventure_def"])
+    adventure = adventure_sprite(facts, row, db)
+    if adventure:
+        record["pres"]["adventureSpriteMale"] = adventure
+        record["pres"]["adventureSpriteFemale"] = adventure
     else:
-        note(Lacks.NO_FIGURE, "adventure-map and battle sprites (so no hero object defs)")
+        note(Lacks.NO_FIGURE, "adventure-map sprite (no hero template of the class in the tables, so no hero object defs)")
     note(Lacks.UNEXPRESSED, "aggression and tavern chances")
-    note(Lacks.NO_FIGURE, "battle sprites (no sprite ids in the tables)")
     if "interference" in skill_keys and row["edition"] != "hota" and number(row["skill_resistance"]):
         note(Lacks.UNEXPRESSED, "HotA hero pools offering interference in place of resistance (the class keeps both weights)")
     return record
@@ -90,14 +102,13 @@ def factions(facts, db, lacks, skill_keys):
         if terrain:
             record["nativeTerrain"] = terrain_id(terrain)
         if row["warrior_class"]:
-            record["warriorClass"] = hero_class(classes[row["warrior_class"]], db, lacks, skill_keys)
-            record["mageClass"] = hero_class(classes[row["mage_class"]], db, lacks, skill_keys)
+            record["warriorClass"] = hero_class(facts, classes[row["warrior_class"]], db, lacks, skill_keys)
+            record["mageClass"] = hero_class(facts, classes[row["mage_class"]], db, lacks, skill_keys)
         if number(row["legacy_id"]) >= 0:
             if previous:
                 record["pres"]["goesAfterId"] = previous
             previous = fid
         note(Lacks.UNEXPRESSED, "mage guild levels, resource silo and the creature lines per level")
-        note(Lacks.NO_FIGURE, "unit window background (no sprite ids in the tables)")
         result[fid] = record
     # War machines and the arrow tower: a faction of special alignment keeps them out of map
     # generation and unit pickers.
@@ -172,7 +183,7 @@ def heroes(facts, db, lacks, spell_ids):
         if flag(row["spellbook"]):
             note(Lacks.UNEXPRESSED, "starts with a spell book")
         note(Lacks.UNEXPRESSED, "race")
-        note(Lacks.NO_FIGURE, "portraits (no sprite ids in the tables) and biography")
+        note(Lacks.NO_FIGURE, "biography (no texts in the tables)")
         result[hid] = record
     return result
 
@@ -216,6 +227,6 @@ def specialities(facts, db, lacks, spell_ids):
         elif kind == "specialSpeed":
             if row["speed"] != "2":
                 note(Lacks.UNEXPRESSED, "all-units speed other than the rules' +2")
-        note(Lacks.NO_FIGURE, "name and icon (no texts or sprite ids in the tables)")
+        note(Lacks.NO_FIGURE, "name (no texts in the tables)")
         result[sid] = record
     return result

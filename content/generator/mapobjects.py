@@ -2,11 +2,13 @@
 dwellings, obstacles, visitables, town buildings, and the def mappings of the units, artifacts,
 resources and towns that stand on the map."""
 
+import functools
 from collections import OrderedDict
 
-from .basics import resource_id, terrain_id
+from .basics import HERO_TEMPLATE, resource_id, terrain_id
 from .common import Lacks, is_hota, record_id
 from .facts import items, number, pairs, value_range
+from .graphics import is_legacy_name
 
 # Records the generator and the conversion look up by id keep those ids.
 VISITABLE_IDS = {
@@ -31,19 +33,132 @@ UNIT_CLASS, ARTIFACT_CLASS, RESOURCE_CLASS, MINE_CLASSES, TOWN_CLASS, WAR_MACHIN
 
 TERRAIN_CHARS = ("water", "lava", "subterranean", "rough", "swamp", "snow", "grass", "sand", "dirt")
 
+# A HotA template of a class that neither SoD, the config nor other maps give its def: a map
+# maker's reuse of the picture, so no record maps it.
+OTHER_CLASS = "other_class"
 
-def def_rows(facts):
-    """The object_defs rows the database holds: every template but the hero ones, which the
-    database build makes from "hero"."""
-    return [row for row in facts.object_defs if number(row["class_id"]) != HERO_CLASS]
+
+def hota_changes(facts):
+    """SoD key -> the HotA template that changes it: a current one of the same class and subclass,
+    of the highest HotA sub-format, then found in the most maps, then first in the table. The
+    other HotA templates of the def are templates of their own."""
+    sod = facts.object_defs.by_key()
+    best = {}
+    for row in facts.object_defs_hota:
+        key = row["replaces_sod_key"]
+        if not key or row["status"] != "current":
+            continue
+        if (row["class_id"], row["subclass_id"]) != (sod[key]["class_id"], sod[key]["subclass_id"]):
+            continue
+        rank = (-number(row["hota_format"], 0), -number(row["maps"]), number(row["legacy_id"]))
+        if key not in best or rank < best[key][0]:
+            best[key] = (rank, row)
+    return {key: row for key, (_, row) in best.items()}
+
+
+def changed_row(sod_row, hota_row):
+    """The SoD template as HotA has it: the HotA figures under the SoD key, legacy id and source."""
+    row = dict(hota_row)
+    for column in ("legacy_id", "key", "source", "edition"):
+        row[column] = sod_row[column]
+    return row
+
+
+def editor_terrains_within(inner, outer):
+    """Whether the editor tabs of one template are among another's, the wasteland tab aside."""
+    return all(not (a == "1" and b == "0") for a, b in zip(inner[1:], outer[1:]))
+
+
+def newer_templates(facts, record_ids):
+    """Record id of an older HotA template -> the record id of the current template that HotA maps
+    of the later sub-format hold in its place: the same def, class, subclass and editor group, with
+    its editor tabs among the newer one's; of several, the one with the fewest tabs, then the first
+    in the table."""
+    current = {}
+    for row in facts.object_defs_hota:
+        if row["status"] == "current" and row["hota_format"] == "3":
+            current.setdefault((row["def"].lower(), row["class_id"], row["subclass_id"], row["editor_group"]), []).append(row)
+    result = {}
+    for row in facts.object_defs_hota:
+        if row["status"] != "older":
+            continue
+        candidates = [newer for newer in current.get((row["def"].lower(), row["class_id"], row["subclass_id"],
+                                                      row["editor_group"]), [])
+                      if editor_terrains_within(row["editor_terrains"], newer["editor_terrains"])]
+        if candidates:
+            newer = min(candidates, key=lambda r: (r["editor_terrains"].count("1"), number(r["legacy_id"])))
+            result[record_ids[row["key"]]] = record_ids[newer["key"]]
+    return result
+
+
+HOTA_KEY_PREFIX = "hota_"
+
+
+def hota_record_ids(facts, changes):
+    """HotA key -> record id: the SoD key for the template that changes a SoD one; the key without
+    its prefix for the templates of a def SoD does not have, so that a map's def name finds the
+    def's first template as SoD names do (`avxtwngt`); the key for the other templates of SoD defs."""
+    result = {row["key"]: key for key, row in changes.items()}
+    for row in facts.object_defs_hota:
+        if row["key"] not in result:
+            new_def = not row["replaces_sod_key"] and row["key"].startswith(HOTA_KEY_PREFIX)
+            result[row["key"]] = row["key"][len(HOTA_KEY_PREFIX):] if new_def else row["key"]
+    return result
+
+
+def all_def_rows(facts, db):
+    """Every template the database holds, the hero ones included, in table order: the SoD rows,
+    in HotA as HotA changes them, then the other HotA templates under their record ids."""
+    return hota_def_rows(facts) if is_hota(db) else list(facts.object_defs)
+
+
+@functools.lru_cache(maxsize=None)
+def hota_def_rows(facts):
+    """The templates of the HotA databases. An older HotA template is a substitute of the newer one
+    ("substitute_for"), so that records map the newer one only."""
+    changes = hota_changes(facts)
+    record_ids = hota_record_ids(facts, changes)
+    newer = newer_templates(facts, record_ids)
+    used = {row["key"] for row in changes.values()}
+    rows = [changed_row(row, changes[row["key"]]) if row["key"] in changes else row for row in facts.object_defs]
+    for row in facts.object_defs_hota:
+        if row["key"] in used:
+            continue
+        rid = record_ids[row["key"]]
+        row = dict(row, key=rid)
+        if rid in newer:
+            row["substitute_for"] = newer[rid]
+        rows.append(row)
+    keys = [row["key"] for row in rows]
+    if len(set(keys)) != len(keys):
+        raise RuntimeError("object_defs_hota: two templates under one record id")
+    return rows
+
+
+def def_rows(facts, db):
+    """The templates the database holds as records: every one but the hero ones, which the database
+    build makes from "hero"."""
+    return [row for row in all_def_rows(facts, db) if number(row["class_id"]) != HERO_CLASS]
+
+
+def hero_template(facts, db):
+    """The template the build copies for the hero defs: the first hero's, ah00_e."""
+    return next(row for row in all_def_rows(facts, db) if row["key"] == HERO_TEMPLATE)
+
+
+def class_templates(facts, key):
+    """The current HotA hero templates of a hero class (the build names a hero def after the class's
+    sprite with an "e" appended)."""
+    return [row for row in facts.object_defs_hota
+            if number(row["class_id"]) == HERO_CLASS and row["subclass_key"] == key and row["status"] == "current"]
 
 
 def def_record(row):
-    return {
+    record = {
         "legacyId": number(row["legacy_id"]),
         "defFile": def_stem(row),
         "objId": number(row["class_id"]),
-        "subId": number(row["subclass_id"]),
+        "subId": number(row["subclass_id"], -1),
         "type": number(row["editor_group"]),
         "priority": number(row["overlay"]),
         "blockMap": [int(c) for c in row["block_mask"]],
@@ -51,6 +166,10 @@ def def_record(row):
         "terrainsHard": [int(c) for c in row["allowed_terrains"]],
         "terrainsSoft": [int(c) for c in row["editor_terrains"]],
     }
+    if row.get("substitute_for"):
+        record["substituteFor"] = row["substitute_for"]
+        record["substituteKey"] = row["key"]
+    return record
 
 
 def stem(name, suffix):
@@ -64,8 +183,38 @@ def def_stem(row):
     return stem(row["def"], ".def").lower()
 
 
-def object_defs(facts):
-    return {row["key"]: def_record(row) for row in def_rows(facts)}
+def named_templates(rows):
+    """Def name -> the template a map's def of that name finds first: the one whose record id is
+    the name."""
+    return {row["key"]: row for row in rows if row["key"] == def_stem(row)}
+
+
+def found_under_another_class(row, named):
+    found = named.get(def_stem(row))
+    return found is not None and found["class_id"] != row["class_id"]
+
+
+def object_defs(facts, db, lacks):
+    result = {}
+    rows = def_rows(facts, db)
+    named = named_templates(rows)
+    for row in rows:
+        result[row["key"]] = def_record(row)
+        if row["edition"] != "hota":
+            continue
+        if row["source"] == "vcmi_config":
+            lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "allowed terrains of the HotA templates known from the mod's"
+                      " config only (none; the editor terrains as the config gives them)", row["key"])
+        if row["status"] == OTHER_CLASS:
+            lacks.add(db, "objectDefs", Lacks.UNEXPRESSED, "HotA templates that reuse a picture under another class"
+                      " (map makers' templates): no record maps them", row["key"])
+        if found_under_another_class(row, named) and row["status"] != OTHER_CLASS:
+            lacks.add(db, "objectDefs", Lacks.UNEXPRESSED, "HotA templates of a def whose name finds its template of"
+                      " another class: no record maps them", row["key"])
+        if number(row["subclass_id"]) is None:
+            lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "subclass of HotA templates known from the mod's config only"
+                      " (-1; no record maps them)", row["key"])
+    return result
 
 
 def mapping(keys):
@@ -80,25 +229,31 @@ def mapping(keys):
 
 
 class Defs:
-    """The database's defs by class and subclass, in table order."""
+    """The database's defs that records map, by class and subclass, in table order: neither the
+    substitutes of other templates, nor the templates of another class than their def's, nor those
+    without a subclass, nor those whose def name finds a template of another class (a map's def
+    is looked up by its name first)."""
 
-    def __init__(self, facts):
-        self.rows = def_rows(facts)
+    def __init__(self, facts, db):
+        rows = def_rows(facts, db)
+        named = named_templates(rows)
+        self.rows = [row for row in rows if row.get("status") != OTHER_CLASS and number(row["subclass_id"]) is not None
+                     and not row.get("substitute_for") and not found_under_another_class(row, named)]
+        self.by_key = {row["key"]: row for row in self.rows}
+        self.sod_keys = set(facts.object_defs.by_key())
         self.by_class = OrderedDict()
         for row in self.rows:
             self.by_class.setdefault(number(row["class_id"]), []).append(row)
 
     def of(self, class_id, subclass_id=None):
-        return [row["key"] for row in self.by_class.get(class_id, [])
+        return [row["key"] for row in self.rows_of(class_id, subclass_id)]
+
+    def rows_of(self, class_id, subclass_id=None):
+        return [row for row in self.by_class.get(class_id, [])
                 if subclass_id is None or number(row["subclass_id"]) == subclass_id]
 
-    def rows_of(self, class_id):
-        return self.by_class.get(class_id, [])
-
-
-def water_only(facts, keys):
-    rows = facts.object_defs.by_key()
-    return bool(keys) and all(rows[key]["allowed_terrains"] == "100000000" for key in keys)
+    def water_only(self, keys):
+        return bool(keys) and all(self.by_key[key]["allowed_terrain_keys"] == "water" for key in keys)
 
 
 def link_defs(facts, db, lacks, records, defs):
@@ -127,9 +282,9 @@ def link_defs(facts, db, lacks, records, defs):
         fid = faction_key_id(row["key"])
         if fid not in records["factions"] or number(row["legacy_id"]) < 0:
             continue
-        town_defs = facts_town_defs(facts, number(row["legacy_id"]))
-        if town_defs:
-            records["factions"][fid]["objectDefs"] = town_defs
+        town = town_defs(defs, number(row["legacy_id"]))
+        if town:
+            records["factions"][fid]["objectDefs"] = town
         else:
             lacks.add(db, "factions", Lacks.NO_FIGURE, "town object defs (no town def of the faction in the tables)", fid)
 
@@ -139,18 +294,28 @@ def faction_key_id(key):
     return faction_id(key)
 
 
-def facts_town_defs(facts, legacy):
-    """A town's defs: the one without a fort is the default variant, the one with a fort "FORT"
-    (the variant the generator and the conversion name); a faction with one town def has it as
-    the default."""
-    rows = [row for row in facts.object_defs
-            if number(row["class_id"]) == TOWN_CLASS and number(row["subclass_id"]) == legacy]
-    fortified = [row["key"] for row in rows if row["source"] == "zobjcts"]
-    plain = [row["key"] for row in rows if row["source"] != "zobjcts"]
+def town_defs(defs, legacy):
+    """A town's defs: the SoD one without a fort is the default variant, the one with a fort "FORT"
+    (the variant the generator and the conversion name); a faction with one SoD town def has it as
+    the default. The HotA templates follow under their def ids; of a faction that SoD does not
+    have, the one found in the most HotA maps is the default."""
+    rows = defs.rows_of(TOWN_CLASS, legacy)
+    fortified = [row["key"] for row in rows if row["key"] in defs.sod_keys and row["source"] == "zobjcts"]
+    plain = [row["key"] for row in rows if row["key"] in defs.sod_keys and row["source"] != "zobjcts"]
+    hota = [row for row in rows if row["key"] not in defs.sod_keys]
     if plain and fortified:
-        return {"m": {"": plain[0], "FORT": fortified[0]}}
-    keys = plain + fortified
-    return keys[0] if keys else None
+        result = {"": plain[0], "FORT": fortified[0]}
+    elif plain or fortified:
+        result = {"": (plain + fortified)[0]}
+    elif hota:
+        first = min(hota, key=lambda row: (row["status"] != "current", -number(row["maps"]), number(row["legacy_id"])))
+        result = {"": first["key"]}
+    else:
+        return None
+    for row in hota:
+        if row["key"] not in result.values():
+            result[row["key"]] = row["key"]
+    return result[""] if len(result) == 1 else {"m": result}
 
 
 def terrain_pres(row, db, lacks, tid):
@@ -161,9 +326,11 @@ def terrain_pres(row, db, lacks, tid):
         lacks.add(db, "terrains", Lacks.NO_FIGURE, "tile sheet name (the HotA sheets are not named in the tables)", tid)
     if row["music"]:
         pres["music"] = stem(row["music"], ".mp3")
-    backgrounds = [stem(name, ".bmp").lower() for name in items(row["battlefield_backgrounds"])]
+    backgrounds = [stem(name, ".bmp").lower() for name in items(row["battlefield_backgrounds"]) if is_legacy_name(name)]
     if backgrounds:
         pres["backgroundsBattle"] = backgrounds
+    elif row["battlefield_backgrounds"]:
+        lacks.add(db, "terrains", Lacks.NO_FIGURE, "battle backgrounds (the tables name no archive file of them)", tid)
     for column, key in (("dirt_border_offset", "dirtBorderTilesOffset"), ("sand_border_offset", "sandBorderTilesOffset"),
                         ("mixed_border_offset", "mixedBorderTilesOffset"),
                         ("special_border_offset", "specialBorderTilesOffset"), ("center_offset", "centerTilesOffset"),
@@ -241,7 +408,7 @@ def banks(facts, db, lacks, defs):
                       "frequency": number(row["rmg_frequency"], 0), "rewards": [], "variants": []}
             if keys:
                 record["objectDefs"] = mapping(keys)
-                if water_only(facts, keys):
+                if defs.water_only(keys):
                     record["isWaterContent"] = True
             else:
                 lacks.add(db, "mapBanks", Lacks.NO_FIGURE, "object defs (no def of the bank in the tables)", bid)
@@ -295,7 +462,8 @@ def obstacles(facts, db, lacks, defs):
     result = {}
     for row in facts.obstacles:
         for key in defs.of(number(row["class_id"])):
-            result[record_id(row["edition"], "obstacle", key)] = {"objectDefs": key, "type": row["obstacle_type"]}
+            edition = row["edition"] if key in defs.sod_keys else "hota"
+            result[record_id(edition, "obstacle", key)] = {"objectDefs": key, "type": row["obstacle_type"]}
     return result
 
 
@@ -394,13 +562,37 @@ def buildings(facts, db, lacks):
 def build(facts, db, lacks, records):
     """The map kinds of the database; also completes the terrains and the def mappings of the
     records built before."""
-    defs = Defs(facts)
+    defs = Defs(facts, db)
     complete_terrains(facts, db, lacks, records["terrains"])
     link_defs(facts, db, lacks, records, defs)
-    return {
+    result = {
         "mapBanks": banks(facts, db, lacks, defs),
         "dwellings": dwellings(facts, db, lacks, defs),
         "mapObstacles": obstacles(facts, db, lacks, defs),
         "mapVisitables": visitables(facts, db, lacks, defs),
         "buildings": buildings(facts, db, lacks),
     }
+    note_land_without_templates(facts, db, lacks, defs, records["resources"], result["dwellings"])
+    return result
+
+
+def mapped_keys(mappings):
+    if not mappings:
+        return []
+    return [mappings] if isinstance(mappings, str) else list(mappings["m"].values())
+
+
+def note_land_without_templates(facts, db, lacks, defs, resources, dwellings):
+    """The land terrains on which a mine or a dwelling has no template of its editor tabs: the
+    generator gives each such object a template of its zone's terrain and fails without one."""
+    land = [row["key"] for row in facts.terrains if row["passable"] == "1" and row["is_water"] != "1"
+            and (row["edition"] != "hota" or is_hota(db))]
+    for kind, records, member in (("resources", resources, "minesDefs"), ("dwellings", dwellings, "objectDefs")):
+        for rid, record in records.items():
+            tabs = {key for def_key in mapped_keys(record.get(member))
+                    for key in items(defs.by_key[def_key]["editor_terrain_keys"])}
+            for terrain in land:
+                if terrain not in tabs:
+                    what = "mine" if kind == "resources" else "dwelling"
+                    lacks.add(db, kind, Lacks.NO_FIGURE, "%s template for the %s (none in the tables: generating a"
+                              " zone of that terrain fails when it draws one)" % (what, terrain), rid)

@@ -152,6 +152,6 @@ def build(facts, db, lacks):
             if ban in items(row["flags"]):
                 note(Lacks.UNEXPRESSED, "ban from witch huts and universities")
         note(Lacks.NO_FIGURE, "worth (value) and the warrior and mage frequencies (the class weights carry the chances)")
-        note(Lacks.NO_FIGURE, "icons and descriptions (no sprite ids or texts in the tables)")
+        note(Lacks.NO_FIGURE, "descriptions (no texts in the tables)")
         result[sid] = record
     return result

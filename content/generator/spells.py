@@ -275,6 +275,6 @@ def build(facts, db, lacks, unit_ids):
         if costs[1] != costs[0] - level or costs[2] != costs[1] or costs[3] != costs[1]:
             note(Lacks.UNEXPRESSED, "mana cost by mastery other than the base cost less the spell level")
         note(Lacks.UNEXPRESSED, "mage guild chances per faction, AI values by mastery")
-        note(Lacks.NO_FIGURE, "icons, animations, sounds and descriptions (no resource ids or texts in the tables)")
+        note(Lacks.NO_FIGURE, "sounds and descriptions (no resource ids or texts in the tables)")
         result[sid] = record
     return result

@@ -152,7 +152,6 @@ def build(facts, db, lacks, spell_ids, artifact_for_unit):
         if row["week_of_eligible"] == "1":
             note(Lacks.UNEXPRESSED, "week-of eligibility")
         note(Lacks.NO_FIGURE, "guard multipliers guardMult1 and guardMult100 (kept at 100)")
-        note(Lacks.NO_FIGURE, "sprites, portraits and sounds (no resource ids in the tables)")
         result[uid] = record
     return result
 

@@ -12,12 +12,15 @@
 #include "Legacy/H3MToZRConverter.hpp"
 #include "Legacy/ZRToH3MConverter.hpp"
 #include "Model/ZRMap.hpp"
+#include "Records/LibraryDwelling.hpp"
 #include "Records/LibraryFaction.hpp"
 #include "Records/LibraryHero.hpp"
+#include "Records/LibraryMapBank.hpp"
 #include "Records/LibraryMapVisitable.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Records/LibraryResource.hpp"
 #include "Records/LibraryTerrain.hpp"
+#include "Records/LibraryUnit.hpp"
 
 #include "ByteOrderStream.hpp"
 
@@ -33,11 +36,15 @@ using namespace Zarovia::Testing;
 
 namespace {
 
-constexpr int s_size = 144;
+constexpr int s_size = 252;
+// Cells of 6 by 4 tiles hold the anchor of one object each (footprints may overlap).
+constexpr int s_columns = 40, s_rows = 61;
 
-std::vector<uint8_t> flags(const std::string& text)
+// A table's flag text as a list of count entries: the terrains it does not name (rock in the SoD
+// table, every one in an empty cell) are 0 at the front.
+std::vector<uint8_t> flags(const std::string& text, size_t count = 0)
 {
-    std::vector<uint8_t> result;
+    std::vector<uint8_t> result(count > text.size() ? count - text.size() : 0, 0);
     for (char c : text)
         result.push_back(c == '1' ? 1 : 0);
     return result;
@@ -88,12 +95,13 @@ uint8_t heroOfClass(const Core::IGameDatabase& database, int classId)
 }
 
 // One object of every def of the table on a two-level map of grass, water-only defs with their
-// anchor on water.
-H3MMap everyDefMap(const Core::IGameDatabase& database, std::vector<int>& classes)
+// anchor on water; the templates without a subclass, which no map holds, are left out.
+H3MMap everyDefMap(
+    const Core::IGameDatabase& database, const FactsTable& defs, MapFormat format, uint32_t hotaVer1, std::vector<int>& classes)
 {
-    const FactsTable defs("object_defs");
-    H3MMap           map;
-    map.m_format = MapFormat::SOD;
+    H3MMap map;
+    map.m_format         = format;
+    map.m_hotaVer.m_ver1 = hotaVer1;
     map.updateFeatures();
     map.prepareArrays();
     const MapFormatFeatures& features = *map.m_features;
@@ -106,30 +114,29 @@ H3MMap everyDefMap(const Core::IGameDatabase& database, std::vector<int>& classe
     for (H3MTile& tile : map.m_tiles.m_tiles)
         tile.m_terType = 2; // grass
 
+    const size_t terrains = size_t(features.m_terrainTypesCount);
     for (size_t row = 0; row < defs.size(); ++row) {
+        if (defs.cell(row, "subclass_id").empty())
+            continue;
         H3MObjectDef def;
         def.m_animationFile = defs.cell(row, "def");
         def.m_blockMask     = flags(defs.cell(row, "block_mask"));
         def.m_visitMask     = flags(defs.cell(row, "visit_mask"));
-        def.m_terrainsHard  = flags(defs.cell(row, "allowed_terrains"));
-        def.m_terrainsSoft  = flags(defs.cell(row, "editor_terrains"));
-        def.m_terrainsHard.insert(def.m_terrainsHard.begin(), 0); // rock, the tenth terrain
-        def.m_terrainsSoft.insert(def.m_terrainsSoft.begin(), 0);
-        def.m_id           = static_cast<uint32_t>(std::stoi(defs.cell(row, "class_id")));
-        def.m_subid        = static_cast<uint32_t>(std::stoi(defs.cell(row, "subclass_id")));
-        def.m_type         = static_cast<uint8_t>(std::stoi(defs.cell(row, "editor_group")));
-        def.m_drawPriority = static_cast<uint8_t>(std::stoi(defs.cell(row, "overlay")));
+        def.m_terrainsHard  = flags(defs.cell(row, "allowed_terrains"), terrains);
+        def.m_terrainsSoft  = flags(defs.cell(row, "editor_terrains"), terrains);
+        def.m_id            = static_cast<uint32_t>(std::stoi(defs.cell(row, "class_id")));
+        def.m_subid         = static_cast<uint32_t>(std::stoi(defs.cell(row, "subclass_id")));
+        def.m_type          = static_cast<uint8_t>(std::stoi(defs.cell(row, "editor_group")));
+        def.m_drawPriority  = static_cast<uint8_t>(std::stoi(defs.cell(row, "overlay")));
         map.m_objectDefs.push_back(def);
 
-        // Cells of 6 by 4 tiles hold the anchor of one object each (footprints may overlap).
-        const int cell = static_cast<int>(row);
-        const int z    = cell / 800;
-        const int x    = (cell % 800) % 23 * 6 + 7;
-        const int y    = (cell % 800) / 23 * 4 + 5;
+        const int cell = static_cast<int>(map.m_objects.size());
+        const int z    = cell / (s_columns * s_rows);
+        const int x    = cell % (s_columns * s_rows) % s_columns * 6 + 7;
+        const int y    = cell % (s_columns * s_rows) / s_columns * 4 + 5;
         H3MObject object;
-        object.m_pos    = {uint8_t(x), uint8_t(y), uint8_t(z)};
-        object.m_defnum = static_cast<uint32_t>(row);
-        object.m_impl   = zeroBody(int(def.m_id), int(def.m_subid), features);
+        object.m_pos  = {uint8_t(x), uint8_t(y), uint8_t(z)};
+        object.m_impl = zeroBody(int(def.m_id), int(def.m_subid), features);
         // What the zero body leaves unlike a map: a hero of the def's class, no hero of a random
         // hero, no owner of a prison, empty garrison slots.
         if (auto* hero = dynamic_cast<MapHero*>(object.m_impl.get())) {
@@ -143,8 +150,9 @@ H3MMap everyDefMap(const Core::IGameDatabase& database, std::vector<int>& classe
         if (auto* garrison = dynamic_cast<MapGarison*>(object.m_impl.get()))
             for (H3MStack& stack : garrison->m_garison.m_stacks)
                 stack = H3MStack{};
-        if (defs.cell(row, "allowed_terrains") == "100000000")
+        if (defs.cell(row, "allowed_terrain_keys") == "water")
             map.m_tiles.m_tiles[size_t((z * s_size + y) * s_size + x)].m_terType = 8; // water
+        object.m_defnum = static_cast<uint32_t>(map.m_objectDefs.size() - 1);
         map.m_objects.push_back(std::move(object));
         classes.push_back(int(def.m_id));
     }
@@ -153,38 +161,61 @@ H3MMap everyDefMap(const Core::IGameDatabase& database, std::vector<int>& classe
 
 }
 
+// The HotA templates on hota_factory, the database of every HotA faction: the classes no record
+// covers are HotA's decorations and overlays (classes 40, 139 to 141), which have no obstacle row,
+// and the templates the database maps to none: a picture reused under another class (43, 134,
+// 147, 155, 158, 226) or a def whose name finds its template of another class (tpicecr1 to 3 of
+// class 147, zgenlam of class 120). The bodies of HotA's own object fields are the conversion's
+// tests; here the defs come back.
 TEST(ContentMapObjects, EveryDefConvertsToTheNativeMapAndBack)
 {
-    const Core::IGameDatabase* database = contentDatabase("sod_base");
-    std::vector<int>           classes;
-    const H3MMap               built = everyDefMap(*database, classes);
-    const H3MMap               read  = readMap(legacyMapBytes(built));
-    ASSERT_EQ(read.m_objects.size(), built.m_objects.size());
+    const struct {
+        const char*        database;
+        const char*        table;
+        MapFormat          format;
+        uint32_t           hotaVer1;
+        std::map<int, int> unknownByClass;
+        bool               bodies;
+    } cases[] = {
+        {"sod_base", "object_defs", MapFormat::SOD, 0, {{0, 1}}, true},
+        {"hota_factory", "object_defs_hota", MapFormat::HOTA3, 5,
+            {{40, 16}, {43, 1}, {120, 1}, {134, 6}, {139, 127}, {140, 113}, {141, 28}, {147, 9}, {155, 8}, {158, 1}, {226, 1}},
+            false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
+        const Core::IGameDatabase* database = contentDatabase(c.database);
+        std::vector<int>           classes;
+        const H3MMap               built = everyDefMap(*database, FactsTable(c.table), c.format, c.hotaVer1, classes);
+        const H3MMap               read  = readMap(legacyMapBytes(built));
+        ASSERT_EQ(read.m_objects.size(), built.m_objects.size());
 
-    ZRMap native;
-    native.m_database = database;
-    convertH3MToZR(read, native);
+        ZRMap native;
+        native.m_database = database;
+        convertH3MToZR(read, native);
 
-    // Classes that no record covers: the editor's placeholder def of class 0 only.
-    std::map<int, int> unknownByClass;
-    for (const ZRUnknownObject& object : native.m_objects.m_unknownObjects)
-        ++unknownByClass[classes.at(size_t(object.m_order))];
-    EXPECT_EQ(unknownByClass, (std::map<int, int>{{0, 1}}));
+        std::map<int, int> unknownByClass;
+        for (const ZRUnknownObject& object : native.m_objects.m_unknownObjects)
+            ++unknownByClass[classes.at(size_t(object.m_order))];
+        EXPECT_EQ(unknownByClass, c.unknownByClass);
 
-    H3MMap back;
-    convertZRToH3M(native, back);
-    const H3MMap again = readMap(legacyMapBytes(back));
-    ASSERT_EQ(again.m_objects.size(), read.m_objects.size());
-    const MapFormatFeatures& features = *read.m_features;
-    for (size_t i = 0; i < read.m_objects.size(); ++i) {
-        const H3MObject&    was  = read.m_objects[i];
-        const H3MObject&    now  = again.m_objects[i];
-        const H3MObjectDef& from = read.m_objectDefs[was.m_defnum];
-        const H3MObjectDef& to   = again.m_objectDefs[now.m_defnum];
-        SCOPED_TRACE("object " + std::to_string(i) + " of def " + from.m_animationFile);
-        EXPECT_EQ(now.m_pos, was.m_pos);
-        EXPECT_EQ(std::make_tuple(to.m_id, to.m_subid), std::make_tuple(from.m_id, from.m_subid));
-        EXPECT_EQ(bytesOf(*now.m_impl, features), bytesOf(*was.m_impl, features));
+        H3MMap back;
+        convertZRToH3M(native, back);
+        const H3MMap again = readMap(legacyMapBytes(back));
+        ASSERT_EQ(again.m_objects.size(), read.m_objects.size());
+        const MapFormatFeatures& features = *read.m_features;
+        for (size_t i = 0; i < read.m_objects.size(); ++i) {
+            const H3MObject&    was  = read.m_objects[i];
+            const H3MObject&    now  = again.m_objects[i];
+            const H3MObjectDef& from = read.m_objectDefs[was.m_defnum];
+            const H3MObjectDef& to   = again.m_objectDefs[now.m_defnum];
+            SCOPED_TRACE("object " + std::to_string(i) + " of def " + from.m_animationFile);
+            EXPECT_EQ(now.m_pos, was.m_pos);
+            EXPECT_EQ(to, from);
+            if (c.bodies) {
+                EXPECT_EQ(bytesOf(*now.m_impl, features), bytesOf(*was.m_impl, features));
+            }
+        }
     }
 }
 
@@ -250,4 +281,95 @@ TEST(ContentMapObjects, MapRecordsOfTheTables)
     EXPECT_EQ(sod->terrains()->find("sod.terrain.water")->tileBase, Core::LibraryTerrain::TileBase::Sand);
     EXPECT_EQ(sod->factions()->find("sod.faction.castle")->objectDefs.get({"FORT", "", -1})->id, "avccasx0");
     EXPECT_EQ(sod->factions()->find("sod.faction.castle")->objectDefs.get({})->id, "avccast0");
+}
+
+// The HotA templates in the HotA databases: a SoD template that HotA changes has the HotA figures
+// there and keeps the SoD ones in sod_base, a def only HotA has is found by its name, an older
+// template stands in for the current one, and every HotA record of a mapped kind has templates.
+TEST(ContentMapObjects, HotaTemplatesAndTheRecordsThatMapThem)
+{
+    using Position                      = Core::ObjectDefCombinedMask::Position;
+    const Core::IGameDatabase* sod      = contentDatabase("sod_base");
+    const Core::IGameDatabase* hota     = contentDatabase("hota_base");
+    const Core::IGameDatabase* factory  = contentDatabase("hota_factory");
+    const auto*                griffinS = sod->objectDefs()->find("avwgrif");
+    const auto*                griffinH = hota->objectDefs()->find("avwgrif");
+    ASSERT_TRUE(griffinS && griffinH);
+    EXPECT_EQ(griffinS->combinedMask.visitable, (std::set<Position>{{0, 0}}));
+    EXPECT_EQ(griffinH->combinedMask.visitable, (std::set<Position>{{-1, 0}}));
+    EXPECT_EQ(hota->units()->find("sod.unit.griffin")->objectDefs.get({}), griffinH);
+    const Core::LibraryTerrain* wasteland = hota->terrains()->find("hota.terrain.wasteland");
+    const Core::LibraryTerrain* highlands = hota->terrains()->find("hota.terrain.highlands");
+    EXPECT_TRUE(hota->objectDefs()->find("hero")->terrainsSoftCache.contains(wasteland));
+    EXPECT_EQ(sod->objectDefs()->find("hero")->terrainsSoft.size(), 10u);
+    EXPECT_EQ(hota->objectDefs()->find("hero")->terrainsSoft.size(), 12u);
+
+    const auto* gate = hota->objectDefs()->find("avxtwngt");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(std::make_tuple(gate->objId, gate->subId), std::make_tuple(146, 3));
+    EXPECT_NE(gate->mappedMapVisitable, nullptr);
+    EXPECT_EQ(sod->objectDefs()->find("avxtwngt"), nullptr);
+
+    const auto* older   = hota->objectDefs()->find("hota_avcinfx0_2");
+    const auto* current = hota->objectDefs()->find("avcinfx0");
+    ASSERT_TRUE(older && current);
+    EXPECT_EQ(older->substituteFor, current);
+    EXPECT_EQ(current->substitutions.at("hota_avcinfx0_2"), older);
+    EXPECT_EQ(hota->factions()->find("sod.faction.inferno")->objectDefs.get({"FORT", "", -1}), current);
+
+    // Units of the HotA table's monster templates map them; the banks, dwellings, visitables and
+    // towns of HotA have templates of their class, and the mines one for every land terrain.
+    const FactsTable      hotaDefs("object_defs_hota"), units("units");
+    std::set<std::string> monsterSubclasses;
+    for (size_t r = 0; r < hotaDefs.size(); ++r)
+        if (hotaDefs.cell(r, "class_id") == "54" && hotaDefs.cell(r, "status") == "current")
+            monsterSubclasses.insert(hotaDefs.cell(r, "subclass_id"));
+    for (size_t r = 0; r < units.size(); ++r) {
+        if (units.cell(r, "edition") != "hota" || !monsterSubclasses.contains(units.cell(r, "legacy_id")))
+            continue;
+        const Core::LibraryUnit* unit = factory->units()->find("hota.unit." + units.cell(r, "key"));
+        ASSERT_NE(unit, nullptr) << units.cell(r, "key");
+        const auto* def = unit->objectDefs.get({});
+        ASSERT_NE(def, nullptr) << unit->id;
+        EXPECT_EQ(std::make_tuple(def->objId, def->subId), std::make_tuple(54, unit->legacyId)) << unit->id;
+    }
+    for (const Core::LibraryMapBank* bank : hota->mapBanks()->records())
+        EXPECT_NE(bank->objectDefs.get({}), nullptr) << bank->id;
+    for (const Core::LibraryDwelling* dwelling : hota->dwellings()->records())
+        EXPECT_NE(dwelling->objectDefs.get({}), nullptr) << dwelling->id;
+    for (const Core::LibraryMapVisitable* visitable : hota->mapVisitables()->records())
+        EXPECT_NE(visitable->objectDefs.get({}), nullptr) << visitable->id;
+    for (const Core::LibraryFaction* faction : factory->factions()->records()) {
+        if (faction->legacyId < 0)
+            continue;
+        const auto* town = faction->objectDefs.get({"FORT", "", -1});
+        ASSERT_NE(town, nullptr) << faction->id;
+        EXPECT_EQ(std::make_tuple(town->objId, town->subId), std::make_tuple(98, faction->legacyId)) << faction->id;
+    }
+    // HotA's tables give no wasteland template of the mercury and sulfur mines.
+    for (const Core::LibraryResource* resource : hota->resources()->records())
+        for (const Core::LibraryTerrain* terrain : {highlands, wasteland}) {
+            bool found = false;
+            for (const auto& [variant, def] : resource->minesDefs.m)
+                found = found || def->terrainsSoftCache.contains(terrain);
+            const bool lacking =
+                terrain == wasteland && (resource->id == "sod.resource.mercury" || resource->id == "sod.resource.sulfur");
+            EXPECT_EQ(found, !lacking) << resource->id << " " << terrain->id;
+        }
+
+    // A Cove hero stands on its class's template of the table; the Factory's classes have none.
+    std::set<std::string> coveDefs;
+    for (const Core::LibraryHero* hero : factory->heroes()->records()) {
+        ZRHero onMap;
+        onMap.m_data.m_army.hero.library = hero;
+        if (hero->factionId->id == "hota.faction.cove") {
+            const auto* def = factory->objectDefs()->find(onMap.getDefId(false));
+            ASSERT_NE(def, nullptr) << hero->id;
+            EXPECT_EQ(std::make_tuple(def->objId, def->subId), std::make_tuple(34, hero->isWarrior ? 18 : 19)) << hero->id;
+            coveDefs.insert(def->id);
+        } else if (hero->factionId->id == "hota.faction.factory") {
+            EXPECT_THROW(onMap.getDefId(false), std::runtime_error) << hero->id;
+        }
+    }
+    EXPECT_EQ(coveDefs, (std::set<std::string>{"ah18_e", "ah19_e"}));
 }

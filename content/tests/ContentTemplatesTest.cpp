@@ -1,12 +1,13 @@
-// A sample of the shipped random-map templates generates on sod_base, and the maps save as h3m
-// and load back with the same objects. The whole sweep over the templates, seeds, sizes and levels
-// is scripts/rmg-template-sweep.py.
+// A sample of the shipped random-map templates generates on sod_base, and on hota_base as HotA
+// maps, and the maps save as h3m and load back with the same objects. The whole sweep over the
+// templates, seeds, sizes and levels is scripts/rmg-template-sweep.py.
 
 #include "ShippedTemplate.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 using namespace Zarovia;
@@ -54,5 +55,55 @@ TEST(ContentTemplates, SampleGeneratesAndLoadsBackFromTheH3m)
         run.converter.setSettings(back);
         ASSERT_NO_THROW(run.converter.run(MapConverter::Task::H3MToZRMap, 0)) << run.log.str();
         EXPECT_EQ(objectCounts(Kestrum::readFileIntoBuffer(run.dir / "back.json")), counts);
+    }
+}
+
+// The template's format picks the database: HOTA3 below HotA version 5 is hota_base. Red plays the
+// Cove, so its towns and heroes stand on HotA templates; the h3m reads back as the same HotA map.
+TEST(ContentTemplates, HotaSampleSavesAsAHotaH3mAndLoadsBack)
+{
+    const struct {
+        const char* key;
+        int64_t     side;
+        uint64_t    seed;
+        int64_t     hotaVer1;
+    } cases[] = {{"2sm4d_3", 144, 1, 3}, {"jebus_cross", 144, 1, 1}, {"2sm2h", 72, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.side) + " seed " + std::to_string(c.seed) + " HotA version "
+            + std::to_string(c.hotaVer1));
+        Kestrum::PropertyTree doc            = shippedTemplate(c.key);
+        doc["format"]                        = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(std::string("HOTA3")));
+        doc["config"]["hotaVersion"]["ver1"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(c.hotaVer1));
+        ShippedTemplateRun run(doc, c.side);
+        Kestrum::writeFileFromBuffer(run.settingsPath,
+            R"({"players": {"sod.player.red": {"enabled": true, "team": 0, "faction": "hota.faction.cove"},)"
+            R"( "sod.player.blue": {"enabled": true, "team": 1}}, "mapSize": )"
+                + std::to_string(c.side) + "}");
+        std::string generated;
+        ASSERT_NO_THROW(generated = run.generate(c.seed, true)) << run.log.str();
+        const auto counts = objectCounts(generated);
+        EXPECT_EQ(counts.count("unknownObjects"), 0u);
+
+        MapConverter::Settings back;
+        back.m_inputs.m_h3m.m_binary = run.h3mPath;
+        back.m_outputs.m_zrMap       = run.dir / "back.json";
+        run.converter.setSettings(back);
+        ASSERT_NO_THROW(run.converter.run(MapConverter::Task::H3MToZRMap, 0)) << run.log.str();
+        const std::string text = Kestrum::readFileIntoBuffer(run.dir / "back.json");
+        EXPECT_EQ(objectCounts(text), counts);
+        const Kestrum::PropertyTree map = Kestrum::readJsonFromBuffer(text);
+        EXPECT_EQ(map["format"].getScalar().toString(), "HOTA3");
+        // The document leaves out a version of 0, its default.
+        const bool hasVer1 =
+            map.contains("config") && map["config"].contains("hotaVersion") && map["config"]["hotaVersion"].contains("ver1");
+        EXPECT_EQ(hasVer1 ? map["config"]["hotaVersion"]["ver1"].getScalar().toInt() : 0, c.hotaVer1);
+
+        // The database defs the h3m's templates resolve to: the Cove's town and hero templates.
+        std::set<std::pair<int64_t, int64_t>> classes;
+        for (const auto& def : map["objectDefs"].getList())
+            if (def.contains("substituteFor"))
+                classes.insert({def["objId"].getScalar().toInt(), def["subId"].getScalar().toInt()});
+        EXPECT_TRUE(classes.contains({98, 9})) << "no Cove town";
+        EXPECT_TRUE(classes.contains({34, 18}) || classes.contains({34, 19})) << "no Cove hero";
     }
 }

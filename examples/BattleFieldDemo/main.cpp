@@ -298,8 +298,7 @@ int main(int argc, char** argv)
         Core::CoreApplication core("BattleFieldDemo");
         Application           app(&core, "BattleFieldDemo");
         QApplication          qtApp(argc, argv);
-        if (!app.load())
-            return 1;
+        loadContentOrThrow(app);
         const uint64_t               seed = argc > 1 ? std::stoull(argv[1]) : 42;
         DemoBattle                   battle(app.getGameDatabase(), core.getRandomGeneratorFactory(), seed);
         Core::BattleManager&         manager  = battle.manager();

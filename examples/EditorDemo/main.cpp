@@ -195,8 +195,7 @@ int main(int argc, char** argv)
         Core::CoreApplication core("EditorDemo");
         Application           app(&core, "EditorDemo");
         QApplication          qtApp(argc, argv);
-        if (!app.load())
-            return 1;
+        loadContentOrThrow(app);
         DemoWindow window(app.getModelsProvider(), app.getGameDatabase());
         window.resize(1180, 640);
         // "--press <button>" (repeatable) clicks buttons of the hero editor at start, e.g.

@@ -59,8 +59,7 @@ int main(int argc, char** argv)
         Core::CoreApplication core("MapViewDemo");
         Gui::Application      app(&core, "MapViewDemo");
         QApplication          qtApp(argc, argv);
-        if (!app.load())
-            return 1;
+        Gui::loadContentOrThrow(app);
         const std::string path = argc > 1 ? std::string(argv[1]) : generateMap(core);
 
         MapEditorWidget editor(core.getDatabaseContainer(), core.getRandomGeneratorFactory(), app.getGraphicsLibrary(),

@@ -90,8 +90,7 @@ int main(int argc, char** argv)
         Core::CoreApplication core("StyleDemo");
         Gui::Application      app(&core, "StyleDemo");
         QApplication          qtApp(argc, argv);
-        if (!app.load())
-            return 1;
+        Gui::loadContentOrThrow(app);
         std::unique_ptr<QWidget> window(makeWindow(app));
         window->show();
         return qtApp.exec();

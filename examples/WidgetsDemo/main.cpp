@@ -461,8 +461,7 @@ int main(int argc, char** argv)
         Core::CoreApplication core("WidgetsDemo");
         Application           app(&core, "WidgetsDemo");
         QApplication          qtApp(argc, argv);
-        if (!app.load())
-            return 1;
+        loadContentOrThrow(app);
         DemoWindow window(app.getModelsProvider(), app.getGameDatabase());
         window.resize(1000, 720);
         // "--open <dialog>" opens a dialog at once: heroscreen, unitcard, spellbook or level-up.

@@ -28,13 +28,13 @@ namespace Zarovia::Testing {
 
 // Runs the event loop until the condition holds or a generous guard time has passed.
 template<class Condition>
-bool spinUntil(Condition condition)
+bool spinUntil(Condition condition, int guardMs = 10000)
 {
     QEventLoop loop;
     QTimer     guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(10000);
+    guard.start(guardMs);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (condition())

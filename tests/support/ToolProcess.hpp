@@ -40,32 +40,46 @@ struct ToolResult {
     }
 };
 
+// How a tool run sees Qt's platform: told to use the offscreen one, or with no display, no
+// Wayland and no platform set at all, as in a terminal over SSH.
+enum class ToolDisplay
+{
+    Offscreen,
+    None,
+};
+
 // The environment of a tool run: the home and the application data (XDG_DATA_HOME = home/data,
 // no LOCALAPPDATA) in the given folder, Qt without a display.
-inline QProcessEnvironment toolEnvironment(const std::filesystem::path& home)
+inline QProcessEnvironment toolEnvironment(const std::filesystem::path& home, ToolDisplay display = ToolDisplay::Offscreen)
 {
     auto env = QProcessEnvironment::systemEnvironment();
     env.remove("LOCALAPPDATA");
     env.insert("HOME", QString::fromStdString(home.string()));
     env.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (display == ToolDisplay::Offscreen) {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(name);
+    }
     return env;
 }
 
-inline void startTool(
-    QProcess& process, const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& home)
+inline void startTool(QProcess& process, const std::string& program, const std::vector<std::string>& args,
+    const std::filesystem::path& home, ToolDisplay display = ToolDisplay::Offscreen)
 {
     QStringList arguments;
     for (const auto& arg : args)
         arguments << QString::fromStdString(arg);
-    process.setProcessEnvironment(toolEnvironment(home));
+    process.setProcessEnvironment(toolEnvironment(home, display));
     process.start(QString::fromStdString(program), arguments);
 }
 
-inline ToolResult runTool(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& home)
+inline ToolResult runTool(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& home,
+    ToolDisplay display = ToolDisplay::Offscreen)
 {
     QProcess process;
-    startTool(process, program, args, home);
+    startTool(process, program, args, home, display);
     ToolResult result;
     if (!process.waitForStarted() || !process.waitForFinished(120000))
         return result;

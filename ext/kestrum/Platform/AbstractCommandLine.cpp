@@ -104,6 +104,14 @@ std::vector<std::string> AbstractCommandLine::getMultiArg(const std::string& nam
     return it == m_multiValues.end() ? std::vector<std::string>{} : it->second;
 }
 
+bool AbstractCommandLine::asksForHelp(const std::vector<std::string>& args)
+{
+    for (size_t i = 0; i < args.size(); i += 2)
+        if (args[i] == "--help")
+            return true;
+    return false;
+}
+
 std::string AbstractCommandLine::getHelp() const
 {
     std::string help = " --option1 value1 [--option2 value2 ] ... , possible options:\n";

@@ -29,6 +29,11 @@ public:
 
     std::string getHelp() const;
 
+    // Whether "--help" stands in a key place of the list, the arguments paired as the list form
+    // pairs them: "--help --input a" and "--input a --help" ask for help, while in
+    // "--input --help" it is the value of input.
+    static bool asksForHelp(const std::vector<std::string>& args);
+
 private:
     std::set<std::string>                           m_singleValueOptions;
     std::set<std::string>                           m_multiValueOptions;

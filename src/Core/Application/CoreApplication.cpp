@@ -16,14 +16,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The factory skips a missing root silently; a root we were told to scan that is missing
-// usually means a broken installation, so it is reported here.
-void scanRoot(ResourceLibraryFactory& factory, const fs::path& root)
+// The factory skips a missing root silently. A missing root beside the binaries usually means a
+// broken installation and is warned about; a missing per-user root only means that nothing was
+// imported yet.
+void scanRoot(ResourceLibraryFactory& factory, const fs::path& root, bool perUser)
 {
     std::error_code ec;
-    if (!fs::is_directory(fs::status(root, ec)))
-        Kestrum::Logger(Kestrum::LogLevel::Warning)
-            << "CoreApplication::load - resource pack folder '" << root.string() << "' does not exist";
+    if (!fs::is_directory(fs::status(root, ec))) {
+        if (perUser)
+            Kestrum::Logger(Kestrum::LogLevel::Notice)
+                << "CoreApplication::load - no imported resource packs, the folder '" << root.string() << "' does not exist";
+        else
+            Kestrum::Logger(Kestrum::LogLevel::Warning)
+                << "CoreApplication::load - resource pack folder '" << root.string() << "' does not exist";
+    }
     factory.scanForMods(root);
 }
 
@@ -40,6 +46,11 @@ CoreApplication::~CoreApplication() = default;
 const char* CoreApplication::getAppFolder()
 {
     return "Zarovia";
+}
+
+fs::path CoreApplication::getUserResourcesDir()
+{
+    return Kestrum::AppLocations(getAppFolder(), "").getAppdataDir() / "Resources";
 }
 
 void CoreApplication::initLogger(int level) const
@@ -63,9 +74,9 @@ bool CoreApplication::load()
     {
         Kestrum::ProfilerScope searchScope("ResourceLibrary search", true);
         if (m_loadUserMods)
-            scanRoot(factory, m_locations.getAppdataDir() / "Resources");
+            scanRoot(factory, getUserResourcesDir(), true);
         if (m_loadAppBinMods)
-            scanRoot(factory, m_locations.getBinDir() / "gameResources");
+            scanRoot(factory, m_locations.getBinDir() / "gameResources", false);
     }
     // The new services are built aside and stored together, the container before the library it
     // points to, so a failure on the way leaves the previous services whole.

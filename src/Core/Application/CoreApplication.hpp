@@ -3,6 +3,7 @@
 #include "AppLocations.hpp"
 #include "ZRCoreApplicationExport.hpp"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ public:
 
     // Scan "gameResources" beside the executable (on by default).
     void setLoadAppBinMods(bool enabled) { m_loadAppBinMods = enabled; }
-    // Scan "Resources" in the application-data folder (off by default).
+    // The per-user packs: "Resources" in the application-data folder, where the importer writes.
+    static std::filesystem::path getUserResourcesDir();
+    // Scan the per-user packs (off by default; the GUI application turns it on).
     void setLoadUserMods(bool enabled) { m_loadUserMods = enabled; }
     // The pack order requested from the resource library.
     void setLoadUserModSequence(std::vector<std::string> modIds) { m_modsOrder = std::move(modIds); }

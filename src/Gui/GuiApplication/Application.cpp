@@ -13,6 +13,7 @@
 #include "Logger.hpp"
 #include "MusicBox.hpp"
 #include "Profiler.hpp"
+#include "ResourceBundles.hpp"
 
 #include <QtCore/QLocale>
 #include <QtCore/QResource>
@@ -86,6 +87,8 @@ Application::Application(Core::CoreApplication* coreApp, std::set<Option> option
 
     Impl& impl     = *m_impl;
     impl.m_coreApp = coreApp;
+    // Every GUI program sees the packs the importer wrote into the user's "Resources" folder.
+    coreApp->setLoadUserMods(true);
     impl.m_appName = QString::fromStdString(name);
     QCoreApplication::setApplicationName(QString::fromUtf8(Core::CoreApplication::getAppFolder()));
 
@@ -184,7 +187,7 @@ bool Application::load(int logLevel)
     if (m_options.contains(Option::QtResources)) {
         Kestrum::ProfilerScope scope("Qt init resource", true);
         for (const char* bundle : g_bundles) {
-            const QString path = QString("%1/assetsCompiled/%2.rcc").arg(binDir, bundle);
+            const QString path = resourceBundlePath(binDir, bundle);
             if (!impl.m_registeredBundles.contains(path) && QResource::registerResource(path))
                 impl.m_registeredBundles.append(path);
         }
@@ -237,6 +240,12 @@ bool Application::load(int logLevel)
     Kestrum::Logger(Kestrum::LogLevel::Info) << "Application::load - end";
     impl.m_loaded = true;
     return true;
+}
+
+void loadContentOrThrow(Application& app, int logLevel)
+{
+    if (!app.load(logLevel))
+        throw std::runtime_error("The game content did not load; the log tells why");
 }
 
 int runGuiProgram(const std::function<int()>& body)

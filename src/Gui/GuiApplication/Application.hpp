@@ -45,7 +45,8 @@ public:
     // Every option.
     Application(Core::CoreApplication* coreApp, std::string name);
     // Reads the settings from AppConfig.ini in the application-data folder and writes them back at
-    // once (a missing locale becomes the system's). Throws std::invalid_argument for an option
+    // once (a missing locale becomes the system's). Turns on the core application's scan of the
+    // per-user packs, where the importer writes. Throws std::invalid_argument for an option
     // set that names the cursor library or the models provider without the graphics library.
     Application(Core::CoreApplication* coreApp, std::set<Option> options, const std::string& name);
     // Writes the settings.
@@ -86,5 +87,10 @@ private:
 // `body` (a failing load, a refused option set) is written to standard error and logged at level
 // 2, and the result is 1.
 ZRGUIAPPLICATION_EXPORT int runGuiProgram(const std::function<int()>& body);
+
+// The load of a program that can do nothing without the game content: `load` with the log level,
+// and when it fails a std::runtime_error whose message tells the user so (runGuiProgram then
+// writes it and ends with 1).
+ZRGUIAPPLICATION_EXPORT void loadContentOrThrow(Application& app, int logLevel = -1);
 
 }

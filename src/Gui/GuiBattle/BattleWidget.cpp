@@ -27,10 +27,37 @@ namespace Zarovia::Gui {
 
 namespace {
 
-// The letter's key code or its native virtual key, so that the shortcut works in any layout.
+// The Latin letter (upper case) a key press stands for, 0 for none: Qt's key code where it is a
+// letter, so that AZERTY or Dvorak users press the key labelled with it; else the native virtual
+// key where that is one (the keysym on X11, the virtual-key code on Windows); else, under a
+// layout without Latin letters on X11, the letter of the key's place on a US keyboard, from its
+// X keycode (evdev code + 8).
+char latinLetter(const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return char(key);
+    const quint32 native = event->nativeVirtualKey();
+    if (native >= 'A' && native <= 'Z')
+        return char(native);
+    if (native >= 'a' && native <= 'z')
+        return char(native - 'a' + 'A');
+#ifdef Q_OS_LINUX
+    static const struct {
+        quint32     first;
+        const char* letters;
+    } rows[]           = {{24, "QWERTYUIOP"}, {38, "ASDFGHJKL"}, {52, "ZXCVBNM"}};
+    const quint32 code = event->nativeScanCode();
+    for (const auto& row : rows)
+        if (code >= row.first && code - row.first < qstrlen(row.letters))
+            return row.letters[code - row.first];
+#endif
+    return 0;
+}
+
 bool isLetter(const QKeyEvent* event, char letter)
 {
-    return event->key() == letter || event->nativeVirtualKey() == quint32(letter);
+    return latinLetter(event) == letter;
 }
 
 bool isModifierKey(int key)

@@ -406,16 +406,24 @@ bool MapEditorWidget::saveScreenshots(const ScreenshotTask& task)
                 throw std::runtime_error("Can not make an image of " + std::to_string(static_cast<int>(scene.width())) + " x "
                     + std::to_string(static_cast<int>(scene.height())) + " pixels");
             image.fill(Qt::transparent);
-            QImage minimap(task.m_minimapSize, task.m_minimapSize, QImage::Format_ARGB32);
-            if (minimap.isNull())
-                throw std::runtime_error("Can not make a minimap of " + std::to_string(task.m_minimapSize) + " pixels");
-            minimap.fill(Qt::transparent);
+            // The minimap is drawn when it is saved, and in a test render when it has a size.
+            const std::string& miniPath    = depth == 1 ? task.m_outputMiniUnderground : task.m_outputMiniSurface;
+            const bool         drawMinimap = task.m_testOnly ? task.m_minimapSize > 0 : !miniPath.empty();
+            QImage             minimap;
+            if (drawMinimap) {
+                minimap = QImage(task.m_minimapSize, task.m_minimapSize, QImage::Format_ARGB32);
+                if (minimap.isNull())
+                    throw std::runtime_error("Can not make a minimap of " + std::to_string(task.m_minimapSize) + " pixels");
+                minimap.fill(Qt::transparent);
+            }
             {
                 SpriteMapPainter painter(&d.m_settings.m_paintSettings, depth);
                 QPainter         mapPainter(&image);
                 painter.paint(&mapPainter, d.m_spriteMap, 0, 0);
-                QPainter miniPainter(&minimap);
-                painter.paintMinimap(&miniPainter, d.m_spriteMap, minimap.size(), QRectF());
+                if (drawMinimap) {
+                    QPainter miniPainter(&minimap);
+                    painter.paintMinimap(&miniPainter, d.m_spriteMap, minimap.size(), QRectF());
+                }
             }
             if (task.m_testOnly)
                 continue;
@@ -428,7 +436,6 @@ bool MapEditorWidget::saveScreenshots(const ScreenshotTask& task)
                 if (!image.save(qtPath(mapPath)))
                     throw std::runtime_error("Failed to save the map image to: " + mapPath);
             }
-            const std::string& miniPath = depth == 1 ? task.m_outputMiniUnderground : task.m_outputMiniSurface;
             if (!miniPath.empty()) {
                 Kestrum::Logger(Kestrum::LogLevel::Notice) << "Saving minimap to: " << miniPath;
                 if (!minimap.save(qtPath(miniPath)))

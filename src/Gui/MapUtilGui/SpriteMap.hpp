@@ -78,6 +78,7 @@ struct ZRMAPUTILGUI_EXPORT SpriteMap {
         bool                                             m_flipVert      = false;
         bool                                             m_shiftHalfTile = false;
         bool                                             m_overlayOnly   = false;
+        bool                                             m_placeholder   = false; // drawn as a box over its mask
         int                                              m_x             = 0;
         int                                              m_y             = 0;
         int                                              m_z             = 0;

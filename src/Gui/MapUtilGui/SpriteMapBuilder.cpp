@@ -18,6 +18,8 @@
 #include "Records/LibraryTerrain.hpp"
 #include "Records/LibraryUnit.hpp"
 
+#include "Logger.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -250,11 +252,15 @@ private:
         return item;
     }
 
-    Item makeItemForDefId(int layer, const std::string& defId, const ZRPos& pos, bool shiftToVisit)
+    // With an object, a def id the database lacks gives a placeholder instead of an error.
+    Item makeItemForDefId(
+        int layer, const std::string& defId, const ZRPos& pos, bool shiftToVisit, const ZRCommonObject* object = nullptr)
     {
         if (!m_map.m_database)
             throw std::runtime_error("the map has no game database");
         Core::LibraryObjectDefConstPtr def = m_map.m_database->objectDefs()->find(defId);
+        if (!def && object && !defId.empty())
+            return makePlaceholder(layer, defId, *object, pos, shiftToVisit);
         if (!def)
             throw std::runtime_error("failed to find def id:" + defId);
         return makeItemForDef(layer, def, pos, shiftToVisit);
@@ -319,8 +325,43 @@ private:
     void addBank(const ZRBank& bank);
     void addPandora(const ZRPandora& pandora);
 
+    // An object whose def the database lacks: a placeholder over the footprint of the map's own
+    // def (one tile without it), with one warning per def.
+    Item makePlaceholder(int layer, const std::string& defId, const ZRCommonObject& object, const ZRPos& pos, bool shiftToVisit)
+    {
+        const int32_t                 forced = object.m_defIndex.forcedIndex;
+        const Core::LibraryObjectDef* mapDef = nullptr;
+        if (forced >= 0 && static_cast<size_t>(forced) < m_map.m_objectDefs.size())
+            mapDef = &m_map.m_objectDefs[static_cast<size_t>(forced)];
+        Item item;
+        item.m_x           = pos.m_x;
+        item.m_y           = pos.m_y;
+        item.m_z           = pos.m_z;
+        item.m_priority    = 1000 - (mapDef ? mapDef->priority : 0);
+        item.m_layer       = layer;
+        item.m_placeholder = true;
+        if (mapDef)
+            item.m_mask = Core::combineObjectDefMasks(
+                Core::makeObjectDefMask(mapDef->blockMap, 1), Core::makeObjectDefMask(mapDef->visitMap, 0));
+        if (item.m_mask.blocked.empty() && item.m_mask.visitable.empty())
+            item.m_mask = SpriteMap::oneTileMask();
+        if (shiftToVisit && !item.m_mask.visitable.empty())
+            item.m_x -= item.m_mask.visitable.begin()->x;
+        item.addInfo("def", defId).addInfo("placeholder", "the database has no such def");
+        if (m_missingDefs.insert(defId).second)
+            Kestrum::Logger(Kestrum::LogLevel::Warning)
+                << "The database has no object def '" << defId << "'; its objects are drawn as placeholders";
+        return item;
+    }
+
     void checkStrict() const
     {
+        if (!m_missingDefs.empty()) {
+            std::string list;
+            for (const std::string& id : m_missingDefs)
+                list += (list.empty() ? "" : ", ") + id;
+            throw std::runtime_error("The database has no object defs for: " + list);
+        }
         if (m_spriteMissing)
             throw std::runtime_error("Some sprites are missing; make sure to convert all data from LOD files!");
         size_t missed = 0;
@@ -359,6 +400,7 @@ private:
     SpriteMap                       m_result;
     bool                            m_spriteMissing = false;
     std::set<const ZRCommonObject*> m_rendered;
+    std::set<std::string>           m_missingDefs;
 };
 
 void Builder::addObjects()
@@ -380,7 +422,7 @@ void Builder::addObjects()
         item.m_overlayTextColumn = 0;
     });
     each("random resource", o.m_resourcesRandom, [&](const ZRRandomResource& object) {
-        m_result.addItem(makeItemForDefId(L::Resource, "avtrndm0", object.m_pos, false));
+        m_result.addItem(makeItemForDefId(L::Resource, "avtrndm0", object.m_pos, false, &object));
     });
     each("artifact", o.m_artifacts, [&](const ZRArtifact& object) {
         Item& item =
@@ -394,7 +436,7 @@ void Builder::addObjects()
     });
     each("random artifact", o.m_artifactsRandom, [&](const ZRRandomArtifact& object) {
         m_result.addItem(makeItemForDefId(
-            L::Artifact, spriteByType(s_randomArtifactSprites, static_cast<int>(object.m_type)), object.m_pos, false));
+            L::Artifact, spriteByType(s_randomArtifactSprites, static_cast<int>(object.m_type)), object.m_pos, false, &object));
     });
     each("monster", o.m_monsters, [&](const ZRMonster& object) {
         Item* item = nullptr;
@@ -405,7 +447,7 @@ void Builder::addObjects()
             if (static_cast<size_t>(object.m_randomLevel) >= s_randomMonsterSprites.size())
                 throw std::runtime_error("random monster level " + std::to_string(object.m_randomLevel) + " has no sprite");
             const std::string id = s_randomMonsterSprites[static_cast<size_t>(object.m_randomLevel)];
-            item                 = &m_result.addItem(makeItemForDefId(L::Monster, id, object.m_pos, true));
+            item                 = &m_result.addItem(makeItemForDefId(L::Monster, id, object.m_pos, true, &object));
             item->addInfo("id", id);
         }
         item->addInfo("count", std::to_string(object.m_count)).addInfo("value", std::to_string(object.m_guardValue));
@@ -463,7 +505,7 @@ void Builder::addObjects()
     each("quest guard", o.m_questGuards,
         [&](const ZRQuestGuard& object) { addScoreInfo(visitableItem(L::QuestGuard, object), object); });
     each("local event", o.m_localEvents, [&](const ZRLocalEvent& object) {
-        Item item   = makeItemForDefId(L::Event, "avzevnt0", object.m_pos, false);
+        Item item   = makeItemForDefId(L::Event, "avzevnt0", object.m_pos, false, &object);
         item.m_mask = SpriteMap::oneTileMask();
         addScoreInfo(m_result.addItem(std::move(item)), object);
     });
@@ -471,13 +513,13 @@ void Builder::addObjects()
     each("garrison", o.m_garisons, [&](const ZRGarison& object) { addScoreInfo(visitableItem(L::Bank, object), object); });
     each("hero placeholder", o.m_heroPlaceholders, [&](const ZRHeroPlaceholder& object) {
         const ZRPos pos(object.m_pos.m_x + 1, object.m_pos.m_y, object.m_pos.m_z);
-        addScoreInfo(m_result.addItem(makeItemForDefId(L::Hero, "ahplace", pos, false)), object);
+        addScoreInfo(m_result.addItem(makeItemForDefId(L::Hero, "ahplace", pos, false, &object)), object);
     });
     each("grail", o.m_grails, [&](const ZRGrail& object) {
-        addScoreInfo(m_result.addItem(makeItemForDefId(L::Artifact, "avzgrail", object.m_pos, false)), object);
+        addScoreInfo(m_result.addItem(makeItemForDefId(L::Artifact, "avzgrail", object.m_pos, false, &object)), object);
     });
     each("unknown object", o.m_unknownObjects, [&](const ZRUnknownObject& object) {
-        Item item          = makeItemForDefId(L::Decoration, object.m_defId, object.m_pos, false);
+        Item item          = makeItemForDefId(L::Decoration, object.m_defId, object.m_pos, false, &object);
         item.m_subPriority = -1;
         addScoreInfo(m_result.addItem(std::move(item)), object);
     });
@@ -512,7 +554,7 @@ void Builder::addTown(const ZRTown& town)
 
 void Builder::addHero(const ZRHero& hero)
 {
-    Item item       = makeItemForDefId(SpriteMap::Hero, hero.getDefId(onWater(hero.m_pos)), hero.m_pos, true);
+    Item item       = makeItemForDefId(SpriteMap::Hero, hero.getDefId(onWater(hero.m_pos)), hero.m_pos, true, &hero);
     item.m_priority = hero.m_isPrison ? 1000 : 1001;
     if (const Core::LibraryHeroConstPtr library = hero.m_data.m_army.hero.library)
         item.addInfo("id", library->id);
@@ -564,8 +606,9 @@ void Builder::addPandora(const ZRPandora& pandora)
         unit.m_mask        = {};
         addScoreInfo(m_result.addItem(std::move(unit)), pandora);
     }
-    Item box   = makeItemForDefId(SpriteMap::Pandora, onWater(pandora.m_pos) ? "ava0128w" : "ava0128", pandora.m_pos, false);
-    box.m_mask = SpriteMap::oneTileMask();
+    Item box =
+        makeItemForDefId(SpriteMap::Pandora, onWater(pandora.m_pos) ? "ava0128w" : "ava0128", pandora.m_pos, false, &pandora);
+    box.m_mask              = SpriteMap::oneTileMask();
     box.m_overlayText       = pandora.m_key;
     box.m_overlayTextColumn = 0;
     addScoreInfo(m_result.addItem(std::move(box)), pandora);

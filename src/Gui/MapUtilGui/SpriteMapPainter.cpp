@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <utility>
 
 namespace Zarovia {
 
@@ -42,6 +44,27 @@ void drawFlag(QPainter* painter, int left, int top, const QColor& color)
     painter->drawRect(QRect(4, 16, 4, 1));
     painter->setBrush(color.darker(120));
     painter->drawRect(QRect(16, 9, 3, 7));
+    painter->restore();
+}
+
+// A magenta box with a cross over every cell of the item's mask: an object without its def.
+void drawPlaceholder(QPainter* painter, const SpriteMap::Item& item, int x, int y, int T, double opacity)
+{
+    std::set<std::pair<int, int>> cells;
+    for (const auto& offset : item.m_mask.blocked)
+        cells.insert({offset.x, offset.y});
+    for (const auto& offset : item.m_mask.visitable)
+        cells.insert({offset.x, offset.y});
+    painter->save();
+    painter->setOpacity(opacity);
+    painter->setPen(QPen(QColor(90, 0, 90), 1));
+    painter->setBrush(QColor(255, 0, 255, 150));
+    for (const auto& [dx, dy] : cells) {
+        const QRect cell((x + dx) * T, (y + dy) * T, T - 1, T - 1);
+        painter->drawRect(cell);
+        painter->drawLine(cell.topLeft(), cell.bottomRight());
+        painter->drawLine(cell.topRight(), cell.bottomLeft());
+    }
     painter->restore();
 }
 
@@ -105,6 +128,11 @@ void SpriteMapPainter::drawItems(
             continue;
         if (item.m_flagColor.isValid()) {
             drawFlag(painter, x * T, y * T, item.m_flagColor);
+            continue;
+        }
+        if (item.m_placeholder) {
+            if (!textPass)
+                drawPlaceholder(painter, item, x, y, T, isFiltered(s, item) ? 0.25 : item.m_opacity);
             continue;
         }
         if (!item.m_sprite)

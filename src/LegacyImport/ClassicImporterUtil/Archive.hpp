@@ -117,8 +117,13 @@ public:
     void convertFromBinary(bool uncompress);
     void convertToBinary();
 
+    // Records whose names are equal but for ASCII case are one file of the folder form: the last
+    // of them writes it, under its own name, and the others read it back.
     void writeToFolder(const std::filesystem::path& folder, bool skipExisting);
     void readFromFolder(const std::filesystem::path& folder);
+    // For each record, the index of the record whose file of the folder form it shares (itself
+    // unless a later record has its name but for case).
+    std::vector<size_t> folderFileOwners() const;
 
 public:
     BinaryFormat               m_format = BinaryFormat::Invalid;

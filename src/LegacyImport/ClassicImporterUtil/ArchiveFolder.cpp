@@ -4,6 +4,7 @@
 
 #include "FileIOUtils.hpp"
 #include "JsonUtils.hpp"
+#include "Logger.hpp"
 
 #include <cctype>
 #include <map>
@@ -64,7 +65,8 @@ std::filesystem::path joinName(const std::filesystem::path& folder, const std::s
 }
 
 // The targets of one folder write: each name checked, and two owners of the same file (names
-// equal but for case included) refused before anything is written.
+// equal but for case included) refused before anything is written. Records that share a file
+// are resolved before, by folderFileOwners.
 class FolderTargets {
 public:
     explicit FolderTargets(const std::filesystem::path& folder)
@@ -111,20 +113,35 @@ void writeBlob(Archive::Blob& blob, const std::filesystem::path& path, bool skip
 
 }
 
+std::vector<size_t> Archive::folderFileOwners() const
+{
+    std::vector<size_t>           owners(m_records.size());
+    std::map<std::string, size_t> last;
+    for (size_t i = 0; i < m_records.size(); ++i)
+        last[toLowerBytes(m_records[i].fullName())] = i;
+    for (size_t i = 0; i < m_records.size(); ++i)
+        owners[i] = last.at(toLowerBytes(m_records[i].fullName()));
+    return owners;
+}
+
 void Archive::writeToFolder(const std::filesystem::path& folder, bool skipExisting)
 {
     if (m_isBinary)
         throw std::runtime_error("Need to convertFromBinary() first!");
 
+    const std::vector<size_t>          owners = folderFileOwners();
     FolderTargets                      targets(folder);
     std::vector<std::filesystem::path> recordPaths;
     std::vector<std::filesystem::path> blobPaths;
     std::vector<std::filesystem::path> textPaths;
     recordPaths.reserve(m_records.size());
     for (size_t i = 0; i < m_records.size(); ++i) {
-        const std::string name = m_records[i].fullName();
-        recordPaths.push_back(targets.add(name, describeRecord("record", i, name)));
+        const std::string name  = m_records[i].fullName();
+        const std::string owner = describeRecord("record", i, name);
+        recordPaths.push_back(owners[i] == i ? targets.add(name, owner) : joinName(folder, name, owner));
     }
+    for (size_t i = 0; i < m_records.size(); ++i)
+        recordPaths[i] = recordPaths[owners[i]];
     for (size_t i = 0; i < m_hdatRecords.size(); ++i) {
         const HdatRecord& record = m_hdatRecords[i];
         const std::string owner  = describeRecord("HDAT record", i, record.m_basename);
@@ -141,8 +158,23 @@ void Archive::writeToFolder(const std::filesystem::path& folder, bool skipExisti
     writeIndex(index);
     Kestrum::writeFileFromBuffer(folder / s_indexFileName, Kestrum::writeJsonToBuffer(index, true));
 
-    for (size_t i = 0; i < m_records.size(); ++i)
-        writeBlob(m_records[i].m_blob, recordPaths[i], skipExisting);
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (owners[i] == i)
+            writeBlob(m_records[i].m_blob, recordPaths[i], skipExisting);
+    }
+    // A record whose file a later one writes reads back the later one's bytes.
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (owners[i] == i)
+            continue;
+        // Named as the archive has them, before lower-casing.
+        auto original = [this](size_t k) {
+            const Record& record = m_records[k];
+            return describeRecord("record", k, record.m_originalBasename + record.m_originalExtWithDot);
+        };
+        Kestrum::Logger(Kestrum::LogLevel::Warning) << "Archive " << original(i) << " and " << original(owners[i])
+                                                    << " are one file of the folder form; the later one is kept";
+        m_records[i].m_blob = m_records[owners[i]].m_blob;
+    }
 
     for (size_t i = 0; i < m_hdatRecords.size(); ++i) {
         HdatRecord& record = m_hdatRecords[i];
@@ -159,10 +191,12 @@ void Archive::readFromFolder(const std::filesystem::path& folder)
     m_isBinary = false;
     readIndex(Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(folder / s_indexFileName)));
 
+    const std::vector<size_t> owners = folderFileOwners();
     for (size_t i = 0; i < m_records.size(); ++i) {
-        Record&           record = m_records[i];
-        const std::string name   = record.fullName();
-        record.m_blob.m_path     = joinName(folder, name, describeRecord("record", i, name));
+        const std::string name  = m_records[i].fullName();
+        const std::string owner = describeRecord("record", i, name);
+        joinName(folder, name, owner);
+        m_records[i].m_blob.m_path = joinName(folder, m_records[owners[i]].fullName(), owner);
     }
     for (size_t i = 0; i < m_hdatRecords.size(); ++i) {
         HdatRecord&       record = m_hdatRecords[i];

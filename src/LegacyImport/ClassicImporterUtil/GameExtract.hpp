@@ -94,9 +94,10 @@ public:
     // lowerName: a folder, or a regular file that is not empty. Empty when none matches.
     static std::filesystem::path findChildCaseInsensitive(const std::filesystem::path& folder, const std::string& lowerName);
 
-    // Copies every regular file of the music folder into the pack folder (created if missing),
-    // keeping its name and extension. Existing targets are kept; a failed copy leaves no
-    // target and is skipped. Each copy goes through a temporary name.
+    // Copies every regular file of the music folder into the pack folder (created if missing) as
+    // its stem in lower case + ".mp3", the id and kind programs ask for. Existing targets are kept,
+    // so of two files with one such name the first by name wins; a failed copy leaves no target
+    // and is skipped. Each copy goes through a temporary name.
     static void copyMusic(const std::filesystem::path& musicFolder, const std::filesystem::path& packFolder);
 
 private:

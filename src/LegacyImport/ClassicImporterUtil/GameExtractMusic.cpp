@@ -1,4 +1,5 @@
 #include "GameExtract.hpp"
+#include "PathUtils.hpp"
 
 #include <algorithm>
 #include <string>
@@ -22,7 +23,8 @@ void GameExtract::copyMusic(const std::filesystem::path& musicFolder, const std:
 
     unsigned counter = 0;
     for (const auto& file : files) {
-        const auto      target = packFolder / file.filename();
+        // Programs ask for a track by its lower-case stem, and music is known by ".mp3".
+        const auto      target = packFolder / std::filesystem::path(toLowerBytes(file.stem().string()) + ".mp3");
         std::error_code ec;
         if (std::filesystem::exists(target, ec) || ec)
             continue;

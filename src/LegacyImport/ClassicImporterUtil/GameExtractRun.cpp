@@ -288,9 +288,13 @@ void GameExtract::run(const DetectedSources& sources, const KnownResources& know
                 sendMessage(job.archiveId + " convert...", false);
             if (job.modName.empty() || job.failed)
                 continue;
-            const auto packFolder = m_settings.mainExtractRoot / job.modName;
-            for (const Archive::Record& record : job.handler->archive().m_records) {
-                if (isMedia(record.m_extWithDot) != media)
+            const auto     packFolder = m_settings.mainExtractRoot / job.modName;
+            const Archive& archive    = job.handler->archive();
+            const auto     owners     = archive.folderFileOwners();
+            for (size_t i = 0; i < archive.m_records.size(); ++i) {
+                const Archive::Record& record = archive.m_records[i];
+                // A record whose file a later one wrote is converted as that one.
+                if (owners[i] != i || isMedia(record.m_extWithDot) != media)
                     continue;
                 processFile(queue, knownResources, record.m_basename, record.m_extWithDot, job.extractFolder / record.fullName(),
                     packFolder, hasFfmpeg, concat, job.isSoD, job.isHotA);
@@ -323,17 +327,34 @@ void GameExtract::run(const DetectedSources& sources, const KnownResources& know
 
     concat.run();
 
+    // A translation file that cannot be written is one more failure: the run still ends with its summary.
+    int  translationFailures = 0;
+    auto translate           = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            ++translationFailures;
+            sendError(" ERROR: " + std::string(e.what()));
+        }
+    };
     const Core::IGameDatabase* hotaDatabase = m_databaseContainer ? m_databaseContainer->getDatabase(2) : nullptr;
     const Core::IGameDatabase* sodDatabase  = m_databaseContainer ? m_databaseContainer->getDatabase(1) : nullptr;
     LocalizationConverter      localization(hotaDatabase, sodDatabase);
     const auto&                archiveRoot = m_settings.archiveExtractRoot;
     const auto&                mainRoot    = m_settings.mainExtractRoot;
     if (anySoD)
-        localization.extractSOD(archiveRoot / "h3bitmap_lod", mainRoot / "sod_res.zrmod" / "sod_tr_update.zrdb.json");
+        translate([&] {
+            localization.extractSOD(archiveRoot / "h3bitmap_lod", mainRoot / "sod_res.zrmod" / "sod_tr_update.zrdb.json");
+        });
     if (anyHotA) {
-        localization.extractHOTA(archiveRoot / "hota_dat", mainRoot / "hota_res.zrmod" / "hota_tr_update.zrdb.json");
+        translate([&] {
+            localization.extractHOTA(archiveRoot / "hota_dat", mainRoot / "hota_res.zrmod" / "hota_tr_update.zrdb.json");
+        });
         if (std::filesystem::exists(archiveRoot / "hota_lng_lod"))
-            localization.extractSOD(archiveRoot / "hota_lng_lod", mainRoot / "hota_res.zrmod" / "hota_trlng_update.zrdb.json");
+            translate([&] {
+                localization.extractSOD(
+                    archiveRoot / "hota_lng_lod", mainRoot / "hota_res.zrmod" / "hota_trlng_update.zrdb.json");
+            });
     }
 
     if (!hasFfmpeg && state.skippedMedia > 0) {
@@ -341,11 +362,13 @@ void GameExtract::run(const DetectedSources& sources, const KnownResources& know
                 + " sound and video files were not converted (no sound and no video converted).",
             false);
     }
-    const int failures = state.archiveFailures + state.spriteFailures + state.soundFailures + state.videoFailures;
+    const int failures =
+        state.archiveFailures + state.spriteFailures + state.soundFailures + state.videoFailures + translationFailures;
     if (failures > 0) {
-        throw std::runtime_error("Extraction finished with " + std::to_string(failures) + " failures: "
-            + std::to_string(state.archiveFailures) + " archive, " + std::to_string(state.spriteFailures.load()) + " sprite, "
-            + std::to_string(state.soundFailures.load()) + " sound, " + std::to_string(state.videoFailures.load()) + " video");
+        throw std::runtime_error("Extraction finished with " + std::to_string(failures)
+            + " failures: " + std::to_string(state.archiveFailures) + " archive, " + std::to_string(state.spriteFailures.load())
+            + " sprite, " + std::to_string(state.soundFailures.load()) + " sound, " + std::to_string(state.videoFailures.load())
+            + " video, " + std::to_string(translationFailures) + " translation");
     }
 }
 

@@ -206,7 +206,8 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
         }
     }
 
-    // Frame blocks, back to back in ascending offset order.
+    // Frame blocks, each at the offset the directory gives. Their rank by offset is the order the
+    // writer stores them in; a block ends at the next one or at the end of the file.
     std::vector<Frame*> unique;
     for (Group& group : m_groups)
         for (Frame& frame : group.m_frames)
@@ -214,9 +215,17 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
                 unique.push_back(&frame);
     std::stable_sort(
         unique.begin(), unique.end(), [](const Frame* a, const Frame* b) { return a->m_fileOffset < b->m_fileOffset; });
+    Kestrum::ByteOrderBuffer& buffer = stream.getBuffer();
+    const uint64_t            end    = static_cast<uint64_t>(buffer.size());
     for (size_t order = 0; order < unique.size(); ++order) {
-        Frame& frame        = *unique[order];
-        frame.m_binaryOrder = order;
+        Frame&         frame      = *unique[order];
+        const uint64_t blockStart = frame.m_fileOffset;
+        const uint64_t blockEnd   = order + 1 < unique.size() ? std::min<uint64_t>(unique[order + 1]->m_fileOffset, end) : end;
+        frame.m_binaryOrder       = order;
+        if (blockStart > end)
+            throw std::runtime_error("Frame " + std::to_string(frame.m_headerIndex) + " at offset " + std::to_string(blockStart)
+                + " is past the end of the file of " + std::to_string(end) + " bytes");
+        buffer.setReadOffset(static_cast<int64_t>(blockStart));
 
         uint32_t bitsPerPixel = 8, size = 0, compression = 0, fullWidth = 0, fullHeight = 0;
         uint32_t width = 0, height = 0, left = 0, top = 0;
@@ -231,9 +240,9 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
             // An RLE1 frame whose next two words exceed the full size has the short header; the
             // words are peeked, so that a short-header frame may end the file.
             bool isShort = false;
-            if (compression == 1 && stream.getBuffer().remainingRead() >= 8) {
+            if (compression == 1 && buffer.remainingRead() >= 8) {
                 stream >> width >> height;
-                stream.getBuffer().markRead(-8);
+                buffer.markRead(-8);
                 isShort = width > fullWidth && height > fullHeight;
             }
             if (isShort) {
@@ -245,6 +254,15 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
         }
 
         if (fullWidth != 0 && fullHeight != 0) {
+            // Some writers count the block's header in its size word.
+            const uint64_t dataStart = static_cast<uint64_t>(buffer.readOffset());
+            const uint64_t header    = dataStart - blockStart;
+            const uint64_t room      = blockEnd > dataStart ? blockEnd - dataStart : 0;
+            if (size > room && size >= header && size - header <= room)
+                size -= static_cast<uint32_t>(header);
+            if (size > room)
+                throw std::runtime_error("Frame data of " + std::to_string(size) + " bytes exceeds the " + std::to_string(room)
+                    + " bytes left in its block");
             Bitmap bitmap;
             bitmap.m_compression            = compressionOf(compression);
             bitmap.m_compressionOriginal    = bitmap.m_compression;
@@ -253,9 +271,6 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
             bitmap.m_height                 = height;
             bitmap.m_inverseRowOrder        = def32;
             bitmap.m_rleData.m_originalSize = bitmap.m_compression == Bitmap::Compression::None ? 0 : size;
-            if (size > stream.getBuffer().remainingRead())
-                throw std::runtime_error("Frame data of " + std::to_string(size) + " bytes exceeds the "
-                    + std::to_string(stream.getBuffer().remainingRead()) + " bytes left");
             ByteArrayHolder data;
             data.ref().resize(size);
             stream.readBlock(data.data(), size);

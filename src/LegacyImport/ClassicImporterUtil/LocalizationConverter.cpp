@@ -65,7 +65,13 @@ public:
         return text.toUtf8().toStdString();
     }
 
-    void save() const { Kestrum::writeFileFromBuffer(m_outputPath, Kestrum::writeJsonToBuffer(m_root, false)); }
+    // The pack folder is made when no converted file made it before.
+    void save() const
+    {
+        if (m_outputPath.has_parent_path())
+            std::filesystem::create_directories(m_outputPath.parent_path());
+        Kestrum::writeFileFromBuffer(m_outputPath, Kestrum::writeJsonToBuffer(m_root, false));
+    }
 
     QTextCodec*           m_codec = nullptr;
     std::string           m_localeId;

@@ -42,6 +42,7 @@ int main(int argc, char** argv)
     if (!core)
         return 1;
 
+    Console::useOffscreenPlatformWithoutDisplay();
     QGuiApplication   gui(argc, argv);
     ConversionHandler handler(std::cerr, std::move(settings));
 

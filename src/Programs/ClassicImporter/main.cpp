@@ -89,6 +89,7 @@ int main(int argc, char** argv)
     auto core = Console::startCoreApplication({.logLevel = 5, .loadAppBinMods = true}, std::cerr);
     if (!core)
         return 1;
+    Console::useOffscreenPlatformWithoutDisplay();
     QGuiApplication gui(argc, argv);
 
     std::cout << "Start game extractor module...\n" << std::flush;

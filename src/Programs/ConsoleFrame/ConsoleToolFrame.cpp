@@ -4,6 +4,7 @@
 #include "Logger.hpp"
 
 #include <charconv>
+#include <cstdlib>
 #include <ostream>
 
 namespace Zarovia::Console {
@@ -49,11 +50,9 @@ std::optional<int> ToolCommandLine::parse(int argc, char** argv, std::ostream& o
 
 std::optional<int> ToolCommandLine::parse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    for (const auto& arg : args) {
-        if (arg == "--help") {
-            out << m_parser.getHelp();
-            return 0;
-        }
+    if (Kestrum::AbstractCommandLine::asksForHelp(args)) {
+        out << m_parser.getHelp();
+        return 0;
     }
     if (!m_parser.parseArgs(err, args)) {
         err << m_options.usageHeading << m_parser.getHelp();
@@ -105,6 +104,16 @@ int readLogLevel(const ToolCommandLine& cmd)
     if (level > 7)
         throw UsageError("Option 'logging-level' expects a level from 0 to 7, got '" + cmd.getText("logging-level") + "'.");
     return static_cast<int>(level);
+}
+
+void useOffscreenPlatformWithoutDisplay()
+{
+    auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr || *value == '\0';
+    };
+    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 std::unique_ptr<Core::CoreApplication> startCoreApplication(const CoreStart& start, std::ostream& err)

@@ -69,6 +69,11 @@ private:
 // The option "logging-level": one of the logger's levels 0 to 7, 4 when empty or absent.
 ZRCONSOLEFRAME_EXPORT int readLogLevel(const ToolCommandLine& cmd);
 
+// The tools show no window and need a display only for Qt's image classes: when neither a
+// display nor a Qt platform is set, Qt is told to use its offscreen platform. Call it before the
+// Qt application is made.
+ZRCONSOLEFRAME_EXPORT void useOffscreenPlatformWithoutDisplay();
+
 struct CoreStart {
     int  logLevel       = 4;
     bool loadAppBinMods = true;

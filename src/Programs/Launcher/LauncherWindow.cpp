@@ -1,5 +1,11 @@
 #include "LauncherWindow.hpp"
 
+#include "ImportDialog.hpp"
+
+#include "CoreApplication.hpp"
+#include "LegacyInstallFinder.hpp"
+#include "PathText.hpp"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -7,6 +13,7 @@
 #include <QtGui/QIcon>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
@@ -119,7 +126,7 @@ LauncherWindow::LauncherWindow(const QString& programFolder)
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     m_form->setup(this);
     connect(m_form->pushButtonEmulator, &QPushButton::clicked, this, [this] { startProgram(s_emulator); });
-    connect(m_form->pushButtonConverter, &QPushButton::clicked, this, [this] { startProgram(s_converter); });
+    connect(m_form->pushButtonConverter, &QPushButton::clicked, this, &LauncherWindow::startConverter);
     connect(m_form->pushButtonGenerator, &QPushButton::clicked, this, [this] { startProgram(s_generator); });
     connect(m_form->pushButtonClose, &QPushButton::clicked, this, &QWidget::close);
     setWindowIcon(QIcon(QStringLiteral(":/Application/Logo/64.png")));
@@ -127,19 +134,54 @@ LauncherWindow::LauncherWindow(const QString& programFolder)
 
 LauncherWindow::~LauncherWindow() = default;
 
-void LauncherWindow::startProgram(const QString& fileName)
+bool LauncherWindow::checkProgram(const QString& path)
 {
-    const QString   path = QDir(m_programFolder).absoluteFilePath(fileName);
-    const QFileInfo info(path);
-    QString         problem;
-    if (!info.isFile())
-        problem = translated("The program %1 is missing.").arg(QDir::toNativeSeparators(path));
-    else if (!QProcess::startDetached(path, {}))
-        problem = translated("The program %1 could not be started.").arg(QDir::toNativeSeparators(path));
-    if (problem.isEmpty())
-        return;
+    if (QFileInfo(path).isFile())
+        return true;
+    report(translated("The program %1 is missing.").arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
+void LauncherWindow::report(const QString& problem)
+{
     std::cerr << problem.toStdString() << std::endl;
     QMessageBox::warning(this, translated("Launcher"), problem);
+}
+
+void LauncherWindow::startProgram(const QString& fileName)
+{
+    const QString path = QDir(m_programFolder).absoluteFilePath(fileName);
+    if (checkProgram(path) && !QProcess::startDetached(path, {}))
+        report(translated("The program %1 could not be started.").arg(QDir::toNativeSeparators(path)));
+}
+
+void LauncherWindow::startConverter()
+{
+    const QString path = QDir(m_programFolder).absoluteFilePath(s_converter);
+    if (!checkProgram(path))
+        return;
+    if (m_import && m_import->isRunning()) {
+        m_import->raise();
+        m_import->activateWindow();
+        return;
+    }
+    QString root = Gui::pathToQString(findHeroes3Installation(true));
+    if (root.isEmpty()) {
+        root = QFileDialog::getExistingDirectory(this, translated("Folder of the game installation"), QDir::homePath());
+        if (root.isEmpty())
+            return;
+    }
+    // The packs go where every GUI program looks for them; the unpacked archives stay beside them,
+    // so that a second run only converts what is missing.
+    const std::filesystem::path resources = Core::CoreApplication::getUserResourcesDir();
+    const QString               packs     = Gui::pathToQString(resources);
+    const QString               archives  = Gui::pathToQString(resources.parent_path() / "Archives");
+    const QString               heading =
+        translated("Importing %1\ninto %2").arg(QDir::toNativeSeparators(root), QDir::toNativeSeparators(packs));
+    delete m_import;
+    m_import = new ImportDialog(
+        path, {"--heroesRoot", root, "--archiveExtractRoot", archives, "--mainExtractRoot", packs}, heading, this);
+    m_import->show();
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QFrame>
 
@@ -7,10 +8,14 @@
 
 namespace Zarovia {
 
-// One button for each main program and "Exit". A program is started detached, with no arguments,
-// from the program folder given at construction (its absolute path, never a bare name); a program
-// that is missing or does not start is reported on standard error and in a warning box, and the
-// window stays open.
+class ImportDialog;
+
+// One button for each main program and "Exit". A program is started from the program folder given
+// at construction (its absolute path, never a bare name); a program that is missing or does not
+// start is reported on standard error and in a warning box, and the window stays open. The battle
+// emulator and the map generator start detached, with no arguments. The resource converter imports
+// the installation the finder finds (or the folder the user picks) into the user's resource folder,
+// in a window that shows its messages and progress.
 class LauncherWindow : public QFrame {
 public:
     explicit LauncherWindow(const QString& programFolder);
@@ -22,11 +27,15 @@ public:
     static const QString s_generator;
 
 private:
+    bool checkProgram(const QString& path);
+    void report(const QString& problem);
     void startProgram(const QString& fileName);
+    void startConverter();
 
     struct Form;
-    std::unique_ptr<Form> m_form;
-    QString               m_programFolder;
+    std::unique_ptr<Form>  m_form;
+    QString                m_programFolder;
+    QPointer<ImportDialog> m_import;
 };
 
 }

@@ -3,11 +3,15 @@
 
 #include "LauncherWindow.hpp"
 
+#include "ResourceBundles.hpp"
+
 #include <QtWidgets/QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication            app(argc, argv);
+    QApplication app(argc, argv);
+    // The window icon; without the bundle the window has none.
+    Zarovia::Gui::registerApplicationBundle(QCoreApplication::applicationDirPath());
     Zarovia::LauncherWindow window(QCoreApplication::applicationDirPath());
     window.show();
     return app.exec();

@@ -109,14 +109,17 @@ int main(int argc, char** argv)
         task.m_maxSize     = readSize(cmd, "max-size", 32000);
         if (task.m_maxSize < 1)
             throw Console::UsageError("Option 'max-size' expects a width of at least 1, got '" + cmd.getText("max-size") + "'.");
+        // A size of 0 is fine while no minimap image is asked for.
+        const bool minimapAsked = !task.m_outputMiniSurface.empty() || !task.m_outputMiniUnderground.empty();
+        if (task.m_minimapSize < 1 && minimapAsked && batchFolder.empty())
+            throw Console::UsageError("Option 'minimap-size' expects a size of at least 1 for the minimap images, got '"
+                + cmd.getText("minimap-size") + "'.");
     } catch (const Console::UsageError& e) {
         return cmd.reportUsageError(std::cerr, e.what());
     }
 
     // The tool shows no window: without a display it renders offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Console::useOffscreenPlatformWithoutDisplay();
 
     return Gui::runGuiProgram([&] {
         Core::CoreApplication core("");
@@ -124,8 +127,7 @@ int main(int argc, char** argv)
         Gui::Application app(&core, "");
         QApplication     qtApp(argc, argv);
         // Without the game content the view has no services to render with.
-        if (!app.load(logLevel))
-            throw std::runtime_error("The game content did not load; the log tells why");
+        Gui::loadContentOrThrow(app, logLevel);
 
         MapEditorWidget editor(core.getDatabaseContainer(), core.getRandomGeneratorFactory(), app.getGraphicsLibrary(),
             app.getModelsProvider(), app.getAppSettings(), nullptr);

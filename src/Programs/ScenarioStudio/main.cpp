@@ -15,7 +15,8 @@ int main(int argc, char** argv)
         Core::CoreApplication core("");
         Gui::Application      app(&core, "ScenarioStudio");
         QApplication          qtApp(argc, argv);
-        app.load(-1);
+        // Without the game content there are no players, factions or heroes to choose from.
+        Gui::loadContentOrThrow(app);
         MapToolWindow window(core.getDatabaseContainer(), core.getRandomGeneratorFactory(), app.getGraphicsLibrary(),
             app.getModelsProvider(), app.getAppSettings(), nullptr);
         window.show();

@@ -2,12 +2,16 @@
 
 #include "SetupWindow.hpp"
 
+#include "ResourceBundles.hpp"
+
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication     app(argc, argv);
+    QApplication app(argc, argv);
+    // The window icon; without the bundle the window has none.
+    Zarovia::Gui::registerApplicationBundle(QCoreApplication::applicationDirPath());
     const QString    desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QByteArray utf8    = desktop.toUtf8();
     return Zarovia::runSetup(

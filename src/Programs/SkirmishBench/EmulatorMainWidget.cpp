@@ -53,6 +53,7 @@
 #include "Rules/GeneralEstimation.hpp"
 #include "PathText.hpp"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
@@ -630,8 +631,14 @@ void EmulatorMainWidget::showLevelups(bool attacker)
                 skill ? skill->getIconMedium(level) : QPixmap()});
         }
         dialog.setInfo(decision);
+        dialog.show();
         playEffect("nwherolv");
-        dialog.exec();
+        // The dialog stays open on OK, Escape or a close request and only reports them: wait for
+        // one, it serves the next level too.
+        QEventLoop wait;
+        connect(&dialog, &QDialog::accepted, &wait, &QEventLoop::quit);
+        connect(&dialog, &QDialog::rejected, &wait, &QEventLoop::quit);
+        wait.exec();
         const int                                 choice = dialog.getChoiceIndex();
         const Core::LibrarySecondarySkillConstPtr skill =
             choice >= 0 && size_t(choice) < result.choices.size() ? result.choices[size_t(choice)] : nullptr;

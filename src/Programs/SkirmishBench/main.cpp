@@ -10,7 +10,6 @@
 #include <QtWidgets/QApplication>
 
 #include <memory>
-#include <stdexcept>
 
 using namespace Zarovia;
 
@@ -21,8 +20,7 @@ int main(int argc, char** argv)
         Gui::Application      app(&core, "SkirmishBench");
         QApplication          qtApp(argc, argv);
         // Without a database there is nothing to configure: stop with the reason in the log.
-        if (!app.load(-1) || !app.getGameDatabase() || !app.getModelsProvider())
-            throw std::runtime_error("The game content did not load; the log tells why");
+        Gui::loadContentOrThrow(app);
         std::unique_ptr<SkirmishBench::EmulatorMainWidget> window;
         {
             Kestrum::Logger(Kestrum::LogLevel::Info) << "Start UI construct";

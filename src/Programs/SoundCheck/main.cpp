@@ -7,8 +7,6 @@
 
 #include <QtWidgets/QApplication>
 
-#include <stdexcept>
-
 using namespace Zarovia;
 
 int main(int argc, char** argv)
@@ -18,8 +16,7 @@ int main(int argc, char** argv)
         Gui::Application      app(&core, {Gui::Application::Option::MusicBox}, "");
         QApplication          qtApp(argc, argv);
         // Without the content there is no music box to test.
-        if (!app.load(-1) || !app.getMusicBox())
-            throw std::runtime_error("The game content did not load; the log tells why");
+        Gui::loadContentOrThrow(app);
         SoundTestWidget window(app.getMusicBox());
         window.show();
         return qtApp.exec();

@@ -150,3 +150,16 @@ TEST(AssetConvertTool, SpriteRoundTripThroughPng)
             "SpriteRoundTripPng,SpriteRoundTripFlat"});
     EXPECT_EQ(check.exitCode, 0) << check.err;
 }
+
+// Without a display the tool converts a real DEF (one whose frames lie at their table offsets
+// only) into the native sprite.
+TEST(AssetConvertTool, RunsWithoutADisplay)
+{
+    TempDir    tmp;
+    const auto result = runTool(ZR_ASSET_CONVERT_TOOL,
+        {"--input-def", (fs::path(ZR_TEST_DATA_DIR) / "graphics/CARMADL.def").string(), "--output-json",
+            (tmp / "out/CARMADL.zrsprite.json").string(), "--tasks", "SpriteLoadDef,SpriteSaveUI"},
+        tmp / "home", ToolDisplay::None);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::is_regular_file(tmp / "out/CARMADL.zrsprite.json"));
+}

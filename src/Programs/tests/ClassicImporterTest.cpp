@@ -1,8 +1,12 @@
 #include "InstallFixtures.hpp"
+#include "ResourceLibraryFactory.hpp"
+#include "ResourceType.hpp"
 #include "ToolProcess.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <regex>
 
@@ -12,12 +16,13 @@ using ::testing::HasSubstr;
 
 namespace {
 
-ToolResult import(const TempDir& tmp, const fs::path& root, std::vector<std::string> extra = {})
+ToolResult import(
+    const TempDir& tmp, const fs::path& root, std::vector<std::string> extra = {}, ToolDisplay display = ToolDisplay::Offscreen)
 {
     std::vector<std::string> args{"--heroesRoot", root.string(), "--archiveExtractRoot", (tmp / "archives").string(),
         "--mainExtractRoot", (tmp / "packs").string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    return runTool(ZR_CLASSIC_IMPORTER, args, tmp / "home");
+    return runTool(ZR_CLASSIC_IMPORTER, args, tmp / "home", display);
 }
 
 // A media file from ffmpeg's own generators.
@@ -156,7 +161,8 @@ TEST(ClassicImporter, FailedJobsEndWithTheirCountsAndExitOne)
 
     const auto result = import(tmp, root);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.err, HasSubstr("\nExtraction finished with 2 failures: 0 archive, 1 sprite, 1 sound, 0 video\n"));
+    EXPECT_THAT(
+        result.err, HasSubstr("\nExtraction finished with 2 failures: 0 archive, 1 sprite, 1 sound, 0 video, 0 translation\n"));
     // Each error is a whole line of its own.
     for (const auto& line : result.errLines()) {
         if (line.find("ERROR") != std::string::npos) {
@@ -164,4 +170,97 @@ TEST(ClassicImporter, FailedJobsEndWithTheirCountsAndExitOne)
         }
     }
     EXPECT_TRUE(fs::exists(tmp / "packs/sod_res.zrmod/Unknown/good.zrsprite.json"));
+}
+
+// On a machine without a display the importer still converts: Qt's images need no screen.
+TEST(ClassicImporter, RunsWithoutADisplay)
+{
+    TempDir        tmp;
+    const fs::path root = tmp / "game";
+    writeBytes(
+        root / "Data/h3bitmap.lod", lodOf({bytesEntry("pic.pcx", makePcxBytes(2)), bytesEntry("one.def", makeDefBytes(1))}));
+    const auto result = import(tmp, root, {}, ToolDisplay::None);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(tmp / "packs/sod_res.zrmod/Unknown/pic.zrsprite.json"));
+    EXPECT_TRUE(fs::exists(tmp / "packs/sod_res.zrmod/Unknown/one.zrsprite.json"));
+}
+
+// Two entries whose names differ only in case are one file: the later one is converted, the
+// clash is logged once and the rest of the archive is converted.
+TEST(ClassicImporter, EntriesEqualButForCaseKeepTheLaterOne)
+{
+    TempDir        tmp;
+    const fs::path root = tmp / "game";
+    writeBytes(root / "Data/h3bitmap.lod",
+        lodOf({bytesEntry("good.def", makeDefBytes(1, 16)), bytesEntry("pic.pcx", makePcxBytes(2)),
+            bytesEntry("GOOD.DEF", makeDefBytes(3, 8))}));
+    const auto result = import(tmp, root);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string clash = "are one file of the folder form; the later one is kept";
+    const auto        first = result.err.find(clash);
+    EXPECT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(clash, first + 1), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("Archive record #0 'good.def' and record #2 'GOOD.DEF' are one file"));
+
+    const fs::path unknown = tmp / "packs/sod_res.zrmod/Unknown";
+    EXPECT_TRUE(fs::exists(unknown / "pic.zrsprite.json"));
+    ASSERT_TRUE(fs::exists(unknown / "good.zrsprite.json"));
+    // the sheet is the later entry's: two 8 x 8 frames, not two of 16 x 16
+    std::vector<QSize> sheets;
+    for (const auto& entry : fs::directory_iterator(unknown))
+        if (entry.path().extension() == ".png" && entry.path().filename().string().rfind("good", 0) == 0)
+            sheets.push_back(QImage(QString::fromStdString(entry.path().string())).size());
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_LE(sheets[0].height(), 16);
+    EXPECT_LE(sheets[0].width(), 16);
+}
+
+// A HotA archive that cannot be read is counted; the run still writes the translation file into
+// the HotA pack and ends with its failure summary.
+TEST(ClassicImporter, AFailedArchiveEndsWithTheSummary)
+{
+    TempDir        tmp;
+    const fs::path root = tmp / "game";
+    writeBytes(root / "Data/h3bitmap.lod", lodOf({bytesEntry("pic.pcx", makePcxBytes(2))}));
+    writeBytes(root / "Data/HotA.lod", std::vector<uint8_t>{'L', 'O', 'D', 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff});
+    const auto result = import(tmp, root);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("HotA.lod ERROR: "));
+    EXPECT_THAT(result.err, ::testing::Not(HasSubstr("Failed to write file")));
+    ASSERT_FALSE(result.errLines().empty());
+    EXPECT_EQ(
+        result.errLines().back(), "Extraction finished with 1 failures: 1 archive, 0 sprite, 0 sound, 0 video, 0 translation");
+    EXPECT_TRUE(fs::is_regular_file(tmp / "packs/hota_res.zrmod/hota_tr_update.zrdb.json"));
+    EXPECT_TRUE(fs::exists(tmp / "packs/sod_res.zrmod/Unknown/pic.zrsprite.json"));
+
+    // a translation file that cannot be written is one more failure of the summary
+    fs::remove(tmp / "packs/hota_res.zrmod/hota_tr_update.zrdb.json");
+    fs::create_directories(tmp / "packs/hota_res.zrmod/hota_tr_update.zrdb.json/taken");
+    const auto blocked = import(tmp, root);
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_THAT(blocked.err, HasSubstr(" ERROR: Failed to write file: "));
+    ASSERT_FALSE(blocked.errLines().empty());
+    EXPECT_EQ(
+        blocked.errLines().back(), "Extraction finished with 2 failures: 1 archive, 0 sprite, 0 sound, 0 video, 1 translation");
+}
+
+// Music tracks of any case are found under the lower-case ids the programs ask for.
+TEST(ClassicImporter, MusicIsFoundUnderTheIdsProgramsAskFor)
+{
+    TempDir        tmp;
+    const fs::path root = tmp / "game";
+    writeBytes(root / "Data/h3bitmap.lod", lodOf({bytesEntry("pic.pcx", makePcxBytes(2))}));
+    for (const char* name : {"MAINMENU.MP3", "Combat01.mp3", "Win Battle.MP3", "losecombat.mp3", "ROUGH.Mp3"})
+        writeText(root / "MP3" / name, name);
+    const auto result = import(tmp, root);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    Zarovia::Core::ResourceLibraryFactory factory;
+    factory.scanForMods(tmp / "packs");
+    const auto library = factory.create({});
+    for (const auto& [id, source] : {std::pair{"mainmenu", "MAINMENU.MP3"}, {"combat01", "Combat01.mp3"},
+             {"win battle", "Win Battle.MP3"}, {"losecombat", "losecombat.mp3"}, {"rough", "ROUGH.Mp3"}}) {
+        EXPECT_TRUE(library->fileExists(Zarovia::Core::ResourceType::Music, id)) << id;
+        EXPECT_EQ(readFile(library->get(Zarovia::Core::ResourceType::Music, id)), source) << id;
+    }
 }

@@ -2,6 +2,9 @@
 #include "Legacy/H3CCampaignFixtures.hpp"
 #include "ToolProcess.hpp"
 
+#include "FileIOUtils.hpp"
+#include "JsonUtils.hpp"
+
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -104,6 +107,12 @@ TEST(MapTools, BadCommandLinesEndBeforeTheCoreStarts)
         EXPECT_THAT(help.out, HasSubstr("--tasks value1[,value2...] (multiple values) (REQUIRED)\n"));
     }
     EXPECT_FALSE(hasLogFile(tmp / "home"));
+
+    // As an option's value "--help" is a file name like any other.
+    const auto named = runTool(ZR_MAP_CONVERT_TOOL, {"--input-h3m", "--help", "--tasks", "LoadH3M"}, tmp / "home");
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_THAT(named.out, Not(HasSubstr("possible options")));
+    EXPECT_THAT(named.err, HasSubstr("Path '--help' is not exist!"));
 }
 
 TEST(MapConvertTool, SingleModeReportsEveryTaskAndClassifiesTheRun)
@@ -355,6 +364,8 @@ TEST(MapRenderTool, BadCommandLinesEndBeforeTheApplicationStarts)
         {{"--input", "m.h3m", "--minimap-size", "4294967296"},
             "Option 'minimap-size' does not fit a 32-bit signed number: '4294967296'."},
         {{"--input", "m.h3m", "--logging-level", "8"}, "Option 'logging-level' expects a level from 0 to 7, got '8'."},
+        {{"--input", "m.h3m", "--output-png-mini-underground", "m.png", "--minimap-size", "0"},
+            "Option 'minimap-size' expects a size of at least 1 for the minimap images, got '0'."},
     };
     for (const auto& c : cases) {
         const auto result = renderTool(tmp, c.args);
@@ -434,6 +445,24 @@ TEST_F(MapRenderToolMap, WritesTheSurfaceImagesAndHalvesWideOnes)
     }
 }
 
+// A minimap size of 0 fails nothing while no minimap image is asked for.
+TEST_F(MapRenderToolMap, MinimapSizeZeroWithoutMinimaps)
+{
+    TempDir    tmp;
+    const auto surface = renderTool(
+        tmp, {"--input", map("map.h3m").string(), "--output-png-surface", (tmp / "s.png").string(), "--minimap-size", "0"});
+    EXPECT_EQ(surface.exitCode, 0) << surface.err;
+    EXPECT_EQ(imageSize(tmp / "s.png"), QSize(72 * 32, 72 * 32));
+
+    fs::create_directories(tmp / "maps");
+    fs::copy_file(map("map.h3m"), tmp / "maps/a.h3m");
+    const auto batch = renderTool(tmp,
+        {"--input-batch-test", (tmp / "maps").string(), "--output-png-mini-surface", (tmp / "m.png").string(), "--minimap-size",
+            "0"});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_FALSE(fs::exists(tmp / "m.png"));
+}
+
 TEST_F(MapRenderToolMap, LoadFailuresAndStrictModeFailTheRun)
 {
     TempDir tmp;
@@ -499,4 +528,90 @@ TEST_F(MapRenderToolMap, BatchRendersEveryH3mBelowTheFolderAndGoesOnAfterFailure
     const auto missing = renderTool(tmp, {"--input-batch-test", (tmp / "nowhere").string()});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_THAT(missing.err, HasSubstr("Can not read the folder '" + (tmp / "nowhere").string() + "': "));
+}
+
+namespace {
+
+// Real HotA maps made with the HotA editor, the last one of HotA version 0 (tests/data/maps).
+const char* const s_hotaMaps[] = {"hota__Beware_of_Demons.h3m", "hota__Gold_Rush.h3m", "dydzio__HotA_Untitled.h3m"};
+
+fs::path realMap(const char* name)
+{
+    return fs::path(ZR_TEST_DATA_DIR) / "maps" / name;
+}
+
+}
+
+TEST(MapConvertTool, RealHotaMapsComeBackThroughTheNativeMap)
+{
+    for (const char* name : s_hotaMaps) {
+        SCOPED_TRACE(name);
+        TempDir tmp;
+        fs::copy_file(realMap(name), tmp / "map.h3m");
+        const auto result = convertTool(tmp,
+            {"--tasks", "H3MRoundTripZR", "--input-h3m", (tmp / "map.h3m").string(), "--input-zrMap", (tmp / "map.json").string(),
+                "--output-zrMap", (tmp / "map.json").string(), "--output-h3m", (tmp / "back.h3m").string(), "--dump-uncompressed",
+                "1", "--dump-json", "1"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::string all = result.out + result.err;
+        EXPECT_THAT(all, HasSubstr("Round-trip JSON result: PASSED"));
+        // The version-0 map differs only where players nobody plays keep noise.
+        EXPECT_THAT(all,
+            HasSubstr(std::string("Round-trip binary result: ")
+                + (std::string(name).starts_with("dydzio") ? "CONDITIONALLY PASSED" : "PASSED")));
+    }
+}
+
+TEST(MapRenderTool, RealHotaMapsRender)
+{
+    for (const char* name : s_hotaMaps) {
+        SCOPED_TRACE(name);
+        TempDir    tmp;
+        const auto result =
+            renderTool(tmp, {"--input", realMap(name).string(), "--output-png-surface", (tmp / "s.png").string()});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_FALSE(imageSize(tmp / "s.png").isEmpty());
+    }
+}
+
+// An object of a def that no database has is drawn as a placeholder, told once; strict refuses it.
+TEST_F(MapRenderToolMap, DefsNoDatabaseHasArePlaceholders)
+{
+    TempDir               tmp;
+    Kestrum::PropertyTree json = Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(map("map.json")));
+    Kestrum::PropertyTree object;
+    object["defId"]             = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(std::string("zzznodef")));
+    object["pos"]["x"]          = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(3)));
+    object["pos"]["y"]          = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(4)));
+    object["pos"]["z"]          = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(0)));
+    Kestrum::PropertyTree& list = json["objects"]["unknownObjects"];
+    if (!list.isList())
+        list.convertToList();
+    list.getList().push_back(object);
+    list.getList().push_back(object);
+    list.getList().back()["pos"]["x"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(5)));
+    writeText(tmp / "map.json", Kestrum::writeJsonToBuffer(json, false));
+
+    const auto result =
+        renderTool(tmp, {"--input", (tmp / "map.json").string(), "--output-png-surface", (tmp / "s.png").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto lines = result.errLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                  [](const std::string& line) {
+                      return line.find("The database has no object def 'zzznodef'; its objects are drawn as placeholders")
+                          != std::string::npos;
+                  }),
+        1)
+        << result.err;
+    const QImage image(QString::fromStdString((tmp / "s.png").string()));
+    for (int x : {3, 5}) {
+        const QColor pixel = image.pixelColor(x * 32 + 8, 4 * 32 + 16);
+        EXPECT_GT(pixel.red(), 200) << x;
+        EXPECT_LT(pixel.green(), 60) << x;
+        EXPECT_GT(pixel.blue(), 200) << x;
+    }
+
+    const auto strict = renderTool(tmp, {"--input", (tmp / "map.json").string(), "--strict", "1"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_THAT(strict.err, HasSubstr("The database has no object defs for: zzznodef"));
 }

@@ -19,6 +19,7 @@
 #include "BattleFieldItem.hpp"
 #include "BattleWidget.hpp"
 #include "FileIOUtils.hpp"
+#include "FlatButton.hpp"
 #include "LibraryMetaTypes.hpp"
 #include "HeroLevelupDialog.hpp"
 #include "RandomGenerator.hpp"
@@ -42,11 +43,13 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QGraphicsItemGroup>
 #include <QtWidgets/QLabel>
+#include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace Zarovia;
@@ -479,27 +482,88 @@ TEST(SkirmishWindow, ABattleClosedAtOnceNeverStarts)
     EXPECT_EQ(f.window->replays()->rowCount(), 1);
 }
 
-TEST(SkirmishWindow, ThreeLevelUpsInARow)
+namespace {
+
+int skillPoints(const Core::AdventureHero& hero)
+{
+    int points = 0;
+    for (const Core::HeroSkill& entry : hero.secSkills)
+        points += entry.level + 1;
+    return points;
+}
+
+// The choice buttons of the level-up dialog are its two 42 x 42 flat buttons; the third one is OK.
+std::vector<Gui::FlatButton*> levelupButtons(const Gui::HeroLevelupDialog& dialog)
+{
+    std::vector<Gui::FlatButton*> choices, ok;
+    for (Gui::FlatButton* button : dialog.findChildren<Gui::FlatButton*>())
+        (button->size() == QSize(42, 42) ? choices : ok).push_back(button);
+    choices.insert(choices.end(), ok.begin(), ok.end());
+    return choices;
+}
+
+}
+
+// The level-up dialog only reports the user's answer and stays open: the program goes on to the
+// next level at a click on a choice and OK, at Escape and at a close request, one dialog for all.
+TEST(SkirmishWindow, LevelUpsGoOnAtTheUsersAnswer)
 {
     WindowFixture f;
     f.setArmies();
     auto& hero      = f.window->setup().att.hero;
     hero.experience = Core::GeneralEstimation::getExperienceForLevel(hero.level + 3);
-    std::vector<int> levels;
-    QTimer           accepter;
-    QObject::connect(&accepter, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<Gui::HeroLevelupDialog*>(QApplication::activeModalWidget())) {
-            levels.push_back(f.window->setup().att.hero.level);
-            dialog->done(QDialog::Accepted); // no skill chosen
+    const int start = hero.level;
+
+    std::vector<int>                        levels; // the level each answer was given at
+    std::vector<int>                        points; // the skill points before each answer
+    std::set<const Gui::HeroLevelupDialog*> dialogs;
+    int                                     waited = 0, unstuck = 0;
+    QTimer                                  poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<Gui::HeroLevelupDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (!levels.empty() && levels.back() == hero.level) {
+            // The answer did not reach the program; free it so that the test ends.
+            if (++waited > 100) {
+                ++unstuck;
+                waited = 0;
+                dialog->done(QDialog::Accepted);
+            }
+            return;
+        }
+        waited = 0;
+        dialogs.insert(dialog);
+        levels.push_back(hero.level);
+        points.push_back(skillPoints(hero));
+        const auto buttons = levelupButtons(*dialog);
+        ASSERT_EQ(buttons.size(), 3u);
+        switch (levels.size()) {
+            case 1:
+                // The second choice where there are two, then OK.
+                if (buttons[1]->isVisible())
+                    QTest::mouseClick(buttons[1], Qt::LeftButton);
+                ASSERT_TRUE(buttons[2]->isEnabled());
+                QTest::mouseClick(buttons[2], Qt::LeftButton);
+                break;
+            case 2: QTest::keyClick(dialog, Qt::Key_Escape); break;
+            default: dialog->close(); break;
         }
     });
-    accepter.start(10);
-    const int start = hero.level;
+    poll.start(10);
     f.window->showLevelups(true);
-    accepter.stop();
-    // Each dialog shows the level just reached.
+    poll.stop();
+
+    EXPECT_EQ(unstuck, 0) << "an answer left the program waiting";
     EXPECT_EQ(levels, (std::vector<int>{start + 1, start + 2, start + 3}));
-    EXPECT_EQ(f.window->setup().att.hero.level, start + 3);
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(hero.level, start + 3);
+    // OK learnt the chosen skill.
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[1], points[0] + 1);
+    // The dialog is gone once no level is due.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<Gui::HeroLevelupDialog*>(widget));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "SetupWindow.hpp"
 #include "SoundTestWidget.hpp"
 
+#include "AppDataFolder.hpp"
 #include "DesktopPlatform.hpp"
 #include "InstallFixtures.hpp"
 #include "QtTestUtils.hpp"
@@ -14,8 +15,11 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 
@@ -73,7 +77,6 @@ TEST(Launcher, StartsEachProgramFromItsFolderAndReportsAMissingOne)
     const auto folder = tmp / "install";
     const auto record = tmp / "started.txt";
     writeFakeProgram(folder / "SkirmishBench", record);
-    writeFakeProgram(folder / "ClassicImporter", record);
     // A program of the same name on the search path is never taken for a missing one.
     writeFakeProgram(tmp / "path/ScenarioStudio", tmp / "from-path.txt");
     EnvOverride path("PATH", (tmp / "path").string() + ":" + std::getenv("PATH"));
@@ -93,18 +96,12 @@ TEST(Launcher, StartsEachProgramFromItsFolderAndReportsAMissingOne)
 
     child<QCheckBox>(window, "checkBoxEmulator")->setChecked(true); // read by nothing
     child<QPushButton>(window, "pushButtonEmulator")->click();
-    child<QPushButton>(window, "pushButtonConverter")->click();
     child<QPushButton>(window, "pushButtonEmulator")->click();
-    ASSERT_TRUE(waitForLines(record, 3));
-    auto lines = recordLines(record);
-    std::sort(lines.begin(), lines.end());
-    const std::string emulator  = (folder / "SkirmishBench").string() + "|",
-                      converter = (folder / "ClassicImporter").string() + "|";
-    EXPECT_THAT(lines[0], ::testing::StartsWith(converter));
-    EXPECT_THAT(lines[1], ::testing::StartsWith(emulator));
-    EXPECT_THAT(lines[2], ::testing::StartsWith(emulator));
-    for (const auto& line : lines)
+    ASSERT_TRUE(waitForLines(record, 2));
+    for (const auto& line : recordLines(record)) {
+        EXPECT_THAT(line, ::testing::StartsWith((folder / "SkirmishBench").string() + "|"));
         EXPECT_TRUE(line.ends_with("|")) << "no arguments: " << line;
+    }
 
     MessageBoxCatcher missing;
     child<QPushButton>(window, "pushButtonGenerator")->click();
@@ -113,8 +110,121 @@ TEST(Launcher, StartsEachProgramFromItsFolderAndReportsAMissingOne)
     EXPECT_FALSE(fs::exists(tmp / "from-path.txt"));
     EXPECT_TRUE(window.isVisible());
 
+    MessageBoxCatcher noConverter;
+    child<QPushButton>(window, "pushButtonConverter")->click();
+    EXPECT_EQ(noConverter.text, "The program " + q(folder / "ClassicImporter") + " is missing.");
+
     child<QPushButton>(window, "pushButtonClose")->click();
     EXPECT_FALSE(window.isVisible());
+}
+
+namespace {
+
+// A launcher over a fake converter that records its arguments, prints what the importer prints,
+// runs the extra commands and ends with the given code; no installation to be found but the one
+// given.
+struct ConverterFixture {
+    TempDir       tmp;
+    fs::path      folder = tmp / "install";
+    fs::path      record = tmp / "started.txt";
+    AppDataFolder appData;
+    EnvOverride   home{"HOME", (tmp / "home").string()};
+    EnvOverride   config{"XDG_CONFIG_HOME", (tmp / "config").string()};
+    EnvOverride   wine{"WINEPREFIX", (tmp / "none").string()};
+    EnvOverride   root;
+
+    explicit ConverterFixture(const fs::path& gameRoot, int exitCode = 0, const std::string& extra = "")
+        : root("ZAROVIA_HEROES_ROOT", gameRoot.string())
+    {
+        fs::create_directories(folder);
+        writeText(folder / "ClassicImporter",
+            "#!/bin/sh\necho \"$*\" >> '" + record.string() + "'\necho 'SoD detected:1'\necho '[1 / 2]'\n"
+                + "echo 'bad.def ERROR: broken' >&2\nprintf '[2 / 2]\\n'\n" + extra + "\nexit " + std::to_string(exitCode)
+                + "\n");
+        fs::permissions(folder / "ClassicImporter", fs::perms::owner_all);
+    }
+
+    QDialog* run(LauncherWindow& window) const
+    {
+        child<QPushButton>(window, "pushButtonConverter")->click();
+        return window.findChild<QDialog*>("ImportDialog");
+    }
+
+    std::string arguments(const fs::path& gameRoot) const
+    {
+        return "--heroesRoot " + gameRoot.string() + " --archiveExtractRoot " + (appData.folder() / "Archives").string()
+            + " --mainExtractRoot " + (appData.folder() / "Resources").string();
+    }
+};
+
+QString statusWhenDone(QDialog* dialog)
+{
+    auto* status = child<QLabel>(*dialog, "labelStatus");
+    auto* button = child<QPushButton>(*dialog, "pushButtonStop");
+    spinUntil([&] { return button->text() == "Close"; });
+    return status->text();
+}
+
+}
+
+TEST(Launcher, ResourceConverterImportsTheFoundInstallationIntoTheUsersFolders)
+{
+    TempDir          game;
+    ConverterFixture f(game.path());
+    fs::create_directories(game / "Data");
+    LauncherWindow window(q(f.folder));
+    window.show();
+    QDialog* dialog = f.run(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_THAT(child<QLabel>(*dialog, "labelStatus")->text().toStdString(), HasSubstr(game.path().string()));
+    EXPECT_TRUE(statusWhenDone(dialog).endsWith("\nFinished. The programs show the imported pictures from their next start."));
+    ASSERT_TRUE(waitForLines(f.record, 1));
+    EXPECT_EQ(recordLines(f.record), std::vector<std::string>{f.arguments(game.path())});
+    // Messages and errors in the log, progress only in the status line.
+    EXPECT_EQ(child<QPlainTextEdit>(*dialog, "textLog")->toPlainText().split('\n'),
+        QStringList({"SoD detected:1", "bad.def ERROR: broken"}));
+    child<QPushButton>(*dialog, "pushButtonStop")->click();
+    EXPECT_FALSE(dialog->isVisible());
+
+    // A failing run says so, and a stopped one.
+    ConverterFixture failing(game.path(), 3);
+    LauncherWindow   second(q(failing.folder));
+    EXPECT_TRUE(statusWhenDone(failing.run(second)).endsWith("\nThe converter failed (exit code 3); its messages are below."));
+    ConverterFixture slow(game.path(), 0, "exec sleep 60");
+    LauncherWindow   third(q(slow.folder));
+    QDialog*         running = slow.run(third);
+    auto*            status  = child<QLabel>(*running, "labelStatus");
+    ASSERT_TRUE(spinUntil([&] { return status->text().endsWith("2 of 2 done"); }));
+    EXPECT_EQ(child<QPushButton>(*running, "pushButtonStop")->text(), "Stop");
+    child<QPushButton>(*running, "pushButtonStop")->click();
+    EXPECT_TRUE(statusWhenDone(running).endsWith("\nThe converter was stopped before it finished. Start it again to go on."));
+}
+
+TEST(Launcher, ResourceConverterAsksForTheInstallationWhenNoneIsFound)
+{
+    ConverterFixture f({});
+    TempDir          chosen;
+    LauncherWindow   window(q(f.folder));
+    window.show();
+    {
+        // Cancelled: nothing starts.
+        ModalDialogHandler cancel([](QDialog* dialog) { dialog->reject(); });
+        EXPECT_EQ(f.run(window), nullptr);
+        EXPECT_EQ(cancel.runs(), 1);
+    }
+    ModalDialogHandler choose([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->setDirectory(q(chosen.path()));
+        files->selectFile(q(chosen.path()));
+        dialog->accept();
+    });
+    QDialog*           dialog = f.run(window);
+    ASSERT_NE(dialog, nullptr);
+    statusWhenDone(dialog);
+    ASSERT_TRUE(waitForLines(f.record, 1));
+    EXPECT_EQ(recordLines(f.record), std::vector<std::string>{f.arguments(chosen.path())});
 }
 
 namespace {

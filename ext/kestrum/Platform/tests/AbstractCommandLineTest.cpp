@@ -140,3 +140,35 @@ TEST(AbstractCommandLine, HelpText)
 
     EXPECT_EQ(AbstractCommandLine({}, {}).getHelp(), " --option1 value1 [--option2 value2 ] ... , possible options:\n");
 }
+
+// "--help" asks for help only where a key stands; as an option's value it is that value.
+TEST(AbstractCommandLine, HelpOnlyInAKeyPlace)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool                     help;
+    } cases[] = {
+        {{"--help"}, true},
+        {{"--help", "--input", "a"}, true},
+        {{"--input", "a", "--help"}, true},
+        {{"--input", "a", "--help", "x"}, true},
+        {{"--input", "--help"}, false},
+        {{"--input", "--help", "--tasks", "load"}, false},
+        {{"--tasks", "load", "--input", "--help"}, false},
+        {{"--input", "a", "--tasks", "--help"}, false},
+        {{"-help"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& arg : c.args)
+            line += arg + " ";
+        EXPECT_EQ(AbstractCommandLine::asksForHelp(c.args), c.help) << line;
+    }
+
+    // The value is stored as given.
+    auto               line = makeToolLine();
+    std::ostringstream errors;
+    ASSERT_TRUE(line.parseArgs(errors, std::vector<std::string>{"--input", "--help"}));
+    EXPECT_EQ(line.getArg("input", ""), "--help");
+}

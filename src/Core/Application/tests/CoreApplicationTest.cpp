@@ -122,16 +122,18 @@ TEST_F(CoreApplicationTest, PackBesideTheBinaryWinsOverPerUserPackOfTheSameId)
     EXPECT_NE(app.getDatabaseContainer()->getDatabase({"fixture"}), nullptr);
 }
 
-// A root the frame was told to scan that is missing still loads, but leaves a warning.
-TEST_F(CoreApplicationTest, MissingPackRootIsWarnedAbout)
+// A missing per-user root still loads: nothing was imported yet, which is only noted.
+TEST_F(CoreApplicationTest, MissingPerUserPackRootIsNoted)
 {
     CoreApplication app;
     app.setLoadUserMods(true);
+    EXPECT_EQ(app.getUserResourcesDir(), userRoot());
     LogCapture log;
     EXPECT_TRUE(app.load());
 
     const std::vector<LogLine> expected{kStartEnd[0],
-        {4, "CoreApplication::load - resource pack folder '" + userRoot().string() + "' does not exist"}, kStartEnd[1]};
+        {5, "CoreApplication::load - no imported resource packs, the folder '" + userRoot().string() + "' does not exist"},
+        kStartEnd[1]};
     EXPECT_EQ(frameLines(log), expected);
     EXPECT_TRUE(app.getResourceLibrary()->hasResource(ResourceType::DatabaseIndex, "fixture"));
 }

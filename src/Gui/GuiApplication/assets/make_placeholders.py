@@ -4,10 +4,17 @@
 back_brown.png: a 64 x 64 brown background texture (tileable value noise);
 corner.png: a 24 x 24 golden corner ornament for the top-left corner of a frame;
 Battle/replayPlay.png, replayPause.png, replayNext.png, replayStop.png: 32 x 24 golden symbols
-of the battle replay buttons (a triangle, two bars, a triangle before a bar, a square).
+of the battle replay buttons (a triangle, two bars, a triangle before a bar, a square);
+Battle/attack.png, defense.png, shoots.png, damage.png, hp.png, speed.png: 20 x 20 symbols of the
+unit card's stat rows (a sword, a shield, an arrow, a burst, a heart, two chevrons);
+Application/puppet_back.png: the 273 x 332 background of the hero's artifact doll, a figure whose
+head, hands and feet lie behind the helm, weapon, shield and boots slots;
+Application/Logo/64.png, 64_battle.png, 64_map.png: 64 x 64 window icons (a "Z", crossed swords,
+a compass rose on a framed disc).
 Run it from this folder; the output is deterministic.
 """
 import math
+import os
 import struct
 import zlib
 
@@ -128,6 +135,166 @@ def replay_icons():
         write_png('Battle/%s.png' % name, width, height, rows, True)
 
 
+# Shapes as signed distances (negative inside), painted with 4 x 4 samples along their edges.
+
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def capsule(ax, ay, bx, by, r):
+    def d(x, y):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(x - ax - t * dx, y - ay - t * dy) - r
+    return d
+
+
+def polygon(points):
+    def d(x, y):
+        inside = False
+        best = float('inf')
+        n = len(points)
+        for i in range(n):
+            (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                inside = not inside
+            best = min(best, capsule(ax, ay, bx, by, 0)(x, y))
+        return -best if inside else best
+    return d
+
+
+def union(*shapes):
+    return lambda x, y: min(shape(x, y) for shape in shapes)
+
+
+def star(cx, cy, outer, inner, spikes, turn=0.0):
+    points = []
+    for i in range(spikes * 2):
+        angle = turn + math.pi * i / spikes
+        r = outer if i % 2 == 0 else inner
+        points.append((cx + r * math.sin(angle), cy - r * math.cos(angle)))
+    return polygon(points)
+
+
+def canvas(width, height, colour=(0, 0, 0, 0)):
+    return [[list(colour) for _ in range(width)] for _ in range(height)]
+
+
+def paint(pixels, shape, colour, inset=0.0):
+    """Blends colour (r, g, b[, a]) over every pixel by the share of it inside shape, shrunk by inset."""
+    r, g, b = colour[:3]
+    a = colour[3] if len(colour) > 3 else 255
+    for y, row in enumerate(pixels):
+        for x, pixel in enumerate(row):
+            d = shape(x + 0.5, y + 0.5) + inset
+            if d >= 1.0:
+                continue
+            if d <= -1.0:
+                cover = 1.0
+            else:
+                cover = sum(shape(x + (i + 0.5) / 4, y + (j + 0.5) / 4) + inset < 0
+                            for i in range(4) for j in range(4)) / 16.0
+            if cover == 0:
+                continue
+            alpha = cover * a / 255.0
+            below = pixel[3] / 255.0
+            out = alpha + below * (1 - alpha)
+            for k, c in enumerate((r, g, b)):
+                pixel[k] = (c * alpha + pixel[k] * below * (1 - alpha)) / out if out else 0
+            pixel[3] = out * 255
+
+
+def emblem(pixels, shape, fill, edge, rim=1.0):
+    """A shape with an edge of the rim's width around it (grown outwards: inside a union the
+    distances are not exact, outside they are)."""
+    paint(pixels, shape, edge, -rim)
+    paint(pixels, shape, fill)
+
+
+def save(path, pixels):
+    rows = [[tuple(max(0, min(255, int(round(c)))) for c in pixel) for pixel in row] for row in pixels]
+    write_png(path, len(rows[0]), len(rows), rows, True)
+
+
+GOLD, GOLD_DARK = (255, 226, 120), (96, 66, 20)
+
+
+def stat_icons():
+    sword = union(capsule(6.5, 13.5, 16.5, 3.5, 1.5), capsule(3.5, 10.5, 9.5, 16.5, 1.3),
+                  capsule(6.0, 14.0, 3.2, 16.8, 1.2), circle(2.6, 17.4, 1.6))
+    shield = polygon([(3, 2.5), (17, 2.5), (17, 9.5), (10, 18), (3, 9.5)])
+    arrow = union(capsule(3, 17, 14, 6, 0.9), polygon([(17.5, 2.5), (10.5, 5.5), (14.5, 9.5)]),
+                  capsule(3, 17, 2.5, 12.5, 0.9), capsule(3, 17, 7.5, 17.5, 0.9),
+                  capsule(5.5, 14.5, 5, 10.5, 0.8), capsule(5.5, 14.5, 9.5, 15, 0.8))
+    burst = star(10, 10, 9.3, 4.0, 8)
+    heart = union(circle(6.6, 7.5, 4.1), circle(13.4, 7.5, 4.1), polygon([(2.9, 9.2), (17.1, 9.2), (10, 17.5)]))
+    chevrons = union(polygon([(2, 4), (6, 4), (11, 10), (6, 16), (2, 16), (7, 10)]),
+                     polygon([(9, 4), (13, 4), (18, 10), (13, 16), (9, 16), (14, 10)]))
+    icons = {
+        'attack': (sword, GOLD),
+        'defense': (shield, GOLD),
+        'shoots': (arrow, GOLD),
+        'damage': (burst, (255, 170, 70)),
+        'hp': (heart, (220, 60, 50)),
+        'speed': (chevrons, GOLD),
+    }
+    for name, (shape, fill) in icons.items():
+        pixels = canvas(20, 20)
+        emblem(pixels, shape, fill, GOLD_DARK)
+        if name == 'defense':
+            paint(pixels, union(capsule(10, 5, 10, 14, 0.9), capsule(6, 8.5, 14, 8.5, 0.9)), GOLD_DARK)
+        save('Battle/%s.png' % name, pixels)
+
+
+def puppet_back():
+    width, height = 273, 332
+    pixels = canvas(width, height)
+    # A dark panel, lighter towards its middle, with a thin golden rim.
+    for y, row in enumerate(pixels):
+        for x, pixel in enumerate(row):
+            edge = min(x, y, width - 1 - x, height - 1 - y)
+            fall = math.hypot((x - width / 2) / width, (y - height / 2) / height)
+            shade = max(0.55, 1.0 - fall * 0.9)
+            pixel[:] = [(30, 22, 14), (173, 140, 66)][edge] + (255,) if edge < 2 else [
+                64 * shade, 48 * shade, 31 * shade, 255]
+    # The figure: head behind the helm, hands behind the weapon and the shield, feet behind the boots.
+    figure = union(
+        circle(143, 26, 20),
+        capsule(143, 40, 143, 62, 8),
+        polygon([(104, 66), (182, 66), (172, 200), (114, 200)]),
+        capsule(108, 74, 76, 104, 10), capsule(76, 104, 54, 72, 8), circle(50, 66, 9),
+        capsule(178, 74, 194, 122, 10), capsule(194, 122, 198, 168, 8), circle(199, 176, 9),
+        capsule(128, 196, 126, 280, 11), capsule(158, 196, 160, 280, 11),
+        capsule(116, 292, 130, 292, 10), capsule(156, 292, 170, 292, 10))
+    emblem(pixels, figure, (88, 68, 44), (140, 110, 60), 2.0)
+    paint(pixels, capsule(118, 168, 168, 168, 3), (60, 45, 28))
+    save('Application/puppet_back.png', pixels)
+
+
+def logos():
+    def disc():
+        pixels = canvas(64, 64)
+        paint(pixels, circle(32, 32, 31), GOLD_DARK)
+        paint(pixels, circle(32, 32, 29.5), (230, 190, 90))
+        paint(pixels, circle(32, 32, 27), (110, 28, 24))
+        return pixels
+
+    z = union(capsule(19, 18, 45, 18, 3.5), capsule(45, 18, 19, 46, 3.5), capsule(19, 46, 45, 46, 3.5))
+    swords = union(
+        capsule(17, 17, 45, 45, 2.4), capsule(47, 17, 19, 45, 2.4),
+        capsule(37, 43, 43, 37, 2.0), capsule(21, 37, 27, 43, 2.0),
+        capsule(45, 45, 49, 49, 2.2), capsule(19, 45, 15, 49, 2.2))
+    rose = union(star(32, 32, 21, 5, 4), star(32, 32, 12, 4, 4, math.pi / 4))
+    for name, shape in (('64', z), ('64_battle', swords), ('64_map', rose)):
+        pixels = disc()
+        emblem(pixels, shape, GOLD, GOLD_DARK, 1.4)
+        save('Application/Logo/%s.png' % name, pixels)
+
+
+os.makedirs('Application/Logo', exist_ok=True)
 texture()
 corner()
 replay_icons()
+stat_icons()
+puppet_back()
+logos()

@@ -12,11 +12,13 @@
 #include "Database/IGameDatabaseContainer.hpp"
 
 #include <QtCore/QFile>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QSpinBox>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -190,6 +192,38 @@ TEST(GuiApplication, EveryServiceAndTheStyleOverTheFixtureDatabase)
     EXPECT_EQ(app.getMusicBox()->getEffectsVolume(), 55);
 
     QApplication::setStyle("Fusion");
+}
+
+// The packs the importer writes into the user's "Resources" folder, in the settings' pack order:
+// a later pack's sprite replaces an earlier one's of the same id.
+TEST(GuiApplication, ImportedPacksInTheUserFolderReachTheGraphicsLibrary)
+{
+    GuiAppFixture fixture;
+    const auto    writeSprite = [&](const std::string& pack, const std::string& id, int side) {
+        const auto folder = fixture.appData.folder() / "Resources" / (pack + ".zrmod") / "Units" / "Battle";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / (id + ".zrsprite.json")) << "{\"boundarySize\":{\"w\":" << side << ",\"h\":" << side
+                                                        << "},\"groups\":[{\"key\":2,\"value\":{\"frames\":[{}]}}]}";
+        QImage sheet(side, side, QImage::Format_RGBA8888);
+        sheet.fill(Qt::red);
+        ASSERT_TRUE(sheet.save(QString::fromStdString((folder / (id + ".png")).string())));
+    };
+    writeSprite("sod_res", "cpkman", 10);
+    writeSprite("hota_res", "cpkman", 20);
+    writeSprite("sod_res", "chalbd", 30);
+    fixture.writeIni({{"global/databaseIdList", "fixture"}});
+
+    Application& app = fixture.start({Option::GraphicsLibrary});
+    ASSERT_TRUE(app.load());
+    const struct {
+        const char* id;
+        int         side;
+    } found[] = {{"cpkman", 20}, {"chalbd", 30}};
+    for (const auto& f : found) {
+        const auto sprite = app.getGraphicsLibrary()->getObjectAnimation(f.id)->get();
+        ASSERT_NE(sprite, nullptr) << f.id;
+        EXPECT_EQ(sprite->getFramesForGroup(2)->m_boundarySize, QSize(f.side, f.side)) << f.id;
+    }
 }
 
 TEST(GuiApplication, AnExceptionWhereTheProgramStartsEndsItWithOne)

@@ -47,9 +47,10 @@ struct WidgetFixture : BattleViewFixture {
     }
 
     // A key press or release sent to the widget; whether it was accepted.
-    bool key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 nativeKey = 0)
+    bool key(
+        QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 nativeKey = 0, quint32 scanCode = 0)
     {
-        QKeyEvent event(type, key, modifiers, 0, nativeKey, 0);
+        QKeyEvent event(type, key, modifiers, scanCode, nativeKey, 0);
         event.setAccepted(false);
         QCoreApplication::sendEvent(widget.get(), &event);
         return event.isAccepted();
@@ -78,7 +79,7 @@ TEST(BattleWidget, Keys)
 
     f.key(QEvent::KeyPress, Qt::Key_W, Qt::ShiftModifier);
     EXPECT_TRUE(f.control->calls.empty());
-    // A Cyrillic layout: the key code differs, the native virtual key is W.
+    // A Cyrillic layout on Windows: the key code differs, the native virtual key is W.
     EXPECT_TRUE(f.key(QEvent::KeyPress, 0x0426, Qt::NoModifier, 'W'));
     EXPECT_EQ(f.control->calls, std::vector<std::string>{"doWait 1"});
     EXPECT_TRUE(f.key(QEvent::KeyPress, Qt::Key_D));
@@ -104,6 +105,53 @@ TEST(BattleWidget, Keys)
     widget.controlPlan()->setModifiers(Qt::AltModifier);
     EXPECT_TRUE(f.key(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier));
     EXPECT_EQ(widget.controlPlan()->m_modifiers, Qt::NoModifier);
+}
+
+// Key presses as X11 delivers them: Qt's key code, the keysym as the native virtual key and the X
+// keycode of the physical key as the scan code. A Latin letter is taken as it is labelled; a
+// layout without Latin letters falls back to the key's place.
+TEST(BattleWidget, ShortcutsUnderX11Layouts)
+{
+    WidgetFixture f;
+    f.battle.setStacks(
+        Side::Attacker, {{"sod.unit.archer", 10}, {"sod.unit.pikeman", 10}, {"sod.unit.griffin", 5}, {"sod.unit.swordsman", 5}});
+    f.battle.setStacks(Side::Defender,
+        {{"sod.unit.skeleton", 10}, {"sod.unit.walking_dead", 10}, {"sod.unit.wight", 5}, {"sod.unit.vampire", 5}});
+    f.battle.make();
+    BattleWidget& widget = f.makeWidget();
+    widget.show();
+    f.battle.manager->start();
+    ASSERT_TRUE(widget.controlWidget()->isHumanControl());
+
+    const struct {
+        const char* name;
+        int         key;
+        quint32     keysym;
+        quint32     keycode;
+        const char* call; // nullptr: the press is not a shortcut
+    } cases[] = {
+        {"US W", Qt::Key_W, 0x77, 25, "doWait"},
+        {"Russian D (ve)", 0x0412, 0x6d7, 40, "doGuard"},
+        {"Russian W (tse)", 0x0426, 0x6c3, 25, "doWait"},
+        {"Russian G (pe)", 0x041f, 0x6d0, 42, ""},
+        {"Russian Z place (ya)", 0x042f, 0x6d1, 52, nullptr},
+        {"AZERTY Z on the W place", Qt::Key_Z, 0x7a, 25, nullptr},
+        {"Russian D again", 0x0412, 0x6d7, 40, "doGuard"},
+        {"AZERTY W on the Z place", Qt::Key_W, 0x77, 52, "doWait"},
+        {"Dvorak E on the D place", Qt::Key_E, 0x65, 40, nullptr},
+        {"Dvorak D on the H place", Qt::Key_D, 0x64, 43, "doGuard"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t calls = f.control->calls.size();
+        EXPECT_EQ(f.key(QEvent::KeyPress, c.key, Qt::NoModifier, c.keysym, c.keycode), c.call != nullptr);
+        if (c.call && *c.call) {
+            ASSERT_EQ(f.control->calls.size(), calls + 1);
+            EXPECT_EQ(f.control->calls.back(), std::string(c.call) + " 1");
+        } else {
+            EXPECT_EQ(f.control->calls.size(), calls);
+        }
+    }
 }
 
 // A live battle accepts the dialog 1 ms after it finishes, not at once; a replayed one stays open.

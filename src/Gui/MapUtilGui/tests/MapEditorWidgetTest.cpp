@@ -309,6 +309,23 @@ TEST(MapEditorWidget, ScreenshotsWriteTheLevelsAndMinimapsAndFailOnAWriteError)
         EXPECT_FALSE(rig.editor->saveScreenshots(failing));
         EXPECT_FALSE(log.contains(5, "Loading "));
     }
+
+    // A minimap size of 0 matters only where a minimap is saved.
+    TempDir                         fourth;
+    MapEditorWidget::ScreenshotTask noMinimap;
+    noMinimap.m_inputPath     = maps.oneLevel.string();
+    noMinimap.m_outputSurface = (fourth / "surface.png").string();
+    noMinimap.m_minimapSize   = 0;
+    EXPECT_TRUE(rig.editor->saveScreenshots(noMinimap));
+    EXPECT_TRUE(std::filesystem::exists(noMinimap.m_outputSurface));
+    noMinimap.m_testOnly = true;
+    EXPECT_TRUE(rig.editor->saveScreenshots(noMinimap));
+    noMinimap.m_testOnly          = false;
+    noMinimap.m_outputMiniSurface = (fourth / "mini.png").string();
+    log.clear();
+    EXPECT_FALSE(rig.editor->saveScreenshots(noMinimap));
+    EXPECT_TRUE(log.contains(3, "Can not make a minimap of 0 pixels"));
+    EXPECT_FALSE(std::filesystem::exists(noMinimap.m_outputMiniSurface));
 }
 
 TEST(MapEditorWidget, ImagesAreHalvedUntilTheyFit)

@@ -5,6 +5,7 @@
 #include "ViewSettings.hpp"
 
 #include "GuiTestServices.hpp"
+#include "TestUtils.hpp"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -393,6 +394,65 @@ TEST(SpriteMapBuilder, PandorasEventsPlaceholdersAndGrails)
     EXPECT_EQ(onlyItemOfLayer(sprites, SpriteMap::Artifact).m_info.front().second, "avzgrail");
 }
 
+// An object whose def the database lacks is a placeholder over the map's own def, one tile
+// without it; each missing def is told once, and a strict build refuses them.
+TEST(SpriteMapBuilder, ObjectsOfDefsTheDatabaseLacksArePlaceholders)
+{
+    MapWorld               world;
+    ZRMap                  map = world.map(8, 6, 1, world.grass);
+    Core::LibraryObjectDef own;
+    own.id       = "avxhota1";
+    own.priority = 2;
+    own.blockMap = legacyMask({0, 1, 8}, 0, 1);
+    own.visitMap = legacyMask({1}, 1, 0);
+    map.m_objectDefs.push_back(own);
+    ZRUnknownObject first          = placed<ZRUnknownObject>(4, 4);
+    first.m_defId                  = "avxhota1";
+    first.m_defIndex.forcedIndex   = 0;
+    ZRUnknownObject second         = first;
+    second.m_pos                   = ZRPos(6, 4, 0);
+    ZRUnknownObject bare           = placed<ZRUnknownObject>(1, 1);
+    bare.m_defId                   = "zznodef";
+    ZRHero hero                    = placed<ZRHero>(6, 2);
+    hero.m_isRandom                = true; // "ahrandom", which the database lacks
+    hero.m_defIndex.forcedIndex    = 0;
+    map.m_objects.m_unknownObjects = {first, second, bare};
+    map.m_wanderingHeroes          = {hero};
+
+    LogCapture               log;
+    const SpriteMap          sprites = build(map);
+    std::vector<std::string> warnings;
+    for (const LogLine& line : log.upTo(4))
+        warnings.push_back(line.text);
+    EXPECT_THAT(warnings,
+        ElementsAre("The database has no object def 'ahrandom'; its objects are drawn as placeholders",
+            "The database has no object def 'avxhota1'; its objects are drawn as placeholders",
+            "The database has no object def 'zznodef'; its objects are drawn as placeholders"));
+
+    const auto decorations = itemsOfLayer(sprites, SpriteMap::Decoration);
+    ASSERT_EQ(decorations.size(), 3u);
+    for (const Item* item : decorations) {
+        EXPECT_TRUE(item->m_placeholder);
+        EXPECT_FALSE(item->m_sprite);
+    }
+    const Item& placeholder = *decorations[0]; // the two of priority 998 come first
+    EXPECT_EQ(std::make_pair(placeholder.m_x, placeholder.m_y), std::make_pair(4, 4));
+    EXPECT_EQ(placeholder.m_priority, 998);
+    EXPECT_EQ(placeholder.m_info, (Info{{"def", "avxhota1"}, {"placeholder", "the database has no such def"}}));
+    const auto& cells = sprites.m_planes[0].m_cells;
+    EXPECT_TRUE(cells.at(4).at(3).m_blocked);
+    EXPECT_TRUE(cells.at(3).at(4).m_blocked);
+    EXPECT_TRUE(cells.at(4).at(3).m_visitable);
+    EXPECT_FALSE(cells.at(4).at(4).m_visitable);
+    EXPECT_EQ(decorations[2]->m_mask, SpriteMap::oneTileMask());
+    // The hero's placeholder moves from its visit cell to the def's anchor as its sprite would.
+    const Item& heroItem = *itemsOfLayer(sprites, SpriteMap::Hero).at(0);
+    EXPECT_TRUE(heroItem.m_placeholder);
+    EXPECT_EQ(heroItem.m_x, 7);
+
+    EXPECT_EQ(buildError(map, true), "The database has no object defs for: ahrandom, avxhota1, zznodef");
+}
+
 TEST(SpriteMapBuilder, DebugTilesBecomeMarksWithPaletteColours)
 {
     EXPECT_EQ(makeDebugColor(5, 6, 200), QColor::fromHsv(210, 255, 255, 200));
@@ -486,12 +546,6 @@ TEST(SpriteMapBuilder, MalformedObjectsFailNamingTheObject)
              m.m_objects.m_artifactsRandom.push_back(artifact);
          },
             "Can not draw the random artifact 0 at (3, 3, 0): failed to find def id:"},
-        {[&](ZRMap& m) {
-             ZRUnknownObject object = placed<ZRUnknownObject>(3, 3);
-             object.m_defId         = "avxnope";
-             m.m_objects.m_unknownObjects.push_back(object);
-         },
-            "Can not draw the unknown object 0 at (3, 3, 0): failed to find def id:avxnope"},
         {[&](ZRMap& m) { m.m_tileMap.m_tiles.pop_back(); }, "The tile map holds 15 tiles for 4 x 4 x 1"},
     };
     for (const auto& c : cases) {

@@ -316,6 +316,35 @@ TEST(SpriteMapPainter, MissingSpritesAndLevelsDrawNothing)
     EXPECT_TRUE(recorder.pictures.empty());
 }
 
+TEST(SpriteMapPainter, PlaceholdersAreBoxesOverTheirMask)
+{
+    PaintRig rig;
+    rig.sized(4, 3);
+    rig.map.m_planes.resize(1);
+    rig.map.m_depth = 1;
+    Item placeholder;
+    placeholder.m_x           = 2;
+    placeholder.m_y           = 1;
+    placeholder.m_layer       = SpriteMap::Decoration;
+    placeholder.m_placeholder = true;
+    placeholder.m_mask.blocked.insert({0, 0});
+    placeholder.m_mask.blocked.insert({-1, 0});
+    placeholder.m_mask.visitable.insert({0, 0});
+    rig.map.addItem(placeholder);
+
+    QImage image = rig.paint();
+    EXPECT_TRUE(near(image.pixelColor(2 * 32 + 8, 32 + 16), QColor(255, 0, 255, 150)));
+    EXPECT_TRUE(near(image.pixelColor(1 * 32 + 8, 32 + 16), QColor(255, 0, 255, 150)));
+    EXPECT_EQ(image.pixelColor(3 * 32 + 8, 32 + 16).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(2 * 32 + 8, 2 * 32 + 16).alpha(), 0);
+
+    // A filter that leaves the item out dims it as it dims sprites.
+    rig.settings.m_layerFilter = {SpriteMap::Town};
+    image                      = rig.paint();
+    EXPECT_GT(image.pixelColor(2 * 32 + 8, 32 + 16).alpha(), 0);
+    EXPECT_LT(image.pixelColor(2 * 32 + 8, 32 + 16).alpha(), 60);
+}
+
 TEST(SpriteMapPainter, MinimapStretchesTheCellsOverTheSquare)
 {
     PaintRig rig;

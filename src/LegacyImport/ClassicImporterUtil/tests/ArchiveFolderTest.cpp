@@ -11,6 +11,7 @@
 using namespace Zarovia;
 using Zarovia::Testing::bytesOf;
 using Zarovia::Testing::errorOf;
+using Zarovia::Testing::LogCapture;
 using Zarovia::Testing::makeHdatRecord;
 using Zarovia::Testing::makeRecord;
 using Zarovia::Testing::TempDir;
@@ -207,26 +208,57 @@ TEST(ArchiveFolder, HostileNamesAreRefused)
     }
 }
 
-// Names equal but for case (or equal outright) would overwrite one another in the folder.
-TEST(ArchiveFolder, CollidingNamesAreReported)
+// Records whose names are equal but for case (or equal outright) are one file: the later one is
+// kept, both read back its bytes, and the clash is logged once.
+TEST(ArchiveFolder, RecordsOfOneFileKeepTheLaterOne)
 {
     struct Case {
         std::vector<std::string> names;
-        std::string              expected;
+        std::vector<std::string> files;
+        std::vector<std::string> readBack;
     };
     const std::vector<Case> cases = {
-        {{"abc.def", "ABC.def"}, "record #0 'abc.def' and record #1 'ABC.def' both go to 'ABC.def'"},
-        {{"x.wav", "y.wav", "x.wav"}, "record #0 'x.wav' and record #2 'x.wav' both go to 'x.wav'"},
-        {{"archive_index.zr.json"}, "the archive index and record #0 'archive_index.zr.json'"},
+        {{"good.def", "other.pcx", "GOOD.DEF"}, {"GOOD.DEF", "archive_index.zr.json", "other.pcx"},
+            {"GOOD.DEF#2", "other.pcx#1", "GOOD.DEF#2"}},
+        {{"x.wav", "y.wav", "x.wav"}, {"archive_index.zr.json", "x.wav", "y.wav"}, {"x.wav#2", "y.wav#1", "x.wav#2"}},
+        {{"a.def", "A.def", "a.DEF"}, {"a.DEF", "archive_index.zr.json"}, {"a.DEF#2", "a.DEF#2", "a.DEF#2"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.front());
+        TempDir    dir;
+        LogCapture log;
+        Archive    archive;
+        archive.m_format = Archive::BinaryFormat::LOD;
+        for (size_t i = 0; i < c.names.size(); ++i)
+            archive.m_records.push_back(makeRecord(c.names[i], "", c.names[i] + "#" + std::to_string(i)));
+        archive.writeToFolder(dir / "out", false);
+        EXPECT_EQ(filesIn(dir / "out"), c.files);
+        size_t clashes = 0;
+        for (const auto& line : log.lines())
+            clashes += line.text.find("are one file of the folder form; the later one is kept") != std::string::npos;
+        EXPECT_EQ(clashes, c.names.size() - c.files.size() + 1);
+
+        Archive back;
+        back.readFromFolder(dir / "out");
+        ASSERT_EQ(back.m_records.size(), c.names.size());
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            back.m_records[i].m_blob.load();
+            EXPECT_EQ(back.m_records[i].m_blob.m_data.ref(), bytesOf(c.readBack[i])) << i;
+            EXPECT_EQ(archive.m_records[i].m_blob.m_data.ref(), bytesOf(c.readBack[i])) << i;
+        }
+        EXPECT_EQ(back.m_records.front().m_basename, c.names.front()); // the index keeps every record
+    }
+}
+
+// A record can not take the place of the index, nor two HDAT records one file.
+TEST(ArchiveFolder, CollidingNamesAreReported)
+{
+    {
         TempDir dir;
         Archive archive;
-        for (const std::string& name : c.names)
-            archive.m_records.push_back(makeRecord(name, "", name));
+        archive.m_records.push_back(makeRecord("Archive_Index.zr.json", "", "x"));
         const std::string error = errorOf([&] { archive.writeToFolder(dir / "out", false); });
-        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
-        EXPECT_EQ(error.rfind("File name collision in the folder form: ", 0), 0u) << error;
+        EXPECT_EQ(error.rfind("File name collision in the folder form: the archive index and record #0", 0), 0u) << error;
         EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     }
 

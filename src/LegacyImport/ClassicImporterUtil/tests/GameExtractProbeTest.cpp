@@ -144,13 +144,17 @@ TEST(GameExtractProbe, ReportsMissingFfmpeg)
     EXPECT_EQ(probe.messages[1].first, "ffmpeg could not be run: no sound and no video will be converted.");
 }
 
-TEST(GameExtractMusic, CopiesKeepingExtensionsAndExistingTargets)
+// Each track becomes its lower-case stem + ".mp3": the first by name of one such target wins,
+// and a target already there is kept.
+TEST(GameExtractMusic, CopiesAsLowerCaseMp3KeepingExistingTargets)
 {
     TempDir tmp;
     file(tmp / "mp3/Theme.mp3", "a");
     file(tmp / "mp3/Theme.ogg", "b");
+    file(tmp / "mp3/MAINMENU.MP3", "menu");
+    file(tmp / "mp3/Win Battle.Mp3", "win");
     fs::create_directories(tmp / "mp3/folder");
-    file(tmp / "pack/Old.mp3", "kept");
+    file(tmp / "pack/old.mp3", "kept");
     file(tmp / "mp3/Old.mp3", "new");
 
     GameExtract::copyMusic(tmp / "mp3", tmp / "pack");
@@ -158,9 +162,11 @@ TEST(GameExtractMusic, CopiesKeepingExtensionsAndExistingTargets)
     for (const auto& entry : fs::directory_iterator(tmp / "pack"))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Old.mp3", "Theme.mp3", "Theme.ogg"}));
-    std::ifstream in(tmp / "pack/Old.mp3");
-    std::string   old;
-    in >> old;
-    EXPECT_EQ(old, "kept");
+    EXPECT_EQ(names, (std::vector<std::string>{"mainmenu.mp3", "old.mp3", "theme.mp3", "win battle.mp3"}));
+    for (const auto& [name, text] : {std::pair{"old.mp3", "kept"}, {"theme.mp3", "a"}, {"mainmenu.mp3", "menu"}}) {
+        std::ifstream in(tmp / "pack" / name);
+        std::string   content;
+        in >> content;
+        EXPECT_EQ(content, text) << name;
+    }
 }

@@ -200,7 +200,7 @@ TEST(GameExtractRun, FailuresAreReportedCountedAndRetried)
     const auto known = tables(tmp, "{}", "{}");
 
     ExtractRun first(root, tmp / "out", known);
-    EXPECT_EQ(first.failure, "Extraction finished with 4 failures: 1 archive, 1 sprite, 1 sound, 1 video");
+    EXPECT_EQ(first.failure, "Extraction finished with 4 failures: 1 archive, 1 sprite, 1 sound, 1 video, 0 translation");
     ASSERT_EQ(first.errors.size(), 4u);
     std::sort(first.errors.begin(), first.errors.end());
     EXPECT_EQ(first.errors[0].rfind(" ERROR: ", 0), 0u);
@@ -239,7 +239,7 @@ TEST(GameExtractRun, ForcedExtractionReplacesOnlyArchiveFolders)
     const auto known = tables(tmp, "{}", "{}");
 
     ExtractRun run(root, tmp / "out", known, true);
-    EXPECT_EQ(run.failure, "Extraction finished with 1 failures: 1 archive, 0 sprite, 0 sound, 0 video");
+    EXPECT_EQ(run.failure, "Extraction finished with 1 failures: 1 archive, 0 sprite, 0 sound, 0 video, 0 translation");
     ASSERT_EQ(run.errors.size(), 1u);
     EXPECT_NE(run.errors[0].find("exists and is not an archive folder"), std::string::npos) << run.errors[0];
     EXPECT_EQ(listing(tmp / "out/archives"), std::vector<std::string>{"h3bitmap_lod/mine.txt"});

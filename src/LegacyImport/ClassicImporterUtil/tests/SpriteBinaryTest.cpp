@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 using namespace Zarovia;
@@ -193,6 +195,89 @@ std::string handMadeDef()
     return head.data;
 }
 
+// How the blocks of a hand-laid DEF lie in the file.
+struct Layout {
+    const char*      name;
+    std::vector<int> frames;                     // block shown by each directory entry
+    std::vector<int> placement;                  // blocks in file order
+    std::vector<int> unreferencedBefore = {};    // blocks that have a block no entry names before them
+    bool             sizeCountsHeader   = false; // the size word includes the 32-byte header
+};
+
+// A one-group DEF whose 3 x 2 RLE1 blocks hold the pixel value 10 + block number. An unreferenced
+// block carries a header that does not read as a frame ("Unknown RLE variant:249").
+std::string laidOutDef(const Layout& layout)
+{
+    auto block = [&layout](int id) {
+        const auto v = static_cast<uint8_t>(10 + id);
+        Bytes      rle;
+        rle.u32(8).u32(10).u8(v).u8(2).u8(255).u8(2).u8(v).u8(v).u8(v);
+        Bytes out;
+        out.u32(static_cast<uint32_t>(rle.size() + (layout.sizeCountsHeader ? 32 : 0))).u32(1).u32(4).u32(3);
+        out.u32(3).u32(2).u32(1).u32(1).text(rle.data);
+        return out.data;
+    };
+    const std::string unreferenced = Bytes().u32(40).u32(249).u32(4).u32(3).zeros(56).data;
+
+    const size_t            count = layout.frames.size();
+    size_t                  at    = 784 + 16 + 17 * count;
+    std::map<int, uint32_t> offsets;
+    std::string             blocks;
+    for (int id : layout.placement) {
+        if (std::find(layout.unreferencedBefore.begin(), layout.unreferencedBefore.end(), id) != layout.unreferencedBefore.end())
+            blocks += unreferenced;
+        offsets[id] = static_cast<uint32_t>(at + blocks.size());
+        blocks += block(id);
+    }
+    Bytes file;
+    file.u32(0x42).u32(4).u32(3).u32(1);
+    for (int i = 0; i < 256; ++i)
+        file.u8(static_cast<uint8_t>(i)).u8(0).u8(0);
+    file.u32(2).u32(static_cast<uint32_t>(count)).u32(0).u32(0);
+    for (size_t k = 0; k < count; ++k)
+        file.name("f" + std::to_string(k));
+    for (int id : layout.frames)
+        file.u32(offsets.at(id));
+    EXPECT_EQ(file.size(), at);
+    return file.data + blocks;
+}
+
+// The palette index of every frame's first pixel, in directory order; a duplicate shows its original's.
+std::vector<int> shownValues(const LegacySprite& sprite)
+{
+    std::map<uint64_t, const LegacySprite::Frame*> byHeader;
+    for (const auto& group : sprite.m_groups)
+        for (const auto& frame : group.m_frames)
+            byHeader[frame.m_headerIndex] = &frame;
+    std::vector<int> values;
+    for (const auto& [index, frame] : byHeader) {
+        const LegacySprite::Frame* source = frame->m_isDuplicate ? byHeader.at(frame->m_dupHeaderIndex) : frame;
+        if (!source->m_hasBitmap) {
+            values.push_back(-1);
+            continue;
+        }
+        const auto rows = expanded(sprite.m_bitmaps.at(source->m_bitmapIndex));
+        values.push_back(rows.at(1).at(2).m_alphaOrGray == rows.at(0).at(0).m_alphaOrGray ? rows[0][0].m_alphaOrGray : -2);
+    }
+    return values;
+}
+
+// The sprite switched to images, saved in the native form and loaded back.
+Gui::Sprite nativeSprite(LegacySprite sprite)
+{
+    TempDir dir;
+    sprite.setEmbeddedBitmapData(false, true);
+    sprite.saveGuiSprite(dir / "sprite.zrsprite.json", Kestrum::PropertyTree());
+    Gui::Sprite gui;
+    gui.load(dir / "sprite.zrsprite.json");
+    return gui;
+}
+
+std::string realDef(const std::string& name)
+{
+    return Kestrum::readFileIntoBuffer(std::filesystem::path(ZR_TEST_DATA_DIR) / "graphics" / name);
+}
+
 }
 
 TEST(SpriteBinary, GeneratedDefRoundTripsForEveryCodec)
@@ -264,15 +349,101 @@ TEST(SpriteBinary, HandMadeDefReadsAndWritesBackByteForByte)
     EXPECT_EQ(writeSprite(fromJson), bytes);
 
     // and the native sprite shows the duplicate with the picture of its original
-    TempDir      dir;
-    LegacySprite images = sprite;
-    images.setEmbeddedBitmapData(false, true);
-    images.saveGuiSprite(dir / "odd.zrsprite.json", Kestrum::PropertyTree());
-    Gui::Sprite gui;
-    gui.load(dir / "odd.zrsprite.json");
-    const auto duplicate = gui.getFramesForGroup(4)->m_frames[1];
+    const Gui::Sprite gui       = nativeSprite(sprite);
+    const auto        duplicate = gui.getFramesForGroup(4)->m_frames[1];
     EXPECT_EQ(rgba(duplicate.m_pixmap).pixelColor(0, 1), QColor(8, 0, 247, 255));
     EXPECT_EQ(gui.m_groups.at(4).m_frames[0].m_bitmapSize, QSize(2, 2));
+}
+
+TEST(SpriteBinary, FramesAreReadAtTheirDirectoryOffsets)
+{
+    const Layout layouts[] = {
+        {"back to back", {0, 1, 2}, {0, 1, 2}},
+        {"out of directory order", {0, 1, 2}, {2, 0, 1}},
+        {"shared blocks", {1, 0, 1, 2, 0}, {0, 1, 2}},
+        {"unreferenced blocks", {0, 1, 2}, {0, 1, 2}, {1, 2}},
+        {"unreferenced first block", {0, 1}, {0, 1}, {0}},
+        {"size counts the header", {0, 1, 2}, {1, 2, 0}, {}, true},
+        {"all at once", {2, 0, 2, 1, 0}, {1, 2, 0}, {2, 0}, true},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::vector<int> expected;
+        for (int id : layout.frames)
+            expected.push_back(10 + id);
+        const LegacySprite sprite = readSprite("laid.def", laidOutDef(layout));
+        EXPECT_EQ(shownValues(sprite), expected);
+        // the rank by offset is the order the writer keeps
+        for (const auto& frame : sprite.m_groups[0].m_frames)
+            if (!frame.m_isDuplicate)
+                EXPECT_EQ(frame.m_binaryOrder,
+                    size_t(std::find(layout.placement.begin(), layout.placement.end(), layout.frames[frame.m_headerIndex])
+                        - layout.placement.begin()));
+
+        // written back, every frame keeps its picture, and the written file is stable
+        const std::string  written = writeSprite(sprite);
+        const LegacySprite again   = readSprite("laid.def", written);
+        EXPECT_EQ(shownValues(again), expected);
+        EXPECT_EQ(writeSprite(again), written);
+    }
+
+    Layout      past{"past the end", {0, 1}, {0, 1}};
+    std::string bytes            = laidOutDef(past);
+    bytes[784 + 16 + 2 * 13 + 7] = '\x7f'; // the second offset now lies far behind the file
+    EXPECT_NE(errorOf([&] { readSprite("laid.def", bytes); }).find("is past the end of the file of"), std::string::npos);
+    // the block before it ends at the end of the file, so a huge size is refused before anything is allocated
+    bytes[784 + 16 + 2 * 17 + 3] = '\x7f';
+    EXPECT_EQ(
+        errorOf([&] { readSprite("laid.def", bytes); }), "Frame data of 2130706447 bytes exceeds the 62 bytes left in its block");
+
+    // a size that fits neither with nor without the header is refused
+    Layout      last{"last block", {0}, {0}};
+    std::string tooLong    = laidOutDef(last);
+    tooLong[784 + 16 + 17] = 60;
+    EXPECT_EQ(errorOf([&] { readSprite("laid.def", tooLong); }), "Frame data of 60 bytes exceeds the 15 bytes left in its block");
+}
+
+TEST(SpriteBinary, RealDefsKeepEveryFrameThroughTheWriter)
+{
+    struct Case {
+        const char* file;
+        size_t      groups, frames, pictures;
+        bool        writtenAsRead; // blocks back to back with the size word as the writer writes it
+    };
+    const Case cases[] = {
+        {"CARMADL.def", 18, 131, 118, false},
+        {"nymph.def", 14, 102, 71, true},
+        {"CPKMAN.def", 15, 85, 64, true},
+        {"grastl.def", 1, 79, 79, true},
+        {"AVWalmb.def", 1, 25, 12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string  bytes  = realDef(c.file);
+        const LegacySprite sprite = readSprite(c.file, bytes);
+        size_t             frames = 0;
+        for (const auto& group : sprite.m_groups)
+            frames += group.m_frames.size();
+        EXPECT_EQ(sprite.m_groups.size(), c.groups);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(sprite.m_bitmaps.size(), c.pictures);
+        const std::vector<int> shown = shownValues(sprite);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), -1), 0) << "every frame shows a picture";
+
+        const std::string  written = writeSprite(sprite);
+        const LegacySprite again   = readSprite(c.file, written);
+        ASSERT_EQ(again.m_bitmaps.size(), sprite.m_bitmaps.size());
+        for (size_t k = 0; k < sprite.m_bitmaps.size(); ++k)
+            ASSERT_EQ(expanded(again.m_bitmaps[k]), expanded(sprite.m_bitmaps[k])) << k;
+        EXPECT_EQ(shownValues(again), shown);
+        EXPECT_EQ(writeSprite(again), written);
+        if (c.writtenAsRead) {
+            EXPECT_EQ(written, bytes);
+        }
+
+        // and the native sprite made of it has every group
+        EXPECT_EQ(nativeSprite(sprite).m_groups.size(), c.groups);
+    }
 }
 
 TEST(SpriteBinary, TrailingBytesAndNameFields)
@@ -544,6 +715,8 @@ TEST(SpriteBinary, DISABLED_WriteFuzzSeeds)
     seed("def_rle1", 0, writeSprite(generatedDef(Bitmap::Compression::RLE1)));
     seed("def_rle2", 0, writeSprite(generatedDef(Bitmap::Compression::RLE2)));
     seed("def_rle3", 0, writeSprite(generatedDef(Bitmap::Compression::RLE3)));
+    seed("def_laid_out", 0, laidOutDef({"", {2, 0, 2, 1, 0}, {1, 2, 0}, {2, 0}, true}));
+    seed("def_unreferenced", 0, laidOutDef({"", {0, 1, 2}, {2, 0, 1}, {0, 1}}));
 
     LegacySprite def32 = generatedDef(Bitmap::Compression::None);
     def32.m_format     = LegacySprite::BinaryFormat::DEF32;

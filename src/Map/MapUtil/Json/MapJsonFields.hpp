@@ -140,6 +140,13 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRDebugTile> {
     }
 };
 
+// A tree kept as it is, such as the legacy data of an unknown object.
+template<>
+struct Kestrum::Reflection::MetaInfo<Kestrum::PropertyTree> {
+    static void readValue(const PropertyTreeReader&, const PropertyTree& node, PropertyTree& value) { value = node; }
+    static void writeValue(const PropertyTreeWriter&, const PropertyTree& value, PropertyTree& node) { node = value; }
+};
+
 // Stored as the record map itself: reading wraps the node as {"data": node}, writing keeps what
 // was written under "data" ({} when it was left out).
 template<class R>
@@ -214,15 +221,16 @@ MAPJSON_OBJECT(ZRRandomArtifact, commonObjectFields, Field{"type", &T::m_type},
     Field{"messageWithBattle", &T::m_messageWithBattle}, Field{"pickupCondition1", &T::m_pickupCondition1},
     Field{"pickupCondition2", &T::m_pickupCondition2})
 MAPJSON_OBJECT(ZRPandora, commonObjectFields, Field{"reward", &T::m_reward}, Field{"key", &T::m_key},
-    Field{"openPandora", &T::m_openPandora}, Field{"messageWithBattle", &T::m_messageWithBattle})
+    Field{"openPandora", &T::m_openPandora}, Field{"messageWithBattle", &T::m_messageWithBattle},
+    Field{"unknown1", &T::m_unknown1})
 MAPJSON_OBJECT(ZRMonster, commonObjectFields, Field{"id", &T::m_id}, Field{"count", &T::m_count},
     Field{"randomLevel", &T::m_randomLevel}, Field{"aggressionMin", &T::m_aggressionMin},
     Field{"aggressionMax", &T::m_aggressionMax}, Field{"joinOnlyForMoney", &T::m_joinOnlyForMoney},
     Field{"joinPercent", &T::m_joinPercent}, Field{"neverFlees", &T::m_neverFlees}, Field{"notGrowingTeam", &T::m_notGrowingTeam},
     Field{"questIdentifier", &T::m_questIdentifier}, Field{"guardValue", &T::m_guardValue},
     Field{"quantityMode", &T::m_quantityMode}, Field{"quantityByAiValue", &T::m_quantityByAiValue},
-    Field{"hasMessage", &T::m_hasMessage}, Field{"reward", &T::m_reward}, Field{"message", &T::m_message},
-    Field{"upgradedStack", &T::m_upgradedStack}, Field{"splitStackExact", &T::m_splitStackExact},
+    Field{"aggressionExact", &T::m_aggressionExact}, Field{"hasMessage", &T::m_hasMessage}, Field{"reward", &T::m_reward},
+    Field{"message", &T::m_message}, Field{"upgradedStack", &T::m_upgradedStack}, Field{"splitStackExact", &T::m_splitStackExact},
     Field{"splitStackType", &T::m_splitStackType})
 MAPJSON_OBJECT(ZRBank, commonObjectFields, Field{"id", &T::m_id}, Field{"upgradedStack", &T::m_upgradedStack},
     Field{"guardsVariant", &T::m_guardsVariant}, Field{"artifacts", &T::m_artifacts})
@@ -240,7 +248,7 @@ MAPJSON_OBJECT(ZRHeroPlaceholder, commonObjectFields, Field{"player", &T::m_play
     Field{"powerRank", &T::m_powerRank}, Field{"hasArmy", &T::m_hasArmy}, Field{"garison", &T::m_garison},
     Field{"bagSlots", &T::m_bagSlots})
 MAPJSON_OBJECT(ZRObstacle, commonObjectFields, Field{"id", &T::m_id})
-MAPJSON_OBJECT(ZRUnknownObject, commonObjectFields, Field{"defId", &T::m_defId})
+MAPJSON_OBJECT(ZRUnknownObject, commonObjectFields, Field{"defId", &T::m_defId}, Field{"legacyData", &T::m_legacyData})
 MAPJSON_OBJECT(ZRGrail, commonObjectFields, Field{"radius", &T::m_radius})
 MAPJSON_OBJECT(ZRSign, commonVisitableFields, Field{"text", &T::m_text})
 MAPJSON_OBJECT(ZRVisitable, commonVisitableFields, Field{"customChoice", &T::m_customChoice},

@@ -426,7 +426,8 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
     zeroPadding(stream, 31);
     if (features.m_hotaHeader) {
         stream >> m_hotaVer.m_allowSpecialWeeks;
-        zeroPadding(stream, 6);
+        if (m_hotaVer.m_ver1 >= 1)
+            zeroPadding(stream, 6);
         if (m_hotaVer.m_ver1 >= 3)
             stream >> m_hotaVer.m_roundLimit;
         if (m_hotaVer.m_ver1 >= 5)
@@ -546,7 +547,9 @@ void H3MMap::writeBinary(ByteOrderDataStream& stream) const
     }
     zeros(stream, 31);
     if (features.m_hotaHeader) {
-        stream << m_hotaVer.m_allowSpecialWeeks << uint16_t(16) << uint32_t(0);
+        stream << m_hotaVer.m_allowSpecialWeeks;
+        if (m_hotaVer.m_ver1 >= 1)
+            stream << uint16_t(16) << uint32_t(0);
         if (m_hotaVer.m_ver1 >= 3)
             stream << m_hotaVer.m_roundLimit;
         if (m_hotaVer.m_ver1 >= 5)

@@ -763,6 +763,8 @@ void H3MToZRConverter::convertObject(
         ZRUnknownObject out;
         common(out);
         out.m_defId = U.id;
+        if (object.m_impl && !dynamic_cast<const MapObjectSimple*>(object.m_impl.get()))
+            object.m_impl->toJson(out.m_legacyData);
         lists.m_unknownObjects.push_back(std::move(out));
         Kestrum::Logger(Kestrum::LogLevel::Warning) << "unknown def:" << describeDef(U);
     };
@@ -826,6 +828,7 @@ void H3MToZRConverter::convertObject(
             common(out);
             out.m_reward            = convertReward(record.m_reward);
             out.m_messageWithBattle = convertMessageWithBattle(record.m_message);
+            out.m_unknown1          = record.m_unknown1;
             lists.m_pandoras.push_back(std::move(out));
             return;
         }
@@ -1037,12 +1040,16 @@ void H3MToZRConverter::convertObject(
             out.m_notGrowingTeam    = record.m_notGrowingTeam;
             out.m_quantityMode      = record.m_quantityMode;
             out.m_quantityByAiValue = record.m_quantityByAiValue;
-            const int32_t upgraded  = static_cast<int32_t>(record.m_upgradedStack);
-            out.m_upgradedStack     = upgraded == -1 ? ZRMonster::UpgradedStack::Random
-                    : upgraded == 1                  ? ZRMonster::UpgradedStack::Yes
-                                                     : ZRMonster::UpgradedStack::No;
-            const int32_t split     = static_cast<int32_t>(record.m_splitStack);
-            using Split             = ZRMonster::SplitStackType;
+            // The exact aggression is kept where the range alone would not give it back.
+            const uint32_t exact   = record.m_aggressionExact;
+            const bool     implied = record.m_joinAppeal == 5 ? exact != 0 && exact != 10 : exact == s_none;
+            out.m_aggressionExact  = implied ? s_none : exact;
+            const int32_t upgraded = static_cast<int32_t>(record.m_upgradedStack);
+            out.m_upgradedStack    = upgraded == -1 ? ZRMonster::UpgradedStack::Random
+                   : upgraded == 1                  ? ZRMonster::UpgradedStack::Yes
+                                                    : ZRMonster::UpgradedStack::No;
+            const int32_t split    = static_cast<int32_t>(record.m_splitStack);
+            using Split            = ZRMonster::SplitStackType;
             switch (split) {
                 case -1: out.m_splitStackType = Split::Invalid; break;
                 case -3: out.m_splitStackType = Split::Average; break;
@@ -1245,8 +1252,8 @@ void H3MToZRConverter::convertObject(
             out.m_hero      = record.m_hero;
             out.m_powerRank = record.m_powerRank;
             out.m_hasArmy   = record.m_hasArmy;
-            if (record.m_hasArmy)
-                out.m_garison = convertSquad(record.m_garison.m_stacks);
+            // The formats that store the army store it with or without the flag.
+            out.m_garison = convertSquad(record.m_garison.m_stacks);
             for (uint32_t id : record.m_bagSlots)
                 out.m_bagSlots.push_back(findArtifact(id));
             lists.m_heroPlaceholders.push_back(std::move(out));

@@ -16,9 +16,11 @@ MapFormatFeatures::MapFormatFeatures(MapFormat format, int hotaVersion)
     const bool sod      = f > static_cast<int>(MapFormat::AB);
     const bool sodLists = f > 27;
     // WOG has the SoD layout and lists throughout; its wider range of object ids needs no other.
-    const bool hota     = hasHotaVersion(format);
-    const bool hotaTag  = f >= static_cast<int>(MapFormat::HOTA1) && f <= static_cast<int>(MapFormat::HOTA3);
-    const bool factory  = hotaTag && hotaVersion >= 5;
+    const bool hota    = hasHotaVersion(format);
+    const bool hotaTag = f >= static_cast<int>(MapFormat::HOTA1) && f <= static_cast<int>(MapFormat::HOTA3);
+    const bool factory = hotaTag && hotaVersion >= 5;
+    // The earliest HotA maps (version 0) lack the town's spell research byte.
+    const bool hotaV0   = hotaTag && hotaVersion == 0;
     const bool hota3    = format == MapFormat::HOTA3;
     const bool hota3old = hota3 && hotaVersion < 3;
     const bool hota3new = hota3 && hotaVersion >= 3;
@@ -54,7 +56,7 @@ MapFormatFeatures::MapFormatFeatures(MapFormat format, int hotaVersion)
         m_secondarySkillsCount = 29;
     }
     if (hota3old) {
-        m_artifactsCount = 163;
+        m_artifactsCount = hotaVersion == 0 ? 161 : 163;
         m_heroesCount    = 178;
     }
     if (factory) {
@@ -94,7 +96,7 @@ MapFormatFeatures::MapFormatFeatures(MapFormat format, int hotaVersion)
 
     m_heroSpellByte = format == MapFormat::AB;
 
-    m_townSpellResearch     = hota;
+    m_townSpellResearch     = hota && !hotaV0;
     m_allowedHeroesSized    = hota;
     m_allowedArtifactsSized = hota;
     m_customHeroDataSized   = hota;

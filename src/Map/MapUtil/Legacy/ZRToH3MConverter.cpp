@@ -419,7 +419,11 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_count           = static_cast<uint16_t>(object.m_count);
         record->m_questIdentifier = object.m_questIdentifier;
         const int32_t lo = object.m_aggressionMin, hi = object.m_aggressionMax;
-        if (lo == 0 && hi == 0)
+        // A kept exact aggression that the range still names is the exact appeal it came from.
+        const uint32_t kept = object.m_aggressionExact;
+        if (kept != s_none && lo == hi && static_cast<int64_t>(kept) == lo)
+            record->m_joinAppeal = 5, record->m_aggressionExact = kept;
+        else if (lo == 0 && hi == 0)
             record->m_joinAppeal = 0;
         else if (lo == 10 && hi == 10)
             record->m_joinAppeal = 4;
@@ -433,6 +437,8 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
             record->m_joinAppeal = 3;
         else
             throw std::runtime_error("unsupported monster appeal");
+        if (record->m_joinAppeal != 5)
+            record->m_aggressionExact = kept;
         record->m_joinOnlyForMoney = object.m_joinOnlyForMoney;
         record->m_joinPercent      = static_cast<uint32_t>(object.m_joinPercent);
         record->m_neverFlees       = object.m_neverFlees;
@@ -630,6 +636,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->prepareArrays(features);
         convertReward(object.m_reward, record->m_reward);
         convertMessageWithBattle(object.m_messageWithBattle, record->m_message);
+        record->m_unknown1 = object.m_unknown1;
         placer.place(object, std::move(record), ObjectDefSource::ofName(onWater(object) ? "ava0128w" : "ava0128"), false);
     });
     eachObject("Local event", objects.m_localEvents, [&](const ZRLocalEvent& object, const std::string& what) {
@@ -663,10 +670,9 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_hero      = object.m_hero;
         record->m_powerRank = object.m_powerRank;
         record->m_hasArmy   = object.m_hasArmy;
-        if (object.m_hasArmy) {
-            armySized(record->m_garison);
-            convertSquad(object.m_garison, record->m_garison);
-        }
+        // The formats that store the army store it with or without the flag.
+        armySized(record->m_garison);
+        convertSquad(object.m_garison, record->m_garison);
         for (Core::LibraryArtifactConstPtr artifact : object.m_bagSlots)
             record->m_bagSlots.push_back(legacyArtifactId(artifact));
         placer.place(object, std::move(record), ObjectDefSource::ofName("ahplace"), false);
@@ -677,7 +683,15 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         placer.place(object, std::move(record), ObjectDefSource::ofName("avzgrail"), false);
     });
     eachObject("Unknown object", objects.m_unknownObjects, [&](const ZRUnknownObject& object, const std::string& what) {
-        placer.place(object, std::make_unique<MapObjectSimple>(), ObjectDefSource::ofName(object.m_defId), false);
+        const ObjectDefSource         source = ObjectDefSource::ofName(object.m_defId);
+        const Core::LibraryObjectDef& def    = registry.nativeDef(static_cast<size_t>(placer.defnumFor(object, source)));
+        std::unique_ptr<IMapObject>   record = createMapObject(def.objId, def.subId);
+        if (!object.m_legacyData.isNull())
+            record->fromJson(object.m_legacyData);
+        else if (!dynamic_cast<const MapObjectSimple*>(record.get()))
+            throw std::runtime_error("the def '" + def.id + "' (object class " + std::to_string(def.objId) + ", subclass "
+                + std::to_string(def.subId) + ") needs object data that the native map does not hold");
+        placer.place(object, std::move(record), source, false);
     });
 
     // Timed events and hero extension entries.

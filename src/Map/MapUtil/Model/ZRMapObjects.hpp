@@ -14,6 +14,7 @@
 #include "Records/Reward.hpp"
 #include "Values/ScoreAttr.hpp"
 #include "Values/UnitWithCount.hpp"
+#include "PropertyTree.hpp"
 
 #include <cstdint>
 #include <map>
@@ -171,6 +172,7 @@ struct ZRMonster : ZRCommonObject {
     int64_t                   m_guardValue        = 0;
     uint8_t                   m_quantityMode      = 0;
     uint32_t                  m_quantityByAiValue = 0;
+    uint32_t                  m_aggressionExact   = 0xFFFFFFFFu; // the legacy exact aggression, all bits: none
     bool                      m_hasMessage        = false;
     Core::Reward              m_reward;
     std::string               m_message;
@@ -267,6 +269,7 @@ struct ZRPandora : ZRCommonObject {
     std::string         m_key;
     bool                m_openPandora = false;
     ZRMessageWithBattle m_messageWithBattle;
+    uint8_t             m_unknown1 = 0;
 
     bool operator==(const ZRPandora&) const = default;
 };
@@ -345,9 +348,11 @@ struct ZRGrail : ZRCommonObject {
     bool operator==(const ZRGrail&) const = default;
 };
 
-// An object kept only by its definition.
+// An object kept only by its definition. A legacy object's data is kept as its JSON form (null
+// for an object without data), so that it is written back as it was read.
 struct ZRUnknownObject : ZRCommonObject {
-    std::string m_defId;
+    std::string           m_defId;
+    Kestrum::PropertyTree m_legacyData;
 
     bool operator==(const ZRUnknownObject&) const = default;
 };

@@ -23,10 +23,14 @@ std::string ZRHero::getDefId(bool onWater) const
             "Hero at " + m_pos.toPrintableString() + " has no hero record with a faction to choose its sprite");
 
     const Core::LibraryFactionHeroClass& heroClass = hero->isWarrior ? hero->factionId->warriorClass : hero->factionId->mageClass;
-    if (onWater)
-        return heroClass.pres.adventureSpriteBoat;
-    const bool male = hero->pres.gender == Core::LibraryHero::Presentation::Gender::Male;
-    return (male ? heroClass.pres.adventureSpriteMale : heroClass.pres.adventureSpriteFemale) + "e";
+    const bool                           male      = hero->pres.gender == Core::LibraryHero::Presentation::Gender::Male;
+    const std::string&                   sprite    = onWater ? heroClass.pres.adventureSpriteBoat
+                                                             : (male ? heroClass.pres.adventureSpriteMale : heroClass.pres.adventureSpriteFemale);
+    // The database names a hero def after its class's sprite; a class without one has no def.
+    if (sprite.empty())
+        throw std::runtime_error("Hero '" + hero->id + "' at " + m_pos.toPrintableString() + ": its class '" + heroClass.id
+            + "' has no adventure-map sprite" + (onWater ? " on a boat" : "") + ", so the hero has no object def");
+    return onWater ? sprite : sprite + "e";
 }
 
 }

@@ -51,11 +51,21 @@ TEST(ConsoleToolFrame, FailedParseWritesParserLineHeadingAndHelp)
 
 TEST(ConsoleToolFrame, HelpPrintsOptionsAndEndsWithZero)
 {
+    for (const std::vector<std::string>& args :
+        std::vector<std::vector<std::string>>{{"--help"}, {"--tasks", "LoadZR", "--help"}, {"--input", "a", "--help", "x"}}) {
+        ToolCommandLine line(sampleOptions());
+        const auto      r = parse(line, args);
+        EXPECT_EQ(r.exit, 0) << args.size();
+        EXPECT_NE(r.out.find("tasks"), std::string::npos);
+        EXPECT_TRUE(r.err.empty());
+    }
+
+    // As an option's value "--help" is that value, and the tool goes on.
     ToolCommandLine line(sampleOptions());
-    const auto      r = parse(line, {"--help"});
-    EXPECT_EQ(r.exit, 0);
-    EXPECT_NE(r.out.find("tasks"), std::string::npos);
-    EXPECT_TRUE(r.err.empty());
+    const auto      r = parse(line, {"--input", "--help", "--tasks", "LoadZR"});
+    EXPECT_EQ(r.exit, std::nullopt);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(line.getText("input"), "--help");
 }
 
 TEST(ConsoleToolFrame, ValueReaders)

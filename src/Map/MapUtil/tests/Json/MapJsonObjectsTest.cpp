@@ -104,13 +104,14 @@ TEST_F(MapJsonObjectsTest, EveryKindReadsDefaultsAndRoundTrips)
         R"("id": "art.axe", "messageWithBattle": )" + message + R"(, "pickupCondition1": 4294967295, "pickupCondition2": 255)"));
     expectKind<ZRRandomArtifact>(
         obj(common, R"("type": "Relic", "messageWithBattle": )" + message + R"(, "pickupCondition1": 1, "pickupCondition2": 2)"));
-    expectKind<ZRPandora>(
-        obj(common, R"("reward": )" + reward + R"(, "key": "k", "openPandora": true, "messageWithBattle": )" + message));
+    expectKind<ZRPandora>(obj(common,
+        R"("reward": )" + reward + R"(, "key": "k", "openPandora": true, "messageWithBattle": )" + message
+            + R"(, "unknown1": 9)"));
     expectKind<ZRMonster>(obj(common,
         R"("id": "unit.pike", "count": 12, "randomLevel": 3, "aggressionMin": 2,)"
         R"( "aggressionMax": 9, "joinOnlyForMoney": true, "joinPercent": 50, "neverFlees": true,)"
         R"( "notGrowingTeam": true, "questIdentifier": 77, "guardValue": 5000000000,)"
-        R"( "quantityMode": 1, "quantityByAiValue": 300, "hasMessage": true, "reward": )"
+        R"( "quantityMode": 1, "quantityByAiValue": 300, "aggressionExact": 10, "hasMessage": true, "reward": )"
             + reward + R"(, "message": "Grr", "upgradedStack": "Yes", "splitStackExact": 2, "splitStackType": "Exact")"));
     expectKind<ZRBank>(
         obj(common, R"("id": "bank.crypt", "upgradedStack": "No", "guardsVariant": 2, "artifacts": ["art.ring", "art.axe"])"));
@@ -127,7 +128,8 @@ TEST_F(MapJsonObjectsTest, EveryKindReadsDefaultsAndRoundTrips)
         R"("player": "red", "hero": 200, "powerRank": 2, "hasArmy": true, "garison": )" + squad
             + R"(, "bagSlots": ["art.ring"])"));
     expectKind<ZRObstacle>(obj(common, R"("id": "obs.rock")"));
-    expectKind<ZRUnknownObject>(obj(common, R"("defId": "avxmystery")"));
+    expectKind<ZRUnknownObject>(
+        obj(common, R"("defId": "avxmystery", "legacyData": {"questsOneTime": [{"rID": 3, "quest": {"lastDay": 5}}]})"));
     expectKind<ZRGrail>(obj(common, R"("radius": 4)"));
     expectKind<ZRSign>(obj(visitable, R"("text": "Beware")"));
     expectKind<ZRVisitable>(obj(visitable,

@@ -4,6 +4,8 @@
 #include "H3MMapFixtures.hpp"
 #include "H3MObjectBytes.hpp"
 
+#include "CompressionUtils.hpp"
+#include "FileIOUtils.hpp"
 #include "JsonUtils.hpp"
 
 #include <gtest/gtest.h>
@@ -250,25 +252,76 @@ TEST(H3MMapBinary, WogMapsAreSodMapsUnderTheirOwnTag)
     EXPECT_EQ(writeMap(fromJson), bytes);
 }
 
-// Before HotA version 1 no ver2 follows ver1: the file is the version-1 file without those two bytes.
-TEST(H3MMapBinary, HotaVersionZeroHasNoVer2)
+// Before HotA version 1 neither ver2 nor the six bytes after allowSpecialWeeks are stored.
+TEST(H3MMapBinary, HotaVersionZeroLayout)
 {
     for (MapFormat format : {MapFormat::HOTA1, MapFormat::HOTA3}) {
         SCOPED_TRACE(static_cast<int>(format));
-        const std::vector<uint8_t> v0 = writeMap(fixtureMap(format, 0));
+        auto withWeeks = [format](uint32_t ver1) {
+            H3MMap map                        = markedMap(format, ver1);
+            map.m_hotaVer.m_allowSpecialWeeks = 0x5A;
+            return map;
+        };
+        const std::vector<uint8_t> v0 = writeMap(withWeeks(0));
         EXPECT_EQ(v0[8], 0); // the any-players byte
-        EXPECT_EQ(v0[9], 5); // the map size
+        EXPECT_EQ(v0[9], 3); // the map size
         H3MMap map;
         ASSERT_NO_THROW(readMap(map, v0));
         EXPECT_EQ(map.m_hotaVer.m_ver1, 0u);
         EXPECT_EQ(map.m_hotaVer.m_ver2, 0u);
-        EXPECT_EQ(map.m_tiles.m_size, 5);
+        EXPECT_EQ(map.m_tiles.m_size, 3);
+        EXPECT_EQ(writeMap(map), v0);
 
-        std::vector<uint8_t> v1 = v0;
-        putU32(v1, 4, 1);
-        v1.insert(v1.begin() + 8, {1, 0});
-        EXPECT_EQ(writeMap(fixtureMap(format, 1)), v1);
+        // The artifact list's size follows allowSpecialWeeks, which the version-1 file follows with 16 and 0.
+        // Before the first rumor's name: its length, the rumor count, the skill and spell flags, the artifact flags.
+        const size_t artifactSize = find(v0, "RUMR") - 4 - 4 - 4 - 9 - 21 - 4;
+        const size_t weeks        = artifactSize - 4;
+        EXPECT_EQ(v0[artifactSize], format == MapFormat::HOTA3 ? 161 : 165);
+        if (format == MapFormat::HOTA1) {
+            std::vector<uint8_t> v1 = v0;
+            putU32(v1, 4, 1);
+            v1.insert(v1.begin() + static_cast<std::ptrdiff_t>(artifactSize), {16, 0, 0, 0, 0, 0});
+            v1.insert(v1.begin() + 8, {1, 0});
+            EXPECT_EQ(writeMap(withWeeks(1)), v1);
+        }
+        EXPECT_EQ(v0[weeks], 0x5A);
     }
+}
+
+// A HotA map of version 0 made with the HotA editor.
+TEST(H3MMapBinary, RealHotaVersionZeroMapRoundTrips)
+{
+    const std::string packed = Kestrum::readFileIntoBuffer(std::string(ZR_TEST_DATA_DIR) + "/maps/dydzio__HotA_Untitled.h3m");
+    Kestrum::ByteArrayHolder in, out;
+    in.ref().assign(packed.begin(), packed.end());
+    Kestrum::uncompressDataBuffer(in, out, {Kestrum::CompressionInfo::Type::Gzip});
+    const std::vector<uint8_t>& bytes = out.ref();
+
+    H3MMap map;
+    ASSERT_NO_THROW(readMap(map, bytes));
+    EXPECT_EQ(map.m_hotaVer.m_ver1, 0u);
+    EXPECT_EQ(map.m_tiles.m_size, 36);
+    EXPECT_EQ(map.m_allowedArtifacts.size(), 161u);
+    ASSERT_EQ(map.m_objects.size(), 30u);
+    EXPECT_NE(dynamic_cast<const MapTown*>(map.m_objects[0].m_impl.get()), nullptr);
+    EXPECT_TRUE(map.trailerIntact());
+
+    // Written back, only the recorded offsets (the noise of players nobody plays) differ.
+    const std::vector<uint8_t> written = writeMap(map);
+    ASSERT_EQ(written.size(), bytes.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (written[i] != bytes[i]) {
+            ++differing;
+            EXPECT_TRUE(map.m_ignoredOffsets.count(static_cast<int64_t>(i))) << i;
+        }
+    }
+    EXPECT_GT(differing, 0u);
+
+    // Through the JSON text and back to the same bytes.
+    H3MMap fromJson;
+    fromJson.fromJson(Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(jsonOf(map), true)));
+    EXPECT_EQ(writeMap(fromJson), written);
 }
 
 TEST(H3MMapBinary, VictoryAndLossBlocks)

@@ -168,6 +168,11 @@ std::vector<BodyCase> Zarovia::Testing::bodyCases()
         Bytes().u32(7).u16(25).u8(2).u8(1).str("grr").u32(1).zeros(24).u16(100).u8(0).u8(0).zeros(2));
     add("monster", HOTA3, 162, 0,
         Bytes().u32(0).u16(5).u8(0).u8(0).u8(0).u8(0).zeros(2).u32(0xFFFFFFFFu).u8(0).u32(100).u32(0xFFFFFFFFu).u32(1));
+    // An exact aggression of 0 or 10 is not what the ranges of the other appeals give.
+    add("monster exact zero", HOTA3, 54, 0,
+        Bytes().u32(0).u16(5).u8(5).u8(0).u8(0).u8(0).zeros(2).u32(0).u8(0).u32(100).u32(0xFFFFFFFFu).u32(1));
+    add("monster exact ten", HOTA3, 54, 0,
+        Bytes().u32(0).u16(5).u8(5).u8(0).u8(0).u8(0).zeros(2).u32(10).u8(1).u32(40).u32(0).u32(0xFFFFFFFDu));
     add("monster", FACTORY, 54, 0,
         Bytes()
             .u32(0)
@@ -329,6 +334,9 @@ std::vector<BodyCase> Zarovia::Testing::bodyCases()
             .add(eventRoe)
             .zeros(3));
     add("town", SOD, 98, 0, Bytes().u32(3).u8(1).u8(0).u8(0).u8(1).u8(0).u8(1).zeros(9).u8(1).zeros(8).u32(0).u8(255).zeros(3));
+    // The earliest HotA maps store no spell research byte.
+    add("town", HOTA3V0, 98, 0,
+        Bytes().u32(3).u8(1).u8(0).u8(0).u8(1).u8(0).u8(1).zeros(9).u8(1).zeros(8).u32(0).u8(255).zeros(3));
     add("town", FACTORY, 77, 0,
         Bytes()
             .u32(0)

@@ -74,6 +74,7 @@ inline const Edition AB{"AB", MapFormat::AB, 0};
 inline const Edition SOD{"SOD", MapFormat::SOD, 0};
 inline const Edition HOTA1{"HOTA1", MapFormat::HOTA1, 3};
 inline const Edition HOTA3{"HOTA3", MapFormat::HOTA3, 3};
+inline const Edition HOTA3V0{"HOTA3v0", MapFormat::HOTA3, 0};
 inline const Edition FACTORY{"FACTORY", MapFormat::HOTA3, 5};
 
 // A byte-order stream over a buffer with the features of one edition in its user data.

@@ -16,10 +16,17 @@
 #include "Records/LibraryTerrain.hpp"
 #include "Records/LibraryUnit.hpp"
 
+#include "H3MObjectBytes.hpp"
+
+#include "ContentDatabase.hpp"
 #include "FixtureDatabase.hpp"
+#include "JsonUtils.hpp"
 #include "TestUtils.hpp"
 
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <set>
 
 using namespace Zarovia;
 using Zarovia::Testing::LogCapture;
@@ -509,11 +516,12 @@ TEST(LegacyMapConversion, NativeMapComesBackThroughTheLegacyRecord)
 
 namespace {
 
-// A one-tile SOD record with its player list, for objects placed by hand.
-H3MMap makeLegacyMap()
+// A four-by-four record (SOD unless told) with its player list, for objects placed by hand.
+H3MMap makeLegacyMap(MapFormat format = MapFormat::SOD, uint32_t ver1 = 3)
 {
     H3MMap map;
-    map.m_format = MapFormat::SOD;
+    map.m_format         = format;
+    map.m_hotaVer.m_ver1 = ver1;
     map.updateFeatures();
     map.prepareArrays();
     map.m_tiles.m_size = 4;
@@ -531,6 +539,17 @@ H3MObjectDef legacyDef(const std::string& file, uint32_t id, uint32_t subid, uin
     def.m_subid         = subid;
     def.m_type          = type;
     def.m_terrainsSoft  = std::move(soft);
+    return def;
+}
+
+// A map's own def that no database def stands for.
+Core::LibraryObjectDef legacyNative(const std::string& id, int32_t objId, int32_t subId)
+{
+    Core::LibraryObjectDef def;
+    def.id      = id;
+    def.defFile = id;
+    def.objId   = objId;
+    def.subId   = subId;
     return def;
 }
 
@@ -898,4 +917,149 @@ TEST(LegacyMapConversion, TeamsOfPlayersTheMapDoesNotList)
     EXPECT_EQ(none.m_teamCount, 0);
     for (const auto& player : none.m_players)
         EXPECT_EQ(player.m_team, 255);
+}
+
+// An object whose def the database lacks is kept with its legacy data: every HotA body of the
+// body table comes back byte for byte through the native map and its JSON text.
+TEST(LegacyMapConversion, ObjectsOfDefsTheDatabaseLacksKeepTheirData)
+{
+    using Zarovia::Testing::BodyCase;
+    size_t kept = 0;
+    for (const BodyCase& c : Zarovia::Testing::bodyCases()) {
+        if (c.edition->format < MapFormat::HOTA1 || c.body.size() == 0)
+            continue;
+        SCOPED_TRACE(c.name + " " + c.edition->name);
+        H3MMap legacy = makeLegacyMap(c.edition->format, static_cast<uint32_t>(c.edition->ver1));
+        // A subclass that no database def has, where the class alone picks the body's layout.
+        const bool     layoutBySubclass        = std::set<int>{53, 145, 146, 212, 220}.count(c.objectClass) > 0;
+        const uint32_t subclass                = layoutBySubclass ? static_cast<uint32_t>(c.objectSubclass) : 250u;
+        legacy.m_objectDefs                    = {legacyDef("zzhota.def", static_cast<uint32_t>(c.objectClass), subclass, 7)};
+        std::shared_ptr<IMapObject>     record = createMapObject(c.objectClass, c.objectSubclass);
+        Zarovia::Testing::StreamFixture body(*c.edition, c.body.m_bytes);
+        record->readBinary(body.stream());
+        addObject(legacy, {2, 3, 0}, 0, record);
+
+        ZRMap native;
+        native.m_database = db();
+        {
+            LogCapture quiet;
+            convertH3MToZR(legacy, native);
+        }
+        ASSERT_EQ(native.m_objects.m_unknownObjects.size(), 1u);
+        EXPECT_FALSE(native.m_objects.m_unknownObjects[0].m_legacyData.isNull());
+
+        Kestrum::PropertyTree tree;
+        native.m_packedTileMap.packFromMap(native.m_tileMap);
+        native.toJson(tree);
+        ZRMap read;
+        read.m_database = db();
+        read.fromJson(Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(tree, true)));
+
+        H3MMap back;
+        convertZRToH3M(read, back);
+        ASSERT_EQ(back.m_objects.size(), 1u);
+        EXPECT_EQ(back.m_objects[0].m_pos, (H3MPos{2, 3, 0}));
+        EXPECT_EQ(back.m_objectDefs, legacy.m_objectDefs);
+        EXPECT_EQ(Zarovia::Testing::written(*back.m_objects[0].m_impl, *c.edition), c.body.m_bytes);
+        ++kept;
+    }
+    EXPECT_GT(kept, 30u);
+
+    // Without its data such an object is refused before anything is written, naming it.
+    ZRMap                  src  = makeNativeMap();
+    Core::LibraryObjectDef seer = legacyNative("zzseer", 83, 3);
+    src.m_objectDefs.push_back(seer);
+    ZRUnknownObject& unknown       = src.m_objects.m_unknownObjects.back();
+    unknown.m_defId                = "zzseer";
+    unknown.m_defIndex.forcedIndex = static_cast<int32_t>(src.m_objectDefs.size() - 1);
+    H3MMap legacy;
+    EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }),
+        "Unknown object at (6, 4, 0): the def 'zzseer' (object class 83, subclass 3) needs object data that the native map "
+        "does not hold");
+}
+
+namespace {
+
+// The body as the native form keeps it: an empty army slot (the id left out as the default, or all
+// bits set) keeps no count, in every edition.
+void clearEmptySlotCounts(Kestrum::PropertyTree& tree)
+{
+    if (tree.isMap()) {
+        for (auto& [key, child] : tree.getMap()) {
+            if (key == "stacks" && child.isList()) {
+                for (auto& stack : child.getList()) {
+                    const bool empty = !stack.contains("id") || stack["id"].getScalar().toInt() == 0xFFFFFFFFll;
+                    if (stack.isMap() && empty && stack.contains("count"))
+                        stack["count"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(0)));
+                }
+            }
+            clearEmptySlotCounts(child);
+        }
+    } else if (tree.isList()) {
+        for (auto& child : tree.getList())
+            clearEmptySlotCounts(child);
+    }
+}
+
+}
+
+// The HotA bodies of the body table on the defs the shipped HotA databases hold for their class:
+// each goes through its native kind and comes back byte for byte.
+TEST(LegacyMapConversion, HotaBodiesOfKnownKindsComeBack)
+{
+    using Zarovia::Testing::BodyCase;
+    std::vector<std::string> failed;
+    size_t                   converted = 0;
+    for (const BodyCase& c : Zarovia::Testing::bodyCases()) {
+        if (c.edition->format < MapFormat::HOTA1)
+            continue;
+        const Core::IGameDatabase* database =
+            Zarovia::Testing::contentDatabase(c.edition->ver1 >= 5 ? "hota_factory" : "hota_base");
+        const Core::LibraryObjectDef* known = nullptr;
+        for (const Core::LibraryObjectDef* def : database->objectDefs()->records())
+            if (!known && def->objId == c.objectClass && def->subId == c.objectSubclass)
+                known = def;
+        if (!known)
+            continue;
+        const std::string name                 = c.name + " " + c.edition->name + " on " + known->id;
+        H3MMap            legacy               = makeLegacyMap(c.edition->format, static_cast<uint32_t>(c.edition->ver1));
+        legacy.m_objectDefs                    = {legacyDef(known->defFile + ".def", static_cast<uint32_t>(c.objectClass),
+                               static_cast<uint32_t>(c.objectSubclass), static_cast<uint8_t>(known->type), known->terrainsSoft)};
+        std::shared_ptr<IMapObject>     record = createMapObject(c.objectClass, c.objectSubclass);
+        Zarovia::Testing::StreamFixture body(*c.edition, c.body.m_bytes);
+        record->readBinary(body.stream());
+        Kestrum::PropertyTree kept;
+        record->toJson(kept);
+        clearEmptySlotCounts(kept);
+        record->fromJson(kept);
+        const std::vector<uint8_t> expected = Zarovia::Testing::written(*record, *c.edition);
+        addObject(legacy, {2, 3, 0}, 0, record);
+
+        ZRMap native;
+        native.m_database = database;
+        try {
+            LogCapture quiet;
+            convertH3MToZR(legacy, native);
+        } catch (const std::out_of_range& e) {
+            // An id past the shipped database's records (the table's artifact 165) is the database's matter.
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("is not in the database")) << name;
+            continue;
+        }
+        H3MMap back;
+        try {
+            convertZRToH3M(native, back);
+            const std::vector<uint8_t> out = Zarovia::Testing::written(*back.m_objects.at(0).m_impl, *c.edition);
+            if (out != expected) {
+                size_t at = 0;
+                while (at < out.size() && at < expected.size() && out[at] == expected[at])
+                    ++at;
+                failed.push_back(name + ": differs from byte " + std::to_string(at) + " of " + std::to_string(expected.size()));
+            }
+        } catch (const std::exception& e) {
+            failed.push_back(name + ": " + e.what());
+        }
+        ++converted;
+    }
+    EXPECT_EQ(failed, std::vector<std::string>{});
+    EXPECT_GT(converted, 20u);
 }

@@ -207,6 +207,24 @@ TEST(ZRHero, DefId)
     hero.m_data.m_army.hero.library = &mage;
     EXPECT_EQ(hero.getDefId(false), "ah01fe");
 
+    // A class without a sprite (or without a boat sprite) names no def: the error says whose.
+    mage.id              = "hota.hero.sample";
+    faction.mageClass.id = "hota.class.artificer";
+    hero.m_pos           = ZRPos(4, 5, 0);
+    faction.mageClass.pres.adventureSpriteFemale.clear();
+    auto error = [&hero](bool onWater) {
+        try {
+            hero.getDefId(onWater);
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(error(false),
+        "Hero 'hota.hero.sample' at (4, 5, 0): its class 'hota.class.artificer' has no adventure-map sprite,"
+        " so the hero has no object def");
+    EXPECT_NE(error(true).find("no adventure-map sprite on a boat"), std::string::npos);
+
     hero.m_data.m_army.hero.library = nullptr;
     EXPECT_THROW(hero.getDefId(false), std::runtime_error);
 }

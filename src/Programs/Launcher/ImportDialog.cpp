@@ -1,0 +1,145 @@
+#include "ImportDialog.hpp"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QTextCursor>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+namespace Zarovia {
+
+namespace {
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("ImportDialog", text);
+}
+
+// "[12 / 340]", the importer's progress report.
+bool isProgress(const QString& line, QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\[(\\d+) / (\\d+)\\]$"));
+    const auto                      match = pattern.match(line);
+    if (!match.hasMatch())
+        return false;
+    text = translated("%1 of %2 done").arg(match.captured(1), match.captured(2));
+    return true;
+}
+
+}
+
+ImportDialog::ImportDialog(const QString& program, const QStringList& arguments, const QString& heading, QWidget* parent)
+    : QDialog(parent)
+    , m_heading(heading)
+{
+    setObjectName(QStringLiteral("ImportDialog"));
+    setWindowTitle(translated("Resource converter"));
+    resize(640, 360);
+
+    auto* layout = new QVBoxLayout(this);
+    m_status     = new QLabel(heading, this);
+    m_status->setObjectName(QStringLiteral("labelStatus"));
+    m_status->setWordWrap(true);
+    m_log = new QPlainTextEdit(this);
+    m_log->setObjectName(QStringLiteral("textLog"));
+    m_log->setReadOnly(true);
+    m_button = new QPushButton(translated("Stop"), this);
+    m_button->setObjectName(QStringLiteral("pushButtonStop"));
+    layout->addWidget(m_status);
+    layout->addWidget(m_log, 1);
+    layout->addWidget(m_button, 0, Qt::AlignRight);
+
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (isRunning())
+            stop();
+        else
+            accept();
+    });
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { readOutput(QProcess::StandardOutput); });
+    connect(&m_process, &QProcess::readyReadStandardError, this, [this] { readOutput(QProcess::StandardError); });
+    connect(&m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &ImportDialog::finished);
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            setStatus(translated("The converter could not be started: %1").arg(m_process.errorString()));
+            m_button->setText(translated("Close"));
+        }
+    });
+    m_process.start(program, arguments);
+}
+
+ImportDialog::~ImportDialog()
+{
+    if (isRunning()) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void ImportDialog::reject()
+{
+    if (isRunning())
+        stop();
+    QDialog::reject();
+}
+
+void ImportDialog::stop()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+void ImportDialog::readOutput(QProcess::ProcessChannel channel)
+{
+    m_process.setReadChannel(channel);
+    QString& pending = m_pending[channel == QProcess::StandardError ? 1 : 0];
+    pending += QString::fromUtf8(m_process.readAll());
+    // A terminal's progress line ends in "\r"; here every report ends its line.
+    pending.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const int end = pending.lastIndexOf(QLatin1Char('\n'));
+    if (end < 0)
+        return;
+    const QStringList lines = pending.left(end).split(QLatin1Char('\n'));
+    pending                 = pending.mid(end + 1);
+    for (const QString& line : lines) {
+        QString progress;
+        if (isProgress(line, progress))
+            setStatus(progress);
+        else if (!line.isEmpty())
+            appendLine(line);
+    }
+}
+
+void ImportDialog::appendLine(const QString& line)
+{
+    // The log follows the output.
+    m_log->appendPlainText(line);
+    m_log->moveCursor(QTextCursor::End);
+    m_log->ensureCursorVisible();
+}
+
+void ImportDialog::setStatus(const QString& text)
+{
+    m_status->setText(m_heading + QLatin1Char('\n') + text);
+}
+
+void ImportDialog::finished(int exitCode, QProcess::ExitStatus status)
+{
+    readOutput(QProcess::StandardOutput);
+    readOutput(QProcess::StandardError);
+    for (QString& rest : m_pending) {
+        if (!rest.isEmpty())
+            appendLine(rest);
+        rest.clear();
+    }
+    if (status == QProcess::CrashExit)
+        setStatus(translated("The converter was stopped before it finished. Start it again to go on."));
+    else if (exitCode == 0)
+        setStatus(translated("Finished. The programs show the imported pictures from their next start."));
+    else
+        setStatus(translated("The converter failed (exit code %1); its messages are below.").arg(exitCode));
+    m_button->setText(translated("Close"));
+}
+
+}
