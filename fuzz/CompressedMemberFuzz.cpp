@@ -1,10 +1,10 @@
 // Packed members (zlib and gzip): the first four bytes give the size hint, the rest is the member.
-// Whatever the hint, a member zlib reads gives zlib's bytes and member size, and the member size
-// walk agrees with the inflate; a member that reads packs and reads back to its bytes, in zlib too.
-// libdeflate, asked directly, gives zlib's bytes and end wherever both read the member's raw
-// deflate stream, and refuses only what zlib refuses too, except codes the format reserves that
-// zlib refuses and libdeflate decodes. It reads every member zlib's deflate makes, at any level and
-// strategy.
+// Whatever the hint, a member zlib reads gives zlib's bytes and member size, a member zlib refuses
+// fails with zlib's error, and the member size walk agrees with the inflate; a member that reads
+// packs and reads back to its bytes, in zlib too. libdeflate, asked directly, gives zlib's bytes and
+// end wherever both read the member's raw deflate stream, and refuses only what zlib refuses too,
+// except the reserved codes and incomplete codes that zlib refuses and libdeflate decodes. It reads
+// every member zlib's deflate makes, at any level and strategy.
 
 #include "CompressionUtils.hpp"
 #include "FuzzSupport.hpp"
@@ -124,17 +124,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteArrayHolder withHint, without;
     bool            read     = true;
     size_t          consumed = 0;
+    std::string     error, errorWithout;
     try {
         consumed = Kestrum::uncompressDataBuffer(input, withHint, info, hint);
-    } catch (const std::exception&) {
-        read = false;
+    } catch (const std::exception& e) {
+        read  = false;
+        error = e.what();
     }
     bool   readWithout     = true;
     size_t consumedWithout = 0;
     try {
         consumedWithout = Kestrum::uncompressDataBuffer(input, without, info);
-    } catch (const std::exception&) {
-        readWithout = false;
+    } catch (const std::exception& e) {
+        readWithout  = false;
+        errorWithout = e.what();
     }
     bool   sized      = true;
     size_t memberSize = 0;
@@ -149,10 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZrFuzz::check(read, "a member zlib reads does not read with the size hint");
         ZrFuzz::check(withHint.ref() == without.ref(), "the size hint changes the bytes");
         ZrFuzz::check(consumed == consumedWithout, "the size hint changes where the member ends");
-    } else if (read) {
-        // zlib stops at its error within the bytes libdeflate gave.
-        const ZlibRead viaZlib = zlibRead(member, gzip ? 31 : 15, withHint.size());
-        ZrFuzz::check(reservedCode(viaZlib.message), "a member zlib refuses reads with the size hint");
+    } else {
+        ZrFuzz::check(!read, "a member zlib refuses reads with the size hint");
+        ZrFuzz::check(error == errorWithout, "the size hint changes the error");
     }
     compareRaw(member, gzip, std::min<size_t>(hint, g_maxOut));
     if (!readWithout)

@@ -23,8 +23,9 @@ struct CompressionInfo {
 // `output` must hold an empty buffer of its own; result bytes are appended to it. Packing is one
 // libdeflate call at `m_level` (0 to 9, -1: 6). `sizeHint`, the expected inflated size where it is
 // known (0: unknown), is taken only up to what the input can inflate to: with it, libdeflate reads
-// the member whole into a buffer of that size; a member without one, or that does not read that
-// way, is read by zlib, which gives its bytes or its error. Inflating reads the first packed member
+// the member whole into a buffer of that size; a member without one, that does not read that way
+// or whose codes zlib refuses (libdeflate reads a few such streams), is read by zlib, which gives
+// its bytes or its error. Inflating reads the first packed member
 // and gives how many bytes it takes (as compressedMemberSize; 0 for Type::None).
 KESTRUMPLATFORM_EXPORT void   compressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info);
 KESTRUMPLATFORM_EXPORT size_t uncompressDataBuffer(

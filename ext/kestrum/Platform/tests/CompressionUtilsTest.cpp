@@ -321,3 +321,52 @@ TEST(Compression, KnownSizeBrokenMembersGiveZlibErrors)
         EXPECT_EQ(read.ref(), plain);
     }
 }
+
+// Deflate streams that zlib refuses and libdeflate decodes, found by the fuzz target, wrapped with
+// the check value and size of what libdeflate makes of them: with the size known they fail as
+// zlib has them, not with libdeflate's bytes.
+TEST(Compression, KnownSizeReservedCodesGiveZlibErrors)
+{
+    struct Case {
+        const char*          name;
+        std::vector<uint8_t> stream;
+        uint32_t             size, adler, crc;
+    };
+    const Case cases[] = {
+        {"repeat past the last length",
+            {0x8d, 0xc1, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x20, 0xfc, 0x1f, 0xed, 0x42, 0xfb, 0xff}, 0, 0x00000001,
+            0x00000000},
+        {"more than 286 lengths", {0xfd, 0xc1, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x20, 0xfc, 0x1f, 0xed, 0x42, 0xfb, 0xff}, 0,
+            0x00000001, 0x00000000},
+        {"distance outside its code",
+            {0x8d, 0xc0, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x20, 0xfc, 0x1f, 0xed, 0x42, 0x15, 0x32, 0x77}, 119, 0x1c5b0078,
+            0x93dc9736},
+        {"length code 286", {0x4b, 0x4d, 0xb1, 0x52, 0x48, 0x55, 0xc8, 0xa5, 0x1b, 0xd5, 0x35, 0xaa, 0x6d, 0x5c, 0x00, 0x00}, 629,
+            0x9305b90d, 0xf001e101},
+    };
+    const auto le32 = [](std::vector<uint8_t>& m, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            m.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (const Case& c : cases) {
+        for (const Type type : {Type::Zlib, Type::Gzip}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", type " << int(type));
+            ByteArrayHolder input, viaHint, viaZlib;
+            auto&           m = input.ref();
+            if (type == Type::Zlib) {
+                m = {0x78, 0x01};
+                m.insert(m.end(), c.stream.begin(), c.stream.end());
+                for (int i = 3; i >= 0; --i)
+                    m.push_back(uint8_t(c.adler >> (8 * i)));
+            } else {
+                m = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
+                m.insert(m.end(), c.stream.begin(), c.stream.end());
+                le32(m, c.crc);
+                le32(m, c.size);
+            }
+            const std::string hint = errorOf([&] { uncompressDataBuffer(input, viaHint, {type}, c.size ? c.size : 1); });
+            EXPECT_EQ(hint, errorOf([&] { uncompressDataBuffer(input, viaZlib, {type}); }));
+            EXPECT_EQ(hint, type == Type::Gzip ? "Gzip inflate failed:-3" : "Zlib inflate failed:-3");
+        }
+    }
+}

@@ -1,10 +1,11 @@
 // Reading, inflating and writing back a generated LOD of 10,000 compressed entries (about 200 MB;
 // 200 entries in the smoke run). The file is made once in a temporary folder, outside the timings.
-// Figures (one core, the others busy with builds; best of five): inflate with zlib 147-152 MB/s out;
-// with the quick inflate 191-210 MB/s out, the quick inflate alone into one buffer 214-240 MB/s and
-// zlib's uncompress() on the same entries 158-171 MB/s. These entries are mostly literals and short
-// matches far back, zlib's slowest kind. Deflate at level 5: the write-back 31.3 MB/s, zlib's
-// compress2() 31.3 MB/s.
+// These entries are mostly literals and short matches far back, zlib's slowest kind.
+// Figures (one core, the machine loaded 14-20 by other builds; medians of three, CPU time, MB/s out):
+// zlib's uncompress() 306, libdeflate alone 404, uncompressDataBuffer (libdeflate and the walk that
+// keeps zlib's refusals; one block an entry, so only its header is walked) 361. The whole archive
+// read (BM_InflateLod, a fresh buffer an entry) 65-96 against 50-81 for the previous inflater in the
+// same run. Deflate at level 5: zlib's compress2() 33.1, libdeflate 125.5, 12 % smaller.
 #include "Archive.hpp"
 #include "ArchiveFixtures.hpp"
 
@@ -179,6 +180,26 @@ void BM_LibdeflateInflateEntries(benchmark::State& state)
     libdeflate_free_decompressor(decompressor);
 }
 
+// The same entries through uncompressDataBuffer with their sizes, as the archive reads them
+// (libdeflate, then the walk over the codes that keeps zlib's refusals), into one buffer kept.
+void BM_UncompressEntries(benchmark::State& state)
+{
+    const BigLod&                  lod   = bigLod();
+    const Kestrum::ByteArrayHolder bytes = Kestrum::readFileIntoHolder(lod.file);
+    std::ostringstream             log;
+    auto                           archive = readLod(bytes, log);
+    Kestrum::ByteArrayHolder       out;
+    out.ref().reserve(g_entryPlain);
+    for (auto _ : state) {
+        for (const auto& entry : archive->m_binaryRecords) {
+            out.ref().clear();
+            Kestrum::uncompressDataBuffer(entry.m_blob, out, {Kestrum::CompressionInfo::Type::Zlib}, entry.m_uncompressedSize);
+        }
+    }
+    setRate(state, lod.fileSize);
+    state.counters["out/s"] = benchmark::Counter(double(lod.inflatedSize), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // Deflates one entry's text `entries` times with `deflate(text, out)`, which gives the packed size.
 template<class Deflate>
 void deflateEntries(benchmark::State& state, Deflate deflate)
@@ -267,6 +288,7 @@ BENCHMARK(BM_ReadLod)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InflateLod)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ZlibInflateEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LibdeflateInflateEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UncompressEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ZlibDeflateEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibdeflateDeflateEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteBackLod)->Unit(benchmark::kMillisecond)->Iterations(1);
