@@ -303,17 +303,23 @@ private:
         }
     }
 
+    // With eight input bytes left at `p`: fills `bits` to 56 bits or more.
+    static void fillWhole(uint64_t& bits, unsigned& count, const uint8_t*& p)
+    {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        bits |= word << count;
+        p += (63 - count) >> 3;
+        count |= 56;
+    }
+
     void refill()
     {
         if (m_end - m_p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, m_p, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-            word = __builtin_bswap64(word);
-#endif
-            m_bits |= word << m_count;
-            m_p += (63 - m_count) >> 3;
-            m_count |= 56;
+            fillWhole(m_bits, m_count, m_p);
         } else {
             while (m_count <= 56 && m_p < m_end) {
                 m_bits |= uint64_t(*m_p++) << m_count;
@@ -461,16 +467,8 @@ private:
             p     = m_p;
         };
         while (m_end - p >= 8) {
-            if (count < 48) {
-                uint64_t word;
-                std::memcpy(&word, p, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-                word = __builtin_bswap64(word);
-#endif
-                bits |= word << count;
-                p += (63 - count) >> 3;
-                count |= 56;
-            }
+            if (count < 48)
+                fillWhole(bits, count, p);
             if (const unsigned run = lit.run[bits & runMask]) {
                 bits >>= run;
                 count -= run;
