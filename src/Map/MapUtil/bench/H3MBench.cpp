@@ -295,9 +295,9 @@ BENCHMARK(BM_JsonToH3MProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 // 42) at a size a side: 150 gives a 68 kB h3m (1.4 MB of JSON), 190 a 109 kB one (2.2 MB; 36 in the
 // smoke run). The maps are made once, outside the timings.
 // Figures (the tool against the previous main's, whole processes in turn on one pinned core, medians
-// of 11, the machine loaded 11-18 by other builds; the JSON files are the same): 68 kB 69.2 -> 46.1
-// ms wall (CPU 0.69 of before), 109 kB 114.6 -> 65.6 ms (CPU 0.55). A start alone ("--help") takes
-// 17 ms of CPU here, most of it the kernel's.
+// of 11, the machine loaded 6-7 by other builds; the JSON files are the same): 68 kB 92.6 -> 58.2 ms
+// wall (CPU 0.66 of before), 109 kB 106.7 -> 73.2 ms (CPU 0.68). A start alone ("--help") takes 17
+// ms of CPU here, most of it the kernel's.
 const std::filesystem::path& sodMap(int size)
 {
     static std::map<int, std::filesystem::path> s_maps;
