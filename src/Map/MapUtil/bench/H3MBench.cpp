@@ -292,7 +292,7 @@ void BM_JsonToH3MProcess(benchmark::State& state)
 BENCHMARK(BM_JsonToH3MProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same for SoD maps the generator makes from a shipped template (2sm4d_3, two players, seed
-// 42) at a size a side: 150 gives a 68 kB h3m (1.4 MB of JSON), 190 a 109 kB one (2.2 MB; 36 in the
+// 42) at a size a side: 150 gives a 68 kB h3m (1.4 MB of JSON), 190 a 109 kB one (2.2 MB; 100 in the
 // smoke run). The maps are made once, outside the timings.
 // Figures (the tool against the previous main's, whole processes in turn on one pinned core, medians
 // of 11, the machine loaded 6-7 by other builds; the JSON files are the same): 68 kB 92.6 -> 58.2 ms
@@ -321,7 +321,7 @@ const std::filesystem::path& sodMap(int size)
 void BM_H3MToJsonProcessSoD(benchmark::State& state)
 {
     const int  size = static_cast<int>(state.range(0));
-    const auto h3m  = sodMap(Testing::benchSize(size, 36));
+    const auto h3m  = sodMap(Testing::benchSize(size, 100));
     if (h3m.empty()) {
         state.SkipWithError("MapGenerateTool failed");
         return;
