@@ -154,6 +154,10 @@ function(zr_add_library name)
   target_include_directories(${name} PUBLIC ${dir} ${CMAKE_CURRENT_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${ZR_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # A library's references to its own exported symbols are bound when it is linked, not looked up
+  # at every program start. No program replaces a library's symbols; the only data programs copy
+  # are vtables and type descriptions, whose copies behave as the originals (types compare by name).
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
   if(NOT ARG_EXPORT_MACRO)
     string(TOUPPER ${name} ARG_EXPORT_MACRO)
     set(ARG_EXPORT_MACRO ${ARG_EXPORT_MACRO}_EXPORT)

@@ -1,17 +1,111 @@
 // Packed members (zlib and gzip): the first four bytes give the size hint, the rest is the member.
-// Whatever the hint, an inflated member gives the same bytes, and the member size walk agrees with
-// the inflate on whether the member reads; a member that reads packs and reads back to its bytes.
-// The quick zlib inflate, asked directly, either refuses a member or gives zlib's bytes and size,
-// and it takes every member zlib's deflate makes, at any level and strategy.
+// Whatever the hint, a member zlib reads gives zlib's bytes and member size, a member zlib refuses
+// fails with zlib's error, and the member size walk agrees with the inflate; a member that reads
+// packs and reads back to its bytes, in zlib too. libdeflate, asked directly, gives zlib's bytes and
+// end wherever both read the member's raw deflate stream, and refuses only what zlib refuses too,
+// except the reserved codes and incomplete codes that zlib refuses and libdeflate decodes. It reads
+// every member zlib's deflate makes, at any level and strategy.
 
 #include "CompressionUtils.hpp"
 #include "FuzzSupport.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
+
+namespace {
+
+constexpr size_t g_maxOut = size_t(1) << 20;
+
+struct ZlibRead {
+    bool                 ended = false;
+    std::vector<uint8_t> bytes;
+    size_t               consumed = 0;
+    std::string          message;
+};
+
+// The output areas of the direct calls, made once: each inflater writes what it gives.
+uint8_t* outputArea(int which)
+{
+    static std::vector<uint8_t> s_areas[2] = {std::vector<uint8_t>(g_maxOut + 1), std::vector<uint8_t>(g_maxOut + 1)};
+    return s_areas[which].data();
+}
+
+// zlib's own whole-member inflate into at most `cap` bytes (window bits: 15 zlib, 31 gzip, -15 raw).
+ZlibRead zlibRead(const std::vector<uint8_t>& member, int windowBits, size_t cap)
+{
+    ZlibRead read;
+    z_stream strm{};
+    if (inflateInit2(&strm, windowBits) != Z_OK)
+        return read;
+    std::vector<uint8_t> large;
+    if (cap > g_maxOut)
+        large.resize(cap + 1);
+    uint8_t* const out = cap > g_maxOut ? large.data() : outputArea(0);
+    strm.next_in       = const_cast<Bytef*>(member.data());
+    strm.avail_in      = uInt(member.size());
+    strm.next_out      = out;
+    strm.avail_out     = uInt(cap + 1);
+    const int done     = inflate(&strm, Z_FINISH);
+    read.ended         = done == Z_STREAM_END;
+    read.consumed      = strm.total_in;
+    read.message       = strm.msg ? strm.msg : "";
+    read.bytes.assign(out, out + strm.total_out);
+    inflateEnd(&strm);
+    return read;
+}
+
+// What zlib refuses and libdeflate decodes: lengths 286 and 287, distances 30 and 31, more than 286
+// or 30 code lengths, a repeat past the last length, an incomplete code of one length-1 code where
+// zlib allows none. No deflater writes them.
+bool reservedCode(const std::string& message)
+{
+    for (const char* text : {"invalid literal/length code", "invalid distance code", "too many length or distance symbols",
+             "invalid bit length repeat", "invalid code lengths set", "invalid literal/lengths set", "invalid distances set"}) {
+        if (message == text)
+            return true;
+    }
+    return false;
+}
+
+struct Decompressor {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ~Decompressor() { libdeflate_free_decompressor(d); }
+};
+
+libdeflate_decompressor* decompressor()
+{
+    static Decompressor s_decompressor;
+    return s_decompressor.d;
+}
+
+// The raw deflate stream after the wrapper's fixed header, read by both inflaters.
+void compareRaw(const std::vector<uint8_t>& member, bool gzip, size_t cap)
+{
+    const size_t header = gzip ? 10 : 2;
+    if (member.size() < header)
+        return;
+    const std::vector<uint8_t> raw(member.begin() + ptrdiff_t(header), member.end());
+    const ZlibRead             viaZlib  = zlibRead(raw, -15, cap);
+    uint8_t* const             out      = outputArea(1);
+    size_t                     consumed = 0, produced = 0;
+    const bool read = libdeflate_deflate_decompress_ex(decompressor(), raw.data(), raw.size(), out, cap + 1, &consumed, &produced)
+        == LIBDEFLATE_SUCCESS;
+    if (viaZlib.ended) {
+        ZrFuzz::check(read, "libdeflate refuses a stream zlib reads");
+        ZrFuzz::check(std::vector<uint8_t>(out, out + produced) == viaZlib.bytes, "libdeflate and zlib give other bytes");
+        ZrFuzz::check(consumed == viaZlib.consumed, "libdeflate and zlib end the stream at other bytes");
+    } else if (read && produced < cap + 1) {
+        ZrFuzz::check(reservedCode(viaZlib.message), "libdeflate reads a stream zlib refuses");
+    }
+}
+
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,18 +124,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteArrayHolder withHint, without;
     bool            read     = true;
     size_t          consumed = 0;
+    std::string     error, errorWithout;
     try {
         consumed = Kestrum::uncompressDataBuffer(input, withHint, info, hint);
-    } catch (const std::exception&) {
-        read = false;
+    } catch (const std::exception& e) {
+        read  = false;
+        error = e.what();
     }
-    bool readWithout = true;
+    bool   readWithout     = true;
+    size_t consumedWithout = 0;
     try {
-        Kestrum::uncompressDataBuffer(input, without, info);
-    } catch (const std::exception&) {
-        readWithout = false;
+        consumedWithout = Kestrum::uncompressDataBuffer(input, without, info);
+    } catch (const std::exception& e) {
+        readWithout  = false;
+        errorWithout = e.what();
     }
-    ZrFuzz::check(read == readWithout, "the size hint changes whether a member reads");
     bool   sized      = true;
     size_t memberSize = 0;
     try {
@@ -49,33 +146,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::exception&) {
         sized = false;
     }
-    ZrFuzz::check(sized == read, "the member size walk and the inflate disagree");
-    ZrFuzz::check(memberSize == consumed, "the inflate and the member size walk end at different bytes");
-
-    if (!gzip) {
-        std::vector<uint8_t> quick(std::min<size_t>(hint, size_t(1) << 20));
-        size_t               produced = 0, used = 0;
-        if (Kestrum::Detail::inflateZlibMember(member.data(), member.size(), quick.data(), quick.size(), &produced, &used)) {
-            ZrFuzz::check(readWithout, "the quick inflate takes a member zlib refuses");
-            quick.resize(produced);
-            ZrFuzz::check(quick == without.ref(), "the quick inflate gives other bytes");
-            ZrFuzz::check(used == memberSize, "the quick inflate ends the member elsewhere");
-        }
+    ZrFuzz::check(sized == readWithout, "the member size walk and the inflate disagree");
+    ZrFuzz::check(memberSize == consumedWithout, "the inflate and the member size walk end at different bytes");
+    if (readWithout) {
+        ZrFuzz::check(read, "a member zlib reads does not read with the size hint");
+        ZrFuzz::check(withHint.ref() == without.ref(), "the size hint changes the bytes");
+        ZrFuzz::check(consumed == consumedWithout, "the size hint changes where the member ends");
+    } else {
+        ZrFuzz::check(!read, "a member zlib refuses reads with the size hint");
+        ZrFuzz::check(error == errorWithout, "the size hint changes the error");
     }
-    if (!read)
+    compareRaw(member, gzip, std::min<size_t>(hint, g_maxOut));
+    if (!readWithout)
         return 0;
-    ZrFuzz::check(withHint.ref() == without.ref(), "the size hint changes the bytes");
 
+    // Packed again, it reads back through this code and through zlib itself.
     ByteArrayHolder packed, back;
-    Kestrum::compressDataBuffer(withHint, packed, info);
-    Kestrum::uncompressDataBuffer(packed, back, info, withHint.ref().size());
-    ZrFuzz::check(back.ref() == withHint.ref(), "packed bytes do not read back");
+    Kestrum::compressDataBuffer(without, packed, info);
+    Kestrum::uncompressDataBuffer(packed, back, info, without.ref().size());
+    ZrFuzz::check(back.ref() == without.ref(), "packed bytes do not read back");
+    const ZlibRead viaZlib = zlibRead(packed.ref(), gzip ? 31 : 15, without.ref().size());
+    ZrFuzz::check(viaZlib.ended && viaZlib.bytes == without.ref() && viaZlib.consumed == packed.size(),
+        "packed bytes do not read back in zlib");
 
-    // zlib's deflate at a level and strategy from the input; the quick inflate must take it.
-    const std::vector<uint8_t>& plain = withHint.ref();
+    // zlib's deflate at a level and strategy from the input; libdeflate must read it.
+    const std::vector<uint8_t>& plain = without.ref();
     z_stream                    strm{};
     const int                   strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
-    if (deflateInit2(&strm, (data[4] >> 2) % 10, Z_DEFLATED, 15, (data[4] >> 6) + 6, strategies[(data[0] ^ data[3]) % 5]) != Z_OK)
+    if (deflateInit2(
+            &strm, (data[4] >> 2) % 10, Z_DEFLATED, gzip ? 31 : 15, (data[4] >> 6) + 6, strategies[(data[0] ^ data[3]) % 5])
+        != Z_OK)
         return 0;
     std::vector<uint8_t> packedAgain(deflateBound(&strm, uLong(plain.size())) + 16);
     strm.next_in   = const_cast<Bytef*>(plain.data());
@@ -86,12 +186,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     packedAgain.resize(strm.total_out);
     deflateEnd(&strm);
     ZrFuzz::check(done == Z_STREAM_END, "deflate did not finish");
-    std::vector<uint8_t> quick(plain.size());
+    std::vector<uint8_t> out(plain.size());
     size_t               produced = 0, used = 0;
-    ZrFuzz::check(
-        Kestrum::Detail::inflateZlibMember(packedAgain.data(), packedAgain.size(), quick.data(), quick.size(), &produced, &used),
-        "the quick inflate refuses what deflate made");
-    quick.resize(produced);
-    ZrFuzz::check(quick == plain && used == packedAgain.size(), "the quick inflate reads deflate's member wrong");
+    const auto           result = gzip ? libdeflate_gzip_decompress_ex(
+                                      decompressor(), packedAgain.data(), packedAgain.size(), out.data(), out.size(), &used, &produced)
+                                       : libdeflate_zlib_decompress_ex(decompressor(), packedAgain.data(), packedAgain.size(), out.data(),
+                                           out.size(), &used, &produced);
+    ZrFuzz::check(result == LIBDEFLATE_SUCCESS, "libdeflate refuses what deflate made");
+    out.resize(produced);
+    ZrFuzz::check(out == plain && used == packedAgain.size(), "libdeflate reads deflate's member wrong");
     return 0;
 }

@@ -20,10 +20,13 @@ struct CompressionInfo {
     bool m_ignoreDataCheck = false;
 };
 
-// `output` must hold an empty buffer of its own; result bytes are appended to it. `sizeHint`, the
-// expected inflated size where it is known (0: unknown), sizes the output buffer up front; it is
-// cut to what the input can inflate to. Inflating reads the first packed member and gives how many
-// bytes it takes (as compressedMemberSize; 0 for Type::None).
+// `output` must hold an empty buffer of its own; result bytes are appended to it. Packing is one
+// libdeflate call at `m_level` (0 to 9, -1: 6). `sizeHint`, the expected inflated size where it is
+// known (0: unknown), is taken only up to what the input can inflate to: with it, libdeflate reads
+// the member whole into a buffer of that size; a member without one, that does not read that way
+// or whose codes zlib refuses (libdeflate reads a few such streams), is read by zlib, which gives
+// its bytes or its error. Inflating reads the first packed member
+// and gives how many bytes it takes (as compressedMemberSize; 0 for Type::None).
 KESTRUMPLATFORM_EXPORT void   compressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info);
 KESTRUMPLATFORM_EXPORT size_t uncompressDataBuffer(
     const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info, size_t sizeHint = 0);
@@ -32,13 +35,5 @@ KESTRUMPLATFORM_EXPORT size_t uncompressDataBuffer(
 // inflating it whole; fails as uncompressDataBuffer does. Bytes after the member are not read.
 // `info` must name Gzip or Zlib.
 KESTRUMPLATFORM_EXPORT size_t compressedMemberSize(const uint8_t* data, size_t size, CompressionInfo info);
-
-namespace Detail {
-// The quick way for a zlib member of known size: inflates it whole into `out` and gives true, or
-// gives false for anything it does not take (uncompressDataBuffer then asks zlib). A true answer
-// gives zlib's bytes, with the check value verified.
-KESTRUMPLATFORM_EXPORT bool inflateZlibMember(
-    const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, size_t* produced, size_t* consumed);
-}
 
 }

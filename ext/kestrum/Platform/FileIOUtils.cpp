@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -18,7 +19,10 @@ std::string pathToUtf8(const std::filesystem::path& path)
     return std::string(u8.begin(), u8.end());
 }
 
-bool readAll(const std::filesystem::path& path, std::string& out) noexcept
+// The whole file straight into `out` (a std::string or a byte vector): a regular file in one read
+// of its size, anything else in parts.
+template<class Buffer>
+bool readAll(const std::filesystem::path& path, Buffer& out) noexcept
 {
     try {
         FILE* f = std::fopen(path.c_str(), "rb");
@@ -33,19 +37,22 @@ bool readAll(const std::filesystem::path& path, std::string& out) noexcept
         if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode))
             return false;
 
-        std::string buffer;
-        if (S_ISREG(st.st_mode) && st.st_size > 0)
-            buffer.reserve(static_cast<size_t>(st.st_size));
-
-        // Read until end of file; a read error (as opposed to EOF) is a failure.
-        char   chunk[65536];
+        Buffer       buffer;
+        const size_t expected = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+        buffer.resize(expected);
+        size_t size = expected ? std::fread(buffer.data(), 1, expected, f) : 0;
+        if (size < expected)
+            return false; // shrank while reading, or a read error
+        // Until the end of the file: what grew since, or a file without a size.
+        char   chunk[16384];
         size_t got;
-        while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0)
-            buffer.append(chunk, got);
+        while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0) {
+            buffer.resize(size + got);
+            std::memcpy(buffer.data() + size, chunk, got);
+            size += got;
+        }
         if (std::ferror(f))
             return false;
-        if (S_ISREG(st.st_mode) && static_cast<uint64_t>(buffer.size()) < static_cast<uint64_t>(st.st_size))
-            return false; // shrank while reading
         out = std::move(buffer);
         return true;
     } catch (...) {
@@ -53,52 +60,79 @@ bool readAll(const std::filesystem::path& path, std::string& out) noexcept
     }
 }
 
+bool writeLoop(int fd, const void* data, size_t size) noexcept
+{
+    const auto* ptr = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, ptr, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        ptr += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool writeAll(const std::filesystem::path& path, const void* data, size_t size) noexcept
 {
     try {
-        static std::atomic<unsigned> counter{0};
-        std::filesystem::path        tmp = path;
-        tmp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return false;
-        bool        ok   = true;
-        const auto* ptr  = static_cast<const char*>(data);
-        size_t      left = size;
-        while (ok && left > 0) {
-            const ssize_t n = ::write(fd, ptr, left);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            ptr += n;
-            left -= static_cast<size_t>(n);
-        }
-        if (::close(fd) != 0)
-            ok = false;
-        if (ok) {
-            // Keep the mode of an existing target.
-            struct stat st { };
-            if (::stat(path.c_str(), &st) == 0) {
-                if (S_ISDIR(st.st_mode))
-                    ok = false;
-                else
-                    ::chmod(tmp.c_str(), st.st_mode & 07777);
-            }
-        }
-        if (ok && std::rename(tmp.c_str(), path.c_str()) != 0)
-            ok = false;
-        if (!ok)
-            ::unlink(tmp.c_str());
-        return ok;
+        FileWriter writer(path);
+        writer.write(data, size);
+        writer.commit();
+        return true;
     } catch (...) {
         return false;
     }
 }
 
+}
+
+FileWriter::FileWriter(const std::filesystem::path& path)
+    : m_path(path)
+{
+    static std::atomic<unsigned> s_counter{0};
+    m_tmp = path;
+    m_tmp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++);
+    m_fd = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        throw std::runtime_error("Failed to write file: " + pathToUtf8(path));
+}
+
+FileWriter::~FileWriter()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed)
+        ::unlink(m_tmp.c_str());
+}
+
+void FileWriter::write(const void* data, size_t size)
+{
+    if (m_fd < 0 || !writeLoop(m_fd, data, size))
+        throw std::runtime_error("Failed to write file: " + pathToUtf8(m_path));
+}
+
+void FileWriter::commit()
+{
+    const int fd = m_fd;
+    m_fd         = -1;
+    bool ok      = fd >= 0 && ::close(fd) == 0;
+    if (ok) {
+        // Keep the mode of an existing target.
+        struct stat st { };
+        if (::stat(m_path.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                ok = false;
+            else
+                ::chmod(m_tmp.c_str(), st.st_mode & 07777);
+        }
+    }
+    if (!ok || std::rename(m_tmp.c_str(), m_path.c_str()) != 0)
+        throw std::runtime_error("Failed to write file: " + pathToUtf8(m_path));
+    m_committed = true;
 }
 
 bool readFileIntoBufferNoexcept(const std::filesystem::path& path, std::string& out) noexcept
@@ -116,15 +150,7 @@ std::string readFileIntoBuffer(const std::filesystem::path& path)
 
 bool readFileIntoHolderNoexcept(const std::filesystem::path& path, ByteArrayHolder& out) noexcept
 {
-    std::string buffer;
-    if (!readFileIntoBufferNoexcept(path, buffer))
-        return false;
-    try {
-        out.ref().assign(buffer.begin(), buffer.end());
-    } catch (...) {
-        return false;
-    }
-    return true;
+    return readAll(path, out.ref());
 }
 
 ByteArrayHolder readFileIntoHolder(const std::filesystem::path& path)

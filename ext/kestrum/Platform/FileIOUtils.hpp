@@ -20,6 +20,26 @@ KESTRUMPLATFORM_EXPORT bool writeFileFromBufferNoexcept(const std::filesystem::p
 KESTRUMPLATFORM_EXPORT void writeFileFromHolder(const std::filesystem::path& path, const ByteArrayHolder& data);
 KESTRUMPLATFORM_EXPORT bool writeFileFromHolderNoexcept(const std::filesystem::path& path, const ByteArrayHolder& data) noexcept;
 
+// The same in parts: the bytes go to the temporary file as they come, and commit() puts it in the
+// target's place. A writer destroyed without commit() removes its temporary file. Failures throw
+// std::runtime_error "Failed to write file: " and the path.
+class KESTRUMPLATFORM_EXPORT FileWriter {
+public:
+    explicit FileWriter(const std::filesystem::path& path);
+    FileWriter(const FileWriter&)            = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+    ~FileWriter();
+
+    void write(const void* data, size_t size);
+    void commit();
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_tmp;
+    int                   m_fd        = -1;
+    bool                  m_committed = false;
+};
+
 // Replaces `to` with a copy of `from`; nothing happens when both name the same path.
 // Failures throw std::filesystem::filesystem_error for "remove" or "copy_file".
 KESTRUMPLATFORM_EXPORT void safeCopy(const std::filesystem::path& from, const std::filesystem::path& to);

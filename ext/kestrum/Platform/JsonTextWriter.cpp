@@ -31,13 +31,37 @@ constexpr auto g_escapes = [] {
 
 }
 
+JsonTextWriter::JsonTextWriter(Sink sink, void* context, std::size_t bufferSize)
+    : m_sink(sink)
+    , m_sinkContext(context)
+    , m_capacity(std::max<std::size_t>(bufferSize, 4096))
+{
+    m_data = static_cast<char*>(std::malloc(m_capacity));
+    if (!m_data)
+        throw std::bad_alloc();
+}
+
 JsonTextWriter::~JsonTextWriter()
 {
     std::free(m_data);
 }
 
+void JsonTextWriter::flush()
+{
+    if (m_sink && m_size > 0) {
+        m_sink(m_sinkContext, m_data, m_size);
+        m_size = 0;
+    }
+}
+
+// With a sink, the full buffer is handed on and used again; it grows only for a longer piece.
 void JsonTextWriter::grow(std::size_t count)
 {
+    if (m_sink && m_size > 0) {
+        flush();
+        if (count <= m_capacity)
+            return;
+    }
     if (count > std::numeric_limits<std::size_t>::max() / 4 - m_size)
         throw std::bad_alloc();
     const std::size_t capacity = std::max(m_capacity * 2, m_size + count + 4096);

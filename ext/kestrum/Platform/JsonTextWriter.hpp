@@ -19,7 +19,12 @@ class PropertyTree;
 // that emit their text directly.
 class KESTRUMPLATFORM_EXPORT JsonTextWriter {
 public:
-    JsonTextWriter()                                 = default;
+    // Where a writer with a sink hands its text, in parts of about the buffer's size.
+    using Sink = void (*)(void* context, const char* data, std::size_t size);
+
+    JsonTextWriter() = default;
+    // The text goes to `sink` whenever the buffer of `bufferSize` bytes is full, and at flush().
+    JsonTextWriter(Sink sink, void* context, std::size_t bufferSize = 256 * 1024);
     JsonTextWriter(const JsonTextWriter&)            = delete;
     JsonTextWriter& operator=(const JsonTextWriter&) = delete;
     ~JsonTextWriter();
@@ -55,6 +60,18 @@ public:
     void writeInt(int64_t value)
     {
         char* out = reserve(24);
+        // Most numbers of the map formats have one or two digits.
+        if (static_cast<uint64_t>(value) < 100) {
+            if (value < 10) {
+                out[0] = static_cast<char>('0' + value);
+                ++m_size;
+            } else {
+                out[0] = static_cast<char>('0' + value / 10);
+                out[1] = static_cast<char>('0' + value % 10);
+                m_size += 2;
+            }
+            return;
+        }
         m_size += static_cast<std::size_t>(std::to_chars(out, out + 24, value).ptr - out);
     }
     // False for a text longer than the RapidJSON writer took (32-bit lengths).
@@ -64,8 +81,13 @@ public:
 
     // The text so far; the writer starts afresh.
     std::string take();
+    // A writer with a sink hands it the text so far.
+    void flush();
 
 private:
+    Sink  m_sink        = nullptr;
+    void* m_sinkContext = nullptr;
+
     // A buffer of the C allocator: it grows without filling the new room and, once large, without
     // copying (the pages are remapped).
     char*       m_data     = nullptr;

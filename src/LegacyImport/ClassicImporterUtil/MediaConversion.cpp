@@ -3,20 +3,33 @@
 #include "Logger.hpp"
 #include "PathText.hpp"
 
-#include <QProcess>
-
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
-#include <memory>
+#include <initializer_list>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Zarovia {
 
 namespace {
 
+void closeAll(std::initializer_list<int> fds)
+{
+    for (const int fd : fds)
+        ::close(fd);
+}
 
 std::filesystem::path temporaryTarget(const std::filesystem::path& target)
 {
@@ -54,25 +67,107 @@ bool convert(const std::filesystem::path& source, const std::filesystem::path& t
 
 }
 
+// The child is started as vfork starts one (posix_spawn), not as a copy of this process: after a
+// copy every page this process writes faults once more, on every thread, and the workers of an
+// extraction write much while ffmpeg runs. Standard input is closed at once; both outputs are read
+// as they come (standard error is kept for the log), so the child never waits on a full pipe.
 bool runFfmpeg(QStringList arguments, QString* startedProgram, int timeoutMs)
 {
-    auto process = std::make_unique<QProcess>();
-    process->start(QStringLiteral("ffmpeg"), arguments, QIODevice::ReadWrite);
-    if (!process->waitForStarted(timeoutMs))
-        return false;
-    if (startedProgram)
-        *startedProgram = process->program();
-    process->closeWriteChannel();
+    std::vector<std::string> args{"ffmpeg"};
+    for (const QString& argument : arguments)
+        args.push_back(argument.toUtf8().toStdString());
+    std::vector<char*> argv;
+    for (std::string& argument : args)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
-    if (!process->waitForFinished(timeoutMs) || process->exitStatus() != QProcess::NormalExit) {
-        process->kill();
-        process->waitForFinished(timeoutMs);
+    int input[2], output[2], error[2];
+    if (::pipe2(input, O_CLOEXEC) != 0)
+        return false;
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        closeAll({input[0], input[1]});
         return false;
     }
-    const int exitCode = process->exitCode();
+    if (::pipe2(error, O_CLOEXEC) != 0) {
+        closeAll({input[0], input[1], output[0], output[1]});
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, error[1], 2);
+    pid_t     pid     = -1;
+    const int spawned = ::posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    closeAll({input[0], input[1], output[1], error[1]});
+    if (spawned != 0) {
+        closeAll({output[0], error[0]});
+        return false;
+    }
+    if (startedProgram)
+        *startedProgram = QStringLiteral("ffmpeg");
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto left     = [&] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<int64_t>(0, ms.count()));
+    };
+    std::string   errorText;
+    struct pollfd fds[2] = {{output[0], POLLIN, 0}, {error[0], POLLIN, 0}};
+    int           open   = 2;
+    bool          inTime = true;
+    while (open > 0 && inTime) {
+        const int ready = ::poll(fds, 2, left());
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            inTime = false;
+            break;
+        }
+        for (struct pollfd& fd : fds) {
+            if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char          chunk[4096];
+            const ssize_t got = ::read(fd.fd, chunk, sizeof(chunk));
+            if (got > 0) {
+                if (&fd == &fds[1])
+                    errorText.append(chunk, static_cast<size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(fd.fd);
+                fd.fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    // Both outputs closed: the child is ending, within what is left of the wait.
+    while (inTime) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            inTime = false;
+        else if (left() == 0)
+            inTime = false;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (const struct pollfd& fd : fds) {
+        if (fd.fd >= 0)
+            ::close(fd.fd);
+    }
+    if (!inTime) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+        return false;
+    }
+    if (!WIFEXITED(status))
+        return false;
+    const int exitCode = WEXITSTATUS(status);
     if (exitCode != 0) {
         Kestrum::Logger(3) << "Failed to execute ffmpeg: " << arguments.join(QLatin1Char(' ')).toStdString() << "\n"
-                           << QString::fromLocal8Bit(process->readAllStandardError()).toStdString();
+                           << QString::fromLocal8Bit(errorText.data(), static_cast<int>(errorText.size())).toStdString();
     }
     return exitCode == 0;
 }

@@ -152,56 +152,29 @@ TEST(Compression, MemberSizeWalksConcatenatedMembers)
         "Unsupported compression type:0");
 }
 
-// The output sized from a hint: right, too small, too large, or far beyond what the input can
-// inflate to (cut, so nothing huge is allocated); the bytes are the same each time.
+// The output sized from a hint: right, too small, too large, far beyond the member but within what
+// the input could inflate to (a gzip size field of the file's last member), or beyond that; the
+// bytes are the same each time, and no large unused buffer is left.
 TEST(Compression, InflateSizeHint)
 {
     const ByteArrayHolder data   = makeData(100000);
     const ByteArrayHolder packed = pack(data, Type::Zlib);
-    for (const size_t hint : {size_t(0), size_t(1), size_t(100000), size_t(99999), size_t(100001), size_t(1) << 40}) {
+    for (const size_t hint :
+        {size_t(0), size_t(1), size_t(100000), size_t(99999), size_t(100001), size_t(5000000), size_t(1) << 40}) {
         ByteArrayHolder out;
         uncompressDataBuffer(packed, out, {Type::Zlib, 5, false}, hint);
         EXPECT_EQ(out.ref(), data.ref()) << hint;
-        EXPECT_LE(out.ref().capacity(), packed.size() * 1032 + 64) << hint;
-    }
-}
-
-// Deflating the whole input at once gives the bytes of feeding zlib in 16 kB pieces (the
-// former form), for both wrappers.
-TEST(Compression, DeflateBytesMatchPiecewiseFeeding)
-{
-    const ByteArrayHolder data = makeData(300000);
-    for (const Type type : {Type::Zlib, Type::Gzip}) {
-        z_stream strm{};
-        ASSERT_EQ(deflateInit2(&strm, 5, Z_DEFLATED, type == Type::Gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-        std::vector<uint8_t> expected;
-        uint8_t              chunk[16384];
-        size_t               offset = 0;
-        int                  flush  = Z_NO_FLUSH;
-        do {
-            const size_t len = std::min(sizeof(chunk), data.size() - offset);
-            strm.next_in     = const_cast<Bytef*>(data.data() + offset);
-            strm.avail_in    = static_cast<uInt>(len);
-            offset += len;
-            flush = offset >= data.size() ? Z_FINISH : Z_NO_FLUSH;
-            do {
-                strm.next_out  = chunk;
-                strm.avail_out = sizeof(chunk);
-                deflate(&strm, flush);
-                expected.insert(expected.end(), chunk, chunk + (sizeof(chunk) - strm.avail_out));
-            } while (strm.avail_out == 0);
-        } while (flush != Z_FINISH);
-        deflateEnd(&strm);
-        EXPECT_EQ(pack(data, type).ref(), expected);
+        EXPECT_LE(out.ref().capacity(), 2 * data.size() + 16384) << hint;
     }
 }
 
 namespace {
 
-std::vector<uint8_t> zlibPacked(const std::vector<uint8_t>& plain, int level, int strategy)
+// A zlib (window bits 15) or gzip (31) member made by zlib's own deflate.
+std::vector<uint8_t> zlibPacked(const std::vector<uint8_t>& plain, Type type, int level, int strategy)
 {
     z_stream strm{};
-    EXPECT_EQ(deflateInit2(&strm, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+    EXPECT_EQ(deflateInit2(&strm, level, Z_DEFLATED, type == Type::Gzip ? 31 : 15, 8, strategy), Z_OK);
     std::vector<uint8_t> out(deflateBound(&strm, uLong(plain.size())) + 16);
     strm.next_in   = const_cast<Bytef*>(plain.data());
     strm.avail_in  = uInt(plain.size());
@@ -213,11 +186,24 @@ std::vector<uint8_t> zlibPacked(const std::vector<uint8_t>& plain, int level, in
     return out;
 }
 
+// zlib's own inflate of a whole member, as the legacy readers read one.
+std::vector<uint8_t> zlibInflated(const std::vector<uint8_t>& member, Type type, size_t size)
+{
+    z_stream strm{};
+    EXPECT_EQ(inflateInit2(&strm, type == Type::Gzip ? 31 : 15), Z_OK);
+    std::vector<uint8_t> out(size + 1);
+    strm.next_in   = const_cast<Bytef*>(member.data());
+    strm.avail_in  = uInt(member.size());
+    strm.next_out  = out.data();
+    strm.avail_out = uInt(out.size());
+    EXPECT_EQ(inflate(&strm, Z_FINISH), Z_STREAM_END);
+    EXPECT_EQ(strm.total_in, member.size());
+    out.resize(strm.total_out);
+    inflateEnd(&strm);
+    return out;
 }
 
-// The quick inflate takes what zlib makes at every level and strategy and gives zlib's bytes and
-// member size; a member it refuses still reads through zlib.
-TEST(Compression, QuickInflateMatchesZlib)
+std::vector<std::vector<uint8_t>> sampleInputs()
 {
     std::vector<std::vector<uint8_t>> inputs;
     inputs.push_back({});
@@ -234,71 +220,153 @@ TEST(Compression, QuickInflateMatchesZlib)
     inputs.push_back(letters);
     inputs.push_back(runs);
     inputs.push_back(noise);
+    return inputs;
+}
 
-    for (const auto& plain : inputs) {
-        for (int level : {0, 1, 5, 9}) {
-            for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE, Z_FILTERED}) {
-                SCOPED_TRACE(::testing::Message() << plain.size() << " bytes, level " << level << ", strategy " << strategy);
-                std::vector<uint8_t> member = zlibPacked(plain, level, strategy);
-                member.push_back(0xAB); // bytes after the member are not read
-                std::vector<uint8_t> out(plain.size() + 1);
-                size_t               produced = 0, consumed = 0;
-                ASSERT_TRUE(
-                    Detail::inflateZlibMember(member.data(), member.size(), out.data(), out.size(), &produced, &consumed));
-                out.resize(produced);
-                EXPECT_EQ(out, plain);
-                EXPECT_EQ(consumed, member.size() - 1);
-                EXPECT_EQ(consumed, compressedMemberSize(member.data(), member.size(), {Type::Zlib}));
+}
 
-                if (!plain.empty()) {
-                    std::vector<uint8_t> small(plain.size() - 1);
-                    EXPECT_FALSE(Detail::inflateZlibMember(
-                        member.data(), member.size(), small.data(), small.size(), &produced, &consumed));
-                    ByteArrayHolder input, read;
-                    input.ref() = member;
-                    uncompressDataBuffer(input, read, {Type::Zlib}, plain.size() - 1);
-                    EXPECT_EQ(read.ref(), plain);
+// What we pack reads in zlib itself at every level, for both wrappers; a gzip member starts with
+// the signature the map converter looks for (no header flags).
+TEST(Compression, PackedMembersReadInZlib)
+{
+    for (const auto& plain : sampleInputs()) {
+        for (const Type type : {Type::Zlib, Type::Gzip}) {
+            for (const int level : {-1, 0, 1, 5, 9}) {
+                SCOPED_TRACE(::testing::Message() << plain.size() << " bytes, type " << int(type) << ", level " << level);
+                ByteArrayHolder in, out;
+                in.ref() = plain;
+                compressDataBuffer(in, out, {type, level, false});
+                EXPECT_EQ(zlibInflated(out.ref(), type, plain.size()), plain);
+                if (type == Type::Gzip)
+                    EXPECT_EQ(std::vector<uint8_t>(out.ref().begin(), out.ref().begin() + 4),
+                        (std::vector<uint8_t>{0x1F, 0x8B, 0x08, 0x00}));
+            }
+        }
+    }
+}
+
+// With the inflated size known, members zlib makes at every level and strategy read to zlib's bytes
+// and member size, whether the hint is right, short by one (zlib reads it) or beyond the member.
+TEST(Compression, KnownSizeMatchesZlib)
+{
+    for (const auto& plain : sampleInputs()) {
+        for (const Type type : {Type::Zlib, Type::Gzip}) {
+            for (int level : {0, 1, 5, 9}) {
+                for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE, Z_FILTERED}) {
+                    SCOPED_TRACE(::testing::Message()
+                        << plain.size() << " bytes, type " << int(type) << ", level " << level << ", strategy " << strategy);
+                    ByteArrayHolder input;
+                    input.ref()             = zlibPacked(plain, type, level, strategy);
+                    const size_t memberSize = input.size();
+                    input.ref().push_back(0xAB); // bytes after the member are not read
+                    EXPECT_EQ(compressedMemberSize(input.data(), input.size(), {type}), memberSize);
+                    for (const size_t hint : {plain.size(), plain.size() - 1, plain.size() + 1000}) {
+                        ByteArrayHolder read;
+                        EXPECT_EQ(uncompressDataBuffer(input, read, {type}, hint), memberSize) << hint;
+                        EXPECT_EQ(read.ref(), plain) << hint;
+                    }
                 }
             }
         }
     }
 }
 
-// Broken members: the quick inflate refuses each, and reading gives zlib's error.
-TEST(Compression, QuickInflateRefusesBrokenMembers)
+// Broken members, with and without the size known: zlib's error each time. A gzip header check
+// value is checked, and a tolerated wrong check value reads with the size known too.
+TEST(Compression, KnownSizeBrokenMembersGiveZlibErrors)
 {
-    const std::vector<uint8_t> plain  = makeData(5000).ref();
-    const std::vector<uint8_t> member = zlibPacked(plain, 6, Z_DEFAULT_STRATEGY);
+    const std::vector<uint8_t> plain = makeData(5000).ref();
     struct Case {
         const char*                                name;
+        Type                                       type;
         std::function<void(std::vector<uint8_t>&)> damage;
     };
     const Case cases[] = {
-        {"truncated", [](auto& m) { m.resize(m.size() - 5); }},
-        {"no check value", [](auto& m) { m.resize(m.size() - 4); }},
-        {"wrong check value", [](auto& m) { m.back() ^= 1; }},
-        {"bad header check", [](auto& m) { m[1] ^= 1; }},
-        {"preset dictionary", [](auto& m) { m[1] = 0xBB; }}, // 0x78BB: a valid header asking for one
-        {"block type 3", [](auto& m) { m[2] |= 6; }},
-        {"distance before the start", [](auto&) {}},
+        {"truncated", Type::Zlib, [](auto& m) { m.resize(m.size() - 5); }},
+        {"no check value", Type::Zlib, [](auto& m) { m.resize(m.size() - 4); }},
+        {"wrong check value", Type::Zlib, [](auto& m) { m.back() ^= 1; }},
+        {"bad header check", Type::Zlib, [](auto& m) { m[1] ^= 1; }},
+        {"preset dictionary", Type::Zlib, [](auto& m) { m[1] = 0xBB; }}, // 0x78BB: a valid header asking for one
+        {"block type 3", Type::Zlib, [](auto& m) { m[2] |= 6; }},
+        // A fixed block: literal 'a', then length 3 at distance 2.
+        {"distance before the start", Type::Zlib,
+            [](auto& m) {
+                m = {0x78, 0x01, 0x4b, 0x04, 0x02, 0x00};
+            }},
+        {"gzip truncated", Type::Gzip, [](auto& m) { m.resize(m.size() - 9); }},
+        {"gzip wrong length", Type::Gzip, [](auto& m) { m.back() ^= 1; }},
+        {"gzip reserved flag", Type::Gzip, [](auto& m) { m[3] = 0x20; }},
+        // A header check value (flag 2) that does not match the header: libdeflate skips it.
+        {"gzip header check value", Type::Gzip,
+            [](auto& m) {
+                m[3] = 0x02;
+                m.insert(m.begin() + 10, {0x12, 0x34});
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> broken = member;
-        if (std::string(c.name) == "distance before the start") {
-            // A fixed block: literal 'a', then length 3 at distance 2.
-            broken = {0x78, 0x01, 0x4b, 0x04, 0x02, 0x00};
-        } else {
-            c.damage(broken);
-        }
-        std::vector<uint8_t> out(plain.size());
-        size_t               produced = 0, consumed = 0;
-        EXPECT_FALSE(Detail::inflateZlibMember(broken.data(), broken.size(), out.data(), out.size(), &produced, &consumed));
         ByteArrayHolder input, viaHint, viaZlib;
-        input.ref()            = broken;
-        const std::string hint = errorOf([&] { uncompressDataBuffer(input, viaHint, {Type::Zlib}, plain.size()); });
-        const std::string none = errorOf([&] { uncompressDataBuffer(input, viaZlib, {Type::Zlib}); });
+        input.ref() = zlibPacked(plain, c.type, 6, Z_DEFAULT_STRATEGY);
+        c.damage(input.ref());
+        const std::string hint = errorOf([&] { uncompressDataBuffer(input, viaHint, {c.type}, plain.size()); });
+        const std::string none = errorOf([&] { uncompressDataBuffer(input, viaZlib, {c.type}); });
         EXPECT_EQ(hint, none);
-        EXPECT_NE(hint, "<no error>");
+        EXPECT_EQ(hint, c.type == Type::Gzip ? "Gzip inflate failed:-3" : "Zlib inflate failed:-3");
+    }
+    for (const Type type : {Type::Zlib, Type::Gzip}) {
+        ByteArrayHolder input, read;
+        input.ref() = zlibPacked(plain, type, 6, Z_DEFAULT_STRATEGY);
+        input.ref()[input.size() - (type == Type::Gzip ? 8 : 1)] ^= 1;
+        uncompressDataBuffer(input, read, {type, 5, true}, plain.size());
+        EXPECT_EQ(read.ref(), plain);
+    }
+}
+
+// Deflate streams that zlib refuses and libdeflate decodes, found by the fuzz target, wrapped with
+// the check value and size of what libdeflate makes of them: with the size known they fail as
+// zlib has them, not with libdeflate's bytes.
+TEST(Compression, KnownSizeReservedCodesGiveZlibErrors)
+{
+    struct Case {
+        const char*          name;
+        std::vector<uint8_t> stream;
+        uint32_t             size, adler, crc;
+    };
+    const Case cases[] = {
+        {"repeat past the last length",
+            {0x8d, 0xc1, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x20, 0xfc, 0x1f, 0xed, 0x42, 0xfb, 0xff}, 0, 0x00000001,
+            0x00000000},
+        {"more than 286 lengths", {0xfd, 0xc1, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x20, 0xfc, 0x1f, 0xed, 0x42, 0xfb, 0xff}, 0,
+            0x00000001, 0x00000000},
+        {"distance outside its code",
+            {0x8d, 0xc0, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x20, 0xfc, 0x1f, 0xed, 0x42, 0x15, 0x32, 0x77}, 119, 0x1c5b0078,
+            0x93dc9736},
+        {"length code 286", {0x4b, 0x4d, 0xb1, 0x52, 0x48, 0x55, 0xc8, 0xa5, 0x1b, 0xd5, 0x35, 0xaa, 0x6d, 0x5c, 0x00, 0x00}, 629,
+            0x9305b90d, 0xf001e101},
+    };
+    const auto le32 = [](std::vector<uint8_t>& m, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            m.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (const Case& c : cases) {
+        for (const Type type : {Type::Zlib, Type::Gzip}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", type " << int(type));
+            ByteArrayHolder input, viaHint, viaZlib;
+            auto&           m = input.ref();
+            if (type == Type::Zlib) {
+                m = {0x78, 0x01};
+                m.insert(m.end(), c.stream.begin(), c.stream.end());
+                for (int i = 3; i >= 0; --i)
+                    m.push_back(uint8_t(c.adler >> (8 * i)));
+            } else {
+                m = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
+                m.insert(m.end(), c.stream.begin(), c.stream.end());
+                le32(m, c.crc);
+                le32(m, c.size);
+            }
+            const std::string hint = errorOf([&] { uncompressDataBuffer(input, viaHint, {type}, c.size ? c.size : 1); });
+            EXPECT_EQ(hint, errorOf([&] { uncompressDataBuffer(input, viaZlib, {type}); }));
+            EXPECT_EQ(hint, type == Type::Gzip ? "Gzip inflate failed:-3" : "Zlib inflate failed:-3");
+        }
     }
 }

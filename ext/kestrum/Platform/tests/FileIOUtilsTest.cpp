@@ -67,6 +67,46 @@ TEST(FileIOUtils, FailedWriteKeepsPreviousContent)
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// A file written in parts takes the target's place at commit; a writer given up before it leaves
+// the previous content and no temporary file.
+TEST(FileIOUtils, WriterInPartsCommitsOrLeavesNothing)
+{
+    TempDir dir;
+    writeFileFromBuffer(dir / "t", "previous");
+    {
+        FileWriter writer(dir / "t");
+        writer.write("half", 4);
+    }
+    EXPECT_EQ(readFileIntoBuffer(dir / "t"), "previous");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+    {
+        FileWriter writer(dir / "t");
+        writer.write("ab", 2);
+        writer.write("", 0);
+        writer.write("c\0d", 3);
+        writer.commit();
+    }
+    EXPECT_EQ(readFileIntoBuffer(dir / "t"), std::string("abc\0d", 5));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+    try {
+        FileWriter writer(dir / "nodir" / "t");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Failed to write file: " + (dir / "nodir" / "t").string());
+    }
+}
+
+// A file that gives no size (a process file) reads whole too.
+TEST(FileIOUtils, FileWithoutSizeReadsWhole)
+{
+    std::string status;
+    ASSERT_TRUE(readFileIntoBufferNoexcept("/proc/self/status", status));
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    ByteArrayHolder holder;
+    ASSERT_TRUE(readFileIntoHolderNoexcept("/proc/self/status", holder));
+    EXPECT_GT(holder.size(), 100u);
+}
+
 TEST(FileIOUtils, HolderSharesBuffer)
 {
     TempDir dir;

@@ -1,3 +1,4 @@
+#include "JsonTextWriter.hpp"
 #include "JsonUtils.hpp"
 #include "TestUtils.hpp"
 
@@ -530,6 +531,34 @@ TEST(JsonWrite, CompactFormMatchesRapidJsonWriter)
     };
     write(tree);
     EXPECT_EQ(compact(tree), std::string(buffer.GetString(), buffer.GetSize()));
+}
+
+// A writer with a sink hands on the same text in parts no longer than its buffer, except where one
+// value needs more room (a long string); the buffer is used again.
+TEST(JsonWrite, SinkGetsTheSameTextInParts)
+{
+    PropertyTree tree;
+    for (int i = 0; i < 3000; ++i)
+        tree["entries"].append(L({S(i), S("name" + std::to_string(i)), S(i % 3 == 0)}));
+    tree["long"] = S(std::string(20000, 'q'));
+
+    std::vector<std::string> parts;
+    JsonTextWriter           out([](void* context, const char* data,
+                           size_t size) { static_cast<std::vector<std::string>*>(context)->emplace_back(data, size); },
+        &parts, 4096);
+    ASSERT_TRUE(out.writeTree(tree));
+    out.flush();
+    out.flush(); // nothing left: no empty part
+    std::string joined;
+    size_t      longParts = 0;
+    for (const std::string& part : parts) {
+        EXPECT_FALSE(part.empty());
+        longParts += part.size() > 4096;
+        joined += part;
+    }
+    EXPECT_GT(parts.size(), 10u);
+    EXPECT_LE(longParts, 1u);
+    EXPECT_EQ(joined, compact(tree));
 }
 
 TEST(JsonWrite, DoublesStayValidAndExact)

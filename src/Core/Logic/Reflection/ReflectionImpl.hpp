@@ -661,7 +661,9 @@ void writeFieldsText(
         extra.write(extra.context, out);
         extraDue = false;
     };
-    auto one = [&](const auto& field) {
+    // One instance per field: its key, member and flags are constants there.
+    auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+        static constexpr const auto& field = std::get<K>(fieldTable<T>);
         if (extraDue && extra.key <= field.key) {
             const bool replaces = extra.key == field.key;
             writeExtra();
@@ -670,7 +672,7 @@ void writeFieldsText(
         }
         writeFieldText(writer, field, value, defaults, out, first);
     };
-    (one(std::get<order[I]>(fieldTable<T>)), ...);
+    (one(std::integral_constant<std::size_t, order[I]>{}), ...);
     if (extraDue)
         writeExtra();
 }

@@ -1,10 +1,11 @@
 // Reading, inflating and writing back a generated LOD of 10,000 compressed entries (about 200 MB;
 // 200 entries in the smoke run). The file is made once in a temporary folder, outside the timings.
-// Figures (one core, the others busy with builds; best of five): inflate with zlib 147-152 MB/s out;
-// with the quick inflate 191-210 MB/s out, the quick inflate alone into one buffer 214-240 MB/s and
-// zlib's uncompress() on the same entries 158-171 MB/s. These entries are mostly literals and short
-// matches far back, zlib's slowest kind. Deflate at level 5: the write-back 31.3 MB/s, zlib's
-// compress2() 31.3 MB/s.
+// These entries are mostly literals and short matches far back, zlib's slowest kind.
+// Figures (one core, the machine loaded 14-20 by other builds; medians of three, CPU time, MB/s out):
+// zlib's uncompress() 306, libdeflate alone 404, uncompressDataBuffer (libdeflate and the walk that
+// keeps zlib's refusals; one block an entry, so only its header is walked) 361. The whole archive
+// read (BM_InflateLod, a fresh buffer an entry) 65-96 against 50-81 for the previous inflater in the
+// same run. Deflate at level 5: zlib's compress2() 33.1, libdeflate 125.5, 12 % smaller.
 #include "Archive.hpp"
 #include "ArchiveFixtures.hpp"
 
@@ -14,6 +15,7 @@
 #include "TestUtils.hpp"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <memory>
@@ -157,8 +159,9 @@ void inflateEntriesInPlace(benchmark::State& state, Inflate inflate)
     state.counters["out/s"] = benchmark::Counter(double(lod.inflatedSize), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// zlib's own speed on the same entries, for comparison: one uncompress() per entry, then
-// compress2() at level 5 (the archive's level).
+// zlib's and libdeflate's own speed on the same entries, side by side: one uncompress() or one
+// libdeflate_zlib_decompress() per entry, then compress2() or libdeflate at level 5 (the archive's
+// level).
 void BM_ZlibInflateEntries(benchmark::State& state)
 {
     inflateEntriesInPlace(state, [](const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
@@ -167,30 +170,71 @@ void BM_ZlibInflateEntries(benchmark::State& state)
     });
 }
 
-// The quick inflate on the same entries.
-void BM_QuickInflateEntries(benchmark::State& state)
+void BM_LibdeflateInflateEntries(benchmark::State& state)
 {
-    inflateEntriesInPlace(state, [](const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
-        size_t produced = 0, consumed = 0;
-        return Kestrum::Detail::inflateZlibMember(in.data(), in.size(), out.data(), out.size(), &produced, &consumed);
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    inflateEntriesInPlace(state, [decompressor](const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+        return libdeflate_zlib_decompress(decompressor, in.data(), in.size(), out.data(), out.size(), nullptr)
+            == LIBDEFLATE_SUCCESS;
     });
+    libdeflate_free_decompressor(decompressor);
 }
 
-void BM_ZlibDeflateEntries(benchmark::State& state)
+// The same entries through uncompressDataBuffer with their sizes, as the archive reads them
+// (libdeflate, then the walk over the codes that keeps zlib's refusals), into one buffer kept.
+void BM_UncompressEntries(benchmark::State& state)
+{
+    const BigLod&                  lod   = bigLod();
+    const Kestrum::ByteArrayHolder bytes = Kestrum::readFileIntoHolder(lod.file);
+    std::ostringstream             log;
+    auto                           archive = readLod(bytes, log);
+    Kestrum::ByteArrayHolder       out;
+    out.ref().reserve(g_entryPlain);
+    for (auto _ : state) {
+        for (const auto& entry : archive->m_binaryRecords) {
+            out.ref().clear();
+            Kestrum::uncompressDataBuffer(entry.m_blob, out, {Kestrum::CompressionInfo::Type::Zlib}, entry.m_uncompressedSize);
+        }
+    }
+    setRate(state, lod.fileSize);
+    state.counters["out/s"] = benchmark::Counter(double(lod.inflatedSize), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Deflates one entry's text `entries` times with `deflate(text, out)`, which gives the packed size.
+template<class Deflate>
+void deflateEntries(benchmark::State& state, Deflate deflate)
 {
     Lcg         rng;
     std::string text(g_entryPlain, 'a');
     for (char& c : text)
         c = static_cast<char>('a' + (rng.next() & 15));
     const size_t         entries = 2000;
-    std::vector<uint8_t> out(compressBound(static_cast<uLong>(text.size())));
+    std::vector<uint8_t> out(compressBound(static_cast<uLong>(text.size())) + 64);
+    size_t               packed = 0;
     for (auto _ : state) {
-        for (size_t i = 0; i < entries; ++i) {
-            uLongf size = static_cast<uLongf>(out.size());
-            compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 5);
-        }
+        for (size_t i = 0; i < entries; ++i)
+            packed = deflate(text, out);
     }
     setRate(state, uint64_t(entries) * g_entryPlain);
+    state.counters["packedKB"] = double(packed) / 1e3;
+}
+
+void BM_ZlibDeflateEntries(benchmark::State& state)
+{
+    deflateEntries(state, [](const std::string& text, std::vector<uint8_t>& out) {
+        uLongf size = static_cast<uLongf>(out.size());
+        compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 5);
+        return size_t(size);
+    });
+}
+
+void BM_LibdeflateDeflateEntries(benchmark::State& state)
+{
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(5);
+    deflateEntries(state, [compressor](const std::string& text, std::vector<uint8_t>& out) {
+        return libdeflate_zlib_compress(compressor, text.data(), text.size(), out.data(), out.size());
+    });
+    libdeflate_free_compressor(compressor);
 }
 
 // Records back to a file: deflate at level 5, offsets, the binary write and the file write.
@@ -243,7 +287,9 @@ void BM_WriteBinaryLod(benchmark::State& state)
 BENCHMARK(BM_ReadLod)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InflateLod)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ZlibInflateEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_QuickInflateEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LibdeflateInflateEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UncompressEntries)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ZlibDeflateEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibdeflateDeflateEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteBackLod)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteBinaryLod)->Unit(benchmark::kMillisecond)->Iterations(3);

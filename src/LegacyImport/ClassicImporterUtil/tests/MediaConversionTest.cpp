@@ -129,6 +129,31 @@ TEST(MediaConversion, TimeoutKillsAndLeavesNoTarget)
     EXPECT_EQ(readText(tmp / "out.wav"), "whole");
 }
 
+// A child that writes more than a pipe holds to both outputs, and exits with a code: it is read
+// to its end, and its standard error (all of it) reaches the log; a child killed by a signal fails
+// without a log line.
+TEST(MediaConversion, ChildOutputsAreReadToTheEnd)
+{
+    TempDir tmp;
+    makeFakeFfmpeg(tmp / "bin",
+        "/usr/bin/head -c 300000 /dev/zero | /usr/bin/tr '\\0' o\n/usr/bin/head -c 300000 /dev/zero | /usr/bin/tr '\\0' e "
+        ">&2\nprintf END >&2\nexit 3");
+    EnvOverride path("PATH", (tmp / "bin").string());
+    {
+        LogCapture log;
+        EXPECT_FALSE(runFfmpeg({"-version"}, nullptr, 5000));
+        const auto lines = log.upTo(3);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text.rfind("Failed to execute ffmpeg: -version\n", 0), 0u);
+        EXPECT_EQ(lines[0].text.size(), std::string("Failed to execute ffmpeg: -version\n").size() + 300003);
+        EXPECT_EQ(lines[0].text.substr(lines[0].text.size() - 4), "eEND");
+    }
+    makeFakeFfmpeg(tmp / "bin", "/usr/bin/head -c 300000 /dev/zero\nkill -9 $$");
+    LogCapture log;
+    EXPECT_FALSE(runFfmpeg({"-version"}, nullptr, 5000));
+    EXPECT_TRUE(log.upTo(3).empty());
+}
+
 TEST(MediaConversion, FileNamesReachFfmpegAsSingleAbsoluteArguments)
 {
     TempDir tmp;

@@ -274,7 +274,6 @@ void MapConverter::runTask(Task task, int level)
                 ZR_STEP(writeBinaryBufferDataAsUncompressed);
             }
             ZR_STEP(binaryDeserializeH3M);
-            ZR_STEP(textSerializeH3M);
             ZR_OUT(m_outputs.m_h3m.m_json);
             ZR_STEP(writeJsonText);
             break;

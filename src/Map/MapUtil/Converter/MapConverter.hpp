@@ -128,7 +128,6 @@ public:
     // The working buffer; copies share the byte vectors.
     struct FileBuffer {
         Kestrum::PropertyTree                 m_tree;
-        std::string                           m_jsonText; // compact JSON written without a tree
         Kestrum::ByteArrayHolder              m_data;
         BufferState                           m_state             = BufferState::Invalid;
         CompressionMethod                     m_compressionMethod = CompressionMethod::Undefined;
@@ -213,7 +212,7 @@ private:
     void writeBinaryBufferDataAsUncompressed();
     void readJsonToProperty();
     void writeJsonFromProperty();
-    void writeJsonText();
+    void writeJsonText(); // the h3m's compact JSON, written straight into the file without a tree
 
     // Record steps.
     void binaryDeserializeH3M();
@@ -223,7 +222,6 @@ private:
     void binarySerializeH3C();
     void binarySerializeH3SVG();
     void propertySerializeH3M();
-    void textSerializeH3M();
     void propertySerializeH3C();
     void propertySerializeH3SVG();
     void propertySerializeZR();

@@ -4,6 +4,7 @@
 
 #include "CompressionUtils.hpp"
 #include "FileIOUtils.hpp"
+#include "JsonTextWriter.hpp"
 #include "JsonUtils.hpp"
 
 #include <algorithm>
@@ -365,11 +366,19 @@ void MapConverter::writeJsonFromProperty()
     noteWritten(m_buffer.m_path);
 }
 
+// The same text as propertySerializeH3M's tree gives, in parts as it is made: the whole text is
+// never held. A failure leaves the file as it was.
 void MapConverter::writeJsonText()
 {
     m_logOutput << m_indent << "Write: " << pathToUtf8(m_outputFilename) << "\n";
     m_buffer.m_path = m_outputFilename;
-    Kestrum::writeFileFromBuffer(m_buffer.m_path, m_buffer.m_jsonText);
+    Kestrum::FileWriter     file(m_buffer.m_path);
+    Kestrum::JsonTextWriter out(
+        [](void* context, const char* data, size_t size) { static_cast<Kestrum::FileWriter*>(context)->write(data, size); },
+        &file);
+    m_h3mMap.writeJsonText(out);
+    out.flush();
+    file.commit();
     noteWritten(m_buffer.m_path);
 }
 

@@ -17,12 +17,6 @@ void MapConverter::propertySerializeH3M()
     m_h3mMap.toJson(m_buffer.m_tree);
 }
 
-// The same text as propertySerializeH3M's tree gives, without the tree.
-void MapConverter::textSerializeH3M()
-{
-    m_buffer.m_jsonText = m_h3mMap.toJsonText();
-}
-
 void MapConverter::propertyDeserializeH3M()
 {
     m_h3mMap.fromJson(m_buffer.m_tree);

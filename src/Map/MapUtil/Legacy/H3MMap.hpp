@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace Kestrum {
+class JsonTextWriter;
+}
+
 namespace Zarovia {
 
 struct IMapObject;
@@ -305,6 +309,7 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     void fromJson(const Kestrum::PropertyTree& data);
     // The compact JSON text of toJson's tree, written without building it.
     std::string toJsonText() const;
+    void        writeJsonText(Kestrum::JsonTextWriter& out) const;
 
     // True when the binary read met the trailer exactly: nothing missing, nothing after it.
     bool trailerIntact() const { return m_missingTrailerBytes == 0 && m_bytesAfterTrailer == 0; }

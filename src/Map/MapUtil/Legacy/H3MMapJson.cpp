@@ -48,6 +48,13 @@ void H3MMap::toJson(PropertyTree& data) const
 
 std::string H3MMap::toJsonText() const
 {
+    Kestrum::JsonTextWriter out;
+    writeJsonText(out);
+    return out.take();
+}
+
+void H3MMap::writeJsonText(Kestrum::JsonTextWriter& out) const
+{
     auto writeObjects = [](const void* context, Kestrum::JsonTextWriter& out) {
         out.putChar('[');
         bool first = true;
@@ -71,9 +78,7 @@ std::string H3MMap::toJsonText() const
         }
         out.putChar(']');
     };
-    Kestrum::JsonTextWriter out;
     Kestrum::Reflection::writeStructText(s_writer, *this, out, {"objects", writeObjects, this});
-    return out.take();
 }
 
 void H3MMap::fromJson(const PropertyTree& data)

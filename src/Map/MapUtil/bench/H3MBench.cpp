@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -225,9 +226,9 @@ const ToolFiles& toolFiles()
     return s_files;
 }
 
-bool runTool(const std::vector<std::string>& args)
+bool runProgram(const std::filesystem::path& program, const std::vector<std::string>& args)
 {
-    std::vector<std::string> all{toolFiles().tool.string(), "--logging-level", "2"};
+    std::vector<std::string> all{program.string(), "--logging-level", "2"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& arg : all)
@@ -242,6 +243,11 @@ bool runTool(const std::vector<std::string>& args)
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     return started && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool runTool(const std::vector<std::string>& args)
+{
+    return runProgram(toolFiles().tool, args);
 }
 
 // Figures (MapConvertTool as a process, the same generated maps, one core shared with other work,
@@ -284,6 +290,52 @@ void BM_JsonToH3MProcess(benchmark::State& state)
     state.counters["jsonMB"] = static_cast<double>(std::filesystem::file_size(files.json)) / 1e6;
 }
 BENCHMARK(BM_JsonToH3MProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same for SoD maps the generator makes from a shipped template (2sm4d_3, two players, seed
+// 42) at a size a side: 150 gives a 68 kB h3m (1.4 MB of JSON), 190 a 109 kB one (2.2 MB; 100 in the
+// smoke run). The maps are made once, outside the timings.
+// Figures (the tool against the previous main's, whole processes in turn on one pinned core, medians
+// of 11, the machine loaded 6-7 by other builds; the JSON files are the same): 68 kB 92.6 -> 58.2 ms
+// wall (CPU 0.66 of before), 109 kB 106.7 -> 73.2 ms (CPU 0.68). A start alone ("--help") takes 17
+// ms of CPU here, most of it the kernel's.
+const std::filesystem::path& sodMap(int size)
+{
+    static std::map<int, std::filesystem::path> s_maps;
+    auto&                                       map = s_maps[size];
+    if (!map.empty())
+        return map;
+    const auto bin      = Kestrum::AppLocations("", "").getBinDir();
+    const auto settings = toolFiles().dir / ("sod" + std::to_string(size) + ".settings.json");
+    Kestrum::writeFileFromBuffer(settings,
+        R"({"players": {"sod.player.red": {"enabled": true}, "sod.player.blue": {"enabled": true}}, "mapSize": )"
+            + std::to_string(size) + "}");
+    const auto h3m = toolFiles().dir / ("sod" + std::to_string(size) + ".h3m");
+    if (runProgram(bin / "MapGenerateTool",
+            {"--input-zrTpl", (bin / "templates" / "2sm4d_3.json").string(), "--rng-settings-file", settings.string(), "--seed",
+                "42", "--output-zrMap", (toolFiles().dir / "sod.json").string(), "--output-h3m", h3m.string(), "--tasks",
+                "ZRTplToZRMap,SaveH3M"}))
+        map = h3m;
+    return map;
+}
+
+void BM_H3MToJsonProcessSoD(benchmark::State& state)
+{
+    const int  size = static_cast<int>(state.range(0));
+    const auto h3m  = sodMap(Testing::benchSize(size, 100));
+    if (h3m.empty()) {
+        state.SkipWithError("MapGenerateTool failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!runTool({"--input-h3m", h3m.string(), "--output-h3m", h3m.string(), "--tasks", "ConvertH3MToJson"})) {
+            state.SkipWithError("MapConvertTool failed");
+            break;
+        }
+    }
+    state.counters["h3mKB"]  = static_cast<double>(std::filesystem::file_size(h3m)) / 1e3;
+    state.counters["jsonMB"] = static_cast<double>(std::filesystem::file_size(h3m.string() + ".json")) / 1e6;
+}
+BENCHMARK(BM_H3MToJsonProcessSoD)->Arg(150)->Arg(190)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 }
