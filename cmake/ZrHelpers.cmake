@@ -143,6 +143,9 @@ function(zr_add_test_target target)
   set_target_properties(${target} PROPERTIES ZR_PCH_KIND test)
   if(ZR_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_UNITY_BATCH_SIZE})
+    # GCC takes a file included into a batch for a header and warns about each test whose fixture
+    # lives in an anonymous namespace.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
