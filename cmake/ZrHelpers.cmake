@@ -45,6 +45,14 @@ set(ZR_QT_CORE_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCor
 set(ZR_QT_GUI_PCH <QtGui/QColor> <QtGui/QImage> <QtGui/QPainter> <QtGui/QPixmap>)
 set(ZR_QT_WIDGETS_PCH <QtWidgets/QLabel> <QtWidgets/QLayout> <QtWidgets/QWidget>)
 
+# ZR_UNITY_TESTS compiles each test executable's files in batches of ZR_UNITY_BATCH_SIZE, one
+# translation unit a batch (the headers and the precompiled header are read once a batch). Files of
+# one executable share a batch, so names at file scope (anonymous namespaces included) must not
+# clash within it; a file that needs its own unit is marked where its library is defined:
+#   set_source_files_properties(tests/X.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+option(ZR_UNITY_TESTS "Compile the test executables as unity builds" ON)
+set(ZR_UNITY_BATCH_SIZE 8 CACHE STRING "Test files a unity batch holds")
+
 # Every test runs with the offscreen Qt platform.
 set(ZR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
@@ -133,6 +141,12 @@ endfunction()
 function(zr_add_test_target target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   set_target_properties(${target} PROPERTIES ZR_PCH_KIND test)
+  if(ZR_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_UNITY_BATCH_SIZE})
+    # GCC takes a file included into a batch for a header and warns about each test whose fixture
+    # lives in an anonymous namespace.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
