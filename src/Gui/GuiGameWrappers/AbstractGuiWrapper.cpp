@@ -37,14 +37,21 @@ ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiMapBank, Core::LibraryMap
 }
 
 // The records are types of their own library, which would keep these hidden; other libraries call
-// them, so they are exported one by one.
-template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiArtifact, Core::LibraryArtifact>::getName(int) const;
-template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiFaction, Core::LibraryFaction>::getName(int) const;
-template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiHero, Core::LibraryHero>::getName(int) const;
-template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiPlayer, Core::LibraryPlayer>::getName(int) const;
-template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiSkill, Core::LibrarySecondarySkill>::getName(int) const;
-template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiSpell, Core::LibrarySpell>::getName(int) const;
-template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiTerrain, Core::LibraryTerrain>::getName(int) const;
-template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<GuiUnit, Core::LibraryUnit>::getName(int) const;
+// them, so they are exported one by one. Clang ignores the attribute on a member's instantiation and
+// GCC refuses it on the class's once the class is defined, so each compiler gets the form it keeps.
+#if defined(__clang__)
+#define ZR_EXPORT_GET_NAME(W, R) template class ZRGUIGAMEWRAPPERS_EXPORT AbstractGuiWrapper<W, R>;
+#else
+#define ZR_EXPORT_GET_NAME(W, R) template ZRGUIGAMEWRAPPERS_EXPORT QString AbstractGuiWrapper<W, R>::getName(int) const;
+#endif
+ZR_EXPORT_GET_NAME(GuiArtifact, Core::LibraryArtifact)
+ZR_EXPORT_GET_NAME(GuiFaction, Core::LibraryFaction)
+ZR_EXPORT_GET_NAME(GuiHero, Core::LibraryHero)
+ZR_EXPORT_GET_NAME(GuiPlayer, Core::LibraryPlayer)
+ZR_EXPORT_GET_NAME(GuiSkill, Core::LibrarySecondarySkill)
+ZR_EXPORT_GET_NAME(GuiSpell, Core::LibrarySpell)
+ZR_EXPORT_GET_NAME(GuiTerrain, Core::LibraryTerrain)
+ZR_EXPORT_GET_NAME(GuiUnit, Core::LibraryUnit)
+#undef ZR_EXPORT_GET_NAME
 
 }
