@@ -4,6 +4,7 @@
 #include "ConsoleToolFrame.hpp"
 #include "MapConverterTasks.hpp"
 #include "CoreApplication.hpp"
+#include "MemoryUtils.hpp"
 #include "RandomGeneratorFactory.hpp"
 
 #include <algorithm>
@@ -104,6 +105,9 @@ void writeRunList(std::ostream& out, const char* heading, const std::vector<MapC
 
 int main(int argc, char** argv)
 {
+    // A conversion builds a few MB of fresh memory; grown in large steps, it costs far fewer faults.
+    Kestrum::growHeapInLargeSteps();
+
     Console::ToolCommandLine cmd({
         .singleValue = {"input-zrMap", "input-h3m", "input-h3c", "input-h3svg", "input-diff-json", "input-folder", "output-zrMap",
             "output-h3m", "output-h3c", "output-h3svg", "output-diff-json", "output-folder", "dump-uncompressed", "dump-json",

@@ -298,6 +298,9 @@ BENCHMARK(BM_JsonToH3MProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 // of 11, the machine loaded 6-7 by other builds; the JSON files are the same): 68 kB 92.6 -> 58.2 ms
 // wall (CPU 0.66 of before), 109 kB 106.7 -> 73.2 ms (CPU 0.68). A start alone ("--help") takes 17
 // ms of CPU here, most of it the kernel's.
+// With the heap grown in large steps on huge pages (CPU, medians of 15, load 11): 68 kB 140 -> 73 ms
+// against that old binary (0.52), 109 kB 164 -> 66 ms (0.40); page faults 1,065 -> 377 on 109 kB.
+// What is left is mostly loading the shared libraries (about 40 % on 109 kB, 60 % on a 2 kB map).
 const std::filesystem::path& sodMap(int size)
 {
     static std::map<int, std::filesystem::path> s_maps;
