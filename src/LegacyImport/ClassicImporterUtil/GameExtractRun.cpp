@@ -134,7 +134,9 @@ struct GameExtract::RunState {
     int                             archiveFailures = 0;
     int                             skippedMedia    = 0; // sounds and videos not queued for want of ffmpeg
     std::set<std::filesystem::path> queuedTargets;
-    // Sounds queued and not yet taken: each sound task converts the next ones together.
+    // Sounds queued and not yet taken: each sound task converts the next ones together, up to
+    // soundsPerRun of them, set once all are queued.
+    size_t                                                              soundsPerRun = 16;
     std::mutex                                                          soundMutex;
     std::deque<std::pair<std::filesystem::path, std::filesystem::path>> pendingSounds;
 
@@ -150,9 +152,18 @@ struct GameExtract::RunState {
 };
 
 namespace {
-// Sounds per ffmpeg run: enough to spread a program start over many files, few enough that the
-// sounds still spread over the workers.
-constexpr size_t g_soundsPerRun = 8;
+
+// Sounds per ffmpeg run. Starting ffmpeg costs far more than converting a sound (it loads some
+// two hundred libraries), so a run takes an even share of the sounds per worker, but at least 16
+// and at most 64, which keeps each run's open files and command line small.
+size_t soundsPerRun(size_t sounds, unsigned workers)
+{
+    constexpr size_t least = 16, most = 64;
+    const size_t     split = std::max(1u, workers);
+    const size_t     even  = (sounds + split - 1) / split;
+    return std::clamp(even, least, most);
+}
+
 }
 
 GameExtract::GameExtract(const Core::IGameDatabaseContainer* databaseContainer, Settings settings)
@@ -318,6 +329,7 @@ void GameExtract::run(const DetectedSources& sources, const KnownResources& know
             copyMusic(source.path, m_settings.mainExtractRoot / "sod_res.zrmod");
     }
 
+    state.soundsPerRun = soundsPerRun(state.pendingSounds.size(), workers);
     {
         Kestrum::ParallelExecutor executor(workers);
         Kestrum::TaskQueueWatcher watcher(&queue, m_onProgress);
@@ -447,7 +459,7 @@ void GameExtract::processFile(Kestrum::TaskQueue& queue, const KnownResources& k
         // One task per sound; a task converts the sounds still pending at its start, up to a run's
         // worth, so the tasks that find none left have nothing to do.
         queue.addTask([this, &state] {
-            const auto              batch = state.takeSounds(g_soundsPerRun);
+            const auto              batch = state.takeSounds(state.soundsPerRun);
             const std::vector<bool> ok    = convertSounds(batch);
             for (size_t i = 0; i < batch.size(); ++i) {
                 if (!ok[i]) {
