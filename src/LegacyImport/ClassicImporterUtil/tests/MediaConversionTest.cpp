@@ -1,3 +1,4 @@
+#include "InstallFixtures.hpp"
 #include "MediaConversion.hpp"
 
 #include "TestUtils.hpp"
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 using namespace Zarovia;
 using Zarovia::Testing::EnvOverride;
 using Zarovia::Testing::LogCapture;
+using Zarovia::Testing::makeFakeFfmpeg;
 using Zarovia::Testing::TempDir;
 
 namespace {
@@ -36,16 +38,6 @@ std::string readText(const fs::path& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-// A stand-in "ffmpeg" made of a shell script body.
-fs::path makeFakeFfmpeg(const fs::path& folder, const std::string& body)
-{
-    fs::create_directories(folder);
-    const fs::path script = folder / "ffmpeg";
-    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(script, fs::perms::owner_all);
-    return script;
 }
 
 // Test sources come from ffmpeg's own generators.
