@@ -85,7 +85,8 @@ public:
     void run(const DetectedSources& sources, const KnownResources& knownResources) const;
 
     // Queues the conversion job of one file unless its target exists, is queued already or the
-    // post-process description says "skip". Called by run on the caller's thread.
+    // post-process description says "skip". Called by run on the caller's thread; run holds the
+    // sound and video jobs until all are known and then queues them, the largest videos first.
     void processFile(Kestrum::TaskQueue& queue, const KnownResources& knownResources, const std::string& legacyName,
         const std::string& extWithDot, const std::filesystem::path& sourceFile, std::filesystem::path destinationFolder,
         bool hasFfmpeg, ConcatProcessor& concat, bool isSoD, bool isHotA) const;

@@ -17,10 +17,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -134,7 +136,18 @@ struct GameExtract::RunState {
     int                             archiveFailures = 0;
     int                             skippedMedia    = 0; // sounds and videos not queued for want of ffmpeg
     std::set<std::filesystem::path> queuedTargets;
-    // Sounds queued and not yet taken: each sound task converts the next ones together.
+    // While run queues the sounds and videos, their jobs are held here, to be queued once all are
+    // known: the videos by the size of their source, largest first, so that the longest
+    // conversions start first, then the sounds.
+    struct HeldJob {
+        std::uintmax_t        size = 0;
+        std::function<void()> job;
+    };
+    bool                 holdMedia = false;
+    std::vector<HeldJob> heldMedia;
+    // Sounds queued and not yet taken: each sound task converts the next ones together, up to
+    // soundsPerRun of them, set once all are queued.
+    size_t                                                              soundsPerRun = 16;
     std::mutex                                                          soundMutex;
     std::deque<std::pair<std::filesystem::path, std::filesystem::path>> pendingSounds;
 
@@ -150,9 +163,18 @@ struct GameExtract::RunState {
 };
 
 namespace {
-// Sounds per ffmpeg run: enough to spread a program start over many files, few enough that the
-// sounds still spread over the workers.
-constexpr size_t g_soundsPerRun = 8;
+
+// Sounds per ffmpeg run. Starting ffmpeg costs far more than converting a sound (it loads some
+// two hundred libraries), so a run takes an even share of the sounds per worker, but at least 16
+// and at most 64, which keeps each run's open files and command line small.
+size_t soundsPerRun(size_t sounds, unsigned workers)
+{
+    constexpr size_t least = 16, most = 64;
+    const size_t     split = std::max(1u, workers);
+    const size_t     even  = (sounds + split - 1) / split;
+    return std::clamp(even, least, most);
+}
+
 }
 
 GameExtract::GameExtract(const Core::IGameDatabaseContainer* databaseContainer, Settings settings)
@@ -278,10 +300,23 @@ void GameExtract::run(const DetectedSources& sources, const KnownResources& know
     const bool         hasFfmpeg = !sources.ffmpegPath.empty();
 
     // Sounds and videos are queued first: each waits on an ffmpeg process, and started early they
-    // overlap with the sprite work instead of trailing it. A target's first source still wins, as
-    // media and sprite targets never coincide.
+    // overlap with the sprite work instead of trailing it; the largest videos go first of all. A
+    // target's first source still wins: the targets are claimed in source order, and media and
+    // sprite targets never coincide.
     const auto isMedia = [](const std::string& ext) { return ext == ".wav" || ext == ".bik" || ext == ".smk"; };
+    struct HoldMedia {
+        RunState& state;
+        explicit HoldMedia(RunState& held)
+            : state(held)
+        {
+            state.holdMedia = true;
+        }
+        ~HoldMedia() { state.holdMedia = false; }
+    };
     for (const bool media : {true, false}) {
+        std::optional<HoldMedia> hold;
+        if (media)
+            hold.emplace(state);
         for (const auto& jobPtr : jobs) {
             const ArchiveJob& job = *jobPtr;
             if (!media)
@@ -312,12 +347,21 @@ void GameExtract::run(const DetectedSources& sources, const KnownResources& know
                 }
             }
         }
+        if (media) {
+            hold.reset();
+            std::stable_sort(state.heldMedia.begin(), state.heldMedia.end(),
+                [](const RunState::HeldJob& a, const RunState::HeldJob& b) { return a.size > b.size; });
+            for (RunState::HeldJob& held : state.heldMedia)
+                queue.addTask(std::move(held.job));
+            state.heldMedia.clear();
+        }
     }
     if (auto it = sources.sources.find(SourceKind::MusicFolder); it != sources.sources.end()) {
         for (const Source& source : it->second)
             copyMusic(source.path, m_settings.mainExtractRoot / "sod_res.zrmod");
     }
 
+    state.soundsPerRun = soundsPerRun(state.pendingSounds.size(), workers);
     {
         Kestrum::ParallelExecutor executor(workers);
         Kestrum::TaskQueueWatcher watcher(&queue, m_onProgress);
@@ -439,6 +483,12 @@ void GameExtract::processFile(Kestrum::TaskQueue& queue, const KnownResources& k
     if (!claim(target))
         return;
     std::filesystem::create_directories(target.parent_path());
+    const auto queueMedia = [&queue, &state](std::uintmax_t size, std::function<void()> job) {
+        if (state.holdMedia)
+            state.heldMedia.push_back({size, std::move(job)});
+        else
+            queue.addTask(std::move(job));
+    };
     if (sound) {
         {
             std::lock_guard lock(state.soundMutex);
@@ -446,8 +496,8 @@ void GameExtract::processFile(Kestrum::TaskQueue& queue, const KnownResources& k
         }
         // One task per sound; a task converts the sounds still pending at its start, up to a run's
         // worth, so the tasks that find none left have nothing to do.
-        queue.addTask([this, &state] {
-            const auto              batch = state.takeSounds(g_soundsPerRun);
+        queueMedia(0, [this, &state] {
+            const auto              batch = state.takeSounds(state.soundsPerRun);
             const std::vector<bool> ok    = convertSounds(batch);
             for (size_t i = 0; i < batch.size(); ++i) {
                 if (!ok[i]) {
@@ -458,7 +508,9 @@ void GameExtract::processFile(Kestrum::TaskQueue& queue, const KnownResources& k
         });
         return;
     }
-    queue.addTask([this, sourceFile, target, &state] {
+    std::error_code      sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(sourceFile, sizeError);
+    queueMedia(sizeError ? 0 : size, [this, sourceFile, target, &state] {
         if (!convertVideo(sourceFile, target)) {
             ++state.videoFailures;
             sendError(" ERROR: video conversion failed: " + pathToUtf8(sourceFile));

@@ -3,12 +3,13 @@
 // 1, 2 and all hardware threads;
 // then a second run over the finished output, which has nothing to do. The installation is made
 // once, outside the timings.
-// Figures with the machine's other builds paused (eight virtual cores, three runs): 1 worker
-// 1.44-2.10 s, 8 workers 0.48-0.55 s, 2.8-3.8 times; with the output in memory (TMPDIR=/dev/shm)
-// 1.45-1.63 s and 0.41-0.44 s, 3.5-3.7 times. A loop that only computes goes 4.8-7 times faster on
-// eight threads of this machine than on one. Of an eight-worker run, the probe's "ffmpeg -version"
-// takes about 0.1 s and the largest archive's unpacking 0.05 s, one after the other; on disk the file
-// system adds waits, as it creates and renames the files of one folder one at a time.
+// What bounds it is ffmpeg: one start (it loads some 215 libraries) costs 0.35-0.5 s of CPU on
+// this machine, converting one more sound about 10 ms, and six starts at once take 3.7 times as
+// long as one. With 16 to 64 sounds to a run, a one-worker run starts ffmpeg three times (the
+// probe, the video, the sounds) instead of seven, and its ffmpeg CPU went from 3.9 s (of 5.3 s
+// in all) to 1.6 s (of 2.5 s). An eight-worker run is then a chain of two ffmpeg processes, the probe's
+// "ffmpeg -version" and, after the archives (the largest takes 0.05-0.08 s), the video or a sound
+// run, while the sprites end earlier on the other workers.
 #include "GameExtract.hpp"
 #include "InstallFixtures.hpp"
 

@@ -255,6 +255,36 @@ TEST(GameExtractRun, OnlyAbArchivesDoNothing)
     EXPECT_FALSE(fs::exists(tmp / "out"));
 }
 
+// The largest videos are converted first, then the sounds; the order of the sources and of their
+// records does not matter.
+TEST(GameExtractRun, LargestVideosStartFirst)
+{
+    TempDir        tmp;
+    const fs::path root = tmp / "game";
+    writeBytes(root / "Data/h3bitmap.lod", lodOf({bytesEntry("pic.pcx", makePcxBytes(1))}));
+    writeBytes(root / "Data/video.vid",
+        vidOf({bytesEntry("small.bik", std::vector<uint8_t>(10, 1)), bytesEntry("large.smk", std::vector<uint8_t>(900, 2)),
+            bytesEntry("middle.bik", std::vector<uint8_t>(300, 3))}));
+    writeBytes(root / "Data/heroes3.snd", sndOf({bytesEntry("beep", makeWavBytes())}));
+    writeBytes(root / "_HD3_Data/Common/hdintro.bik", std::vector<uint8_t>(600, 4));
+    // Notes each source it is given, by name, and writes the target.
+    makeFakeFfmpeg(tmp / "bin",
+        "[ \"$1\" = -version ] && exit 0\necho \"${3##*/}\" >> \"${0%/*}/order.txt\"\nfor last; do :; done\n: > \"$last\"");
+    EnvOverride path("PATH", (tmp / "bin").string());
+
+    GameExtract extract(nullptr, {root, tmp / "out/archives", tmp / "out/packs", false});
+    extract.setWorkerCount(1);
+    extract.run(extract.probe(), tables(tmp, "{}", "{}"));
+    std::ifstream            in(tmp / "bin/order.txt");
+    std::vector<std::string> order;
+    for (std::string line; std::getline(in, line);)
+        order.push_back(line);
+    EXPECT_EQ(order, (std::vector<std::string>{"large.smk", "hdintro.bik", "middle.bik", "small.bik", "beep.wav"}));
+    EXPECT_TRUE(fs::exists(tmp / "out/packs/hd_res.zrmod/Unknown/hdintro.webp"));
+    EXPECT_TRUE(fs::exists(tmp / "out/packs/sod_res.zrmod/Unknown/large.webp"));
+    EXPECT_TRUE(fs::exists(tmp / "out/packs/sod_res.zrmod/Unknown/pic.zrsprite.json"));
+}
+
 TEST(GameExtractRun, ProcessFileQueuesOncePerTarget)
 {
     TempDir                      tmp;

@@ -29,6 +29,16 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
     writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// A stand-in "ffmpeg" made of a shell script body.
+inline std::filesystem::path makeFakeFfmpeg(const std::filesystem::path& folder, const std::string& body)
+{
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path script = folder / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script;
+}
+
 // A DEF of `groups` groups of two frames of side by side pixels; the palette depends on seed. Colour
 // 8 + k is used less often as k grows, as the palette reduction orders them, so the sprite comes
 // back byte for byte from its images.

@@ -1,3 +1,4 @@
+#include "InstallFixtures.hpp"
 #include "MediaConversion.hpp"
 
 #include "TestUtils.hpp"
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 using namespace Zarovia;
 using Zarovia::Testing::EnvOverride;
 using Zarovia::Testing::LogCapture;
+using Zarovia::Testing::makeFakeFfmpeg;
 using Zarovia::Testing::TempDir;
 
 namespace {
@@ -36,16 +38,6 @@ std::string readText(const fs::path& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-// A stand-in "ffmpeg" made of a shell script body.
-fs::path makeFakeFfmpeg(const fs::path& folder, const std::string& body)
-{
-    fs::create_directories(folder);
-    const fs::path script = folder / "ffmpeg";
-    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(script, fs::perms::owner_all);
-    return script;
 }
 
 // Test sources come from ffmpeg's own generators.
@@ -213,4 +205,19 @@ TEST(MediaConversion, SoundsInOneRun)
     EXPECT_EQ(listNames(tmp / "run"), (std::set<std::string>{"a.wav", "c.wav"}));
     EXPECT_EQ(readText(tmp / "run/a.wav"), readText(tmp / "one/a.wav"));
     EXPECT_TRUE(convertSounds({}).empty());
+
+    // The largest run the extraction makes: each of 64 inputs reaches its own output.
+    fs::create_directories(tmp / "many");
+    fs::create_directories(tmp / "manyOut");
+    std::vector<std::pair<fs::path, fs::path>> many;
+    for (int i = 0; i < 64; ++i) {
+        const std::string name = std::string(1, "abc"[i % 3]) + ".wav", copy = std::to_string(i) + name;
+        fs::copy_file(tmp / name, tmp / "many" / copy);
+        many.emplace_back(tmp / "many" / copy, tmp / "manyOut" / copy);
+    }
+    EXPECT_EQ(convertSounds(many), std::vector<bool>(64, true));
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(
+            readText(many[i].second), readText(tmp / "one" / many[i].second.filename().string().substr(std::to_string(i).size())))
+            << i;
 }
