@@ -8,9 +8,10 @@ set of cases (map side and flip): every connection whose paths find no crossing 
 zone that gets less than four fifths of its area counts the shortfall. It then tries, for a failing
 connection, to swap one of its zones with a zone beside the other one, and otherwise moves every
 centre half-way to the middle of its zone's tiles and the zones of the failing connections a fifth
-of the way towards each other. When the cases pass, every allowed side is checked with every flip,
-and the cases that fail join the set. Integer arithmetic only, so the layout is the same on every
-machine."""
+of the way towards each other. A layout that the first look scores above zero is also walked
+towards even areas (balanced) and kept when it then scores better. When the cases pass, every
+allowed side is checked with every flip, and the cases that fail join the set. Integer arithmetic
+only, so the layout is the same on every machine."""
 
 import hashlib
 import json
@@ -124,6 +125,52 @@ def distinct(centres):
     return result
 
 
+def balanced(centres, case, relative, connections, frame, rounds):
+    """A walk that evens out the zones' areas: each round, of every two zones that share a border,
+    the one with more of its target area moves away from the other by up to two tiles (by the
+    difference), every centre a quarter of the way to the middle of its tiles, and the zones of the
+    failing connections a fifth of the way towards each other. The centres are kept in thousandths
+    of a tile between rounds; the result is the best layout met on the case."""
+    side, flip = case
+    fine = [(x * 1000 + 500, y * 1000 + 500) for x, y in centres]
+    best = None
+    for _ in range(rounds):
+        current = distinct([(x // 1000, y // 1000) for x, y in fine])
+        _, targets, parts, strips, failures = zoning.check(side, zoning.start_tiles(current, frame, side, flip),
+                                                            relative, connections)
+        ratios = [len(part) * 1000 // target for part, target in zip(parts, targets)]
+        score = 10000 * len(failures) + sum(max(0, 800 - r) for r in ratios) * 10
+        if best is None or score < best[0]:
+            best = (score, current)
+        if score == 0:
+            break
+        moved = [list(c) for c in fine]
+        for a, b in sorted(strips):
+            for u, v in ((a, b), (b, a)):
+                if ratios[u] > ratios[v]:
+                    dx, dy = fine[u][0] - fine[v][0], fine[u][1] - fine[v][1]
+                    distance = zoning.isqrt(dx * dx + dy * dy) or 1
+                    push = min(ratios[u] - ratios[v], 1000) * 2
+                    moved[u][0] += zoning.trunc_div(dx * push, distance)
+                    moved[u][1] += zoning.trunc_div(dy * push, distance)
+        for a, b, _ in failures:
+            for u, v in ((a, b), (b, a)):
+                moved[u][0] += zoning.trunc_div(fine[v][0] - fine[u][0], 5)
+                moved[u][1] += zoning.trunc_div(fine[v][1] - fine[u][1], 5)
+        for i, part in enumerate(parts):
+            n = len(part)
+            sx = sum(t % side for t in part)
+            sy = sum(t // side for t in part)
+            if flip[1]:
+                sx = n * (side - 1) - sx
+            if flip[0]:
+                sy = n * (side - 1) - sy
+            moved[i][0] += zoning.trunc_div(sx * frame * 1000 // (n * side) - fine[i][0], 4)
+            moved[i][1] += zoning.trunc_div(sy * frame * 1000 // (n * side) - fine[i][1], 4)
+        fine = [(min(max(x, 1000), (frame - 2) * 1000), min(max(y, 1000), (frame - 2) * 1000)) for x, y in moved]
+    return best[1]
+
+
 def improve(centres, cases, relative, connections, frame, rounds):
     """A greedy walk from the centres: a swap that lowers the score, else the relaxed layout when
     it does; stops when neither helps."""
@@ -166,13 +213,19 @@ def search(initials, relative, connections, sides, frame, log=None):
     where the zones stay connected without them, as the template leaves them out."""
     count = len(relative)
     all_cases = [(side, flip) for side in sides for flip in FLIPS]
-    # The first look is at the smallest side up to 72, where borders are shortest.
-    cases = [(min(sides[0], 72), FLIPS[0])]
+    # The first look is at the smallest allowed side, where borders are shortest.
+    cases = [(sides[0], FLIPS[0])]
     ranked = sorted((evaluate_all(cases, distinct(c), relative, connections, frame)[0], i) for i, c in enumerate(initials))
     best = None
     for _, i in ranked[:3]:
         score, centres = improve(distinct(initials[i]), cases, relative, connections, frame, ROUNDS)
         if best is None or score < best[0]:
+            best = (score, centres)
+    # Zones squeezed between their neighbours are given room by evening out the areas.
+    if best[0]:
+        even = balanced(distinct(initials[ranked[0][1]]), cases[0], relative, connections, frame, ROUNDS)
+        score, centres = improve(even, cases, relative, connections, frame, ROUNDS)
+        if score < best[0]:
             best = (score, centres)
     current = best[1]
 
