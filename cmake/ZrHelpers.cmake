@@ -95,9 +95,10 @@ function(zr_linked_qt_modules target out)
 endfunction()
 
 # zr_finish_targets(<dir>): called once after every target is defined. Adds the precompiled headers
-# of the tests and benchmarks (property ZR_PCH_KIND: "test" or "bench") and, under
-# AddressSanitizer, the leak suppressions of ZrLeakSuppressions.cpp (what Qt keeps until exit) to
-# every executable, also when a test lists its tests or runs a program as a process.
+# (property ZR_PCH_KIND: "lib" for the libraries and the programs' parts, of which those that reach
+# Qt precompile, "test" or "bench") and, under AddressSanitizer, the leak suppressions of
+# ZrLeakSuppressions.cpp (what Qt keeps until exit) to every executable, also when a test lists its
+# tests or runs a program as a process.
 function(zr_finish_targets dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
@@ -106,10 +107,12 @@ function(zr_finish_targets dir)
       target_sources(${target} PRIVATE ${ZR_HELPERS_DIR}/ZrLeakSuppressions.cpp)
     endif()
     get_target_property(kind ${target} ZR_PCH_KIND)
-    # GCC reports its known false positives in standard headers that come from a precompiled
-    # header: targets that compile with warnings (the libraries, some tests) do not precompile.
-    get_target_property(options ${target} COMPILE_OPTIONS)
-    if(options AND "-Wall" IN_LIST options)
+    if(kind)
+      zr_linked_qt_modules(${target} modules)
+    endif()
+    # A library's unit spends its time optimising: the standard headers alone cost it about as much
+    # to load precompiled as to parse. Qt's headers are worth precompiling.
+    if(kind STREQUAL "lib" AND NOT modules)
       set(kind "")
     endif()
     if(ZR_PCH AND kind)
@@ -117,7 +120,6 @@ function(zr_finish_targets dir)
       if(kind STREQUAL "test")
         list(APPEND headers ${ZR_TEST_PCH})
       endif()
-      zr_linked_qt_modules(${target} modules)
       if(modules)
         list(APPEND headers ${ZR_QT_CORE_PCH})
       endif()
@@ -127,7 +129,46 @@ function(zr_finish_targets dir)
       if("Widgets" IN_LIST modules)
         list(APPEND headers ${ZR_QT_WIDGETS_PCH})
       endif()
-      target_precompile_headers(${target} PRIVATE ${headers})
+      # With GCC the targets of one kind that reach the same Qt modules share one precompiled header
+      # (GCC takes it beside other -D flags; clang does not), that of an object library of one
+      # empty file compiled as they are: position-independent as a library or as a program, and at
+      # the tests' optimisation.
+      list(REMOVE_DUPLICATES modules)
+      list(SORT modules)
+      # -Wpedantic takes some feature macros away, so a target with the warnings has a donor with them.
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      set(warnings "")
+      set(suffix "")
+      if(options AND "-Wpedantic" IN_LIST options)
+        set(warnings ${ZR_WARNINGS})
+        set(suffix W)
+      endif()
+      string(JOIN "" donor ZrPch_${kind} ${modules} ${suffix})
+      if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_precompile_headers(${target} PRIVATE ${headers})
+      else()
+        if(NOT TARGET ${donor})
+          add_library(${donor} OBJECT ${ZR_HELPERS_DIR}/ZrPchDonor.cpp)
+          set_target_properties(${donor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+          target_compile_options(${donor} PRIVATE ${warnings})
+          if(NOT kind STREQUAL "lib")
+            set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+            target_compile_options(${donor} PRIVATE -fPIE)
+          endif()
+          if(kind STREQUAL "test")
+            target_compile_options(${donor} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+            target_link_libraries(${donor} PRIVATE GTest::gtest GTest::gmock)
+          endif()
+          if(modules)
+            find_package(Qt5 REQUIRED COMPONENTS ${modules})
+          endif()
+          foreach(module IN LISTS modules)
+            target_link_libraries(${donor} PRIVATE Qt5::${module})
+          endforeach()
+          target_precompile_headers(${donor} PRIVATE ${headers})
+        endif()
+        target_precompile_headers(${target} REUSE_FROM ${donor})
+      endif()
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -167,6 +208,7 @@ function(zr_add_library name)
   add_library(${name} SHARED ${srcs})
   target_include_directories(${name} PUBLIC ${dir} ${CMAKE_CURRENT_BINARY_DIR})
   target_compile_options(${name} PRIVATE ${ZR_WARNINGS})
+  set_target_properties(${name} PROPERTIES ZR_PCH_KIND lib)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   # A library's references to its own exported symbols are bound when it is linked, not looked up
   # at every program start. No program replaces a library's symbols; the only data programs copy
@@ -215,6 +257,7 @@ function(zr_add_program name)
   if(parts)
     add_library(${name}Parts STATIC ${parts})
     target_compile_options(${name}Parts PRIVATE ${ZR_WARNINGS})
+    set_target_properties(${name}Parts PROPERTIES ZR_PCH_KIND lib)
     target_include_directories(${name}Parts PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}Parts PUBLIC ${ARG_DEPS})
     add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)

@@ -13,11 +13,20 @@ configure() {
   if ! cmake -S "$root" -B "$work/$name" -G Ninja "$@" > "$work/$name.log" 2>&1; then
     echo "check-configurations: the $name build does not configure:" >&2
     tail -n 20 "$work/$name.log" >&2
-    exit 1
+    return 1
   fi
   echo "check-configurations: $name ok"
 }
 
-configure asan -DZR_ASAN=ON -DZR_WERROR=ON
-configure tsan -DZR_TSAN=ON -DZR_WERROR=ON
-configure fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZR_FUZZ=ON -DZR_BUILD_TESTS=OFF -DZR_BUILD_BENCH=OFF
+# The three configure at once: each waits mostly on the compiler checks it starts.
+configure asan -DZR_ASAN=ON -DZR_WERROR=ON &
+asan=$!
+configure tsan -DZR_TSAN=ON -DZR_WERROR=ON &
+tsan=$!
+configure fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZR_FUZZ=ON -DZR_BUILD_TESTS=OFF -DZR_BUILD_BENCH=OFF &
+fuzz=$!
+status=0
+for pid in $asan $tsan $fuzz; do
+  wait "$pid" || status=1
+done
+exit $status
