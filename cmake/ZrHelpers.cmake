@@ -33,8 +33,8 @@ if(ZR_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# Test executables compile their own code at -O1: they link the libraries, which keep the
-# optimisation the benchmarks time; GoogleTest's expansions need no more. ZR_PCH precompiles the
+# Test executables compile their own code without optimisation (a quarter faster to compile than at
+# -O1): they link the libraries, which keep the optimisation the benchmarks time. ZR_PCH precompiles the
 # headers that nearly every file of a test or benchmark includes: the standard library's,
 # GoogleTest's in tests and Qt's where the target links Qt.
 option(ZR_PCH "Precompile the common headers of the tests and benchmarks" ON)
@@ -156,7 +156,7 @@ function(zr_finish_targets dir)
             target_compile_options(${donor} PRIVATE -fPIE)
           endif()
           if(kind STREQUAL "test")
-            target_compile_options(${donor} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+            target_compile_options(${donor} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
             target_link_libraries(${donor} PRIVATE GTest::gtest GTest::gmock)
           endif()
           if(modules)
@@ -180,7 +180,7 @@ endfunction()
 # zr_add_test_target(<target>): compile options, precompiled headers and the CTest registration of
 # a GoogleTest executable.
 function(zr_add_test_target target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
   set_target_properties(${target} PROPERTIES ZR_PCH_KIND test)
   if(ZR_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_UNITY_BATCH_SIZE})
