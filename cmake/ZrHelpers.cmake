@@ -45,13 +45,13 @@ set(ZR_QT_CORE_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCor
 set(ZR_QT_GUI_PCH <QtGui/QColor> <QtGui/QImage> <QtGui/QPainter> <QtGui/QPixmap>)
 set(ZR_QT_WIDGETS_PCH <QtWidgets/QLabel> <QtWidgets/QLayout> <QtWidgets/QWidget>)
 
-# ZR_UNITY_TESTS compiles each test executable's files in batches of ZR_UNITY_BATCH_SIZE, one
-# translation unit a batch (the headers and the precompiled header are read once a batch). Files of
-# one executable share a batch, so names at file scope (anonymous namespaces included) must not
-# clash within it; a file that needs its own unit is marked where its library is defined:
-#   set_source_files_properties(tests/X.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-option(ZR_UNITY_TESTS "Compile the test executables as unity builds" ON)
-set(ZR_UNITY_BATCH_SIZE 8 CACHE STRING "Test files a unity batch holds")
+# ZR_UNITY compiles every library, program, test and benchmark in batches of ZR_UNITY_BATCH_SIZE
+# files, one translation unit a batch: the headers are parsed and their templates instantiated once a
+# batch. Files of one target share a batch, so names at file scope (anonymous namespaces included)
+# must not clash within it; a file that needs its own unit is marked where its target is defined:
+#   set_source_files_properties(X.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+option(ZR_UNITY "Compile the libraries, programs, tests and benchmarks as unity builds" ON)
+set(ZR_UNITY_BATCH_SIZE 8 CACHE STRING "Files a unity batch holds")
 
 # Every test runs with the offscreen Qt platform.
 set(ZR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
@@ -103,6 +103,12 @@ function(zr_finish_targets dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
+    if(ZR_UNITY AND NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_UNITY_BATCH_SIZE})
+      # GCC takes a file included into a batch for a header and warns about each class of it that
+      # holds a type of an anonymous namespace.
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
     if(ZR_ASAN AND type STREQUAL "EXECUTABLE")
       target_sources(${target} PRIVATE ${ZR_HELPERS_DIR}/ZrLeakSuppressions.cpp)
     endif()
@@ -182,12 +188,6 @@ endfunction()
 function(zr_add_test_target target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
   set_target_properties(${target} PROPERTIES ZR_PCH_KIND test)
-  if(ZR_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZR_UNITY_BATCH_SIZE})
-    # GCC takes a file included into a batch for a header and warns about each test whose fixture
-    # lives in an anonymous namespace.
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

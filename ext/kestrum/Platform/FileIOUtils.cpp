@@ -11,13 +11,13 @@
 
 namespace Kestrum {
 
-namespace {
-
 std::string pathToUtf8(const std::filesystem::path& path)
 {
-    auto u8 = path.u8string();
+    const auto u8 = path.u8string();
     return std::string(u8.begin(), u8.end());
 }
+
+namespace {
 
 // The whole file straight into `out` (a std::string or a byte vector): a regular file in one read
 // of its size, anything else in parts.

@@ -8,6 +8,9 @@
 
 namespace Kestrum {
 
+// A path as UTF-8 text, whatever the locale: for messages, log lines and the APIs that take text.
+KESTRUMPLATFORM_EXPORT std::string pathToUtf8(const std::filesystem::path& path);
+
 KESTRUMPLATFORM_EXPORT std::string     readFileIntoBuffer(const std::filesystem::path& path);
 KESTRUMPLATFORM_EXPORT bool            readFileIntoBufferNoexcept(const std::filesystem::path& path, std::string& out) noexcept;
 KESTRUMPLATFORM_EXPORT ByteArrayHolder readFileIntoHolder(const std::filesystem::path& path);

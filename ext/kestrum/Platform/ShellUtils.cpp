@@ -81,12 +81,6 @@ std::string escapeValue(const std::string& value)
     return out;
 }
 
-std::string pathText(const std::filesystem::path& path)
-{
-    auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
-
 }
 
 bool createShortCut(const std::filesystem::path& linkFolder, const std::string& linkName,
@@ -96,7 +90,7 @@ bool createShortCut(const std::filesystem::path& linkFolder, const std::string& 
     if (!std::filesystem::is_directory(linkFolder, ec))
         return false;
 
-    std::string exec = quoteExecArgument(pathText(targetFolder / targetFile));
+    std::string exec = quoteExecArgument(pathToUtf8(targetFolder / targetFile));
     for (const std::string& word : splitArguments(arguments))
         exec += ' ' + quoteExecArgument(word);
 
@@ -110,7 +104,7 @@ bool createShortCut(const std::filesystem::path& linkFolder, const std::string& 
         + escapeValue(exec)
         + "\n"
           "Path="
-        + escapeValue(pathText(targetFolder))
+        + escapeValue(pathToUtf8(targetFolder))
         + "\n"
           "Terminal=false\n";
 

@@ -13,7 +13,7 @@ namespace Zarovia::Core {
 
 namespace {
 
-using D   = BattleAttackDirection;
+using AD  = BattleAttackDirection;
 using Sub = BattlePositionExtended::Sub;
 
 // One melee strike: the direction and whether it hits the enemy's right-hand cell.
@@ -23,50 +23,50 @@ struct StrikePair {
 };
 
 constexpr StrikePair s_smallVsSmall[] = {
-    {D::TR, true},
-    {D::R, true},
-    {D::BR, true},
-    {D::BL, true},
-    {D::L, true},
-    {D::TL, true},
+    {AD::TR, true},
+    {AD::R, true},
+    {AD::BR, true},
+    {AD::BL, true},
+    {AD::L, true},
+    {AD::TL, true},
 };
 constexpr StrikePair s_smallVsLarge[] = {
-    {D::TR, true},
-    {D::L, true},
-    {D::BR, true},
-    {D::BL, true},
-    {D::TL, true},
-    {D::TR, false},
-    {D::BR, false},
-    {D::BL, false},
-    {D::R, false},
-    {D::TL, false},
+    {AD::TR, true},
+    {AD::L, true},
+    {AD::BR, true},
+    {AD::BL, true},
+    {AD::TL, true},
+    {AD::TR, false},
+    {AD::BR, false},
+    {AD::BL, false},
+    {AD::R, false},
+    {AD::TL, false},
 };
 constexpr StrikePair s_largeVsSmall[] = {
-    {D::TR, true},
-    {D::R, true},
-    {D::BR, true},
-    {D::BL, true},
-    {D::L, true},
-    {D::TL, true},
-    {D::B, true},
-    {D::T, true},
+    {AD::TR, true},
+    {AD::R, true},
+    {AD::BR, true},
+    {AD::BL, true},
+    {AD::L, true},
+    {AD::TL, true},
+    {AD::B, true},
+    {AD::T, true},
 };
 constexpr StrikePair s_largeVsLarge[] = {
-    {D::TR, true},
-    {D::L, true},
-    {D::BR, true},
-    {D::BL, true},
-    {D::TL, true},
-    {D::B, true},
-    {D::T, true},
-    {D::TR, false},
-    {D::BR, false},
-    {D::BL, false},
-    {D::R, false},
-    {D::TL, false},
-    {D::B, false},
-    {D::T, false},
+    {AD::TR, true},
+    {AD::L, true},
+    {AD::BR, true},
+    {AD::BL, true},
+    {AD::TL, true},
+    {AD::B, true},
+    {AD::T, true},
+    {AD::TR, false},
+    {AD::BR, false},
+    {AD::BL, false},
+    {AD::R, false},
+    {AD::TL, false},
+    {AD::B, false},
+    {AD::T, false},
 };
 
 std::span<const StrikePair> strikeTable(bool activeLarge, bool enemyLarge)

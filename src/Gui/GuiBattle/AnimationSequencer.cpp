@@ -63,12 +63,6 @@ bool isSkippable(int group)
         || group == AnimationSequencer::StopMoving;
 }
 
-// The column of a cell counted in half cells, so that cells of neighbouring rows compare.
-int doubledColumn(const Core::BattlePosition& cell)
-{
-    return 2 * cell.x + (cell.y % 2 == 0 ? 1 : 0);
-}
-
 QString pointText(QPointF point)
 {
     return QString::number(point.x()) + "," + QString::number(point.y());
@@ -222,8 +216,8 @@ void Handle::addTurning(bool animated, bool facingRight)
 
 bool Handle::turnTowards(Core::BattlePosition from, Core::BattlePosition to, bool animated)
 {
-    const int a = doubledColumn(from);
-    const int b = doubledColumn(to);
+    const int64_t a = from.doubledColumn();
+    const int64_t b = to.doubledColumn();
     if (a == b || (a >= b) == m_mirrored)
         return false;
     addTurning(animated, a < b);

@@ -50,11 +50,6 @@ QPointF placeCentre(Core::BattlePosition main, Sight sight, bool large)
     return BattleFieldItem::stackCentre(place);
 }
 
-int doubledColumn(Core::BattlePosition cell)
-{
-    return 2 * cell.x + (cell.y % 2 == 0 ? 1 : 0);
-}
-
 bool isAttackerSight(const Core::BattleStack* stack)
 {
     return stack->pos.getSight() == Sight::tr;
@@ -85,7 +80,7 @@ int shootingDirection(Core::BattlePosition from, Core::BattlePosition to)
 {
     if (from == to)
         return -1;
-    const int dx = doubledColumn(to) - doubledColumn(from);
+    const int dx = static_cast<int>(to.doubledColumn() - from.doubledColumn());
     const int dy = 2 * (to.y - from.y);
     const int ax = std::abs(dx);
     const int ay = std::abs(dy);
@@ -229,9 +224,9 @@ void BattleFieldItem::beforeAttackMelee(const Core::BattleStack* stack, const Af
     if (from.y == to.y) {
         turn = isAttackerSight(stack) ? from.x > to.x : from.x < to.x;
     } else if (isAttackerSight(stack)) {
-        turn = doubledColumn(from) > doubledColumn(frontCell(main->pos, Sight::tr));
+        turn = from.doubledColumn() > frontCell(main->pos, Sight::tr).doubledColumn();
     } else {
-        turn = doubledColumn(from) < doubledColumn(frontCell(main->pos, Sight::tl));
+        turn = from.doubledColumn() < frontCell(main->pos, Sight::tl).doubledColumn();
     }
 
     const int attackMs = attacker.animDuration(group);

@@ -16,14 +16,9 @@ namespace Zarovia::Gui {
 
 namespace {
 
+using Kestrum::pathToUtf8;
 using Kestrum::PropertyTree;
 using Kestrum::PropertyTreeScalar;
-
-std::string pathToUtf8(const std::filesystem::path& path)
-{
-    const auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 // unit.zrsprite.json and unit.json both give unit.png in the same folder.
 std::filesystem::path sheetPath(const std::filesystem::path& descriptionPath)

@@ -58,6 +58,10 @@ struct RleRaw {
     bool operator==(const RleRaw&) const = default;
 };
 
+// The header values that mark a raw item: 255 in the two-byte form, code 7 in the one-byte form.
+constexpr uint8_t kWideRawMarker  = 255;
+constexpr uint8_t kCompactRawCode = 7;
+
 struct RleItem {
     bool   isRaw = false;
     bool   c     = true; // one-byte header (RLE2, RLE3); false for the two-byte header of RLE1

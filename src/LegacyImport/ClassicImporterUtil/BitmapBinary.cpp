@@ -14,9 +14,6 @@ namespace {
 using Kestrum::ByteOrderBuffer;
 using Kestrum::ByteOrderDataStream;
 
-constexpr uint8_t kWideRawMarker  = 255;
-constexpr uint8_t kCompactRawCode = 7;
-
 size_t bytesPerPixel(Bitmap::PixFormat format)
 {
     return format == Bitmap::PixFormat::Gray ? 1 : 4;

@@ -1,6 +1,7 @@
 // Moves of a bitmap between its compressed, row and pixmap forms, and the palette mappings.
 
 #include "Bitmap.hpp"
+#include "PathUtils.hpp"
 
 #include <QColor>
 #include <QImage>
@@ -19,13 +20,6 @@ constexpr uint32_t kSegmentWidth  = 32;
 constexpr int32_t  kCompactMax    = 32;  // longest item of the one-byte form
 constexpr int32_t  kWideMax       = 256; // longest item of the two-byte form
 constexpr uint8_t  kCompactRunMax = 6;   // one-byte code 7 marks raw items
-constexpr uint8_t  kWideRawMarker = 255;
-
-std::string pathToUtf8(const std::filesystem::path& path)
-{
-    const auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 RleItem runItem(uint8_t value, int32_t length, bool compact)
 {

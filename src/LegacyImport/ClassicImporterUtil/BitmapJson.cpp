@@ -5,8 +5,8 @@
 namespace Zarovia {
 
 namespace {
-constexpr Kestrum::Reflection::PropertyTreeReader s_reader{};
-constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{.resetTarget = true, .omitDefaults = true};
+constexpr Kestrum::Reflection::PropertyTreeReader s_bitmapReader{};
+constexpr Kestrum::Reflection::PropertyTreeWriter s_bitmapWriter{.resetTarget = true, .omitDefaults = true};
 }
 
 std::string Pixel::toString() const
@@ -23,17 +23,17 @@ std::string Pixel::toString() const
 
 void readPixelList(const Kestrum::PropertyTree& node, std::vector<Pixel>& pixels)
 {
-    s_reader.readValue(node, pixels);
+    s_bitmapReader.readValue(node, pixels);
 }
 
 void Bitmap::fromJson(const Kestrum::PropertyTree& node)
 {
-    s_reader.readStruct(node, *this);
+    s_bitmapReader.readStruct(node, *this);
 }
 
 void Bitmap::toJson(Kestrum::PropertyTree& node) const
 {
-    s_writer.writeStruct(*this, node);
+    s_bitmapWriter.writeStruct(*this, node);
 }
 
 }

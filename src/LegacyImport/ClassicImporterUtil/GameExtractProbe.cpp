@@ -2,6 +2,7 @@
 
 #include "LegacyInstallFinder.hpp"
 #include "MediaConversion.hpp"
+#include "PathUtils.hpp"
 
 #include <QString>
 
@@ -10,12 +11,6 @@
 namespace Zarovia {
 
 namespace {
-
-std::string toUtf8(const std::filesystem::path& path)
-{
-    const auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 std::string asciiLower(std::string text)
 {
@@ -79,7 +74,7 @@ std::filesystem::path GameExtract::findChildCaseInsensitive(const std::filesyste
         const bool isDir  = std::filesystem::is_directory(status);
         if (!isDir && !std::filesystem::is_regular_file(status))
             continue;
-        if (asciiLower(toUtf8(path.filename())) != lowerName)
+        if (asciiLower(pathToUtf8(path.filename())) != lowerName)
             continue;
         if (isDir)
             return path;
@@ -104,7 +99,7 @@ GameExtract::DetectedSources GameExtract::probe() const
     if (ec || !std::filesystem::exists(status))
         return result;
 
-    sendMessage("Probing path:" + toUtf8(root), false);
+    sendMessage("Probing path:" + pathToUtf8(root), false);
 
     const auto data  = findChildCaseInsensitive(root, "data");
     const auto music = findChildCaseInsensitive(root, "mp3");

@@ -1,6 +1,7 @@
 // Legacy sprite files: DEF and DEF32 read and written, PCX, BMP and MSK read.
 
 #include "LegacySprite.hpp"
+#include "PathUtils.hpp"
 
 #include "ByteOrderStream.hpp"
 
@@ -27,12 +28,6 @@ constexpr uint32_t kSignatureP32F  = 0x46323350; // "P32F"
 constexpr size_t   kNameField      = 13;
 constexpr uint64_t kGroupRecordMin = 16;
 constexpr uint64_t kFrameEntry     = kNameField + 4;
-
-std::string pathToUtf8(const std::filesystem::path& path)
-{
-    const auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 uint32_t readU32(ByteOrderDataStream& stream)
 {

@@ -125,8 +125,8 @@ namespace Zarovia {
 
 namespace {
 
-constexpr Kestrum::Reflection::PropertyTreeReader s_reader{};
-constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{.resetTarget = true, .omitDefaults = true};
+constexpr Kestrum::Reflection::PropertyTreeReader s_spriteReader{};
+constexpr Kestrum::Reflection::PropertyTreeWriter s_spriteWriter{.resetTarget = true, .omitDefaults = true};
 
 using T = LegacySprite::DefType;
 
@@ -157,12 +157,12 @@ const std::vector<SpecialPaletteColor> s_specialColors = makeSpecialColors();
 
 void LegacySprite::fromJson(const Kestrum::PropertyTree& node)
 {
-    s_reader.readStruct(node, *this);
+    s_spriteReader.readStruct(node, *this);
 }
 
 void LegacySprite::toJson(Kestrum::PropertyTree& node) const
 {
-    s_writer.writeStruct(*this, node);
+    s_spriteWriter.writeStruct(*this, node);
 }
 
 const std::vector<SpecialPaletteColor>& specialPaletteColors()

@@ -2,6 +2,7 @@
 // bitmaps, merging into one sheet, PNG files and the native sprite with its post-processing.
 
 #include "LegacySprite.hpp"
+#include "PathUtils.hpp"
 
 #include "Logger.hpp"
 
@@ -23,12 +24,6 @@ using Kestrum::PropertyTree;
 
 constexpr int    kLogWarning       = 4;
 constexpr size_t kReducedColorsMax = 246; // indices 8 to 253 of the reduced palette
-
-std::string pathToUtf8(const std::filesystem::path& path)
-{
-    const auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 // s.json and s.sprite.json both give s.
 std::string baseName(const std::filesystem::path& jsonPath)

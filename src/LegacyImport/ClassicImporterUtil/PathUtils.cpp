@@ -4,12 +4,6 @@
 
 namespace Zarovia {
 
-std::string pathToUtf8(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::string pathToLowerUtf8(const std::filesystem::path& path)
 {
     return toLowerBytes(pathToUtf8(path));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIOUtils.hpp"
 #include "ZRClassicImporterUtilExport.hpp"
 
 #include <filesystem>
@@ -9,7 +10,7 @@
 namespace Zarovia {
 
 // The path as UTF-8 text; empty for an empty path.
-ZRCLASSICIMPORTERUTIL_EXPORT std::string pathToUtf8(const std::filesystem::path& path);
+using Kestrum::pathToUtf8;
 // pathToUtf8 with every byte lower-cased.
 ZRCLASSICIMPORTERUTIL_EXPORT std::string pathToLowerUtf8(const std::filesystem::path& path);
 

@@ -12,7 +12,7 @@ namespace Zarovia {
 
 namespace {
 
-QString translated(const char* text)
+QString importText(const char* text)
 {
     return QCoreApplication::translate("ImportDialog", text);
 }
@@ -24,7 +24,7 @@ bool isProgress(const QString& line, QString& text)
     const auto                      match = pattern.match(line);
     if (!match.hasMatch())
         return false;
-    text = translated("%1 of %2 done").arg(match.captured(1), match.captured(2));
+    text = importText("%1 of %2 done").arg(match.captured(1), match.captured(2));
     return true;
 }
 
@@ -35,7 +35,7 @@ ImportDialog::ImportDialog(const QString& program, const QStringList& arguments,
     , m_heading(heading)
 {
     setObjectName(QStringLiteral("ImportDialog"));
-    setWindowTitle(translated("Resource converter"));
+    setWindowTitle(importText("Resource converter"));
     resize(640, 360);
 
     auto* layout = new QVBoxLayout(this);
@@ -45,7 +45,7 @@ ImportDialog::ImportDialog(const QString& program, const QStringList& arguments,
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("textLog"));
     m_log->setReadOnly(true);
-    m_button = new QPushButton(translated("Stop"), this);
+    m_button = new QPushButton(importText("Stop"), this);
     m_button->setObjectName(QStringLiteral("pushButtonStop"));
     layout->addWidget(m_status);
     layout->addWidget(m_log, 1);
@@ -62,8 +62,8 @@ ImportDialog::ImportDialog(const QString& program, const QStringList& arguments,
     connect(&m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &ImportDialog::finished);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
-            setStatus(translated("The converter could not be started: %1").arg(m_process.errorString()));
-            m_button->setText(translated("Close"));
+            setStatus(importText("The converter could not be started: %1").arg(m_process.errorString()));
+            m_button->setText(importText("Close"));
         }
     });
     m_process.start(program, arguments);
@@ -134,12 +134,12 @@ void ImportDialog::finished(int exitCode, QProcess::ExitStatus status)
         rest.clear();
     }
     if (status == QProcess::CrashExit)
-        setStatus(translated("The converter was stopped before it finished. Start it again to go on."));
+        setStatus(importText("The converter was stopped before it finished. Start it again to go on."));
     else if (exitCode == 0)
-        setStatus(translated("Finished. The programs show the imported pictures from their next start."));
+        setStatus(importText("Finished. The programs show the imported pictures from their next start."));
     else
-        setStatus(translated("The converter failed (exit code %1); its messages are below.").arg(exitCode));
-    m_button->setText(translated("Close"));
+        setStatus(importText("The converter failed (exit code %1); its messages are below.").arg(exitCode));
+    m_button->setText(importText("Close"));
 }
 
 }

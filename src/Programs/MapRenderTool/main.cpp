@@ -6,6 +6,7 @@
 
 #include "Application.hpp"
 #include "CoreApplication.hpp"
+#include "FileIOUtils.hpp"
 
 #include <QtWidgets/QApplication>
 
@@ -22,12 +23,6 @@ using namespace Zarovia;
 using Task = MapEditorWidget::ScreenshotTask;
 
 namespace {
-
-std::string utf8(const fs::path& path)
-{
-    const auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 int readSize(const Console::ToolCommandLine& cmd, const std::string& name, int defaultValue)
 {
@@ -48,7 +43,7 @@ bool collectMaps(const fs::path& folder, const Task& base, std::vector<Task>& ta
     for (; !ec && it != fs::directory_iterator(); it.increment(ec))
         entries.push_back(it->path());
     if (ec) {
-        std::cerr << "Can not read the folder '" << utf8(folder) << "': " << ec.message() << "\n";
+        std::cerr << "Can not read the folder '" << Kestrum::pathToUtf8(folder) << "': " << ec.message() << "\n";
         return false;
     }
     std::sort(entries.begin(), entries.end());
@@ -62,13 +57,13 @@ bool collectMaps(const fs::path& folder, const Task& base, std::vector<Task>& ta
         }
         const bool regular = !ec && fs::is_regular_file(entry, ec);
         if (ec) {
-            std::cerr << "Can not examine '" << utf8(entry) << "': " << ec.message() << "\n";
+            std::cerr << "Can not examine '" << Kestrum::pathToUtf8(entry) << "': " << ec.message() << "\n";
             complete = false;
             continue;
         }
         if (regular && entry.extension() == ".h3m") {
             Task task        = base;
-            task.m_inputPath = utf8(entry);
+            task.m_inputPath = Kestrum::pathToUtf8(entry);
             tasks.push_back(std::move(task));
         }
     }

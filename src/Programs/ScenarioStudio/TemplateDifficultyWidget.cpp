@@ -83,7 +83,7 @@ const std::array<Row, 6> s_rows{{
         &Difficulty::m_maxGoldPercent},
 }};
 
-QString translated(const char* text)
+QString difficultyText(const char* text)
 {
     return QCoreApplication::translate("TemplateDifficultyWidget", text);
 }
@@ -115,17 +115,17 @@ TemplateDifficultyWidget::TemplateDifficultyWidget(QWidget* parent)
     auto* mainLayout = new QVBoxLayout(this);
     mainLayout->setObjectName("mainLayout");
     mainLayout->setSpacing(8);
-    auto* intro =
-        new QLabel(translated("Generator will roll random value between min and max percent and adjust all zones on the map.\n"
-                              "If min = max, then result will be same every generation."),
-            this);
+    auto* intro = new QLabel(
+        difficultyText("Generator will roll random value between min and max percent and adjust all zones on the map.\n"
+                       "If min = max, then result will be same every generation."),
+        this);
     intro->setObjectName("label_1");
     mainLayout->addWidget(intro);
     for (size_t i = 0; i < s_rows.size(); ++i) {
         auto* row = new SliderSpinWidget(this);
         row->setObjectName(s_rows[i].name);
         row->setMinMax(s_rows[i].minimum, s_rows[i].maximum);
-        row->setLabel(translated(s_rows[i].label), 250);
+        row->setLabel(difficultyText(s_rows[i].label), 250);
         mainLayout->addWidget(row);
         m_form->rows[i] = row;
     }
@@ -133,7 +133,7 @@ TemplateDifficultyWidget::TemplateDifficultyWidget(QWidget* parent)
     auto* bottom = new QHBoxLayout();
     bottom->setObjectName("horizontalLayout_31");
     bottom->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_form->reset = new QPushButton(translated("Clear all"), this);
+    m_form->reset = new QPushButton(difficultyText("Clear all"), this);
     m_form->reset->setObjectName("pushButtonReset");
     bottom->addWidget(m_form->reset);
     mainLayout->addLayout(bottom);

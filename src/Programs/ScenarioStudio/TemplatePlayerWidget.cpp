@@ -29,7 +29,7 @@ using HeroGeneration = ZRRngUserSettings::HeroGeneration;
 constexpr int s_firstFixedPolicy = static_cast<int>(HeroGeneration::FixedAny);
 constexpr int s_fixedStarting    = static_cast<int>(HeroGeneration::FixedStarting);
 
-QString translated(const char* text)
+QString playerText(const char* text)
 {
     return QCoreApplication::translate("TemplatePlayerWidget", text);
 }
@@ -91,7 +91,7 @@ ResizeableComboBox* policyCombo(const char* name, QWidget* parent)
             QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Random - Starting Faction"),
             QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Fixed - Any"),
             QT_TRANSLATE_NOOP("TemplatePlayerWidget", "Fixed - Starting")})
-        combo->addItem(translated(text));
+        combo->addItem(playerText(text));
     return combo;
 }
 
@@ -152,7 +152,7 @@ TemplatePlayerWidget::TemplatePlayerWidget(const Gui::LibraryModelsProvider* mod
     f.icon = new QLabel(this);
     f.icon->setObjectName("labelIcon");
     f.icon->setFixedSize(20, 20);
-    f.color = new QLabel(translated("Red"), this);
+    f.color = new QLabel(playerText("Red"), this);
     f.color->setObjectName("labelColor");
     f.color->setMinimumWidth(70);
     f.team = new QComboBox(this);

@@ -21,7 +21,7 @@ namespace Zarovia {
 
 namespace {
 
-QString translated(const char* text)
+QString settingsText(const char* text)
 {
     return QCoreApplication::translate("TemplateSettingsWidget", text);
 }
@@ -31,7 +31,7 @@ constexpr std::array<const char*, 8> s_rowNames{"playerWidgetRed", "playerWidget
 
 void addHeader(QBoxLayout* layout, QWidget* parent, const char* name, const char* text, int minimumWidth)
 {
-    auto* label = new QLabel(translated(text), parent);
+    auto* label = new QLabel(settingsText(text), parent);
     label->setObjectName(name);
     label->setMinimumWidth(minimumWidth);
     layout->addWidget(label);
@@ -77,7 +77,7 @@ TemplateSettingsWidget::TemplateSettingsWidget(const Gui::LibraryModelsProvider*
     auto* bottom = new QHBoxLayout();
     bottom->setObjectName("horizontalLayout_31");
     bottom->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* reset = new QPushButton(translated("Clear all"), this);
+    auto* reset = new QPushButton(settingsText("Clear all"), this);
     reset->setObjectName("pushButtonReset");
     bottom->addWidget(reset);
     mainLayout->addLayout(bottom);

@@ -1,4 +1,5 @@
 #include "ArmyConfigWidget.hpp"
+#include "NamedWidget.hpp"
 
 #include "AdventureControl.hpp"
 #include "ComboModels.hpp"
@@ -42,13 +43,6 @@ namespace {
 
 // The level every generated army may reach through "Level up Hero".
 constexpr int s_maxLevel = 75;
-
-template<class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 }
 

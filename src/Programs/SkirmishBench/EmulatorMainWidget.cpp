@@ -2,6 +2,7 @@
 
 #include "ArmyConfigWidget.hpp"
 #include "BattleAftermath.hpp"
+#include "NamedWidget.hpp"
 #include "ReplayFileManager.hpp"
 
 #include "AdventureKingdomStatusWidget.hpp"
@@ -77,13 +78,6 @@ using Side = Core::BattleStack::Side;
 
 // A quick combat ends when the AI has used this many steps.
 constexpr int32_t s_quickCombatSteps = 1000;
-
-template<class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 struct ObstaclePreset {
     const char* text;

@@ -44,17 +44,19 @@ struct BattlePosition {
     // Squared distance in doubled coordinates (rows and horizontal neighbours two units apart).
     constexpr int32_t decartDistance(const BattlePosition& other) const
     {
-        const int64_t dx = doubledX(*this) - doubledX(other);
+        const int64_t dx = doubledColumn() - other.doubledColumn();
         const int64_t dy = 2 * (int64_t(y) - other.y);
         return static_cast<int32_t>(dx * dx + dy * dy);
     }
+
+    // The column counted in half cells, so that cells of neighbouring rows compare.
+    constexpr int64_t doubledColumn() const { return 2 * int64_t(x) + (y % 2 == 0 ? 1 : 0); }
 
     // Ordered by x, then y.
     friend constexpr auto operator<=>(const BattlePosition& a, const BattlePosition& b) = default;
 
 private:
     static constexpr int64_t axialU(const BattlePosition& p) { return int64_t(p.x) + p.y / 2; }
-    static constexpr int64_t doubledX(const BattlePosition& p) { return 2 * int64_t(p.x) + (p.y % 2 == 0 ? 1 : 0); }
 };
 
 // "(x, y)"

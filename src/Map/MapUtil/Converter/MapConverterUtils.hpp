@@ -4,6 +4,7 @@
 
 #include "ByteArrayHolder.hpp"
 #include "ByteOrderStream.hpp"
+#include "FileIOUtils.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -14,11 +15,7 @@
 namespace Zarovia {
 
 // Paths in messages and log lines.
-inline std::string pathToUtf8(const std::filesystem::path& path)
-{
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+using Kestrum::pathToUtf8;
 
 inline std::runtime_error notAvailable(const std::string& what)
 {

@@ -85,20 +85,20 @@ namespace Zarovia {
 
 namespace {
 
-constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{.resetTarget = true, .omitDefaults = true};
-constexpr Kestrum::Reflection::PropertyTreeReader s_reader{.fillDefaults = true};
+constexpr Kestrum::Reflection::PropertyTreeWriter s_campaignWriter{.resetTarget = true, .omitDefaults = true};
+constexpr Kestrum::Reflection::PropertyTreeReader s_campaignReader{.fillDefaults = true};
 
 }
 
 void H3CCampaign::toJson(Kestrum::PropertyTree& data) const
 {
-    s_writer.writeStruct(*this, data);
+    s_campaignWriter.writeStruct(*this, data);
 }
 
 void H3CCampaign::fromJson(const Kestrum::PropertyTree& data)
 {
     *this = H3CCampaign();
-    s_reader.readStruct(data, *this);
+    s_campaignReader.readStruct(data, *this);
 }
 
 }

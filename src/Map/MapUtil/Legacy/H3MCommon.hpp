@@ -12,6 +12,9 @@ class ByteOrderDataStream;
 
 namespace Zarovia {
 
+// All bits set: what the file holds for no id, amount or count.
+inline constexpr uint32_t s_h3mNone = 0xFFFFFFFFu;
+
 // Records shared by the legacy map and its objects, held as the file stores them.
 
 struct H3MPos {

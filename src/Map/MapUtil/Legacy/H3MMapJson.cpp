@@ -15,15 +15,15 @@ namespace {
 
 using Kestrum::PropertyTree;
 
-constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{.resetTarget = true, .omitDefaults = true};
-constexpr Kestrum::Reflection::PropertyTreeReader s_reader{.fillDefaults = true};
+constexpr Kestrum::Reflection::PropertyTreeWriter s_mapWriter{.resetTarget = true, .omitDefaults = true};
+constexpr Kestrum::Reflection::PropertyTreeReader s_mapReader{.fillDefaults = true};
 
 // The "objects" element of one placed object.
 PropertyTree objectEntry(const H3MObject& object)
 {
     PropertyTree entry;
     entry.convertToMap();
-    s_writer.writeStruct(object.m_pos, entry["pos"]);
+    s_mapWriter.writeStruct(object.m_pos, entry["pos"]);
     entry["defnum"] = PropertyTree(Kestrum::PropertyTreeScalar(static_cast<int64_t>(object.m_defnum)));
     if (!object.m_impl)
         throw std::runtime_error("Empty object impl on write!");
@@ -36,7 +36,7 @@ PropertyTree objectEntry(const H3MObject& object)
 void H3MMap::toJson(PropertyTree& data) const
 {
     data = PropertyTree();
-    s_writer.writeStruct(*this, data);
+    s_mapWriter.writeStruct(*this, data);
 
     PropertyTree& objects = data["objects"];
     objects.convertToList();
@@ -73,18 +73,18 @@ void H3MMap::writeJsonText(Kestrum::JsonTextWriter& out) const
             object.m_impl->toJsonText(out);
             out.putChar(',');
             out.putPlainKey("pos");
-            Kestrum::Reflection::writeStructText(s_writer, object.m_pos, out);
+            Kestrum::Reflection::writeStructText(s_mapWriter, object.m_pos, out);
             out.putChar('}');
         }
         out.putChar(']');
     };
-    Kestrum::Reflection::writeStructText(s_writer, *this, out, {"objects", writeObjects, this});
+    Kestrum::Reflection::writeStructText(s_mapWriter, *this, out, {"objects", writeObjects, this});
 }
 
 void H3MMap::fromJson(const PropertyTree& data)
 {
     *this = H3MMap();
-    s_reader.readStruct(data, *this);
+    s_mapReader.readStruct(data, *this);
     updateFeatures();
 
     const Kestrum::PropertyTreeList& list = data["objects"].getList();
@@ -92,7 +92,7 @@ void H3MMap::fromJson(const PropertyTree& data)
     for (size_t i = 0; i < list.size(); ++i) {
         const PropertyTree& entry = list[i];
         H3MObject           object;
-        s_reader.readStruct(entry["pos"], object.m_pos);
+        s_mapReader.readStruct(entry["pos"], object.m_pos);
         // The whole value counts: an index beyond 32 bits names no def.
         const int64_t defnum = entry["defnum"].getScalar().toInt();
         if (defnum < 0 || static_cast<uint64_t>(defnum) >= m_objectDefs.size())

@@ -18,11 +18,10 @@ using namespace Detail;
 
 namespace {
 
-constexpr uint32_t s_none       = 0xFFFFFFFFu;
-constexpr size_t   s_buildings  = 48;
-constexpr size_t   s_townSpells = 9;
-constexpr size_t   s_forSale    = 7;
-constexpr size_t   s_mineFlags  = 32;
+constexpr size_t s_buildings  = 48;
+constexpr size_t s_townSpells = 9;
+constexpr size_t s_forSale    = 7;
+constexpr size_t s_mineFlags  = 32;
 
 size_t count(int32_t featureCount)
 {
@@ -1013,11 +1012,11 @@ void MapVisitableWithReward::readBinary(ByteOrderDataStream& stream)
     if (has(0))
         stream >> m_customIndex;
     if (has(1))
-        stream >> (m_customIndex == s_none ? m_unknown0 : m_artId);
+        stream >> (m_customIndex == s_h3mNone ? m_unknown0 : m_artId);
     if (has(2))
         stream >> m_unknown0;
     if (has(3))
-        stream >> (m_customIndex == s_none ? m_unknown0 : m_spellId);
+        stream >> (m_customIndex == s_h3mNone ? m_unknown0 : m_spellId);
     if (has(5) && has(6))
         stream >> m_resourceAmount1 >> m_resourceId1 >> m_resourceAmount2 >> m_resourceId2;
     else if (has(5))
@@ -1039,11 +1038,11 @@ void MapVisitableWithReward::writeBinary(ByteOrderDataStream& stream) const
     if (has(0))
         stream << m_customIndex;
     if (has(1))
-        stream << (m_customIndex == s_none ? m_unknown0 : m_artId);
+        stream << (m_customIndex == s_h3mNone ? m_unknown0 : m_artId);
     if (has(2))
         stream << m_unknown0;
     if (has(3))
-        stream << (m_customIndex == s_none ? m_unknown0 : m_spellId);
+        stream << (m_customIndex == s_h3mNone ? m_unknown0 : m_spellId);
     if (has(5) && has(6))
         stream << m_resourceAmount1 << m_resourceId1 << m_resourceAmount2 << m_resourceId2;
     else if (has(5))

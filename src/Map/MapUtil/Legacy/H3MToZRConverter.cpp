@@ -29,8 +29,6 @@ using LegacyConversion::recordAt;
 
 namespace {
 
-constexpr uint32_t s_none = 0xFFFFFFFFu;
-
 std::string toLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -198,7 +196,7 @@ Core::LibraryResourceConstPtr H3MToZRConverter::resource(int64_t legacyId) const
 
 Core::LibraryArtifactConstPtr H3MToZRConverter::findArtifact(uint32_t legacyId) const
 {
-    if (legacyId == s_none)
+    if (legacyId == s_h3mNone)
         return nullptr;
     if (legacyId < 65536)
         return recordAt(m_artifactsByLegacyId, legacyId, "Artifact");
@@ -452,15 +450,15 @@ ZRQuest H3MToZRConverter::convertQuest(const MapQuest& quest) const
 void H3MToZRConverter::convertArtifactSet(const H3MArtSet& set, Core::AdventureHero& hero) const
 {
     for (size_t i = 0; i < set.m_mainSlots.size() && i < H3MArtSet::s_mainSlotsCount; ++i) {
-        if (set.m_mainSlots[i] != s_none)
+        if (set.m_mainSlots[i] != s_h3mNone)
             hero.artifactsOn[static_cast<Core::ArtifactSlotType>(i)] = findArtifact(set.m_mainSlots[i]);
     }
-    if (set.m_misc5 != s_none)
+    if (set.m_misc5 != s_h3mNone)
         hero.artifactsOn[Core::ArtifactSlotType::Misc4] = findArtifact(set.m_misc5);
     hero.artifactsBagList.clear();
     for (uint32_t id : set.m_bagSlots)
         hero.artifactsBagList.push_back(findArtifact(id));
-    hero.hasSpellBook = set.m_book != s_none;
+    hero.hasSpellBook = set.m_book != s_h3mNone;
 }
 
 ZRGlobalMapEvent H3MToZRConverter::convertGlobalEvent(const H3MGlobalEvent& event) const
@@ -489,18 +487,18 @@ void H3MToZRConverter::convertVisitableReward(const MapVisitableWithReward& src,
     dest.m_customChoice  = static_cast<int32_t>(src.m_customIndex);
     dest.m_creatureCount = static_cast<int32_t>(src.m_unitCount);
     if (dest.m_customChoice >= 0) {
-        if (src.m_artId != s_none) {
+        if (src.m_artId != s_h3mNone) {
             Core::ArtifactFilter filter;
             filter.only.push_back(findArtifact(src.m_artId));
             dest.m_reward.artifacts.push_back(std::move(filter));
         }
-        if (src.m_spellId != s_none)
+        if (src.m_spellId != s_h3mNone)
             dest.m_reward.spells.onlySpells.push_back(spell(src.m_spellId));
     }
-    if (has(5) && src.m_resourceAmount1 != s_none && src.m_resourceAmount1 != 0)
+    if (has(5) && src.m_resourceAmount1 != s_h3mNone && src.m_resourceAmount1 != 0)
         dest.m_reward.resources.data[requiredAt(m_resourcesByLegacyId, src.m_resourceId1, "Resource")] =
             static_cast<int32_t>(src.m_resourceAmount1);
-    if (has(6) && src.m_resourceAmount2 != s_none && src.m_resourceAmount2 != 0)
+    if (has(6) && src.m_resourceAmount2 != s_h3mNone && src.m_resourceAmount2 != 0)
         dest.m_reward.resources.data[requiredAt(m_resourcesByLegacyId, src.m_resourceId2, "Resource")] =
             static_cast<int32_t>(src.m_resourceAmount2);
     if (has(7)) {
@@ -576,7 +574,7 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
     config.m_hotaVersion.m_ver2 = static_cast<decltype(config.m_hotaVersion.m_ver2)>(src.m_hotaVer.m_ver2);
     config.m_hotaVersion.m_ver3 = static_cast<decltype(config.m_hotaVersion.m_ver3)>(src.m_hotaVer.m_ver3);
     config.m_allowSpecialWeeks  = src.m_hotaVer.m_allowSpecialWeeks != 0;
-    config.m_hasRoundLimit      = src.m_hotaVer.m_roundLimit != s_none;
+    config.m_hasRoundLimit      = src.m_hotaVer.m_roundLimit != s_h3mNone;
     if (config.m_hasRoundLimit)
         config.m_roundLimit = static_cast<int32_t>(src.m_hotaVer.m_roundLimit);
     config.m_levelLimit          = src.m_levelLimit;
@@ -897,7 +895,7 @@ void H3MToZRConverter::convertObject(
             ZRBank out;
             common(out);
             out.m_id = D->mappedMapBank;
-            if (record.m_content != s_none) {
+            if (record.m_content != s_h3mNone) {
                 out.m_guardsVariant = static_cast<int32_t>(record.m_content);
                 if (out.m_id->upgradedStackIndex != -1)
                     out.m_upgradedStack = record.m_upgraded == 255 ? ZRBank::UpgradedStack::Random
@@ -1082,8 +1080,8 @@ void H3MToZRConverter::convertObject(
             out.m_quantityByAiValue = record.m_quantityByAiValue;
             // The exact aggression is kept where the range alone would not give it back.
             const uint32_t exact   = record.m_aggressionExact;
-            const bool     implied = record.m_joinAppeal == 5 ? exact != 0 && exact != 10 : exact == s_none;
-            out.m_aggressionExact  = implied ? s_none : exact;
+            const bool     implied = record.m_joinAppeal == 5 ? exact != 0 && exact != 10 : exact == s_h3mNone;
+            out.m_aggressionExact  = implied ? s_h3mNone : exact;
             const int32_t upgraded = static_cast<int32_t>(record.m_upgradedStack);
             out.m_upgradedStack    = upgraded == -1 ? ZRMonster::UpgradedStack::Random
                    : upgraded == 1                  ? ZRMonster::UpgradedStack::Yes
@@ -1103,7 +1101,7 @@ void H3MToZRConverter::convertObject(
             out.m_hasMessage = record.m_hasMessage;
             if (record.m_hasMessage) {
                 out.m_message = record.m_message;
-                if (record.m_artID != s_none) {
+                if (record.m_artID != s_h3mNone) {
                     Core::ArtifactFilter filter;
                     filter.only.push_back(findArtifact(record.m_artID));
                     out.m_reward.artifacts.push_back(std::move(filter));

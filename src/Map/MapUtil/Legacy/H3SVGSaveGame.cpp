@@ -36,8 +36,8 @@ namespace {
 
 using Kestrum::PropertyTree;
 
-constexpr Kestrum::Reflection::PropertyTreeWriter s_writer{.resetTarget = true, .omitDefaults = true};
-constexpr Kestrum::Reflection::PropertyTreeReader s_reader{.fillDefaults = true};
+constexpr Kestrum::Reflection::PropertyTreeWriter s_saveWriter{.resetTarget = true, .omitDefaults = true};
+constexpr Kestrum::Reflection::PropertyTreeReader s_saveReader{.fillDefaults = true};
 
 constexpr char     s_magic[]   = "H3SVG";
 constexpr uint64_t s_magicSize = 5;
@@ -106,7 +106,7 @@ void H3SVGSaveGame::writeBinary(Kestrum::ByteOrderDataStream& stream) const
 
 void H3SVGSaveGame::toJson(PropertyTree& data) const
 {
-    s_writer.writeStruct(*this, data);
+    s_saveWriter.writeStruct(*this, data);
     if (m_anyPlayers != 0)
         data["anyPlayers"] = PropertyTree(Kestrum::PropertyTreeScalar(true));
 }
@@ -114,7 +114,7 @@ void H3SVGSaveGame::toJson(PropertyTree& data) const
 void H3SVGSaveGame::fromJson(const PropertyTree& data)
 {
     *this = H3SVGSaveGame();
-    s_reader.readStruct(data, *this);
+    s_saveReader.readStruct(data, *this);
     if (data.contains("anyPlayers"))
         m_anyPlayers = data["anyPlayers"].getScalar().toBool() ? 1 : 0;
 }

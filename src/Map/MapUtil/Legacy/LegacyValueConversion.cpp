@@ -22,9 +22,8 @@ using LegacyConversion::setAtLegacyId;
 
 namespace {
 
-constexpr uint32_t s_none          = 0xFFFFFFFFu;
-constexpr size_t   s_resourceCount = 7;
-constexpr size_t   s_maxBagSlots   = 64;
+constexpr size_t s_resourceCount = 7;
+constexpr size_t s_maxBagSlots   = 64;
 
 // The entries of an amount map by legacy id, then record id: the order the legacy fields take.
 std::vector<std::pair<Core::LibraryResourceConstPtr, int32_t>> sortedResources(const Core::ResourceAmount& amounts)
@@ -53,7 +52,7 @@ H3MSecSkill legacySkill(const Core::HeroSkill& skill)
 
 uint32_t plainArtifactId(Core::LibraryArtifactConstPtr artifact)
 {
-    return artifact ? static_cast<uint32_t>(artifact->legacyId) : s_none;
+    return artifact ? static_cast<uint32_t>(artifact->legacyId) : s_h3mNone;
 }
 
 // Settings shared by wandering heroes and the hero settings list.
@@ -93,7 +92,7 @@ void convertHeroCommon(
 uint32_t ZRToH3MConverter::legacyArtifactId(Core::LibraryArtifactConstPtr artifact)
 {
     if (!artifact)
-        return s_none;
+        return s_h3mNone;
     if (artifact->scrollSpell)
         return static_cast<uint32_t>(artifact->scrollSpell->legacyId) * 65536u + 1u;
     return static_cast<uint32_t>(artifact->legacyId);
@@ -108,7 +107,7 @@ void ZRToH3MConverter::convertSquad(const Core::AdventureSquad& squad, H3MStackS
         const Core::AdventureStack& stack = squad.stacks[i];
         H3MStack&                   out   = army.m_stacks[i];
         if (stack.count == 0 || (!stack.library && stack.r < 0))
-            out = {s_none, 0};
+            out = {s_h3mNone, 0};
         else if (stack.library)
             out = {unitId(stack.library), static_cast<uint32_t>(stack.count)};
         else
@@ -279,14 +278,14 @@ void ZRToH3MConverter::convertArtifactSet(const Core::AdventureHero& hero, H3MAr
 {
     auto worn = [&hero](Core::ArtifactSlotType slot) {
         auto it = hero.artifactsOn.find(slot);
-        return it == hero.artifactsOn.end() ? s_none : plainArtifactId(it->second);
+        return it == hero.artifactsOn.end() ? s_h3mNone : plainArtifactId(it->second);
     };
     out.m_mainSlots.resize(H3MArtSet::s_mainSlotsCount);
     for (size_t i = 0; i < H3MArtSet::s_mainSlotsCount; ++i)
         out.m_mainSlots[i] = worn(static_cast<Core::ArtifactSlotType>(i));
     out.m_misc5 = worn(Core::ArtifactSlotType::Misc4);
-    out.m_cata  = s_none;
-    out.m_book  = hero.hasSpellBook ? 0u : s_none;
+    out.m_cata  = s_h3mNone;
+    out.m_book  = hero.hasSpellBook ? 0u : s_h3mNone;
     out.m_bagSlots.clear();
     for (size_t i = 0; i < hero.artifactsBagList.size() && i < s_maxBagSlots; ++i)
         out.m_bagSlots.push_back(plainArtifactId(hero.artifactsBagList[i]));

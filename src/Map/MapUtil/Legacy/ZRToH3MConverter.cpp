@@ -31,8 +31,6 @@ using LegacyConversion::setAtLegacyId;
 
 namespace {
 
-constexpr uint32_t s_none = 0xFFFFFFFFu;
-
 std::string describe(const char* kind, const ZRCommonObject& object)
 {
     return std::string(kind) + " at " + object.m_pos.toPrintableString();
@@ -132,7 +130,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
     const MapFormatFeatures& features = *dest.m_features;
 
     dest.m_hotaVer.m_allowSpecialWeeks   = config.m_allowSpecialWeeks ? 1 : 0;
-    dest.m_hotaVer.m_roundLimit          = config.m_hasRoundLimit ? static_cast<uint32_t>(config.m_roundLimit) : s_none;
+    dest.m_hotaVer.m_roundLimit          = config.m_hasRoundLimit ? static_cast<uint32_t>(config.m_roundLimit) : s_h3mNone;
     dest.m_levelLimit                    = static_cast<uint8_t>(config.m_levelLimit);
     dest.m_hotaVer.m_unknown1            = static_cast<uint32_t>(config.m_unknown1);
     dest.m_hotaVer.m_unknown3            = static_cast<uint32_t>(config.m_unknown3);
@@ -421,7 +419,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         const int32_t lo = object.m_aggressionMin, hi = object.m_aggressionMax;
         // A kept exact aggression that the range still names is the exact appeal it came from.
         const uint32_t kept = object.m_aggressionExact;
-        if (kept != s_none && lo == hi && static_cast<int64_t>(kept) == lo)
+        if (kept != s_h3mNone && lo == hi && static_cast<int64_t>(kept) == lo)
             record->m_joinAppeal = 5, record->m_aggressionExact = kept;
         else if (lo == 0 && hi == 0)
             record->m_joinAppeal = 0;
@@ -454,7 +452,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
             case ZRMonster::SplitStackType::OneLess: record->m_splitStack = 0xFFFFFFFEu; break;
             default: break;
         }
-        record->m_artID             = s_none;
+        record->m_artID             = s_h3mNone;
         record->m_quantityMode      = object.m_quantityMode;
         record->m_quantityByAiValue = object.m_quantityByAiValue;
         record->m_hasMessage        = object.m_hasMessage;
