@@ -9,3 +9,9 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
            "leak:libqoffscreen.so\n"
            "leak:libfontconfig.so\n";
 }
+
+// The table of suppressions used would follow a program's own last line on its error output.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
