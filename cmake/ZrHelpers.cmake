@@ -53,6 +53,25 @@ set(ZR_QT_WIDGETS_PCH <QtWidgets/QLabel> <QtWidgets/QLayout> <QtWidgets/QWidget>
 option(ZR_UNITY "Compile the libraries, programs, tests and benchmarks as unity builds" ON)
 set(ZR_UNITY_BATCH_SIZE 8 CACHE STRING "Files a unity batch holds")
 
+# The installed tree holds build/bin's layout in ZR_INSTALL_PROGRAM_DIR: the programs, their
+# libraries and the folders they read beside their binaries, which are links into
+# ZR_INSTALL_DATA_DIR. bin/ holds a link to each program; a program resolves the link to its own
+# folder. Tests, benchmarks, fuzz targets and the demos (ZR_INSTALL_PROGRAMS OFF) are not installed.
+set(ZR_INSTALL_PROGRAM_DIR lib/zarovia)
+set(ZR_INSTALL_DATA_DIR share/zarovia)
+
+# zr_install_link(<link> <target>): installs a symbolic link, both paths relative to the prefix.
+# The link holds the relative path, so the tree works wherever it is installed.
+function(zr_install_link link target)
+  get_filename_component(folder ${link} DIRECTORY)
+  file(RELATIVE_PATH relative /${folder} /${target})
+  set(staged ${CMAKE_BINARY_DIR}/installLinks/${link})
+  get_filename_component(staged_folder ${staged} DIRECTORY)
+  file(MAKE_DIRECTORY ${staged_folder})
+  file(CREATE_LINK ${relative} ${staged} SYMBOLIC)
+  install(FILES ${staged} DESTINATION ${folder})
+endfunction()
+
 # Every test runs with the offscreen Qt platform.
 set(ZR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
@@ -214,6 +233,7 @@ function(zr_add_library name)
   # at every program start. No program replaces a library's symbols; the only data programs copy
   # are vtables and type descriptions, whose copies behave as the originals (types compare by name).
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
+  install(TARGETS ${name} LIBRARY DESTINATION ${ZR_INSTALL_PROGRAM_DIR})
   if(NOT ARG_EXPORT_MACRO)
     string(TOUPPER ${name} ARG_EXPORT_MACRO)
     set(ARG_EXPORT_MACRO ${ARG_EXPORT_MACRO}_EXPORT)
@@ -248,7 +268,7 @@ endfunction()
 
 # zr_add_program(<Name> [DEPS ...]): an executable from every .cpp in the calling folder. The
 # sources beside main.cpp (a program's windows) go into the static library <Name>Parts, which the
-# program and its tests link.
+# program and its tests link. The program is installed unless ZR_INSTALL_PROGRAMS is OFF.
 function(zr_add_program name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -267,4 +287,8 @@ function(zr_add_program name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   endif()
   target_compile_options(${name} PRIVATE ${ZR_WARNINGS})
+  if(NOT DEFINED ZR_INSTALL_PROGRAMS OR ZR_INSTALL_PROGRAMS)
+    install(TARGETS ${name} RUNTIME DESTINATION ${ZR_INSTALL_PROGRAM_DIR})
+    zr_install_link(bin/${name} ${ZR_INSTALL_PROGRAM_DIR}/${name})
+  endif()
 endfunction()

@@ -10,6 +10,7 @@ packages=(
   xdg-utils clang-format python3 ffmpeg
   clang libclang-rt-14-dev
   xvfb imagemagick  # looking at the GUI programs: a virtual display and its screenshots
+  dpkg-dev file desktop-file-utils  # the package's dependencies (dpkg-shlibdeps), the desktop entries' check
 )
 
 missing=()

@@ -4,13 +4,20 @@
 # converted to the native form and back with the converter's round-trip check.
 # MAIN_JOB_DIR sets where the files go (default: <build>/main-job); SEED the seed (default: 42);
 # TEMPLATE a template of build/bin/templates (default: 2sm4d_3, the legacy 2SM4d(3)); MAP_SIZE the
-# side of the map (default: 144).
+# side of the map (default: 144). BIN_DIR runs the programs of that folder instead (an installed
+# tree's bin, for example) and builds nothing; the templates are then those of TEMPLATES_DIR
+# (default: <BIN_DIR>/templates).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
-BUILD_DIR=$build_dir bash "$root/scripts/build.sh"
+if [ -n "${BIN_DIR:-}" ]; then
+  bin=$BIN_DIR
+else
+  BUILD_DIR=$build_dir bash "$root/scripts/build.sh"
+  bin=$build_dir/bin
+fi
 
-bin=$build_dir/bin
+templates=${TEMPLATES_DIR:-$bin/templates}
 out=${MAIN_JOB_DIR:-$build_dir/main-job}
 seed=${SEED:-42}
 template=${TEMPLATE:-2sm4d_3}
@@ -36,7 +43,7 @@ step() {
 size() { stat -c %s "$1"; }
 
 step generate "$bin/MapGenerateTool" \
-  --input-zrTpl "$bin/templates/$template.json" \
+  --input-zrTpl "$templates/$template.json" \
   --rng-settings-file "$out/user_settings.json" \
   --seed "$seed" \
   --output-zrMap "$out/generated.json" \

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build (cpack -G DEB in the build folder, into the build folder) and
+# shows its fields; fails when it lacks the computed dependencies or the programs.
+# Usage: build-package.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-${BUILD_DIR:-$root/build}}" && pwd)
+
+fail() {
+  echo "build-package: $*" >&2
+  exit 1
+}
+
+rm -f "$build"/zarovia_*.deb
+if ! (cd "$build" && cpack -G DEB) >"$build/cpack.log" 2>&1; then
+  tail -n 30 "$build/cpack.log" >&2
+  fail "cpack failed; the log is $build/cpack.log"
+fi
+debs=("$build"/zarovia_*.deb)
+[ -f "${debs[0]}" ] || fail "cpack wrote no zarovia_*.deb"
+deb=${debs[0]}
+dpkg-deb --field "$deb" Package Version Architecture Maintainer Section Depends Recommends
+grep -q "libqt5widgets5" <<<"$(dpkg-deb --field "$deb" Depends)" || fail "the dependencies are not computed from the binaries"
+contents=$(dpkg-deb --contents "$deb")
+for path in ./usr/bin/Launcher ./usr/lib/zarovia/Launcher ./usr/share/zarovia/gameResources/bundled.zrmod \
+  ./usr/share/applications/zarovia-launcher.desktop; do
+  grep -qF " $path" <<<"$contents" || fail "$deb lacks $path"
+done
+echo "build-package: $deb ($(stat -c %s "$deb") bytes, $(wc -l <<<"$contents") entries)"

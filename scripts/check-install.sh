@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary tree (DESTDIR and a prefix that holds a space) and runs it from
+# there as a user does: no LD_LIBRARY_PATH, a home folder of its own, started outside the build.
+# Checks that no installed binary or link reaches outside the tree (RUNPATH, ldd, link targets) and
+# that no test, benchmark, fuzz target or demo is installed; runs the main job (scripts/run-main.sh)
+# with the installed tools; starts the GUI programs offscreen until they have loaded the installed
+# packs; validates the desktop entries and starts the Launcher by the command of its entry.
+# Usage: check-install.sh [build-dir]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-${BUILD_DIR:-$root/build}}" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "check-install: $*" >&2
+  exit 1
+}
+
+prefix="/opt/Zarovia test"
+dest=$work/dest
+tree=$dest$prefix
+programs=$tree/lib/zarovia
+if ! DESTDIR=$dest cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  tail -n 20 "$work/install.log" >&2
+  fail "cmake --install failed"
+fi
+echo "check-install: installed $(find "$dest" -type f | wc -l) files into $tree"
+
+# The links (bin/, the data folders beside the programs) resolve inside the tree.
+while IFS= read -r -d '' link; do
+  target=$(readlink -f "$link") || fail "broken link $link"
+  [[ $target == "$tree"/* ]] || fail "link $link points outside the tree: $target"
+done < <(find "$dest" -type l -print0)
+
+# Every program has its link in bin/, and nothing else is an executable there.
+benchmarks=$(cat "$build/benchmarks.txt")
+count=0
+while IFS= read -r -d '' file; do
+  name=${file##*/}
+  if [[ $name == *Test || $name == *Fuzz || $name == *Demo ]] || grep -qxF "$name" <<<"$benchmarks"; then
+    fail "$name is installed: tests, benchmarks, fuzz targets and demos are not"
+  fi
+  [ "$(readlink -f "$tree/bin/$name")" = "$file" ] || fail "bin/$name does not lead to $file"
+  count=$((count + 1))
+done < <(find "$programs" -maxdepth 1 -type f -perm -u+x ! -name '*.so' -print0)
+[ "$(find "$tree/bin" -mindepth 1 | wc -l)" -eq "$count" ] || fail "bin/ holds more than the links to the $count programs"
+
+# The binaries find their libraries in their own folder and the system's, never in the build; ldd
+# resolves each program's libraries as its start does, in parallel (each call takes a while).
+while IFS= read -r -d '' file; do
+  runpath=$(readelf -d "$file" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p') || fail "${file#"$tree"/} is no ELF file"
+  [ -z "$runpath" ] || [ "$runpath" = '$ORIGIN' ] || fail "${file#"$tree"/}: RUNPATH '$runpath', expected \$ORIGIN"
+done < <(find "$programs" -type f -print0)
+libs=$(find "$programs" -maxdepth 1 -type f ! -name '*.so' -print0 | env -u LD_LIBRARY_PATH xargs -0 -n 1 -P 4 ldd)
+if grep -q "not found" <<<"$libs"; then
+  fail "libraries not found: $(grep "not found" <<<"$libs" | sort -u | tr -s '\t\n' ' ')"
+fi
+if grep -qF "$root" <<<"$libs"; then
+  fail "libraries loaded from the sources or the build: $(grep -F "$root" <<<"$libs" | sort -u | tr -s '\t\n' ' ')"
+fi
+grep -qF "$programs/libZRCoreApplication.so" <<<"$libs" || fail "the programs do not load their libraries from $programs"
+echo "check-install: $count programs linked from bin/, RUNPATH \$ORIGIN, every library found outside $root"
+
+# The installed programs run with an environment of their own, outside the build and the sources.
+home=$work/home
+mkdir -p "$home"
+run_env=(env -i "PATH=/usr/bin:/bin" "HOME=$home" "LANG=C.UTF-8" "QT_QPA_PLATFORM=offscreen")
+
+(cd "$work" && "${run_env[@]}" BIN_DIR="$tree/bin" TEMPLATES_DIR="$tree/share/zarovia/templates" \
+  MAIN_JOB_DIR="$work/main-job" bash "$root/scripts/run-main.sh") || fail "the main job failed with the installed tools"
+
+# Starts a GUI program and waits (at most a minute) until its output holds every given line and it
+# still runs; then ends it.
+start_gui() {
+  local name=$1 program=$2
+  shift 2
+  local log=$work/$name.log
+  (cd "$work" && exec "${run_env[@]}" "$program") >"$log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local waited=0 line missing
+  while :; do
+    missing=""
+    for line in "$@"; do
+      grep -qF -- "$line" "$log" || missing=$line
+    done
+    [ -z "$missing" ] && [ "$waited" -ge 10 ] && break
+    kill -0 "$pid" 2>/dev/null || {
+      tail -n 20 "$log" >&2
+      fail "$name ended early"
+    }
+    [ "$waited" -lt 600 ] || fail "$name: no '$missing' in its output within a minute"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+shipped="Registered mod 'bundled' at '$programs/gameResources/bundled.zrmod'"
+start_gui SkirmishBench "$tree/bin/SkirmishBench" "$shipped" "End of UI construct"
+start_gui ScenarioStudio "$tree/bin/ScenarioStudio" "$shipped" "Application::load - end"
+start_gui SoundCheck "$tree/bin/SoundCheck" "$shipped" "Application::load - end"
+start_gui Setup "$tree/bin/Setup"
+if grep -rqF "$root" "$work"/*.log "$work/main-job"/*.log; then
+  fail "a program's output names the sources or the build: $(grep -rlF "$root" "$work"/*.log "$work/main-job"/*.log | tr '\n' ' ')"
+fi
+ls "$home/.local/share/Zarovia/Logs/"* >/dev/null 2>&1 || fail "no log files in the per-user data folder"
+echo "check-install: SkirmishBench, ScenarioStudio and SoundCheck loaded the installed packs; Setup started"
+
+# The desktop entries validate, name the installed programs and have their icons.
+for entry in zarovia-launcher:Launcher zarovia-skirmishbench:SkirmishBench zarovia-scenariostudio:ScenarioStudio; do
+  file=$tree/share/applications/${entry%%:*}.desktop
+  [ -f "$file" ] || fail "no desktop entry $file"
+  desktop-file-validate "$file" || fail "$file does not validate"
+  exec_line=$(sed -n 's/^Exec=//p' "$file")
+  [ "$exec_line" = "\"$prefix/bin/${entry##*:}\"" ] || fail "$file: Exec=$exec_line does not name $prefix/bin/${entry##*:}"
+  icon=$(sed -n 's/^Icon=//p' "$file")
+  [ -f "$tree/share/icons/hicolor/64x64/apps/$icon.png" ] || fail "$file: no icon $icon.png"
+done
+launcher_exec=$(sed -n 's/^Exec="\(.*\)"$/\1/p' "$tree/share/applications/zarovia-launcher.desktop")
+start_gui Launcher "$dest$launcher_exec"
+echo "check-install: desktop entries valid with their icons; the Launcher started by its entry's command"
+echo "check-install: passed"
