@@ -791,10 +791,10 @@ TEST_F(MapRenderToolMap, DefsNoDatabaseHasArePlaceholders)
     TempDir               tmp;
     Kestrum::PropertyTree json = Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(map("map.json")));
     Kestrum::PropertyTree object;
-    object["defId"]             = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(std::string("zzznodef")));
-    object["pos"]["x"]          = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(3)));
-    object["pos"]["y"]          = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(4)));
-    object["pos"]["z"]          = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(0)));
+    object["defId"]    = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(std::string("zzznodef")));
+    object["pos"]["x"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(3)));
+    object["pos"]["y"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(4)));
+    object["pos"]["z"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(0)));
     // Alone on the map: the footprints of the generated objects would cover the boxes.
     json["objects"]             = Kestrum::PropertyTree();
     Kestrum::PropertyTree& list = json["objects"]["unknownObjects"];
