@@ -101,6 +101,18 @@ TEST(ClassicImporter, FolderWithoutAnInstallationFailsAndWritesNothing)
         EXPECT_FALSE(fs::exists(tmp / "archives"));
         EXPECT_FALSE(fs::exists(tmp / "packs"));
     }
+    // Without --heroesRoot and nothing for the finder to find.
+    {
+        EnvOverride config("XDG_CONFIG_HOME", (tmp / "config").string());
+        EnvOverride wine("WINEPREFIX", (tmp / "none").string());
+        EnvOverride root("ZAROVIA_HEROES_ROOT", "");
+        const auto  result = runTool(ZR_CLASSIC_IMPORTER,
+             {"--archiveExtractRoot", (tmp / "archives").string(), "--mainExtractRoot", (tmp / "packs").string()}, tmp / "home");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.err, HasSubstr("No installation of the legacy game was found (looked for a folder \"Data\""));
+        EXPECT_THAT(result.err, HasSubstr("give its folder with --heroesRoot."));
+        EXPECT_FALSE(fs::exists(tmp / "packs"));
+    }
     // The message names the archives of both editions.
     const auto empty = import(tmp, tmp / "empty");
     for (const char* name : {"\"Data\"", "h3bitmap.lod", "heroes3.snd", "hota.lod", "hota.dat"})
