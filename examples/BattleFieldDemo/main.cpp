@@ -310,6 +310,7 @@ int main(int argc, char** argv)
             widget.setAI(true, true);
             widget.setBackground(QPixmap());
             showPlaceholders(widget.fieldItem(), manager);
+            addNoImportNotice(&widget);
             // The battle starts once the dialog is on screen.
             QTimer::singleShot(300, &widget, [&manager] { manager.start(); });
             if (widget.exec() != QDialog::Accepted)

@@ -198,6 +198,7 @@ int main(int argc, char** argv)
         loadContentOrThrow(app);
         DemoWindow window(app.getModelsProvider(), app.getGameDatabase());
         window.resize(1180, 640);
+        addNoImportNotice(&window);
         // "--press <button>" (repeatable) clicks buttons of the hero editor at start, e.g.
         // pushButtonSelectArtifactsBag then pushButtonTSMajor.
         const QStringList arguments = QCoreApplication::arguments();

@@ -65,6 +65,7 @@ int main(int argc, char** argv)
         MapEditorWidget editor(core.getDatabaseContainer(), core.getRandomGeneratorFactory(), app.getGraphicsLibrary(),
             app.getModelsProvider(), app.getAppSettings(), nullptr);
         editor.setWindowTitle(QString::fromStdString("Map view - " + path));
+        Gui::addNoImportNotice(&editor);
         if (!editor.load(path, false, false))
             return 1;
         const SpriteMap& sprites = editor.spriteMap();

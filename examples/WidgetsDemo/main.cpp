@@ -464,6 +464,7 @@ int main(int argc, char** argv)
         loadContentOrThrow(app);
         DemoWindow window(app.getModelsProvider(), app.getGameDatabase());
         window.resize(1000, 720);
+        addNoImportNotice(&window);
         // "--open <dialog>" opens a dialog at once: heroscreen, unitcard, spellbook or level-up.
         const QStringList arguments = QCoreApplication::arguments();
         const int         option    = int(arguments.indexOf("--open"));

@@ -20,9 +20,16 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QStatusBar>
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace Zarovia::Gui {
@@ -261,6 +268,58 @@ int runGuiProgram(const std::function<int()>& body)
     std::cerr << "Program stopped by an error: " << message << std::endl;
     Kestrum::Logger(Kestrum::LogLevel::Critical) << "Program stopped by an error: " << message;
     return 1;
+}
+
+bool hasImportedPacks(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code packEc;
+        if (it->path().extension() != ".zrmod" || !it->is_directory(packEc))
+            continue;
+        // An import writes its files into the folders of their kinds; one file is enough.
+        for (fs::recursive_directory_iterator file(it->path(), fs::directory_options::skip_permission_denied, packEc), last;
+             !packEc && file != last; file.increment(packEc)) {
+            std::error_code fileEc;
+            if (file->is_regular_file(fileEc))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool hasImportedPacks()
+{
+    return hasImportedPacks(Core::CoreApplication::getUserResourcesDir());
+}
+
+QString noImportNotice()
+{
+    return QCoreApplication::translate("Application",
+        "No imported pictures or sounds: the windows show drawn placeholders. Import them from the legacy game with the "
+        "Launcher's \"Resource converter\" (README, \"Importing the legacy game's pictures\").");
+}
+
+QLabel* addNoImportNotice(QWidget* window)
+{
+    if (!window || hasImportedPacks())
+        return nullptr;
+    auto* label = new QLabel(noImportNotice(), window);
+    label->setObjectName(QStringLiteral("labelNoImport"));
+    label->setWordWrap(true);
+    if (auto* main = qobject_cast<QMainWindow*>(window)) {
+        main->statusBar()->addWidget(label, 1);
+    } else if (auto* box = qobject_cast<QBoxLayout*>(window->layout())) {
+        box->addWidget(label);
+    } else if (auto* grid = qobject_cast<QGridLayout*>(window->layout())) {
+        grid->addWidget(label, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
+    } else {
+        delete label;
+        return nullptr;
+    }
+    Kestrum::Logger(Kestrum::LogLevel::Notice) << noImportNotice().toStdString();
+    return label;
 }
 
 }

@@ -2,10 +2,16 @@
 
 #include "ZRGuiApplicationExport.hpp"
 
+#include <QtCore/QString>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+
+class QLabel;
+class QWidget;
 
 namespace Zarovia::Core {
 class CoreApplication;
@@ -92,5 +98,18 @@ ZRGUIAPPLICATION_EXPORT int runGuiProgram(const std::function<int()>& body);
 // and when it fails a std::runtime_error whose message tells the user so (runGuiProgram then
 // writes it and ends with 1).
 ZRGUIAPPLICATION_EXPORT void loadContentOrThrow(Application& app, int logLevel = -1);
+
+// Whether the folder holds a resource pack ("<id>.zrmod") with at least one file; without an
+// argument, the per-user "Resources" folder, where the importer writes.
+ZRGUIAPPLICATION_EXPORT bool hasImportedPacks(const std::filesystem::path& folder);
+ZRGUIAPPLICATION_EXPORT bool hasImportedPacks();
+
+// The line a program shows while nothing is imported: where the pictures and sounds come from.
+ZRGUIAPPLICATION_EXPORT QString noImportNotice();
+
+// While nothing is imported, the notice as one line in the window, logged once: in the status bar
+// of a main window, else at the end of its box or grid layout. The label ("labelNoImport"), or
+// null when packs are imported or the window has no such place.
+ZRGUIAPPLICATION_EXPORT QLabel* addNoImportNotice(QWidget* window);
 
 }

@@ -56,6 +56,16 @@ QString SpriteMap::layerToString(int layer)
     return QCoreApplication::translate("QObject", s_names[index]);
 }
 
+QColor SpriteMap::layerColor(int layer)
+{
+    // Kinds that a player looks for stand out; decorations, most of a map's objects, stay dark.
+    static const std::array<QColor, 19> s_colors{QColor(), QColor(), QColor(190, 120, 240), QColor(245, 245, 245),
+        QColor(250, 210, 60), QColor(255, 140, 20), QColor(225, 40, 40), QColor(170, 110, 60), QColor(60, 170, 230),
+        QColor(130, 130, 140), QColor(255, 110, 200), QColor(110, 230, 255), QColor(90, 210, 120), QColor(170, 235, 120),
+        QColor(235, 185, 120), QColor(205, 150, 95), QColor(80, 110, 235), QColor(60, 70, 45), QColor(255, 255, 120)};
+    return layer >= Town && layer <= Event ? s_colors[static_cast<size_t>(layer)] : QColor();
+}
+
 const Core::ObjectDefCombinedMask& SpriteMap::oneTileMask()
 {
     static const Core::ObjectDefCombinedMask s_mask = [] {

@@ -79,12 +79,13 @@ struct ZRMAPUTILGUI_EXPORT SpriteMap {
         bool                                             m_shiftHalfTile = false;
         bool                                             m_overlayOnly   = false;
         bool                                             m_placeholder   = false; // drawn as a box over its mask
-        int                                              m_x             = 0;
-        int                                              m_y             = 0;
-        int                                              m_z             = 0;
-        int                                              m_priority      = 0;
-        int                                              m_subPriority   = 0;
-        double                                           m_opacity       = 1.0;
+        QColor                                           m_tileColor; // a terrain tile without its sprite: its minimap colour
+        int                                              m_x           = 0;
+        int                                              m_y           = 0;
+        int                                              m_z           = 0;
+        int                                              m_priority    = 0;
+        int                                              m_subPriority = 0;
+        double                                           m_opacity     = 1.0;
         Core::ObjectDefCombinedMask                      m_mask;
         std::map<Core::ScoreAttr, int64_t>               m_score;
         std::vector<std::pair<std::string, std::string>> m_info; // inspector rows
@@ -124,6 +125,9 @@ struct ZRMAPUTILGUI_EXPORT SpriteMap {
 
     // The translated display text of a layer; "Invalid" outside 1..18.
     static QString layerToString(int layer);
+    // The colour of an object's footprint while its sprite is missing; invalid for Invalid and
+    // Terrain and outside 1..18.
+    static QColor layerColor(int layer);
     // The mask of a single blocked and visitable tile.
     static const Core::ObjectDefCombinedMask& oneTileMask();
     // The choices of the layer and attribute filters; entry 0 stands for no filter.

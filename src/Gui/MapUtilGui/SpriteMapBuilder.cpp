@@ -178,18 +178,6 @@ private:
                     const ZRTileMap::Tile& tile = m_tiles.get(x, y, z);
                     const ZRPos            pos(x, y, z);
                     if (tile.m_terrain) {
-                        const ZRTileMap::TileView& view = tile.m_terrainView;
-                        Item                       item = makeItem(SpriteMap::Terrain, tile.m_terrain->pres.defFile, pos, 0);
-                        item.m_spriteGroup              = view.m_view;
-                        item.m_flipHor                  = view.m_flipHor;
-                        item.m_flipVert                 = view.m_flipVert;
-                        item.m_priority                 = -1000;
-                        item.addInfo("id", tile.m_terrain->id)
-                            .addInfo("view", std::to_string(view.m_view))
-                            .addInfo("flipHor", boolText(view.m_flipHor))
-                            .addInfo("flipVert", boolText(view.m_flipVert));
-                        m_result.addItem(std::move(item));
-
                         auto found = colors.find(tile.m_terrain);
                         if (found == colors.end())
                             found = colors
@@ -200,6 +188,19 @@ private:
                         SpriteMap::Cell& c = cell(x, y, z);
                         c.m_colorBlocked   = found->second.first;
                         c.m_colorUnblocked = found->second.second;
+
+                        const ZRTileMap::TileView& view = tile.m_terrainView;
+                        Item                       item = makeItem(SpriteMap::Terrain, tile.m_terrain->pres.defFile, pos, 0);
+                        item.m_spriteGroup              = view.m_view;
+                        item.m_flipHor                  = view.m_flipHor;
+                        item.m_flipVert                 = view.m_flipVert;
+                        item.m_priority                 = -1000;
+                        item.m_tileColor                = c.m_colorUnblocked;
+                        item.addInfo("id", tile.m_terrain->id)
+                            .addInfo("view", std::to_string(view.m_view))
+                            .addInfo("flipHor", boolText(view.m_flipHor))
+                            .addInfo("flipVert", boolText(view.m_flipVert));
+                        m_result.addItem(std::move(item));
                     }
                     if (tile.m_riverType != RiverType::None)
                         addLayerPiece(

@@ -47,25 +47,49 @@ void drawFlag(QPainter* painter, int left, int top, const QColor& color)
     painter->restore();
 }
 
-// A magenta box with a cross over every cell of the item's mask: an object without its def.
-void drawPlaceholder(QPainter* painter, const SpriteMap::Item& item, int x, int y, int T, double opacity)
+// Boxes over every cell of the item's mask (its own tile when the mask is empty): a magenta one with
+// a cross for an object without its def, one in the colour of its kind for an object without its
+// sprite, outlined in the owner's colour where it has one.
+void drawFootprint(QPainter* painter, const SpriteMap::Item& item, int x, int y, int T, double opacity)
 {
     std::set<std::pair<int, int>> cells;
     for (const auto& offset : item.m_mask.blocked)
         cells.insert({offset.x, offset.y});
     for (const auto& offset : item.m_mask.visitable)
         cells.insert({offset.x, offset.y});
+    if (cells.empty())
+        cells.insert({0, 0});
+    const QColor fill = item.m_placeholder ? QColor(255, 0, 255, 150) : SpriteMap::layerColor(item.m_layer);
+    if (!fill.isValid())
+        return;
+    QPen pen(item.m_placeholder ? QColor(90, 0, 90) : fill.darker(170), 1);
+    if (!item.m_placeholder && item.m_keyColor.isValid())
+        pen = QPen(item.m_keyColor, 2);
     painter->save();
     painter->setOpacity(opacity);
-    painter->setPen(QPen(QColor(90, 0, 90), 1));
-    painter->setBrush(QColor(255, 0, 255, 150));
+    painter->setPen(pen);
+    painter->setBrush(fill);
     for (const auto& [dx, dy] : cells) {
         const QRect cell((x + dx) * T, (y + dy) * T, T - 1, T - 1);
         painter->drawRect(cell);
-        painter->drawLine(cell.topLeft(), cell.bottomRight());
-        painter->drawLine(cell.topRight(), cell.bottomLeft());
+        if (item.m_placeholder) {
+            painter->drawLine(cell.topLeft(), cell.bottomRight());
+            painter->drawLine(cell.topRight(), cell.bottomLeft());
+        }
     }
     painter->restore();
+}
+
+// The loaded frames of the item's sprite group; null while the sprite or the group is missing.
+Gui::ISprite::SpriteSequencePtr spriteFrames(const SpriteMap::Item& item)
+{
+    if (!item.m_sprite)
+        return {};
+    const Gui::ISpritePtr sprite = item.m_sprite->get();
+    if (!sprite)
+        return {};
+    Gui::ISprite::SpriteSequencePtr sequence = sprite->getFramesForGroup(item.m_spriteGroup);
+    return sequence && !sequence->m_frames.empty() ? sequence : nullptr;
 }
 
 bool isFiltered(const SpritePaintSettings& settings, const SpriteMap::Item& item)
@@ -130,22 +154,32 @@ void SpriteMapPainter::drawItems(
             drawFlag(painter, x * T, y * T, item.m_flagColor);
             continue;
         }
-        if (item.m_placeholder) {
-            if (!textPass)
-                drawPlaceholder(painter, item, x, y, T, isFiltered(s, item) ? 0.25 : item.m_opacity);
-            continue;
-        }
-        if (!item.m_sprite)
-            continue;
-        const Gui::ISpritePtr sprite = item.m_sprite->get();
-        if (!sprite)
-            continue;
-        const Gui::ISprite::SpriteSequencePtr sequence = sprite->getFramesForGroup(item.m_spriteGroup);
-        if (!sequence || sequence->m_frames.empty())
-            continue;
         const bool filtered = isFiltered(s, item);
         if (filtered && textPass)
             continue;
+        double opacity = item.m_opacity;
+        if (filtered)
+            opacity = item.m_layer == SpriteMap::Terrain ? 1.0 : (item.m_opacity == 1.0 ? 0.25 : 0.0);
+
+        const Gui::ISprite::SpriteSequencePtr sequence = item.m_placeholder ? nullptr : spriteFrames(item);
+        if (!sequence) {
+            // Without its sprite a tile shows its terrain's colour and an object its footprint,
+            // with its text.
+            if (textPass) {
+                if (!item.m_overlayText.empty() && !item.m_placeholder) {
+                    painter->save();
+                    painter->translate(x * T, y * T);
+                    drawOverlayText(painter, item, x);
+                    painter->restore();
+                }
+            } else if (item.m_layer == SpriteMap::Terrain) {
+                if (item.m_tileColor.isValid())
+                    painter->fillRect(QRect(x * T, y * T, T, T), item.m_tileColor);
+            } else if (item.m_layer != SpriteMap::Invalid || item.m_placeholder) {
+                drawFootprint(painter, item, x, y, T, opacity);
+            }
+            continue;
+        }
 
         // Neighbouring tiles run the same animation out of phase.
         const int64_t                    clock  = item.m_layer == SpriteMap::Terrain ? terrainClock : objectClock;
@@ -167,9 +201,6 @@ void SpriteMapPainter::drawItems(
         if (W > T || H > T)
             painter->translate(T - W, T - H);
 
-        double opacity = item.m_opacity;
-        if (filtered)
-            opacity = item.m_layer == SpriteMap::Terrain ? 1.0 : (item.m_opacity == 1.0 ? 0.25 : 0.0);
         if (!textPass) {
             painter->setOpacity(opacity);
             painter->drawPixmap(frame.m_padding, frame.m_pixmap);
@@ -217,13 +248,18 @@ void SpriteMapPainter::drawOverlayText(QPainter* painter, const SpriteMap::Item&
 
 void SpriteMapPainter::drawGrid(QPainter* painter, const SpriteMap& map) const
 {
-    const int T = m_settings->m_tileSize;
+    const int T     = m_settings->m_tileSize;
+    const int alpha = std::clamp(m_settings->m_gridOpacity, 0, 255);
     painter->save();
-    painter->setPen(QPen(QColor(0, 0, 0, std::clamp(m_settings->m_gridOpacity, 0, 255)), 1));
-    for (int i = 0; i < map.m_height; ++i)
-        painter->drawLine(0, i * T, map.m_width * T, i * T);
-    for (int i = 0; i < map.m_width; ++i)
-        painter->drawLine(i * T, 0, i * T, map.m_height * T);
+    // A dark line with a light one beside it shows on any background, dark tiles or none.
+    const std::pair<QColor, int> lines[] = {{QColor(0, 0, 0, alpha), 0}, {QColor(255, 255, 255, alpha / 2), 1}};
+    for (const auto& [color, shift] : lines) {
+        painter->setPen(QPen(color, 1));
+        for (int i = 0; i < map.m_height; ++i)
+            painter->drawLine(0, i * T + shift, map.m_width * T, i * T + shift);
+        for (int i = 0; i < map.m_width; ++i)
+            painter->drawLine(i * T + shift, 0, i * T + shift, map.m_height * T);
+    }
     painter->restore();
 }
 

@@ -77,6 +77,10 @@ public:
     // data folders and music of each edition in it, and checks that ffmpeg runs.
     DetectedSources probe() const;
 
+    // Empty when the probe found the base game or HotA; otherwise why nothing can be imported:
+    // the folder that was probed (or that none was found) and what was looked for in it.
+    static std::string nothingToImport(const DetectedSources& sources);
+
     // Unpacks (or reads back) the archives of the sources and converts their files into the packs,
     // with the known-resources tables in "gameResources" beside the program. A failed archive or
     // job is reported through the error callback and counted, and the rest goes on; when any

@@ -7,10 +7,29 @@
 #include <QString>
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <system_error>
 
 namespace Zarovia {
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// The archives of each edition, looked for in the "Data" folder; HotA's "hota.dat" in the root.
+const std::initializer_list<const char*> s_abArchives{"h3ab_spr.lod", "h3ab_ahd.vid", "h3ab_ahd.snd", "h3ab_bmp.lod"};
+const std::initializer_list<const char*> s_sodArchives{"h3bitmap.lod", "h3sprite.lod", "video.vid", "heroes3.snd"};
+const std::initializer_list<const char*> s_hotaArchives{"hota.snd", "hota.lod", "hota_lng.lod", "hota.vid"};
+const char* const                        s_hotaRootFile = "hota.dat";
+
+std::string nameList(std::initializer_list<const char*> names)
+{
+    std::string text;
+    for (const char* name : names)
+        text += (text.empty() ? "" : ", ") + std::string(name);
+    return text;
+}
 
 std::string asciiLower(std::string text)
 {
@@ -96,7 +115,7 @@ GameExtract::DetectedSources GameExtract::probe() const
 
     std::error_code ec;
     const auto      status = std::filesystem::status(root, ec);
-    if (ec || !std::filesystem::exists(status))
+    if (ec || !std::filesystem::is_directory(status))
         return result;
 
     sendMessage("Probing path:" + pathToUtf8(root), false);
@@ -118,10 +137,10 @@ GameExtract::DetectedSources GameExtract::probe() const
             flag = true;
         }
     };
-    probe(data, {"h3ab_spr.lod", "h3ab_ahd.vid", "h3ab_ahd.snd", "h3ab_bmp.lod"}, false, false, result.hasAB);
-    probe(data, {"h3bitmap.lod", "h3sprite.lod", "video.vid", "heroes3.snd"}, true, false, result.hasSoD);
-    probe(data, {"hota.snd", "hota.lod", "hota_lng.lod", "hota.vid"}, false, true, result.hasHotA);
-    probe(root, {"hota.dat"}, false, true, result.hasHotA);
+    probe(data, s_abArchives, false, false, result.hasAB);
+    probe(data, s_sodArchives, true, false, result.hasSoD);
+    probe(data, s_hotaArchives, false, true, result.hasHotA);
+    probe(root, {s_hotaRootFile}, false, true, result.hasHotA);
     if (archives.empty())
         result.sources.erase(SourceKind::ArchiveFile);
 
@@ -142,6 +161,28 @@ GameExtract::DetectedSources GameExtract::probe() const
         sendMessage("ffmpeg could not be run: no sound and no video will be converted.", false);
 
     return result;
+}
+
+std::string GameExtract::nothingToImport(const DetectedSources& sources)
+{
+    if (sources.hasSoD || sources.hasHotA)
+        return {};
+    const std::string lookedFor = "a folder \"Data\" holding the archives of the base game (" + nameList(s_sodArchives)
+        + ") or of HotA (" + nameList(s_hotaArchives) + ", or \"" + s_hotaRootFile + "\" beside \"Data\")";
+    if (sources.gameRoot.empty())
+        return "No installation of the legacy game was found (looked for " + lookedFor
+            + " in the configured and the usual install folders); give its folder with --heroesRoot.";
+    const std::string     folder = "'" + pathToUtf8(sources.gameRoot) + "'";
+    std::error_code       ec;
+    const fs::file_status status = fs::status(sources.gameRoot, ec);
+    if (!fs::exists(status))
+        return "The folder " + folder + " does not exist; nothing was imported.";
+    if (!fs::is_directory(status))
+        return "The path " + folder + " is no folder; nothing was imported.";
+    std::string text = "No installation of the legacy game in " + folder + ": looked for " + lookedFor + ".";
+    if (sources.hasAB)
+        text += " Only the archives of the AB add-on are there; they are imported with the base game.";
+    return text + " Nothing was imported.";
 }
 
 }

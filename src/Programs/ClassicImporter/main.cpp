@@ -106,8 +106,12 @@ int main(int argc, char** argv)
         console.message(std::string("HD mod detected:") + (sources.hasHD ? "1" : "0"));
         console.message(std::string("AB detected:") + (sources.hasAB ? "1" : "0"));
 
-        if (sources.hasSoD || sources.hasHotA)
-            extract.run(sources);
+        // A folder without the base game or HotA is a failure, not an empty import.
+        if (const std::string nothing = GameExtract::nothingToImport(sources); !nothing.empty()) {
+            console.error(nothing);
+            return 1;
+        }
+        extract.run(sources);
     } catch (const std::exception& e) {
         console.error(e.what());
         return 1;

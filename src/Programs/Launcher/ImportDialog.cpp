@@ -103,6 +103,8 @@ void ImportDialog::readOutput(QProcess::ProcessChannel channel)
     const QStringList lines = pending.left(end).split(QLatin1Char('\n'));
     pending                 = pending.mid(end + 1);
     for (const QString& line : lines) {
+        if (channel == QProcess::StandardError && !line.trimmed().isEmpty())
+            m_lastError = line.trimmed();
         QString progress;
         if (isProgress(line, progress))
             setStatus(progress);
@@ -128,7 +130,10 @@ void ImportDialog::finished(int exitCode, QProcess::ExitStatus status)
 {
     readOutput(QProcess::StandardOutput);
     readOutput(QProcess::StandardError);
-    for (QString& rest : m_pending) {
+    for (int channel = 0; channel < 2; ++channel) {
+        QString& rest = m_pending[channel];
+        if (channel == 1 && !rest.trimmed().isEmpty())
+            m_lastError = rest.trimmed();
         if (!rest.isEmpty())
             appendLine(rest);
         rest.clear();
@@ -137,6 +142,8 @@ void ImportDialog::finished(int exitCode, QProcess::ExitStatus status)
         setStatus(importText("The converter was stopped before it finished. Start it again to go on."));
     else if (exitCode == 0)
         setStatus(importText("Finished. The programs show the imported pictures from their next start."));
+    else if (!m_lastError.isEmpty())
+        setStatus(importText("The converter failed (exit code %1): %2").arg(exitCode).arg(m_lastError));
     else
         setStatus(importText("The converter failed (exit code %1); its messages are below.").arg(exitCode));
     m_button->setText(importText("Close"));

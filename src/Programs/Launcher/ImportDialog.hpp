@@ -12,8 +12,8 @@ class QPushButton;
 namespace Zarovia {
 
 // Runs the importer and shows what it writes: its messages in a log, its progress and its end in
-// the status line. "Stop" ends a run (a later run goes on where it stopped); closing the window
-// stops it too.
+// the status line, a failure with the importer's last error line. "Stop" ends a run (a later run goes on where it stopped);
+// closing the window stops it too.
 class ImportDialog : public QDialog {
 public:
     ImportDialog(const QString& program, const QStringList& arguments, const QString& heading, QWidget* parent);
@@ -34,6 +34,7 @@ private:
     QProcess        m_process;
     QString         m_heading;
     QString         m_pending[2]; // an incomplete last line per channel
+    QString         m_lastError;  // the last line on standard error: a failed run's reason
     QLabel*         m_status = nullptr;
     QPlainTextEdit* m_log    = nullptr;
     QPushButton*    m_button = nullptr;

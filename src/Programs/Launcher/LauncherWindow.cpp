@@ -2,6 +2,7 @@
 
 #include "ImportDialog.hpp"
 
+#include "Application.hpp"
 #include "CoreApplication.hpp"
 #include "LegacyInstallFinder.hpp"
 #include "PathText.hpp"
@@ -14,10 +15,12 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
 
+#include <algorithm>
 #include <iostream>
 
 namespace Zarovia {
@@ -130,6 +133,10 @@ LauncherWindow::LauncherWindow(const QString& programFolder)
     connect(m_form->pushButtonGenerator, &QPushButton::clicked, this, [this] { startProgram(s_generator); });
     connect(m_form->pushButtonClose, &QPushButton::clicked, this, &QWidget::close);
     setWindowIcon(QIcon(QStringLiteral(":/Application/Logo/64.png")));
+    // The notice wraps over several lines of the narrow window, which grows to hold them.
+    m_notice = Gui::addNoImportNotice(this);
+    if (m_notice)
+        resize(width(), std::max(height(), heightForWidth(width())));
 }
 
 LauncherWindow::~LauncherWindow() = default;
@@ -181,6 +188,10 @@ void LauncherWindow::startConverter()
     delete m_import;
     m_import = new ImportDialog(
         path, {"--heroesRoot", root, "--archiveExtractRoot", archives, "--mainExtractRoot", packs}, heading, this);
+    connect(m_import, &QDialog::finished, this, [this] {
+        if (m_notice && Gui::hasImportedPacks())
+            m_notice->hide();
+    });
     m_import->show();
 }
 

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Zarovia {
 
 class ImportDialog;
@@ -15,7 +17,8 @@ class ImportDialog;
 // start is reported on standard error and in a warning box, and the window stays open. The battle
 // emulator and the map generator start detached, with no arguments. The resource converter imports
 // the installation the finder finds (or the folder the user picks) into the user's resource folder,
-// in a window that shows its messages and progress.
+// in a window that shows its messages and progress. While nothing is imported a line says so, until
+// a closed converter window leaves packs behind.
 class LauncherWindow : public QFrame {
 public:
     explicit LauncherWindow(const QString& programFolder);
@@ -36,6 +39,7 @@ private:
     std::unique_ptr<Form>  m_form;
     QString                m_programFolder;
     QPointer<ImportDialog> m_import;
+    QLabel*                m_notice = nullptr;
 };
 
 }

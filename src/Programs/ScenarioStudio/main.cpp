@@ -19,6 +19,7 @@ int main(int argc, char** argv)
         Gui::loadContentOrThrow(app);
         MapToolWindow window(core.getDatabaseContainer(), core.getRandomGeneratorFactory(), app.getGraphicsLibrary(),
             app.getModelsProvider(), app.getAppSettings(), nullptr);
+        Gui::addNoImportNotice(&window);
         window.show();
         return qtApp.exec();
     });

@@ -28,6 +28,7 @@ int main(int argc, char** argv)
             window = std::make_unique<SkirmishBench::EmulatorMainWidget>(app.getGraphicsLibrary(), app.getCursorLibrary(),
                 app.getGameDatabase(), core.getRandomGeneratorFactory(), app.getMusicBox(), app.getAppSettings(),
                 app.getModelsProvider(), nullptr);
+            Gui::addNoImportNotice(window.get());
             window->showWithMusic();
             Kestrum::Logger(Kestrum::LogLevel::Info) << "End of UI construct";
         }

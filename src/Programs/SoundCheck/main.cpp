@@ -18,6 +18,7 @@ int main(int argc, char** argv)
         // Without the content there is no music box to test.
         Gui::loadContentOrThrow(app);
         SoundTestWidget window(app.getMusicBox());
+        Gui::addNoImportNotice(&window);
         window.show();
         return qtApp.exec();
     });

@@ -38,8 +38,6 @@ std::vector<uint8_t> generated(const fs::path& target, const QStringList& source
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-const std::vector<std::string> g_emptyReport{"SoD detected:0", "HotA detected:0", "HD mod detected:0", "AB detected:0"};
-
 std::vector<std::string> progressLines(const ToolResult& result)
 {
     std::vector<std::string> progress;
@@ -67,33 +65,59 @@ TEST(ClassicImporter, BadCommandLine)
     EXPECT_FALSE(hasLogFile(tmp / "home"));
 }
 
-TEST(ClassicImporter, EmptyRootReportsNothingFound)
+// A folder that is missing or holds no installation of the base game or HotA fails the run with
+// the folder and what was looked for, and writes nothing.
+TEST(ClassicImporter, FolderWithoutAnInstallationFailsAndWritesNothing)
 {
     TempDir tmp;
-    fs::create_directories(tmp / "game");
-    const auto result = import(tmp, tmp / "game");
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    const auto out = result.outLines();
-    ASSERT_GE(out.size(), 6u);
-    EXPECT_EQ(out.front(), "Loading game database...");
-    EXPECT_EQ(out[1], "Start game extractor module...");
-    EXPECT_EQ(std::vector<std::string>(out.end() - 4, out.end()), g_emptyReport);
-    EXPECT_FALSE(fs::exists(tmp / "packs"));
+    fs::create_directories(tmp / "empty");
+    fs::create_directories(tmp / "dataOnly/Data");
+    writeBytes(tmp / "abOnly/Data/h3ab_bmp.lod", lodOf({bytesEntry("a.pcx", makePcxBytes(1))}));
+    writeText(tmp / "file", "not a folder");
+    const struct {
+        fs::path    root;
+        std::string message;
+        const char* abLine;
+    } cases[] = {
+        {tmp / "missing", "The folder '" + (tmp / "missing").string() + "' does not exist; nothing was imported.",
+            "AB detected:0"},
+        {tmp / "file", "The path '" + (tmp / "file").string() + "' is no folder; nothing was imported.", "AB detected:0"},
+        {tmp / "empty", "No installation of the legacy game in '" + (tmp / "empty").string() + "': looked for a folder",
+            "AB detected:0"},
+        {tmp / "dataOnly", "No installation of the legacy game in '" + (tmp / "dataOnly").string() + "'", "AB detected:0"},
+        {tmp / "abOnly", "Only the archives of the AB add-on are there; they are imported with the base game.", "AB detected:1"},
+    };
+    for (const auto& c : cases) {
+        const auto result = import(tmp, c.root);
+        SCOPED_TRACE(c.root.string() + ": " + result.out + result.err);
+        EXPECT_EQ(result.exitCode, 1);
+        const auto out = result.outLines();
+        ASSERT_GE(out.size(), 6u);
+        EXPECT_EQ(out.front(), "Loading game database...");
+        EXPECT_EQ(out[1], "Start game extractor module...");
+        EXPECT_EQ(std::vector<std::string>(out.end() - 4, out.end()),
+            (std::vector<std::string>{"SoD detected:0", "HotA detected:0", "HD mod detected:0", c.abLine}));
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+        EXPECT_FALSE(fs::exists(tmp / "archives"));
+        EXPECT_FALSE(fs::exists(tmp / "packs"));
+    }
+    // Without --heroesRoot and nothing for the finder to find.
+    {
+        EnvOverride config("XDG_CONFIG_HOME", (tmp / "config").string());
+        EnvOverride wine("WINEPREFIX", (tmp / "none").string());
+        EnvOverride root("ZAROVIA_HEROES_ROOT", "");
+        const auto  result = runTool(ZR_CLASSIC_IMPORTER,
+             {"--archiveExtractRoot", (tmp / "archives").string(), "--mainExtractRoot", (tmp / "packs").string()}, tmp / "home");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.err, HasSubstr("No installation of the legacy game was found (looked for a folder \"Data\""));
+        EXPECT_THAT(result.err, HasSubstr("give its folder with --heroesRoot."));
+        EXPECT_FALSE(fs::exists(tmp / "packs"));
+    }
+    // The message names the archives of both editions.
+    const auto empty = import(tmp, tmp / "empty");
+    for (const char* name : {"\"Data\"", "h3bitmap.lod", "heroes3.snd", "hota.lod", "hota.dat"})
+        EXPECT_THAT(empty.err, HasSubstr(name));
     EXPECT_TRUE(hasLogFile(tmp / "home"));
-}
-
-TEST(ClassicImporter, OnlyAbArchivesAreReportedButNotExtracted)
-{
-    TempDir tmp;
-    writeBytes(tmp / "game/Data/h3ab_bmp.lod", lodOf({bytesEntry("a.pcx", makePcxBytes(1))}));
-    const auto result = import(tmp, tmp / "game");
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    const auto out = result.outLines();
-    ASSERT_GE(out.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(out.end() - 4, out.end()),
-        (std::vector<std::string>{"SoD detected:0", "HotA detected:0", "HD mod detected:0", "AB detected:1"}));
-    EXPECT_FALSE(fs::exists(tmp / "archives"));
-    EXPECT_FALSE(fs::exists(tmp / "packs"));
 }
 
 TEST(ClassicImporter, ImportsAnInstallationOnce)

@@ -162,6 +162,9 @@ TEST(ImportedPictures, TheLaunchersResourceConverterImportsTheFoundInstallationF
 
     LauncherWindow window(QString::fromStdString(fs::path(ZR_CLASSIC_IMPORTER).parent_path().string()));
     window.show();
+    auto* notice = window.findChild<QLabel*>("labelNoImport");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
     window.findChild<QPushButton*>("pushButtonConverter")->click();
     auto* dialog = window.findChild<QDialog*>("ImportDialog");
     ASSERT_NE(dialog, nullptr);
@@ -175,4 +178,33 @@ TEST(ImportedPictures, TheLaunchersResourceConverterImportsTheFoundInstallationF
 
     EXPECT_TRUE(fs::exists(appData.folder() / "Resources/sod_res.zrmod/Units/Battle/cpkman.zrsprite.json"));
     EXPECT_TRUE(fs::is_directory(appData.folder() / "Archives/h3sprite_lod"));
+    // Closing the converter's window takes the notice away.
+    dialog->findChild<QPushButton*>("pushButtonStop")->click();
+    EXPECT_FALSE(notice->isVisible());
+}
+
+// A folder without an installation is a failure with the importer's reason, and nothing is written.
+TEST(ImportedPictures, TheLaunchersResourceConverterShowsAFolderWithoutAnInstallationAsAFailure)
+{
+    AppDataFolder appData;
+    TempDir       tmp;
+    fs::create_directories(tmp / "game/Data");
+    EnvOverride root("ZAROVIA_HEROES_ROOT", (tmp / "game").string());
+
+    LauncherWindow window(QString::fromStdString(fs::path(ZR_CLASSIC_IMPORTER).parent_path().string()));
+    window.show();
+    window.findChild<QPushButton*>("pushButtonConverter")->click();
+    auto* dialog = window.findChild<QDialog*>("ImportDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* button = dialog->findChild<QPushButton*>("pushButtonStop");
+    ASSERT_TRUE(spinUntil([&] { return button->text() == "Close"; }, 120000));
+    const std::string status = dialog->findChild<QLabel*>("labelStatus")->text().toStdString();
+    EXPECT_THAT(status,
+        HasSubstr("\nThe converter failed (exit code 1): No installation of the legacy game in '" + (tmp / "game").string()
+            + "': looked for"));
+    EXPECT_THAT(status, ::testing::Not(HasSubstr("Finished")));
+    EXPECT_FALSE(fs::exists(appData.folder() / "Resources"));
+    EXPECT_FALSE(fs::exists(appData.folder() / "Archives"));
+    button->click();
+    EXPECT_TRUE(window.findChild<QLabel*>("labelNoImport")->isVisible());
 }

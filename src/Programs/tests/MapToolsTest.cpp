@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+#include <set>
+
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -638,6 +640,40 @@ TEST_F(MapRenderToolMap, MinimapSizeZeroWithoutMinimaps)
     EXPECT_FALSE(fs::exists(tmp / "m.png"));
 }
 
+// The shipped packs hold no pictures: every tile shows its terrain's colour (the minimap's), the
+// objects their footprints, the same bytes on every run.
+TEST_F(MapRenderToolMap, WithoutPicturesTilesShowTheirTerrainColoursAndObjectsTheirFootprints)
+{
+    TempDir    tmp;
+    const auto render = [&](const std::string& name) {
+        return renderTool(tmp,
+            {"--input", map("map.json").string(), "--output-png-surface", (tmp / (name + ".png")).string(),
+                "--output-png-mini-surface", (tmp / (name + "-mini.png")).string(), "--minimap-size", "72"});
+    };
+    const auto first = render("a");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const QImage surface(QString::fromStdString((tmp / "a.png").string()));
+    const QImage minimap(QString::fromStdString((tmp / "a-mini.png").string()));
+    ASSERT_EQ(surface.size(), QSize(72 * 32, 72 * 32));
+    ASSERT_EQ(minimap.size(), QSize(72, 72));
+    int            asMinimap = 0;
+    std::set<QRgb> others;
+    for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 72; ++x) {
+            const QColor centre = surface.pixelColor(x * 32 + 16, y * 32 + 16);
+            ASSERT_EQ(centre.alpha(), 255) << x << ", " << y;
+            if (centre.rgb() == minimap.pixel(x, y))
+                ++asMinimap;
+            else
+                others.insert(centre.rgb());
+        }
+    EXPECT_GT(asMinimap, 72 * 72 / 2);
+    EXPECT_GE(others.size(), 5u) << "footprints of several kinds";
+
+    ASSERT_EQ(render("b").exitCode, 0);
+    EXPECT_EQ(readFile(tmp / "a.png"), readFile(tmp / "b.png"));
+}
+
 TEST_F(MapRenderToolMap, LoadFailuresAndStrictModeFailTheRun)
 {
     TempDir tmp;
@@ -755,10 +791,12 @@ TEST_F(MapRenderToolMap, DefsNoDatabaseHasArePlaceholders)
     TempDir               tmp;
     Kestrum::PropertyTree json = Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(map("map.json")));
     Kestrum::PropertyTree object;
-    object["defId"]             = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(std::string("zzznodef")));
-    object["pos"]["x"]          = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(3)));
-    object["pos"]["y"]          = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(4)));
-    object["pos"]["z"]          = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(0)));
+    object["defId"]    = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(std::string("zzznodef")));
+    object["pos"]["x"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(3)));
+    object["pos"]["y"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(4)));
+    object["pos"]["z"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(int64_t(0)));
+    // Alone on the map: the footprints of the generated objects would cover the boxes.
+    json["objects"]             = Kestrum::PropertyTree();
     Kestrum::PropertyTree& list = json["objects"]["unknownObjects"];
     if (!list.isList())
         list.convertToList();
@@ -780,10 +818,11 @@ TEST_F(MapRenderToolMap, DefsNoDatabaseHasArePlaceholders)
         << result.err;
     const QImage image(QString::fromStdString((tmp / "s.png").string()));
     for (int x : {3, 5}) {
+        // Magenta over the terrain's colour.
         const QColor pixel = image.pixelColor(x * 32 + 8, 4 * 32 + 16);
-        EXPECT_GT(pixel.red(), 200) << x;
+        EXPECT_GT(pixel.red(), 140) << x;
         EXPECT_LT(pixel.green(), 60) << x;
-        EXPECT_GT(pixel.blue(), 200) << x;
+        EXPECT_GT(pixel.blue(), 140) << x;
     }
 
     const auto strict = renderTool(tmp, {"--input", (tmp / "map.json").string(), "--strict", "1"});

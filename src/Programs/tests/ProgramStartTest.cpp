@@ -34,3 +34,21 @@ TEST(ProgramStart, WithoutContentEveryProgramSaysSoAndEndsWithOne)
         EXPECT_THAT(result.err, HasSubstr("The game content did not load; the log tells why"));
     }
 }
+
+// Before any import every program that shows game pictures or plays its sounds says once where they
+// come from.
+TEST(ProgramStart, WithNothingImportedEveryProgramSaysSoOnce)
+{
+    const char* const programs[] = {ZR_SKIRMISH_BENCH, ZR_SCENARIO_STUDIO, ZR_SOUND_CHECK, ZR_WIDGETS_DEMO, ZR_BATTLE_FIELD_DEMO,
+        ZR_MAP_VIEW_DEMO, ZR_EDITOR_DEMO};
+    const std::string notice     = "No imported pictures or sounds: the windows show drawn placeholders.";
+    for (const char* program : programs) {
+        TempDir          home;
+        const ToolResult result = runToolUntil(program, {}, home.path(), notice);
+        SCOPED_TRACE(fs::path(program).filename().string() + ": " + result.err);
+        const size_t first = result.err.find(notice);
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_EQ(result.err.find(notice, first + 1), std::string::npos);
+        EXPECT_THAT(result.err, HasSubstr("Launcher's \"Resource converter\""));
+    }
+}

@@ -81,9 +81,13 @@ TEST(Launcher, StartsEachProgramFromItsFolderAndReportsAMissingOne)
     writeFakeProgram(tmp / "path/ScenarioStudio", tmp / "from-path.txt");
     EnvOverride path("PATH", (tmp / "path").string() + ":" + std::getenv("PATH"));
 
+    AppDataFolder  appData;
     LauncherWindow window(q(folder));
     EXPECT_EQ(window.objectName(), "LauncherWindow");
-    EXPECT_EQ(window.size(), QSize(162, 264));
+    // Nothing is imported: the window grows below its first size for the notice.
+    EXPECT_EQ(window.width(), 162);
+    EXPECT_GT(window.height(), 264);
+    ASSERT_NE(child<QLabel>(window, "labelNoImport"), nullptr);
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
     window.show();
     const struct {
@@ -190,7 +194,7 @@ TEST(Launcher, ResourceConverterImportsTheFoundInstallationIntoTheUsersFolders)
     // A failing run says so, and a stopped one.
     ConverterFixture failing(game.path(), 3);
     LauncherWindow   second(q(failing.folder));
-    EXPECT_TRUE(statusWhenDone(failing.run(second)).endsWith("\nThe converter failed (exit code 3); its messages are below."));
+    EXPECT_TRUE(statusWhenDone(failing.run(second)).endsWith("\nThe converter failed (exit code 3): bad.def ERROR: broken"));
     ConverterFixture slow(game.path(), 0, "exec sleep 60");
     LauncherWindow   third(q(slow.folder));
     QDialog*         running = slow.run(third);

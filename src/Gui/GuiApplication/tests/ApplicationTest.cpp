@@ -1,3 +1,4 @@
+#include "AppDataFolder.hpp"
 #include "GoldenStyle.hpp"
 #include "GuiAppFixture.hpp"
 #include "QtTestUtils.hpp"
@@ -14,13 +15,19 @@
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStatusBar>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <tuple>
 
 using namespace Zarovia;
 using Gui::Application;
@@ -224,6 +231,54 @@ TEST(GuiApplication, ImportedPacksInTheUserFolderReachTheGraphicsLibrary)
         ASSERT_NE(sprite, nullptr) << f.id;
         EXPECT_EQ(sprite->getFramesForGroup(2)->m_boundarySize, QSize(f.side, f.side)) << f.id;
     }
+}
+
+// A pack with a file below the user's "Resources" folder is an import; empty packs, other folders
+// and loose files are not.
+TEST(GuiApplication, NoImportNoticeShowsUntilAPackHoldsAFile)
+{
+    Testing::AppDataFolder appData;
+    const auto             resources = appData.folder() / "Resources";
+    EXPECT_FALSE(Gui::hasImportedPacks());
+    std::filesystem::create_directories(resources / "sod_res.zrmod/Units/Battle");
+    std::filesystem::create_directories(resources / "notes");
+    std::ofstream(resources / "notes/readme.txt") << "no pack";
+    std::ofstream(resources / "loose.zrsprite.json") << "{}";
+    EXPECT_FALSE(Gui::hasImportedPacks());
+    EXPECT_FALSE(Gui::hasImportedPacks(resources / "missing"));
+
+    // Where a user looks: the status bar of a main window, else the end of the window's layout.
+    QMainWindow main;
+    QLabel*     inStatusBar = Gui::addNoImportNotice(&main);
+    ASSERT_NE(inStatusBar, nullptr);
+    EXPECT_EQ(inStatusBar->parentWidget(), main.statusBar());
+    EXPECT_EQ(inStatusBar->objectName(), "labelNoImport");
+    EXPECT_TRUE(inStatusBar->text().contains("\"Resource converter\""));
+    EXPECT_TRUE(inStatusBar->text().contains("Importing the legacy game's pictures"));
+    QWidget box;
+    auto*   rows = new QVBoxLayout(&box);
+    rows->addWidget(new QLabel("content"));
+    QLabel* inRows = Gui::addNoImportNotice(&box);
+    ASSERT_NE(inRows, nullptr);
+    EXPECT_EQ(rows->indexOf(inRows), 1);
+    QWidget grid;
+    auto*   cells = new QGridLayout(&grid);
+    cells->addWidget(new QLabel("a"), 0, 0);
+    cells->addWidget(new QLabel("b"), 0, 1);
+    QLabel* inGrid = Gui::addNoImportNotice(&grid);
+    ASSERT_NE(inGrid, nullptr);
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    cells->getItemPosition(cells->indexOf(inGrid), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(std::make_tuple(row, column, columnSpan), std::make_tuple(1, 0, 2));
+    QWidget bare;
+    EXPECT_EQ(Gui::addNoImportNotice(&bare), nullptr);
+    EXPECT_TRUE(bare.children().isEmpty());
+
+    std::ofstream(resources / "sod_res.zrmod/Units/Battle/cpkman.zrsprite.json") << "{}";
+    EXPECT_TRUE(Gui::hasImportedPacks());
+    QWidget imported;
+    new QVBoxLayout(&imported);
+    EXPECT_EQ(Gui::addNoImportNotice(&imported), nullptr);
 }
 
 TEST(GuiApplication, AnExceptionWhereTheProgramStartsEndsItWithOne)

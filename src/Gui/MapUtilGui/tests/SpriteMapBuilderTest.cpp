@@ -100,6 +100,7 @@ TEST(SpriteMapBuilder, OneTerrainTileGivesOnePlaneOneItemAndOneColouredCell)
     EXPECT_EQ(cell.m_colorUnblocked, QColor(0, 65, 0));
     EXPECT_EQ(cell.m_colorBlocked, QColor(0, 48, 0));
     EXPECT_FALSE(cell.m_blocked);
+    EXPECT_EQ(terrain.m_tileColor, QColor(0, 65, 0)); // drawn while the tile has no sprite
 
     // A colour that is not three numbers stays invalid.
     world.grass->pres.minimapBlocked = {1, 2};

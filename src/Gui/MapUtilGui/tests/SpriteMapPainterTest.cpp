@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 
 using namespace Zarovia;
@@ -298,22 +299,72 @@ TEST(SpriteMapPainter, OwnerColourFlagsGridBlockMaskAndDebugMarks)
     EXPECT_EQ(recorder->texts[0].pen, QColor(255, 255, 0));
 }
 
-TEST(SpriteMapPainter, MissingSpritesAndLevelsDrawNothing)
+// Before any import no sprite exists: tiles show their terrain's colour, objects their footprint in
+// the colour of their kind (outlined in the owner's colour), with their texts; the grid shows on them.
+TEST(SpriteMapPainter, MissingSpritesShowTerrainColoursAndFootprints)
 {
     PaintRig rig;
-    rig.sized(3, 3);
-    rig.add("absent", 1, 1);
-    Item bare;
-    rig.map.addItem(bare);
-    EXPECT_TRUE(rig.record()->pictures.empty());
+    rig.sized(4, 3);
+    const QColor grass(0, 130, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            rig.add("absent", x, y, SpriteMap::Terrain, -1000).m_tileColor = grass;
+    rig.add("absent", 0, 0, SpriteMap::Terrain, -999); // a river: no colour of its own
+    Item& monster         = rig.add("absent", 0, 2, SpriteMap::Monster);
+    monster.m_mask        = SpriteMap::oneTileMask();
+    monster.m_overlayText = "12";
+    Item& town            = rig.add("absent", 3, 1, SpriteMap::Town);
+    town.m_mask.blocked.insert({-1, 0});
+    town.m_mask.visitable.insert({0, 0});
+    town.m_keyColor                                            = QColor(0, 0, 255);
+    rig.add("absent", 2, 2, SpriteMap::Artifact).m_overlayOnly = true; // an empty mask: its own tile
+    rig.map.addItem(Item{});                                           // a bare item draws nothing
 
+    QImage image = rig.paint();
+    EXPECT_EQ(image.pixelColor(1 * 32 + 16, 16), grass);
+    EXPECT_EQ(image.pixelColor(8, 8), grass);
+    EXPECT_EQ(image.pixelColor(16, 2 * 32 + 16), SpriteMap::layerColor(SpriteMap::Monster));
+    EXPECT_EQ(image.pixelColor(2 * 32 + 16, 32 + 16), SpriteMap::layerColor(SpriteMap::Town));
+    EXPECT_EQ(image.pixelColor(3 * 32 + 16, 32 + 16), SpriteMap::layerColor(SpriteMap::Town));
+    EXPECT_EQ(image.pixelColor(3 * 32, 32 + 16), QColor(0, 0, 255)); // the owner's outline
+    EXPECT_EQ(image.pixelColor(2 * 32 + 16, 2 * 32 + 16), SpriteMap::layerColor(SpriteMap::Artifact));
+    const auto recorder = rig.record();
+    EXPECT_TRUE(recorder->pictures.empty());
+    ASSERT_EQ(recorder->texts.size(), 1u);
+    EXPECT_EQ(recorder->texts[0].text, "12");
+
+    // The colours of the kinds differ from each other.
+    std::set<QRgb> colours;
+    for (int layer = SpriteMap::Town; layer <= SpriteMap::Event; ++layer)
+        colours.insert(SpriteMap::layerColor(layer).rgb());
+    EXPECT_EQ(colours.size(), size_t(SpriteMap::Event - SpriteMap::Town + 1));
+    EXPECT_FALSE(SpriteMap::layerColor(SpriteMap::Terrain).isValid());
+
+    // The grid: a dark line with a light one beside it, seen on a dark tile as on no tile.
+    rig.settings.m_grid = true;
+    for (Item* item : {&monster, &town})
+        item->m_layer = SpriteMap::Invalid;
+    for (auto& [priority, rows] : rig.map.m_planes[0].m_items)
+        for (auto& [row, subs] : rows)
+            for (auto& [sub, columns] : subs)
+                for (auto& [x, items] : columns)
+                    for (Item& item : items)
+                        if (item.m_tileColor.isValid())
+                            item.m_tileColor = row == 1 ? QColor(Qt::black) : grass;
+    image = rig.paint();
+    EXPECT_GT(qGray(image.pixel(1 * 32 + 16, 32 + 1)), 40); // the light line on black
+    EXPECT_LT(qGray(image.pixel(1 * 32 + 16, 32)), qGray(grass.rgb()));
+    EXPECT_EQ(image.pixelColor(1 * 32 + 16, 32 + 16), QColor(Qt::black));
+
+    // A level the map lacks draws nothing.
     SpriteMapPainter below(&rig.settings, 1);
-    PaintRecorder    recorder(QSize(96, 96));
-    QPainter         p(&recorder);
+    PaintRecorder    nothing(QSize(96, 96));
+    QPainter         p(&nothing);
     below.paint(&p, rig.map, 0, 0);
     below.paintMinimap(&p, rig.map, QSize(10, 10), QRectF());
     p.end();
-    EXPECT_TRUE(recorder.pictures.empty());
+    EXPECT_TRUE(nothing.pictures.empty());
+    EXPECT_TRUE(nothing.texts.empty());
 }
 
 TEST(SpriteMapPainter, PlaceholdersAreBoxesOverTheirMask)
