@@ -21,7 +21,7 @@ QPixmap fitPixmap(const QPixmap& pixmap, QSize size, bool pixelated)
     return QPixmap::fromImage(pixmap.toImage().scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
-void drawFittedText(QPainter& painter, const QRect& area, const QString& text, int maxPixels)
+void drawFittedText(QPainter& painter, const QRect& area, const QString& text, int maxPixels, int wordPixels)
 {
     QFont      font   = painter.font();
     int        flags  = Qt::AlignCenter | Qt::TextWordWrap;
@@ -31,7 +31,7 @@ void drawFittedText(QPainter& painter, const QRect& area, const QString& text, i
         const QRect needed = QFontMetrics(font).boundingRect(area, flags, text);
         return needed.width() <= area.width() && needed.height() <= area.height();
     };
-    while (pixels > 9 && !fits())
+    while (pixels > wordPixels && !fits())
         --pixels;
     if (!fits()) {
         flags = Qt::AlignCenter | Qt::TextWrapAnywhere;

@@ -17,8 +17,9 @@ namespace Zarovia::Gui {
 ZRGUIUTILS_EXPORT QPixmap fitPixmap(const QPixmap& pixmap, QSize size, bool pixelated);
 
 // Draws the text centred in the area in the largest font of at most maxPixels that fits, wrapped
-// at word ends (down to 9 pixels), else anywhere (down to 7 pixels), clipped at the area.
-ZRGUIUTILS_EXPORT void drawFittedText(QPainter& painter, const QRect& area, const QString& text, int maxPixels);
+// at word ends (down to wordPixels), else anywhere (down to 7 pixels), clipped at the area.
+ZRGUIUTILS_EXPORT void drawFittedText(
+    QPainter& painter, const QRect& area, const QString& text, int maxPixels, int wordPixels = 7);
 
 // The picture, or where it is missing a tile of the size that names what it shows: a golden frame
 // on dark brown and the name in the largest font that fits, wrapped, cut off when even the smallest
