@@ -3,7 +3,7 @@
 tables in content/facts, the importer's known-resources tables and the generated part of
 content/README.md.
 
-    python3 content/generate.py            # writes the pack, the known resources and the README
+    python3 content/generate.py            # writes the pack (databases, placeholder sprites), the known resources and the README
     python3 content/generate.py --check    # exit 1 when a shipped file differs from a fresh generation
     python3 content/generate.py --out DIR  # writes the database files into DIR, the templates into DIR/templates
 """
@@ -18,12 +18,15 @@ from generator.build import all_databases
 from generator.common import DATABASES, Lacks
 from generator.facts import Facts
 from generator.pack import merged, segments, segment_text, index_text
+from generator.stubs import stub_files
 from generator.layouts import Store
 from generator.templates import all_templates, dumps as template_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-PACK = os.path.join(ROOT, "src", "Programs", "gameResources", "bundled.zrmod", "database")
+BUNDLED = os.path.join(ROOT, "src", "Programs", "gameResources", "bundled.zrmod")
+PACK = os.path.join(BUNDLED, "database")
+STUBS = os.path.join(BUNDLED, "Units", "Battle")
 TEMPLATES = os.path.join(ROOT, "src", "Programs", "templates")
 KNOWN_RESOURCES = os.path.join(ROOT, "src", "LegacyImport", "ClassicImporterUtil", "gameResources")
 README = os.path.join(HERE, "README.md")
@@ -81,17 +84,25 @@ def readme_text(databases, lacks, templates, notes):
     return head + MARKER + "\n" + readme_part(databases, lacks) + "\n" + templates_part(templates, notes)
 
 
-def read(path):
+def read(path, binary=False):
     try:
+        if binary:
+            with open(path, "rb") as f:
+                return f.read()
         with open(path, encoding="utf-8") as f:
             return f.read()
     except FileNotFoundError:
         return None
 
 
-def write(path, text):
+def write(path, content):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if isinstance(content, bytes):
+        with open(path, "wb") as f:
+            f.write(content)
+        return
     with open(path, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
+        f.write(content)
 
 
 def main():
@@ -117,10 +128,14 @@ def main():
         outputs[os.path.join(KNOWN_RESOURCES, "knownResources.json")] = resources
         outputs[os.path.join(KNOWN_RESOURCES, "knownResourcesPostProcess.json")] = post_process
         outputs[LAYOUTS] = store.text()
-    folders = ((pack, (".zrdb.json", ".zrdbindex.json")), (template_folder, (".json",)))
+        outputs.update({os.path.join(BUNDLED, name): content for name, content in stub_files().items()})
+    folders = [(pack, (".zrdb.json", ".zrdbindex.json")), (template_folder, (".json",))]
+    if not args.out:
+        folders.append((STUBS, (".zrsprite.json", ".png")))
 
     if args.check:
-        stale = [path for path, text in sorted(outputs.items()) if read(path) != text]
+        stale = [path for path, content in sorted(outputs.items())
+                 if read(path, isinstance(content, bytes)) != content]
         extra = [os.path.join(folder, name) for folder, _ in folders if os.path.isdir(folder)
                  for name in sorted(os.listdir(folder)) if os.path.join(folder, name) not in outputs]
         for path in stale + extra:

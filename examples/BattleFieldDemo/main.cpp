@@ -9,6 +9,7 @@
 #include "RecordListModels.hpp"
 #include "ISprite.hpp"
 #include "LibraryModelsProvider.hpp"
+#include "PixmapFit.hpp"
 #include "SpriteItem.hpp"
 
 #include "CoreApplication.hpp"
@@ -216,12 +217,13 @@ private:
     int                                  m_actions = 0;
 };
 
-// The shipped packs have no battle sprites: every stack and hero without one gets a drawn figure.
+// A stack without its own battle sprite stands as the shipped stub; a hero without one (and a stack
+// when no pack has the stub) gets a drawn figure. Items that have a sprite keep it.
 void showPlaceholders(BattleFieldItem* field, Core::BattleManager& manager)
 {
     for (const Core::BattleStack* stack : manager.getAllStacks(false)) {
         const BattleFieldItem::StackInfo* info = field->stackInfo(stack);
-        if (!info || !info->item || !stack->library)
+        if (!info || !info->item || !stack->library || info->item->getSprite())
             continue;
         const bool attacker = stack->side == Side::Attacker;
         auto       sprite   = std::make_shared<PlaceholderBattleSprite>(shortName(stack->library->id),
@@ -231,27 +233,13 @@ void showPlaceholders(BattleFieldItem* field, Core::BattleManager& manager)
         info->item->setAnimGroupSporadic({1, 800, 0, -1, -1, false, false});
     }
     for (SpriteItemObj* hero : field->heroItems()) {
+        if (hero->getSprite())
+            continue;
         const bool attacker = hero->pos().x() < 0;
         hero->setSprite(
             std::make_shared<PlaceholderBattleSprite>(QStringLiteral("hero"), QColor(150, 120, 40), false, !attacker));
         hero->setAnimGroup({1, 1500, 0, -1, -1, true, false});
     }
-}
-
-// A stand-in portrait of a given size: the side's colour with the name's first letters.
-QPixmap placeholderPortrait(const QString& name, QColor colour, QSize size)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(colour);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(255, 240, 190));
-    painter.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
-    QFont font = painter.font();
-    font.setPixelSize(std::max(9, size.width() / 4));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, name.left(size.width() > 40 ? 8 : 3));
-    return pixmap;
 }
 
 // The outcome for the result dialog: each side's hero, whether it won, and what each stack lost.
@@ -262,14 +250,12 @@ BattleResultDialog::ResultInfo resultInfo(DemoBattle& battle, const LibraryModel
     BattleResultDialog::ResultInfo info;
     for (int i = 0; i < 2; ++i) {
         const Side                    side    = i == 0 ? Side::Attacker : Side::Defender;
-        const QColor                  colour  = i == 0 ? QColor(40, 70, 160) : QColor(120, 40, 110);
         BattleResultDialog::SideInfo& entry   = info.sides[size_t(i)];
         const Core::BattleHero*       hero    = manager.getHero(side);
         const GuiHero*                guiHero = hero && hero->library ? provider->heroes()->find(hero->library) : nullptr;
         entry.name                            = guiHero ? guiHero->getName(-1) : QStringLiteral("Neutral");
-        entry.portrait                        = guiHero && !guiHero->getPortraitLarge().isNull() ? guiHero->getPortraitLarge()
-                                                                                                 : placeholderPortrait(entry.name, colour, {58, 64});
-        entry.isWinner                        = winner == i;
+        entry.portrait = pictureOrName(guiHero ? guiHero->getPortraitLarge() : QPixmap(), entry.name, PictureSize::portraitLarge);
+        entry.isWinner = winner == i;
         for (const Core::BattleStack* stack : manager.getAllStacks(false)) {
             if (stack->side != side || !stack->adventure || !stack->library)
                 continue;
@@ -277,9 +263,8 @@ BattleResultDialog::ResultInfo resultInfo(DemoBattle& battle, const LibraryModel
             if (lost <= 0)
                 continue;
             const GuiUnit* unit     = provider->units()->find(stack->library);
-            QPixmap        portrait = unit ? unit->getPortraitSmall() : QPixmap();
-            if (portrait.isNull())
-                portrait = placeholderPortrait(shortName(stack->library->id), colour, {32, 32});
+            const QPixmap  portrait = pictureOrName(unit ? unit->getPortraitSmall() : QPixmap(),
+                unit ? unit->getName() : shortName(stack->library->id), PictureSize::iconSmall);
             entry.losses.append({portrait, lost, stack->count <= 0});
         }
     }

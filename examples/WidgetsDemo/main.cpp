@@ -422,9 +422,10 @@ private:
         if (const GuiFaction* faction = stack ? m_provider->factions()->find(stack->library->factionId) : nullptr)
             background = faction->getUnitBackground();
         QString caption = unit ? unit->getNameWithCount(stack->count, GuiUnit::Variation::Normal) : text("No stack");
+        // The unit's own sprite or the shipped stub; the drawn one only where no pack has either.
         if (unit && !sprite) {
             sprite = m_placeholder;
-            caption += "<br>" + text("(drawn placeholder: the resource packs hold no sprites)");
+            caption += "<br>" + text("(drawn placeholder: no resource pack holds a sprite of this unit)");
         }
         m_portrait = new UnitAnimatedPortrait(sprite, background, stack ? stack->count : 0, true, this);
         m_portrait->startTimer();

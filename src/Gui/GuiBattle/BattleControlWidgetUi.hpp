@@ -31,12 +31,13 @@ struct BattleControlWidget::Ui {
     FlatButton* pushButtonGuard        = nullptr;
     FlatButton* pushButtonSpellBook    = nullptr;
 
-    static FlatButton* button(QWidget* parent, const char* name, bool checkable = false)
+    // The text shows where the button's picture is missing.
+    static FlatButton* button(QWidget* parent, const char* name, const QString& text, bool checkable = false)
     {
         auto* result = new FlatButton(parent);
         result->setObjectName(QString::fromLatin1(name));
         result->setFlat(true);
-        result->setText(QString());
+        result->setText(text);
         result->setFixedSize(44, 36);
         result->setCheckable(checkable);
         return result;
@@ -66,11 +67,11 @@ struct BattleControlWidget::Ui {
         left->setSpacing(7);
         left->setContentsMargins(3, 8, 0, 2);
         auto* surrenderRow  = row("horizontalLayout_4", 1);
-        pushButtonSurrender = button(form, "pushButtonSurrender");
+        pushButtonSurrender = button(form, "pushButtonSurrender", BattleControlWidget::tr("Surrender"));
         surrenderRow->addWidget(pushButtonSurrender);
         left->addLayout(surrenderRow);
         auto* settingsRow  = row("horizontalLayout_3", 1);
-        pushButtonSettings = button(form, "pushButtonSettings");
+        pushButtonSettings = button(form, "pushButtonSettings", BattleControlWidget::tr("Options"));
         settingsRow->addWidget(pushButtonSettings);
         left->addLayout(settingsRow);
         left->addItem(new QSpacerItem(1, 1, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -104,23 +105,23 @@ struct BattleControlWidget::Ui {
         right->setContentsMargins(0, 8, 3, 2);
         auto* modes = row("horizontalLayout_7", 1);
         modes->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        pushButtonReplayPlay   = button(form, "pushButtonReplayPlay");
-        pushButtonReplayPause  = button(form, "pushButtonReplayPause");
-        pushButtonReplayNext   = button(form, "pushButtonReplayNext");
-        pushButtonReplayStop   = button(form, "pushButtonReplayStop");
-        pushButtonSplashAttack = button(form, "pushButtonSplashAttack", true);
-        pushButtonUnitCast     = button(form, "pushButtonUnitCast", true);
-        pushButtonMeleeAttack  = button(form, "pushButtonMeleeAttack", true);
-        pushButtonRangeAttack  = button(form, "pushButtonRangeAttack", true);
+        pushButtonReplayPlay   = button(form, "pushButtonReplayPlay", BattleControlWidget::tr("Play"));
+        pushButtonReplayPause  = button(form, "pushButtonReplayPause", BattleControlWidget::tr("Pause"));
+        pushButtonReplayNext   = button(form, "pushButtonReplayNext", BattleControlWidget::tr("Next"));
+        pushButtonReplayStop   = button(form, "pushButtonReplayStop", BattleControlWidget::tr("Stop"));
+        pushButtonSplashAttack = button(form, "pushButtonSplashAttack", BattleControlWidget::tr("Splash"), true);
+        pushButtonUnitCast     = button(form, "pushButtonUnitCast", BattleControlWidget::tr("Cast"), true);
+        pushButtonMeleeAttack  = button(form, "pushButtonMeleeAttack", BattleControlWidget::tr("Melee"), true);
+        pushButtonRangeAttack  = button(form, "pushButtonRangeAttack", BattleControlWidget::tr("Shoot"), true);
         for (FlatButton* b : {pushButtonReplayPlay, pushButtonReplayPause, pushButtonReplayNext, pushButtonReplayStop,
                  pushButtonSplashAttack, pushButtonUnitCast, pushButtonMeleeAttack, pushButtonRangeAttack})
             modes->addWidget(b);
         right->addLayout(modes);
         auto* actions = row("horizontalLayout_5", 1);
         actions->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        pushButtonWait      = button(form, "pushButtonWait");
-        pushButtonGuard     = button(form, "pushButtonGuard");
-        pushButtonSpellBook = button(form, "pushButtonSpellBook");
+        pushButtonWait      = button(form, "pushButtonWait", BattleControlWidget::tr("Wait"));
+        pushButtonGuard     = button(form, "pushButtonGuard", BattleControlWidget::tr("Defend"));
+        pushButtonSpellBook = button(form, "pushButtonSpellBook", BattleControlWidget::tr("Spells"));
         for (FlatButton* b : {pushButtonWait, pushButtonGuard, pushButtonSpellBook})
             actions->addWidget(b);
         right->addLayout(actions);

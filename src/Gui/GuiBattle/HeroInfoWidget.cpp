@@ -5,6 +5,7 @@
 #include "FormatUtils.hpp"
 #include "GuiHero.hpp"
 #include "LibraryModelsProvider.hpp"
+#include "PixmapFit.hpp"
 #include "RecordListModels.hpp"
 #include "UiCommonModel.hpp"
 
@@ -130,7 +131,7 @@ void HeroInfoWidget::setHero(const Core::BattleHero* hero, const IAppSettings::U
 {
     const GuiHero* guiHero = hero->library ? m_modelsProvider->heroes()->find(hero->library) : nullptr;
     if (guiHero)
-        setLabelPixmap(m_portrait, guiHero->getPortraitLarge());
+        setLabelPixmap(m_portrait, pictureOrName(guiHero->getPortraitLarge(), guiHero->getName(), PictureSize::portraitLarge));
 
     const int     adventureSp = hero->adventure ? hero->adventure->estimated.primary.magic.sp : hero->primary.magic.sp;
     const QString values[]    = {QString::number(hero->primary.ad.attack), QString::number(hero->primary.ad.defense),

@@ -35,6 +35,8 @@ public:
     QPixmap    getPortraitSmall() const;
     QPixmap    getPortraitLarge() const;
     ISpritePtr getBattleSprite() const;
+    // False where the battle sprite is the stub (or missing).
+    bool       hasOwnBattleSprite() const { return m_ownBattleSprite; }
     ISpritePtr getProjectileSprite() const;
     // One picture per id of the splash buttons.
     QIcon getSplashControl() const;
@@ -51,6 +53,7 @@ private:
     IAsyncSpritePtr m_battleSprite;
     IAsyncSpritePtr m_projectileSprite;
     IAsyncIconPtr   m_splashControl;
+    bool            m_ownBattleSprite = false;
 };
 
 using GuiUnitConstPtr = const GuiUnit*;

@@ -477,6 +477,7 @@ GuiUnit::GuiUnit(Sound::IMusicBox*, const IGraphicsLibrary* graphicsLibrary, con
               ? graphicsLibrary->getObjectAnimation(source->pres.spriteProjectile)
               : spriteOrStub(graphicsLibrary, source->pres.spriteProjectile, "stub_projectile"))
 {
+    m_ownBattleSprite = graphicsLibrary->getObjectAnimation(source->pres.spriteBattle)->exists();
     // The ids are taken as they are, not as keys with group and frame.
     std::vector<IGraphicsLibrary::PixmapKey> keys;
     for (const QString& part : QString::fromStdString(source->abilities.splashButtons).split(QLatin1Char(',')))

@@ -1,5 +1,6 @@
 #include "LibraryModelsProvider.hpp"
 
+#include "LocalizedText.hpp"
 #include "RecordListModels.hpp"
 #include "UiCommonModel.hpp"
 
@@ -57,10 +58,14 @@ LibraryModelsProvider::LibraryModelsProvider(const Core::IGameDatabase* database
     fill(m_terrains, database->terrains());
     fill(m_units, database->units());
 
-    // The only pictures loaded now; the small ones are ready for painting.
+    // The only pictures loaded now; the small ones are ready for painting. A missing icon is a tile
+    // with the resource's name.
     for (const Core::LibraryResource* resource : database->resources()->records()) {
-        const QPixmap icon = graphicsLibrary->getPixmapByKey(graphicsLibrary->splitKeyFromString(resource->pres.icon))->get();
-        const QString id   = QString::fromStdString(resource->id);
+        const QString name = localizedText(resource->pres.name, resource->untranslatedName, resource->id);
+        const QPixmap icon =
+            pictureOrName(graphicsLibrary->getPixmapByKey(graphicsLibrary->splitKeyFromString(resource->pres.icon))->get(), name,
+                PictureSize::iconSmall);
+        const QString id = QString::fromStdString(resource->id);
         m_ui->resourceIcons.insert(id, icon);
         m_ui->resourceIconsSmall.insert(id, fitPixmap(icon, QSize(24, 24), false));
     }

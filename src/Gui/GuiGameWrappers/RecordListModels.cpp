@@ -1,5 +1,7 @@
 #include "RecordListModels.hpp"
 
+#include "PixmapFit.hpp"
+
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryFaction.hpp"
 #include "Records/LibraryHero.hpp"
@@ -138,7 +140,9 @@ ArtifactsModel::~ArtifactsModel() = default;
 QVariant ArtifactsModel::data(const QModelIndex& index, int role) const
 {
     if (isIconRole(role) || isLargeIconRole(role))
-        return wrapperValue(index, &GuiArtifact::getIconStash);
+        return wrapperValue(index, [](const GuiArtifact& artifact) {
+            return pictureOrName(artifact.getIconStash(), artifact.getName(), PictureSize::icon);
+        });
     return AbstractGuiWrapperListModel::data(index, role);
 }
 
@@ -177,9 +181,12 @@ HeroesModel::~HeroesModel() = default;
 QVariant HeroesModel::data(const QModelIndex& index, int role) const
 {
     if (isIconRole(role))
-        return wrapperValue(index, &GuiHero::getPortraitSmall);
+        return wrapperValue(index,
+            [](const GuiHero& hero) { return pictureOrName(hero.getPortraitSmall(), hero.getName(), PictureSize::heroSmall); });
     if (isLargeIconRole(role))
-        return wrapperValue(index, &GuiHero::getPortraitLarge);
+        return wrapperValue(index, [](const GuiHero& hero) {
+            return pictureOrName(hero.getPortraitLarge(), hero.getName(), PictureSize::portraitLarge);
+        });
     return AbstractGuiWrapperListModel::data(index, role);
 }
 
@@ -225,7 +232,8 @@ SkillsModel::~SkillsModel() = default;
 QVariant SkillsModel::data(const QModelIndex& index, int role) const
 {
     if (isIconRole(role))
-        return wrapperValue(index, [](const GuiSkill& skill) { return skill.getIconSmall(2); });
+        return wrapperValue(index,
+            [](const GuiSkill& skill) { return pictureOrName(skill.getIconSmall(2), skill.getName(), PictureSize::iconSmall); });
     return AbstractGuiWrapperListModel::data(index, role);
 }
 
@@ -243,7 +251,8 @@ SpellsModel::~SpellsModel() = default;
 QVariant SpellsModel::data(const QModelIndex& index, int role) const
 {
     if (isIconRole(role))
-        return wrapperValue(index, &GuiSpell::getIconInt);
+        return wrapperValue(index,
+            [](const GuiSpell& spell) { return pictureOrName(spell.getIconInt(), spell.getName(), PictureSize::iconSmall); });
     return AbstractGuiWrapperListModel::data(index, role);
 }
 
@@ -274,9 +283,12 @@ UnitsModel::~UnitsModel() = default;
 QVariant UnitsModel::data(const QModelIndex& index, int role) const
 {
     if (isIconRole(role))
-        return wrapperValue(index, &GuiUnit::getPortraitSmall);
+        return wrapperValue(index,
+            [](const GuiUnit& unit) { return pictureOrName(unit.getPortraitSmall(), unit.getName(), PictureSize::iconSmall); });
     if (isLargeIconRole(role))
-        return wrapperValue(index, &GuiUnit::getPortraitLarge);
+        return wrapperValue(index, [](const GuiUnit& unit) {
+            return pictureOrName(unit.getPortraitLarge(), unit.getName(), PictureSize::portraitLarge);
+        });
     return AbstractGuiWrapperListModel::data(index, role);
 }
 

@@ -7,7 +7,8 @@ namespace Zarovia::Gui {
 
 namespace {
 
-const QChar arrow(0x2B9E);
+// "►" is in the common fonts (it is one of the WGL4 characters).
+const QChar arrow(0x25BA);
 
 const QString closeBold = QStringLiteral("</b></font>");
 

@@ -22,7 +22,7 @@ public:
     FormatUtils();
     ~FormatUtils() override;
 
-    // Coloured "A⮞" or "D⮞" followed by a blank.
+    // Coloured "A►" or "D►" followed by a blank.
     static QString battleSidePrefix(bool attacker);
     // Replaces the tags <d> <k> <h> <r> <i> and their closing tags by coloured bold markup.
     static QString formatBattleLog(QString text, bool whiteHighlight);

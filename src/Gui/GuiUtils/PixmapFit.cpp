@@ -1,6 +1,9 @@
 #include "PixmapFit.hpp"
 
+#include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,44 @@ QPixmap fitPixmap(const QPixmap& pixmap, QSize size, bool pixelated)
         return scalePixmapNearest(pixmap, 1.0 / ratio);
     }
     return QPixmap::fromImage(pixmap.toImage().scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+void drawFittedText(QPainter& painter, const QRect& area, const QString& text, int maxPixels, int wordPixels)
+{
+    QFont      font   = painter.font();
+    int        flags  = Qt::AlignCenter | Qt::TextWordWrap;
+    int        pixels = maxPixels;
+    const auto fits   = [&] {
+        font.setPixelSize(pixels);
+        const QRect needed = QFontMetrics(font).boundingRect(area, flags, text);
+        return needed.width() <= area.width() && needed.height() <= area.height();
+    };
+    while (pixels > wordPixels && !fits())
+        --pixels;
+    if (!fits()) {
+        flags = Qt::AlignCenter | Qt::TextWrapAnywhere;
+        for (pixels = maxPixels; pixels > 7 && !fits();)
+            --pixels;
+    }
+    font.setPixelSize(pixels);
+    painter.save();
+    painter.setFont(font);
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.drawText(area, flags, text);
+    painter.restore();
+}
+
+QPixmap pictureOrName(const QPixmap& picture, const QString& name, QSize size)
+{
+    if (!picture.isNull() || !size.isValid() || size.isEmpty())
+        return picture;
+    QPixmap tile(size);
+    tile.fill(QColor(40, 30, 20));
+    QPainter painter(&tile);
+    painter.setPen(QColor(0xED, 0xD5, 0x7A));
+    painter.drawRect(tile.rect().adjusted(0, 0, -1, -1));
+    drawFittedText(painter, tile.rect().adjusted(2, 1, -2, -1), name, std::clamp(size.height() / 3, 7, 13));
+    return tile;
 }
 
 QPixmap scalePixmapNearest(const QPixmap& pixmap, double k)

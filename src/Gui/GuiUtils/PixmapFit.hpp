@@ -3,7 +3,11 @@
 #include "ZRGuiUtilsExport.hpp"
 
 #include <QtCore/QSize>
+#include <QtCore/QString>
 #include <QtGui/QPixmap>
+
+class QPainter;
+class QRect;
 
 namespace Zarovia::Gui {
 
@@ -11,6 +15,24 @@ namespace Zarovia::Gui {
 // a picture that already fits comes back unchanged. Pixelated pictures repeat their pixels
 // (scalePixmapNearest), others are scaled with Qt's fast transformation.
 ZRGUIUTILS_EXPORT QPixmap fitPixmap(const QPixmap& pixmap, QSize size, bool pixelated);
+
+// Draws the text centred in the area in the largest font of at most maxPixels that fits, wrapped
+// at word ends (down to wordPixels), else anywhere (down to 7 pixels), clipped at the area.
+ZRGUIUTILS_EXPORT void drawFittedText(
+    QPainter& painter, const QRect& area, const QString& text, int maxPixels, int wordPixels = 7);
+
+// The picture, or where it is missing a tile of the size that names what it shows: a golden frame
+// on dark brown and the name in the largest font that fits, wrapped, cut off when even the smallest
+// does not fit. An invalid size gives the picture as it is.
+ZRGUIUTILS_EXPORT QPixmap pictureOrName(const QPixmap& picture, const QString& name, QSize size);
+
+// The sizes of the imported pictures, which the named tiles take.
+namespace PictureSize {
+inline constexpr QSize portraitLarge{58, 64}; // units and heroes
+inline constexpr QSize heroSmall{48, 32};
+inline constexpr QSize iconSmall{32, 32}; // unit portraits, skill and spell icons
+inline constexpr QSize icon{44, 44};      // artifacts, skills, specialities
+}
 
 // The picture scaled by k with nearest-neighbour sampling, as 32-bit RGBA; null for k <= 0.
 ZRGUIUTILS_EXPORT QPixmap scalePixmapNearest(const QPixmap& pixmap, double k);

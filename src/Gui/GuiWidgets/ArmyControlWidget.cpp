@@ -3,6 +3,7 @@
 #include "GuiAdventureSquad.hpp"
 #include "GuiAdventureStack.hpp"
 #include "GuiUnit.hpp"
+#include "PixmapFit.hpp"
 
 #include "Rules/AdventureStack.hpp"
 #include "Rules/IAdventureControl.hpp"
@@ -194,7 +195,8 @@ void ArmyControlWidget::UnitButton::paintEvent(QPaintEvent* event)
     const QRect inner = outer.adjusted(2, 2, -2, -2);
     const bool  valid = isValid();
     if (valid) {
-        painter.drawPixmap(inner.topLeft(), m_stack->getGuiUnit()->getPortraitLarge());
+        const GuiUnit* unit = m_stack->getGuiUnit();
+        painter.drawPixmap(inner.topLeft(), pictureOrName(unit->getPortraitLarge(), unit->getName(), inner.size() + QSize(1, 1)));
     } else {
         const QPainter::CompositionMode mode = painter.compositionMode();
         painter.setCompositionMode(QPainter::CompositionMode_ColorBurn);

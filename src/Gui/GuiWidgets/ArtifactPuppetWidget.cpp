@@ -187,6 +187,7 @@ ArtifactPuppetWidget::ArtifactPuppetWidget(const LibraryModelsProvider* provider
     layout->addLayout(d.bagLayout);
     d.scrollLeft = new FlatButton(this);
     d.scrollLeft->setFixedSize(22, 46);
+    d.scrollLeft->setText(QStringLiteral("<"));
     d.scrollLeft->setIcon(provider->ui()->buttons.scrollLeft->get());
     d.bagLayout->addWidget(d.scrollLeft);
     for (int k = 0; k < s_bagButtons; ++k) {
@@ -205,6 +206,7 @@ ArtifactPuppetWidget::ArtifactPuppetWidget(const LibraryModelsProvider* provider
     }
     d.scrollRight = new FlatButton(this);
     d.scrollRight->setFixedSize(22, 46);
+    d.scrollRight->setText(QStringLiteral(">"));
     d.scrollRight->setIcon(provider->ui()->buttons.scrollRight->get());
     d.bagLayout->addWidget(d.scrollRight);
 
@@ -426,7 +428,7 @@ void ArtifactPuppetWidget::ArtifactButton::refresh()
     m_blocked = false;
     if (shown) {
         const Core::LibraryArtifact* record = shown->getSource();
-        setPixmap(iconPicture(shown->getIconStash()));
+        setPixmap(pictureOrName(iconPicture(shown->getIconStash()), shown->getName(), s_iconSize));
         m_canAssemble    = false;
         m_canDisassemble = false;
         QString text     = shown->getDescr();

@@ -18,15 +18,20 @@ namespace Zarovia::Gui {
 namespace {
 
 FlatButton* makeDialogButton(const LibraryModelsProvider* provider, QDialog* dialog, FlatButton* button, bool accept,
-    const IAsyncIconPtr& icon, QSize size, UiCommonModel::UIString hoverName)
+    const IAsyncIconPtr& icon, QSize size, UiCommonModel::UIString hoverName, const QString& text)
 {
     if (!button)
         button = new FlatButton(dialog);
     DialogUtils::setupClickSound(provider, button);
-    if (accept)
+    // Return and Enter press the accept button, whichever button has the focus.
+    if (accept) {
         QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
-    else
+        button->setDefault(true);
+    } else {
         QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::reject);
+        button->setAutoDefault(false);
+    }
+    button->setText(text);
     button->setIcon(icon->get());
     button->setFixedSize(size);
     button->enableHoverTracking(true);
@@ -82,13 +87,14 @@ FlatButton* DialogUtils::makeAcceptButton(const LibraryModelsProvider* provider,
 {
     const UiCommonModel* ui = provider->ui();
     return makeDialogButton(provider, dialog, button, true, okIcon ? ui->buttons.ok : ui->buttons.close,
-        okIcon ? QSize(64, 30) : QSize(52, 36), UiCommonModel::UIString::Close);
+        okIcon ? QSize(64, 30) : QSize(52, 36), UiCommonModel::UIString::Close,
+        okIcon ? QObject::tr("OK") : ui->getCommonString(UiCommonModel::UIString::Close));
 }
 
 FlatButton* DialogUtils::makeRejectButton(const LibraryModelsProvider* provider, QDialog* dialog, FlatButton* button)
 {
-    return makeDialogButton(
-        provider, dialog, button, false, provider->ui()->buttons.cancel, QSize(64, 30), UiCommonModel::UIString::Cancel);
+    return makeDialogButton(provider, dialog, button, false, provider->ui()->buttons.cancel, QSize(64, 30),
+        UiCommonModel::UIString::Cancel, provider->ui()->getCommonString(UiCommonModel::UIString::Cancel));
 }
 
 void DialogUtils::moveWidgetWithinVisible(QWidget* widget, QPoint globalPos)

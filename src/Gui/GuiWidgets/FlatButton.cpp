@@ -1,8 +1,12 @@
 #include "FlatButton.hpp"
 
+#include "PixmapFit.hpp"
+
 #include <QtCore/QEvent>
+#include <QtGui/QFontInfo>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
+#include <QtWidgets/QStyleOption>
 
 namespace Zarovia::Gui {
 
@@ -83,9 +87,13 @@ void FlatButton::paintEvent(QPaintEvent*)
     const bool  enabled = isEnabled();
     const bool  checked = isCheckable() && isChecked();
 
-    const QIcon::Mode  mode  = enabled ? QIcon::Normal : QIcon::Disabled;
-    const QIcon::State state = enabled && (m_pressed || checked) ? QIcon::On : QIcon::Off;
-    painter.drawPixmap(inner.topLeft(), icon().pixmap(inner.size(), mode, state));
+    const QIcon::Mode  mode   = enabled ? QIcon::Normal : QIcon::Disabled;
+    const QIcon::State state  = enabled && (m_pressed || checked) ? QIcon::On : QIcon::Off;
+    const QPixmap      pixmap = icon().pixmap(inner.size(), mode, state);
+    if (!pixmap.isNull())
+        painter.drawPixmap(inner.topLeft(), pixmap);
+    else if (!text().isEmpty())
+        paintTextFace(painter, inner, enabled && (m_pressed || checked));
 
     const QRect area = inner.adjusted(0, 0, -1, -1);
     painter.setPen(Qt::NoPen);
@@ -116,6 +124,29 @@ void FlatButton::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+}
+
+void FlatButton::paintTextFace(QPainter& painter, const QRect& area, bool down) const
+{
+    // The style's raised button panel, pressed while held or checked, and the text in the button
+    // text colour, in the largest font of at most the widget's that fits.
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect     = area;
+    option.features = QStyleOptionButton::None;
+    if (down)
+        option.state |= QStyle::State_Sunken | QStyle::State_On;
+    else
+        option.state |= QStyle::State_Raised;
+    painter.save();
+    style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, this);
+
+    const QRect textArea = area.adjusted(2, 2, -2, -2).translated(down ? 1 : 0, down ? 1 : 0);
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    // A word that needs a font below 9 pixels is broken rather than shrunk further.
+    drawFittedText(painter, textArea, text(), QFontInfo(font()).pixelSize(), 9);
+    painter.restore();
 }
 
 }

@@ -5,11 +5,14 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QPushButton>
 
+class QPainter;
+
 namespace Zarovia::Gui {
 
-// A push button that paints its icon only (never its text), with a white glow while hovered, an
-// optional highlight of the checked state (unchecked buttons are darkened) and an optional focus
-// frame of the border width.
+// A push button that paints its icon, with a white glow while hovered, an optional highlight of the
+// checked state (unchecked buttons are darkened) and an optional focus frame of the border width.
+// Without a picture (no icon, or one whose pixmap is missing) it paints its text on the style's
+// button panel instead; a button without either paints only the glow and the frame.
 class ZRGUIWIDGETS_EXPORT FlatButton : public QPushButton {
     Q_OBJECT
 public:
@@ -33,6 +36,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintTextFace(QPainter& painter, const QRect& area, bool down) const;
+
     bool   m_pressed                    = false;
     bool   m_hovered                    = false;
     bool   m_hoverTracking              = true;

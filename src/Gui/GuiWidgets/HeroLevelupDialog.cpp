@@ -173,6 +173,7 @@ void HeroLevelupDialog::setInfo(const LevelUpDecision& decision)
 
     auto fillChoice = [&d](int i, const SkillChoice& choice) {
         d.choiceButtons[size_t(i)]->setIcon(QIcon(choice.icon));
+        d.choiceButtons[size_t(i)]->setText(choice.name);
         d.choiceButtons[size_t(i)]->setVisible(true);
         d.choiceLabels[size_t(i)]->setText(QString("%1<br>%2").arg(choice.levelName, choice.name));
         d.choiceLabels[size_t(i)]->setVisible(true);

@@ -25,6 +25,7 @@
 
 #include "Rules/AdventureArmy.hpp"
 #include "Rules/IAdventureControl.hpp"
+#include "PixmapFit.hpp"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
@@ -225,13 +226,16 @@ void HeroMainDialog::Ui::setupUi(HeroMainDialog* dialog, const LibraryModelsProv
     auto* horizontalLayout3 = makeLayout<QHBoxLayout>("horizontalLayout_3", -1, QMargins(10, 10, 10, 10));
     verticalLayout4->addLayout(horizontalLayout3);
     pushButtonListInfo = makeButton("pushButtonListInfo", ftopMain, QSize(52, 36));
+    pushButtonListInfo->setText(HeroMainDialog::tr("Info"));
     pushButtonListInfo->setCheckable(true);
     horizontalLayout3->addWidget(pushButtonListInfo);
     horizontalLayout3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pushButtonBag = makeButton("pushButtonBag", ftopMain, QSize(52, 36));
+    pushButtonBag->setText(HeroMainDialog::tr("Bag"));
     horizontalLayout3->addWidget(pushButtonBag);
     horizontalLayout3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pushButtonDeleteHero = makeButton("pushButtonDeleteHero", ftopMain, QSize(52, 36));
+    pushButtonDeleteHero->setText(HeroMainDialog::tr("Dismiss"));
     horizontalLayout3->addWidget(pushButtonDeleteHero);
 
     // The army row.
@@ -255,14 +259,18 @@ void HeroMainDialog::Ui::setupUi(HeroMainDialog* dialog, const LibraryModelsProv
     auto* armyRightMid = makeLayout<QHBoxLayout>("armyControlWidget_right_mid", -1, QMargins(-1, -1, -1, -1));
     armyRight->addLayout(armyRightMid);
     pushButtonUseDistantFormation = makeButton("pushButtonUseDistantFormation", armyWrap, QSize(54, 32));
+    pushButtonUseDistantFormation->setText(HeroMainDialog::tr("Spread"));
     armyRightMid->addWidget(pushButtonUseDistantFormation);
     pushButtonTacticsDisable = makeButton("pushButtonTacticsDisable", armyWrap, QSize(54, 32));
+    pushButtonTacticsDisable->setText(HeroMainDialog::tr("Tactics"));
     armyRightMid->addWidget(pushButtonTacticsDisable);
     auto* armyRightBot = makeLayout<QHBoxLayout>("armyControlWidget_right_bot", -1, QMargins(-1, -1, -1, -1));
     armyRight->addLayout(armyRightBot);
     pushButtonUseCompactFormation = makeButton("pushButtonUseCompactFormation", armyWrap, QSize(54, 32));
+    pushButtonUseCompactFormation->setText(HeroMainDialog::tr("Grouped"));
     armyRightBot->addWidget(pushButtonUseCompactFormation);
     pushButtonSplit = makeButton("pushButtonSplit", armyWrap, QSize(54, 32));
+    pushButtonSplit->setText(HeroMainDialog::tr("Split"));
     armyRightBot->addWidget(pushButtonSplit);
 
     // The column on the right: flag, hero selector, close.
@@ -432,12 +440,14 @@ void HeroMainDialog::updateHeroAppearence()
     const QString name      = m_hero->getName();
     const QString className = m_hero->getClassName();
     ui.labelHeroName->setText(captionTextTemplate.arg(name, tr("Level %1, %2").arg(hero.level).arg(className)));
-    ui.labelHeroPortrait->setPixmap(guiHero ? guiHero->getPortraitLarge() : QPixmap());
+    ui.labelHeroPortrait->setPixmap(
+        guiHero ? pictureOrName(guiHero->getPortraitLarge(), name, PictureSize::portraitLarge) : QPixmap());
     ui.labelHeroName->setProperty("hoverName", name + ", " + className);
     ui.labelHeroName->setProperty("popupDescr", guiHero ? guiHero->getBio() : QString());
     ui.labelHeroName->setProperty("popupAllowModal", true);
 
-    ui.labelSpecialityIcon->setPixmap(guiHero ? guiHero->getSpecIcon() : QPixmap());
+    ui.labelSpecialityIcon->setPixmap(
+        guiHero ? pictureOrName(guiHero->getSpecIcon(), guiHero->getSpecName(), PictureSize::icon) : QPixmap());
     ui.labelSpecialityText->setText(captionTextTemplate.arg(tr("Specialization"), guiHero ? guiHero->getSpecName() : QString()));
 
     ui.labelMoraleIcon->setValue(squad.estimated.rngParams.morale);

@@ -12,6 +12,7 @@
 
 #include "Records/LibrarySecondarySkill.hpp"
 #include "Rules/AdventureHero.hpp"
+#include "PixmapFit.hpp"
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QList>
@@ -104,7 +105,7 @@ void SkillsGridWidget::setParams(const GuiAdventureHero* hero)
         const QString     text       = twoLineTemplate.arg(levelText, name);
 
         label->setText(text);
-        setLabelPixmap(icon, skill->getIconMedium(level));
+        setLabelPixmap(icon, pictureOrName(skill->getIconMedium(level), name, PictureSize::icon));
         label->setProperty("hoverName", tr("Show information about skill: ") + name);
         label->setProperty("popupDescr", skill->getDescription(level));
         label->setProperty("popupPixmap", skill->getIconLarge(level));

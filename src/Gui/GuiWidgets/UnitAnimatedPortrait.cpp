@@ -4,7 +4,10 @@
 #include "SpriteItem.hpp"
 
 #include <QtCore/QTimer>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QGraphicsRectItem>
 #include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsSimpleTextItem>
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QHBoxLayout>
 
@@ -18,8 +21,9 @@ struct UnitAnimatedPortrait::Impl {
         delete scene;
     }
 
-    QGraphicsScene* scene = nullptr;
-    QGraphicsView*  view  = nullptr;
+    QGraphicsScene* scene   = nullptr;
+    QGraphicsView*  view    = nullptr;
+    QGraphicsItem*  caption = nullptr;
     QTimer          timer;
     ElapsedStep     step;
 };
@@ -76,6 +80,29 @@ UnitAnimatedPortrait::~UnitAnimatedPortrait() = default;
 void UnitAnimatedPortrait::startTimer()
 {
     m_impl->timer.start(15);
+}
+
+void UnitAnimatedPortrait::setCaption(const QString& text)
+{
+    delete m_impl->caption;
+    m_impl->caption = nullptr;
+    if (text.isEmpty())
+        return;
+    const QRectF area(1, 108, 98, 21);
+    auto*        back = new QGraphicsRectItem(area);
+    back->setBrush(QColor(0, 0, 0, 150));
+    back->setPen(Qt::NoPen);
+    back->setZValue(2);
+    auto* label = new QGraphicsSimpleTextItem(back);
+    QFont font  = label->font();
+    font.setPixelSize(11);
+    label->setFont(font);
+    label->setBrush(QColor(0xED, 0xD5, 0x7A));
+    label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, int(area.width()) - 4));
+    const QRectF bounds = label->boundingRect();
+    label->setPos(area.center() - bounds.center());
+    m_impl->scene->addItem(back);
+    m_impl->caption = back;
 }
 
 }

@@ -20,6 +20,8 @@ public:
 
     // Ticks the unit every 15 ms by the real time elapsed.
     void startTimer();
+    // A line of text at the bottom, over the picture (the unit's name on a placeholder figure).
+    void setCaption(const QString& text);
 
 private:
     struct Impl;

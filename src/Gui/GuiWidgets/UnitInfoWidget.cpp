@@ -128,6 +128,8 @@ UnitInfoWidget::UnitInfoWidget(const Core::BattleStack* battleStack, const Core:
         guiFaction ? guiFaction->getUnitBackground() : nullptr, shownCount, showModal, this);
     if (showModal)
         portrait->startTimer();
+    if (guiUnit && !guiUnit->hasOwnBattleSprite())
+        portrait->setCaption(guiUnit->getName(1));
     left->addWidget(portrait);
     left->addStretch();
     top->addLayout(left);
@@ -187,6 +189,7 @@ UnitInfoWidget::UnitInfoWidget(const Core::BattleStack* battleStack, const Core:
     middle->addStretch(1);
     if (showModal) {
         auto* disband = new FlatButton(this);
+        disband->setText(tr("Disband"));
         disband->setProperty("hoverName", tr("Disband squad"));
         hover->addWidgets({disband});
         const QPixmap picture = provider->ui()->unitDisbandPixmap->get();

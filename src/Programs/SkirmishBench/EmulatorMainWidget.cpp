@@ -11,6 +11,7 @@
 #include "ComboModels.hpp"
 #include "FilterModels.hpp"
 #include "GeneralPopupDialog.hpp"
+#include "PixmapFit.hpp"
 #include "GuiAdventureArmy.hpp"
 #include "GuiAdventureHero.hpp"
 #include "GuiAdventureSquad.hpp"
@@ -595,7 +596,7 @@ void EmulatorMainWidget::showLevelups(bool attacker)
     decision.heroName      = wrapper->getHero()->getName();
     decision.heroClassName = wrapper->getHero()->getClassName();
     if (const Gui::GuiHero* hero = wrapper->getHero()->getGuiHero())
-        decision.heroPortrait = hero->getPortraitLarge();
+        decision.heroPortrait = Gui::pictureOrName(hero->getPortraitLarge(), hero->getName(), Gui::PictureSize::portraitLarge);
     const auto statIcon = [common](Core::HeroPrimaryParamType type, bool large) {
         const auto it = common->primaryStats.find(type);
         if (it == common->primaryStats.end())
@@ -622,7 +623,7 @@ void EmulatorMainWidget::showLevelups(bool attacker)
             const Gui::GuiSkill* skill = m_modelsProvider->skills()->find(result.choices[i]);
             const int            level = i < result.choiceLevels.size() ? result.choiceLevels[i] : 0;
             decision.choices.append({skill ? skill->getName() : QString(), Gui::GuiSkill::getSkillLevelName(level),
-                skill ? skill->getIconMedium(level) : QPixmap()});
+                skill ? Gui::pictureOrName(skill->getIconMedium(level), skill->getName(), Gui::PictureSize::icon) : QPixmap()});
         }
         dialog.setInfo(decision);
         dialog.show();
@@ -810,10 +811,13 @@ void EmulatorMainWidget::aftermath(const Core::BattleArmy& att, const Core::Batt
         info.portrait            = hero ? hero->getPortraitLarge() : QPixmap();
         if (info.portrait.isNull() && unit)
             info.portrait = unit->getPortraitLarge();
+        info.portrait = Gui::pictureOrName(info.portrait, info.name, Gui::PictureSize::portraitLarge);
         info.isWinner = won;
         for (const SideLosses::Entry& entry : losses.entries) {
             const Gui::GuiUnit* lost = m_modelsProvider->units()->find(entry.unit);
-            info.losses.append({lost ? lost->getPortraitSmall() : QPixmap(), entry.lost, entry.wipedOut});
+            const QPixmap       portrait =
+                lost ? Gui::pictureOrName(lost->getPortraitSmall(), lost->getName(), Gui::PictureSize::iconSmall) : QPixmap();
+            info.losses.append({portrait, entry.lost, entry.wipedOut});
         }
         return info;
     };
@@ -823,7 +827,7 @@ void EmulatorMainWidget::aftermath(const Core::BattleArmy& att, const Core::Batt
     info.sides[0]   = sideInfo(*att.adventure, attLosses, attWon);
     info.sides[1]   = sideInfo(*def.adventure, defLosses, defWon);
     info.goodResult = attWon;
-    info.mainText   = attWon ? tr("Glorious victory!<br>For the valor in the battle, %1 recieves %2 experience")
+    info.mainText   = attWon ? tr("Glorious victory!<br>For the valor in the battle, %1 receives %2 experience")
                                  .arg(info.sides[0].name)
                                  .arg(defLosses.experience)
                              : tr("Your forces have suffered a crushing defeat, and %1 now leaves you").arg(info.sides[0].name);

@@ -161,10 +161,10 @@ TEST(BattleLog, ActionEffectCastAndRoundLines)
     for (const auto& [effect, text] : effects) {
         f.panel->onStackUnderEffect(&f.pikemen(), Effect(effect));
         // The stack effect refreshes the side flags: the battle has not started, the attacker's marker shows.
-        EXPECT_EQ(f.lastLine(), "A\u2B9E " + pikemen + text) << effect;
+        EXPECT_EQ(f.lastLine(), "A\u25BA " + pikemen + text) << effect;
     }
     f.panel->onStackUnderEffect(&f.pikemen(), Effect(9));
-    EXPECT_EQ(f.lastLine(), "A\u2B9E ");
+    EXPECT_EQ(f.lastLine(), "A\u25BA ");
 
     Core::IBattleNotify::Caster hero;
     hero.hero              = f.battle.manager->getHero(Side::Attacker);
@@ -173,7 +173,7 @@ TEST(BattleLog, ActionEffectCastAndRoundLines)
     arrow.targets = {{&f.skeletons(), loss(30, 3, 7)}, {&f.zombies(), loss(10, 0, 5)}, {&f.zombies(), loss(40, 5, 0)}};
     f.panel->onCast(hero, arrow, f.battle.spell("sod.spell.magic_arrow"));
     EXPECT_EQ(f.lastLine(),
-        "A\u2B9E " + heroName + ": casting " + f.spell("sod.spell.magic_arrow") + ", as a result:" + f.unit(f.skeletons())
+        "A\u25BA " + heroName + ": casting " + f.spell("sod.spell.magic_arrow") + ", as a result:" + f.unit(f.skeletons())
             + " - dmg. 30, deaths 3 (remain 7), " + f.unit(f.zombies()) + " - dmg. 10, " + f.unit(f.zombies())
             + " - dmg. 40, killing all 5");
 
@@ -181,16 +181,16 @@ TEST(BattleLog, ActionEffectCastAndRoundLines)
     rise.targets = {{&f.pikemen(), loss(-60, -4, 10)}};
     f.panel->onCast({}, rise, f.battle.spell("sod.spell.resurrection"));
     EXPECT_EQ(f.lastLine(),
-        "A\u2B9E casting " + f.spell("sod.spell.resurrection") + ", as a result:" + f.unit(f.pikemen())
+        "A\u25BA casting " + f.spell("sod.spell.resurrection") + ", as a result:" + f.unit(f.pikemen())
             + " - restored 4 units (up to 10)");
 
     Core::IBattleNotify::Caster stackCaster;
     stackCaster.stack = &f.zombies();
     f.panel->onCast(stackCaster, {}, f.battle.spell("sod.spell.bless"));
-    EXPECT_EQ(f.lastLine(), "A\u2B9E " + f.unit(f.zombies()) + ": casting " + f.spell("sod.spell.bless"));
+    EXPECT_EQ(f.lastLine(), "A\u25BA " + f.unit(f.zombies()) + ": casting " + f.spell("sod.spell.bless"));
 
     f.panel->onSummon({}, f.battle.spell("sod.spell.fire_elemental"), &f.skeletons());
-    EXPECT_EQ(f.lastLine(), "A\u2B9E : summoning " + f.name(f.skeletons()));
+    EXPECT_EQ(f.lastLine(), "A\u25BA : summoning " + f.name(f.skeletons()));
 
     const int before = int(f.logLines().size());
     f.panel->onStartRound(1);
@@ -216,7 +216,7 @@ TEST(BattleLog, MovesAndSideMarker)
     const bool attacker = f.battle.manager->getCurrentSide() == Side::Attacker;
     ASSERT_TRUE(f.battle.manager->doGuard());
     f.panel->beforeWait(&f.pikemen());
-    EXPECT_TRUE(f.lastLine().startsWith(attacker ? "D\u2B9E " : "A\u2B9E ")) << f.lastLine().toStdString();
+    EXPECT_TRUE(f.lastLine().startsWith(attacker ? "D\u25BA " : "A\u25BA ")) << f.lastLine().toStdString();
 }
 
 // Hovering: the move line, the attack with its estimates and retaliation, extra stacks; casts with

@@ -1,6 +1,7 @@
 // The result dialog's casualties rows and presentation, and the hero panel's values.
 
 #include "BattleResultDialog.hpp"
+#include "FlatButton.hpp"
 #include "HeroInfoWidget.hpp"
 
 #include "BattleViewFixture.hpp"
@@ -11,6 +12,9 @@
 #include "Records/LibraryHero.hpp"
 #include "UiCommonModel.hpp"
 
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -112,6 +116,55 @@ TEST(BattleResultDialog, OutcomeAndPresentation)
         EXPECT_EQ(plays(Preset::Win), wins + (good ? 1 : 0));
         EXPECT_EQ(plays(Preset::Lose), losses + (good ? 0 : 1));
         dialog.hide();
+    }
+}
+
+// Without pictures (the test pack has none of the buttons) OK and Cancel show their texts; Return
+// keeps the results as OK does, whichever button has the focus, and Escape does not.
+TEST(BattleResultDialog, ReturnAndOkKeepTheResultsCancelAndEscapeDoNot)
+{
+    BattleViewFixture f;
+    struct Case {
+        const char* name;
+        bool        focusCancel;
+        int         key; // 0: click the button
+        bool        clickOk;
+        int         result;
+    };
+    const Case cases[] = {
+        {"OK", false, 0, true, QDialog::Accepted},
+        {"Cancel", false, 0, false, QDialog::Rejected},
+        {"Return", false, Qt::Key_Return, false, QDialog::Accepted},
+        {"Return on Cancel", true, Qt::Key_Return, false, QDialog::Accepted},
+        {"Enter", false, Qt::Key_Enter, false, QDialog::Accepted},
+        {"Escape", false, Qt::Key_Escape, false, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        BattleResultDialog             dialog(f.provider(), nullptr);
+        BattleResultDialog::ResultInfo info;
+        info.sides[0] = {"Orrin", portrait(Qt::blue), true, {}};
+        info.sides[1] = {"Sandro", portrait(Qt::darkMagenta), false, {}};
+        dialog.setResultInfo(info);
+        FlatButton *ok = nullptr, *cancel = nullptr;
+        for (FlatButton* button : dialog.findChildren<FlatButton*>()) {
+            if (button->text() == "OK")
+                ok = button;
+            else if (button->text() == "Cancel")
+                cancel = button;
+        }
+        ASSERT_TRUE(ok && cancel) << c.name;
+        EXPECT_TRUE(ok->icon().pixmap(ok->size()).isNull()) << c.name;
+        QTimer::singleShot(0, &dialog, [&] {
+            if (c.focusCancel)
+                cancel->setFocus();
+            if (c.key)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key(c.key));
+            else
+                (c.clickOk ? ok : cancel)->click();
+            if (dialog.isVisible())
+                dialog.done(-1);
+        });
+        EXPECT_EQ(dialog.exec(), c.result) << c.name;
     }
 }
 

@@ -116,9 +116,9 @@ TEST(LibraryModelsProvider, ResourceIconsAreLoadedAndFittedInto24)
         EXPECT_EQ(ui.resourceIcons[c.id].size(), c.full) << c.id.toStdString();
         EXPECT_EQ(ui.resourceIconsSmall[c.id].size(), c.small) << c.id.toStdString();
     }
-    // A missing picture is kept as the null picture the graphics library gives.
-    EXPECT_TRUE(ui.resourceIcons.value("mercury", QPixmap(1, 1)).isNull());
-    EXPECT_TRUE(ui.resourceIconsSmall.value("mercury", QPixmap(1, 1)).isNull());
+    // A missing picture is a tile naming the resource, the small one fitted like the pictures.
+    EXPECT_EQ(ui.resourceIcons.value("mercury").size(), QSize(32, 32));
+    EXPECT_EQ(ui.resourceIconsSmall.value("mercury").size(), QSize(24, 24));
     EXPECT_EQ(provider.units()->rowCount(), 1);
 }
 

@@ -13,7 +13,7 @@ using Zarovia::Gui::FormatUtils;
 
 namespace {
 
-const QString arrow = QString(QChar(0x2B9E));
+const QString arrow = QString(QChar(0x25BA));
 const QString grey  = "<font color=\"#696969\">";
 
 struct Case {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using Zarovia::Gui::fitPixmap;
+using Zarovia::Gui::pictureOrName;
 using Zarovia::Gui::scalePixmapNearest;
 
 namespace {
@@ -51,4 +54,33 @@ TEST(PixmapFit, NearestScalingRepeatsSourcePixels)
     // Halves round away from zero: 3 * 0.5 = 1.5 gives 2.
     EXPECT_EQ(scalePixmapNearest(filled(3, 3), 0.5).size(), QSize(2, 2));
     EXPECT_TRUE(scalePixmapNearest(filled(3, 3), 0).isNull());
+}
+
+TEST(PixmapFit, AMissingPictureIsATileNamingIt)
+{
+    QPixmap picture(10, 10);
+    picture.fill(Qt::red);
+    EXPECT_EQ(pictureOrName(picture, "Pikeman", {32, 32}).toImage(), picture.toImage());
+    EXPECT_TRUE(pictureOrName(QPixmap(), "Pikeman", QSize()).isNull());
+
+    // The tile has the size asked for, a frame, and the name inside it; a longer name that fits
+    // no line at the smallest whole-word size is broken inside the word rather than cut off.
+    for (const char* name : {"Nix", "Pikeman", "Olgoi-Khorkhoi", "Stormbird"}) {
+        const QImage tile  = pictureOrName(QPixmap(), name, {32, 32}).toImage();
+        const QImage blank = pictureOrName(QPixmap(), " ", {32, 32}).toImage();
+        ASSERT_EQ(tile.size(), QSize(32, 32)) << name;
+        EXPECT_EQ(tile.pixel(0, 0), blank.pixel(0, 0)) << name;
+        EXPECT_NE(blank.pixel(0, 0), blank.pixel(16, 16)) << name;
+        int left = 32, right = -1;
+        for (int y = 1; y < 31; ++y)
+            for (int x = 1; x < 31; ++x)
+                if (tile.pixel(x, y) != blank.pixel(x, y)) {
+                    left  = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_LE(left, 12) << name;
+        EXPECT_GE(right, 19) << name;
+        EXPECT_GE(left, 2) << name;
+        EXPECT_LE(right, 29) << name;
+    }
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 using namespace Zarovia;
@@ -137,15 +138,101 @@ TEST(FlatButton, TheCheckedHighlightGlowsWithoutHoverAndDarkensTheUnchecked)
     EXPECT_NE(disabledImage.pixelColor(20, 10), s_on);
 }
 
-TEST(FlatButton, TextIsNeverPainted)
+// The colours a picture has, and how many pixels of the colour there are.
+std::map<QRgb, int> colourCounts(const QImage& image)
 {
-    FlatButton button;
-    button.setText("Recruit");
-    button.setFixedSize(60, 24);
-    const QImage image = painted(button);
+    std::map<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            ASSERT_EQ(image.pixel(x, y), image.pixel(0, 0)) << x << "," << y;
+            ++counts[image.pixel(x, y)];
+    return counts;
+}
+
+// The face of a button without a picture whose text has no letters.
+QImage blankFace(QSize size)
+{
+    FlatButton button;
+    button.setText(" ");
+    button.setFixedSize(size);
+    return painted(button);
+}
+
+int differingPixels(const QImage& a, const QImage& b, QRect area = QRect())
+{
+    if (area.isNull())
+        area = a.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return count;
+}
+
+TEST(FlatButton, TheTextShowsOnTheStylesPanelOnlyWhereThePictureIsMissing)
+{
+    // A picture is painted without the text; a button without a picture (no icon, or an icon
+    // whose file is missing) paints the text on the style's panel; without a text either it stays
+    // empty, as the click areas over a picture do.
+    QIcon missing;
+    missing.addFile(QStringLiteral("/nonexistent/button.png"));
+    struct Case {
+        const char* name;
+        QIcon       icon;
+        QString     text;
+        bool        face;
+    };
+    const Case cases[] = {
+        {"picture", twoStateIcon({60, 24}), "Recruit", false},
+        {"no icon", QIcon(), "Recruit", true},
+        {"missing file", missing, "Recruit", true},
+        {"nothing", QIcon(), QString(), false},
+    };
+    for (const Case& c : cases) {
+        FlatButton button;
+        button.setIcon(c.icon);
+        button.setText(c.text);
+        button.setFixedSize(60, 24);
+        const QImage image = painted(button);
+        if (!c.face) {
+            const auto counts = colourCounts(image);
+            EXPECT_EQ(counts.size(), 1u) << c.name;
+            continue;
+        }
+        // The panel differs from the bare background, and the text from a face without letters.
+        FlatButton bare;
+        bare.setFixedSize(60, 24);
+        EXPECT_NE(image.pixelColor(1, 1), painted(bare).pixelColor(1, 1)) << c.name;
+        EXPECT_GT(differingPixels(image, blankFace({60, 24})), 20) << c.name;
+    }
+}
+
+TEST(FlatButton, ATextFaceIsPressedWhileHeldOrCheckedAndStillClicks)
+{
+    FlatButton button;
+    button.setText("Wait");
+    button.setFixedSize(44, 36);
+    QSignalSpy   clicks(&button, &QPushButton::clicked);
+    const QImage up = painted(button);
+    QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, {22, 18});
+    const QImage down = painted(button);
+    QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, {22, 18});
+    EXPECT_NE(up, down);
+    EXPECT_EQ(painted(button), up);
+    EXPECT_EQ(clicks.count(), 1);
+
+    button.setCheckable(true);
+    button.setChecked(true);
+    EXPECT_EQ(painted(button), down);
+
+    // A long text shrinks to fit rather than being cut off at the sides.
+    FlatButton longText;
+    longText.setText("Surrender");
+    longText.setFixedSize(44, 36);
+    const QImage image = painted(longText);
+    const QImage blank = blankFace({44, 36});
+    EXPECT_GT(differingPixels(image, blank), 20);
+    EXPECT_EQ(differingPixels(image, blank, QRect(0, 0, 2, 36)), 0);
+    EXPECT_EQ(differingPixels(image, blank, QRect(42, 0, 2, 36)), 0);
 }
 
 TEST(FlatButton, TheFocusFrameHasTheBorderWidthAndColour)
