@@ -1,6 +1,7 @@
 // Packed members (zlib and gzip): the first four bytes give the size hint, the rest is the member.
 // Whatever the hint, a member zlib reads gives zlib's bytes and member size, a member zlib refuses
-// fails with zlib's error, and the member size walk agrees with the inflate; a member that reads
+// fails with zlib's error, the member size walk agrees with the inflate, and a gzip member that reads
+// is found by the member test with its header inside it; a member that reads
 // packs and reads back to its bytes, in zlib too. libdeflate, asked directly, gives zlib's bytes and
 // end wherever both read the member's raw deflate stream, and refuses only what zlib refuses too,
 // except the reserved codes and incomplete codes that zlib refuses and libdeflate decodes. It reads
@@ -84,11 +85,12 @@ libdeflate_decompressor* decompressor()
     return s_decompressor.d;
 }
 
-// The raw deflate stream after the wrapper's fixed header, read by both inflaters.
+// The raw deflate stream after the wrapper's header (a gzip header with the fields its flags
+// announce), read by both inflaters.
 void compareRaw(const std::vector<uint8_t>& member, bool gzip, size_t cap)
 {
-    const size_t header = gzip ? 10 : 2;
-    if (member.size() < header)
+    const size_t header = gzip ? Kestrum::gzipHeaderSize(member.data(), member.size()) : 2;
+    if (header == 0 || member.size() < header)
         return;
     const std::vector<uint8_t> raw(member.begin() + ptrdiff_t(header), member.end());
     const ZlibRead             viaZlib  = zlibRead(raw, -15, cap);
@@ -155,6 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         ZrFuzz::check(!read, "a member zlib refuses reads with the size hint");
         ZrFuzz::check(error == errorWithout, "the size hint changes the error");
+    }
+    // Every gzip member zlib reads is found as one by the converter's test, its header within it.
+    if (gzip && readWithout) {
+        const size_t header = Kestrum::gzipHeaderSize(member.data(), member.size());
+        ZrFuzz::check(Kestrum::isGzipMemberStart(member.data(), member.size()) && header > 0 && header < consumedWithout,
+            "a member zlib reads is not found as a member");
     }
     compareRaw(member, gzip, std::min<size_t>(hint, g_maxOut));
     if (!readWithout)

@@ -1,6 +1,6 @@
-// Legacy h3m map reader. A map that reads must write back, read again and write the same bytes,
-// and its JSON document (the tree's text and the text written without it are the same) must give
-// those bytes too.
+// Legacy h3m map reader. A map that reads must write back (a short trailer as short), read again
+// and write the same bytes, and its JSON document (the tree's text and the text written without it
+// are the same) must give those bytes too.
 
 #include "Legacy/H3MMap.hpp"
 
@@ -45,12 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "%s\n", e.what());
         ZrFuzz::check(false, "a map that reads writes");
     }
-    if (map.trailerIntact())
-        ZrFuzz::check(written.size() == file.size(), "written size");
+    // A short trailer goes back as short (unless the last event's padding ran past the end too);
+    // bytes after the trailer are left out.
+    if (map.m_missingTrailerBytes < 124 || map.m_bytesAfterTrailer > 0)
+        ZrFuzz::check(written.size() == file.size() - size_t(map.m_bytesAfterTrailer), "written size");
 
     H3MMap again;
     ZrFuzz::check(ZrFuzz::readRecord(again, written), "written map reads");
-    ZrFuzz::check(again.trailerIntact(), "written trailer");
+    ZrFuzz::check(again.m_missingTrailerBytes == map.m_missingTrailerBytes && again.m_bytesAfterTrailer == 0, "written trailer");
     ZrFuzz::check(ZrFuzz::writeRecord(again) == written, "written map writes back");
 
     if (!namedEnums(map))

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "%s\n", e.what());
         ZrFuzz::check(false, "written map reads");
     }
-    ZrFuzz::check(again.trailerIntact(), "written trailer");
+    ZrFuzz::check(again.m_missingTrailerBytes == map.m_missingTrailerBytes && again.m_bytesAfterTrailer == 0, "written trailer");
     ZrFuzz::check(ZrFuzz::writeRecord(again) == written, "written map writes back");
     return 0;
 }

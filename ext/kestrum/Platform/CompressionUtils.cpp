@@ -163,7 +163,9 @@ size_t inflateMember(const uint8_t* in, size_t inSize, std::vector<uint8_t>* out
     fail(text, Z_DATA_ERROR);
 }
 
-constexpr uint8_t g_gzipHeaderCrcFlag = 0x02;
+constexpr uint8_t g_gzipHeaderCrcFlag = 0x02, g_gzipExtraFlag = 0x04, g_gzipNameFlag = 0x08, g_gzipCommentFlag = 0x10,
+                  g_gzipReservedFlags = 0xE0;
+constexpr size_t g_gzipFixedHeader    = 10;
 
 // zlib refuses a few streams that libdeflate reads: codes the format reserves (lengths 286 and 287,
 // distances 30 and 31), more than 286 or 30 code lengths, a repeat past the last length, and
@@ -528,21 +530,7 @@ private:
 // Where the deflate stream of a member libdeflate has read starts, after its header.
 size_t streamStart(const uint8_t* in, size_t inSize, bool gzip)
 {
-    if (!gzip)
-        return 2;
-    constexpr uint8_t extra = 0x04, name = 0x08, comment = 0x10;
-    const uint8_t     flags = in[3];
-    size_t            at    = 10;
-    if ((flags & extra) && at + 2 <= inSize)
-        at += 2 + size_t(in[at] | in[at + 1] << 8);
-    for (const uint8_t flag : {name, comment}) {
-        if (flags & flag) {
-            while (at < inSize && in[at] != 0)
-                ++at;
-            ++at;
-        }
-    }
-    return at;
+    return gzip ? gzipHeaderSize(in, inSize) : 2;
 }
 
 // libdeflate reads a member of known size whole, straight into `out`, and gives true; false leaves
@@ -605,6 +593,42 @@ size_t uncompressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& outpu
     if (inflateKnownSize(in.data(), in.size(), output.ref(), info, sizeHint, &consumed))
         return consumed;
     return inflateMember(in.data(), in.size(), &output.ref(), info, sizeHint);
+}
+
+bool isGzipMemberStart(const uint8_t* data, size_t size)
+{
+    return size >= 4 && data[0] == 0x1F && data[1] == 0x8B && data[2] == 8 && (data[3] & g_gzipReservedFlags) == 0;
+}
+
+size_t gzipHeaderSize(const uint8_t* data, size_t size)
+{
+    if (size < g_gzipFixedHeader || !isGzipMemberStart(data, size))
+        return 0;
+    const uint8_t flags = data[3];
+    size_t        at    = g_gzipFixedHeader;
+    if (flags & g_gzipExtraFlag) {
+        if (size - at < 2)
+            return 0;
+        const size_t extra = size_t(data[at]) | size_t(data[at + 1]) << 8;
+        at += 2;
+        if (size - at < extra)
+            return 0;
+        at += extra;
+    }
+    for (const uint8_t flag : {g_gzipNameFlag, g_gzipCommentFlag}) {
+        if (!(flags & flag))
+            continue;
+        const auto* end = static_cast<const uint8_t*>(std::memchr(data + at, 0, size - at));
+        if (!end)
+            return 0;
+        at = size_t(end - data) + 1;
+    }
+    if (flags & g_gzipHeaderCrcFlag) {
+        if (size - at < 2)
+            return 0;
+        at += 2;
+    }
+    return at;
 }
 
 size_t compressedMemberSize(const uint8_t* data, size_t size, CompressionInfo info)

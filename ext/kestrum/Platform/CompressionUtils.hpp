@@ -36,4 +36,14 @@ KESTRUMPLATFORM_EXPORT size_t uncompressDataBuffer(
 // `info` must name Gzip or Zlib.
 KESTRUMPLATFORM_EXPORT size_t compressedMemberSize(const uint8_t* data, size_t size, CompressionInfo info);
 
+// Whether a gzip member starts at `data`: the identification bytes 1F 8B, method 8 (deflate) and a
+// flag byte without the reserved bits 5 to 7. Any of the flags for a text hint, a header check
+// value, an extra field, a file name and a comment may be set. Needs 4 bytes; fewer give false.
+KESTRUMPLATFORM_EXPORT bool isGzipMemberStart(const uint8_t* data, size_t size);
+
+// The size of the gzip member header at `data`: the 10 fixed bytes and the extra field, file name,
+// comment and header check value its flags announce; 0 where no member starts or the header runs
+// past `size`.
+KESTRUMPLATFORM_EXPORT size_t gzipHeaderSize(const uint8_t* data, size_t size);
+
 }

@@ -1,5 +1,6 @@
 #include "InstallFixtures.hpp"
 #include "Legacy/H3CCampaignFixtures.hpp"
+#include "GzipMembers.hpp"
 #include "ToolProcess.hpp"
 
 #include "FileIOUtils.hpp"
@@ -310,6 +311,40 @@ TEST(MapConvertTool, RealCampaignsKeepEveryMember)
             convertTool(tmp, {"--input-h3c", input.string(), "--output-h3c", output.string(), "--tasks", "LoadH3C,SaveH3C"});
         ASSERT_EQ(saved.exitCode, 0) << saved.err;
         EXPECT_EQ(gzipMembers(readFile(output)), gzipMembers(readFile(input)));
+    }
+}
+
+// The real maps and campaigns packed again as the ordinary tools pack them, each member's header
+// carrying a file name: they read as well, and each round trip gives back what it read.
+TEST(MapConvertTool, RealFilesWhoseMembersCarryNamesRoundTrip)
+{
+    TempDir tmp;
+    for (const char* name : {"hota__Beware_of_Demons.h3m", "hota__Gold_Rush.h3m", "dydzio__HotA_Untitled.h3m"}) {
+        SCOPED_TRACE(name);
+        const std::string plain = gunzip(readFile(fs::path(ZR_TEST_DATA_DIR) / "maps" / name));
+        const fs::path    map   = tmp / name;
+        writeText(map, gzipMember(plain, GzipName, name));
+        const auto result = convertTool(tmp,
+            {"--input-h3m", map.string(), "--output-h3m", (tmp / "back.h3m").string(), "--dump-uncompressed", "1", "--tasks",
+                "H3MRoundTripJson"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        // The version-0 map differs only where players nobody plays keep noise.
+        EXPECT_THAT(result.out + result.err,
+            HasSubstr(std::string("Round-trip binary result: ")
+                + (std::string(name).starts_with("dydzio") ? "CONDITIONALLY PASSED" : "PASSED")));
+    }
+    for (const char* name : {"sodpack__Elemental_Conflict.h3c", "hotapack__H2Terror.h3c"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> members = gzipMembers(readFile(fs::path(ZR_TEST_DATA_DIR) / "campaigns" / name));
+        std::string                    file;
+        for (size_t i = 0; i < members.size(); ++i)
+            file += gzipMember(members[i], GzipName, "part" + std::to_string(i));
+        const fs::path input = tmp / name, output = tmp / ("out-" + std::string(name));
+        writeText(input, file);
+        const auto saved =
+            convertTool(tmp, {"--input-h3c", input.string(), "--output-h3c", output.string(), "--tasks", "LoadH3C,SaveH3C"});
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_EQ(gzipMembers(readFile(output)), members);
     }
 }
 

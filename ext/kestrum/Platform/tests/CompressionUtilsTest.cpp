@@ -1,5 +1,7 @@
 #include "CompressionUtils.hpp"
 
+#include "GzipMembers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -243,6 +245,55 @@ TEST(Compression, PackedMembersReadInZlib)
             }
         }
     }
+}
+
+// Members whose headers carry the optional fields other tools write (a file name above all) are
+// gzip members: recognised, their header sized, and read with and without the size known, as zlib
+// reads them. Reserved flag bits or another method are no member; a header cut inside a field has
+// no size.
+TEST(Compression, GzipMembersWithHeaderFields)
+{
+    using namespace Zarovia::Testing;
+    const std::string plain(3000, 'h');
+    const std::string name = "Untitled.h3m";
+    const struct Case {
+        uint8_t flags;
+        size_t  header;
+    } cases[] = {
+        {0, 10},
+        {GzipName, 10 + name.size() + 1},
+        {GzipText | GzipComment, 10 + 15},
+        {GzipExtra, 10 + 6},
+        {GzipHeaderCrc, 12},
+        {GzipText | GzipHeaderCrc | GzipExtra | GzipName | GzipComment, 10 + 6 + name.size() + 1 + 15 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.flags));
+        const std::string member = gzipMember(plain, c.flags, name);
+        const auto*       data   = reinterpret_cast<const uint8_t*>(member.data());
+        EXPECT_TRUE(isGzipMemberStart(data, member.size()));
+        EXPECT_EQ(gzipHeaderSize(data, member.size()), c.header);
+        EXPECT_EQ(gzipHeaderSize(data, c.header - 1), 0u);
+        ByteArrayHolder input;
+        input.ref().assign(member.begin(), member.end());
+        EXPECT_EQ(compressedMemberSize(data, member.size(), {Type::Gzip}), member.size());
+        for (const size_t hint : {size_t(0), plain.size()}) {
+            ByteArrayHolder read;
+            EXPECT_EQ(uncompressDataBuffer(input, read, {Type::Gzip}, hint), member.size());
+            EXPECT_EQ(std::string(read.ref().begin(), read.ref().end()), plain);
+        }
+        EXPECT_EQ(zlibInflated(input.ref(), Type::Gzip, plain.size()), std::vector<uint8_t>(plain.begin(), plain.end()));
+    }
+    // Reserved bit 5, reserved bit 7 beside the name flag, method 7, another identification byte.
+    for (const char* head : {"\x1F\x8B\x08\x20", "\x1F\x8B\x08\x88", "\x1F\x8B\x07\x00", "\x1F\x8C\x08\x00"}) {
+        std::string member = gzipMember(plain, 0);
+        member.replace(0, 4, head, 4);
+        const auto* data = reinterpret_cast<const uint8_t*>(member.data());
+        EXPECT_FALSE(isGzipMemberStart(data, member.size()));
+        EXPECT_EQ(gzipHeaderSize(data, member.size()), 0u);
+    }
+    const std::string member = gzipMember(plain, GzipName);
+    EXPECT_FALSE(isGzipMemberStart(reinterpret_cast<const uint8_t*>(member.data()), 3));
 }
 
 // With the inflated size known, members zlib makes at every level and strategy read to zlib's bytes

@@ -264,7 +264,7 @@ private:
     std::filesystem::path                m_outputFilename;
     std::set<uint64_t>                   m_ignoredOffsets;
     std::set<std::filesystem::path>      m_writtenFiles;   // written since the current round trip began
-    std::string                          m_damagedTrailer; // why the h3m read since the current task began has no intact trailer
+    std::string                          m_damagedTrailer; // why the h3m read since the current task began cannot come back whole
 };
 
 }

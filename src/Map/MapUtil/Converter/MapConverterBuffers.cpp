@@ -20,11 +20,9 @@ namespace Zarovia {
 
 namespace {
 
-constexpr uint8_t g_gzipSignature[4] = {0x1F, 0x8B, 0x08, 0x00};
-
 bool hasGzipSignature(const std::vector<uint8_t>& data, size_t pos)
 {
-    return data.size() - pos >= 4 && std::equal(g_gzipSignature, g_gzipSignature + 4, data.begin() + static_cast<ptrdiff_t>(pos));
+    return pos <= data.size() && Kestrum::isGzipMemberStart(data.data() + pos, data.size() - pos);
 }
 
 Kestrum::CompressionInfo gzipInfo()
@@ -213,7 +211,8 @@ void MapConverter::readBinaryBufferData()
 }
 
 // Members are found by inflating one after another: each ends where its trailer ends, and the
-// next starts there when the signature follows. Bytes after the last member stay in the last part.
+// next starts there when a member header follows (whatever optional fields its flags announce). Bytes after the last member stay
+// in the last part.
 void MapConverter::detectCompression()
 {
     m_buffer.m_compressedOffsets.clear();
@@ -386,7 +385,10 @@ void MapConverter::binaryDeserializeH3M()
 {
     requireState(m_buffer, BufferState::Uncompressed);
     readRecordBytes(m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3mMap.readBinary(stream); });
-    if (!m_h3mMap.trailerIntact() && m_damagedTrailer.empty()) {
+    // A short trailer is written back as short; bytes after the trailer are not kept.
+    if (m_h3mMap.m_missingTrailerBytes > 0)
+        m_logOutput << m_indent << "The map lacks " << m_h3mMap.m_missingTrailerBytes << " of the 124 trailer bytes\n";
+    if (m_h3mMap.m_bytesAfterTrailer > 0 && m_damagedTrailer.empty()) {
         m_damagedTrailer = "missing trailer bytes: " + std::to_string(m_h3mMap.m_missingTrailerBytes)
             + ", bytes after the trailer: " + std::to_string(m_h3mMap.m_bytesAfterTrailer);
     }
@@ -512,7 +514,7 @@ void MapConverter::checkBinaryInputOutputEquality()
     const std::string in  = Kestrum::readFileIntoBuffer(m_inputFilename);
     const std::string out = Kestrum::readFileIntoBuffer(m_outputFilename);
     m_logOutput << "(Input size=" << in.size() << ", Output size=" << out.size() << ")\n";
-    // A map whose trailer was cut or followed by more bytes cannot round-trip faithfully.
+    // A map whose trailer is followed by more bytes cannot round-trip faithfully.
     if (!m_damagedTrailer.empty()) {
         m_logOutput << "Input map has no intact trailer (" << m_damagedTrailer << ")\n"
                     << "Round-trip binary result: FAILED\n";

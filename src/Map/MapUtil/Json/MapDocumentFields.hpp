@@ -94,6 +94,9 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap::Config> {
             Field{"allowedDifficulties", &T::m_allowedDifficulties},
             Field{"unknown3", &T::m_unknown3},
             Field{"unknown4", &T::m_unknown4},
+            Field{"allowedHeroesCount", &T::m_allowedHeroesCount},
+            Field{"allowedArtifactsCount", &T::m_allowedArtifactsCount},
+            Field{"heroSettingsCount", &T::m_heroSettingsCount},
         };
     }
 };

@@ -289,7 +289,9 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     // Read offsets of bytes that carry no information; filled by the binary reader.
     std::set<int64_t> m_ignoredOffsets;
     // Filled by the binary reader: bytes of the 124-byte trailer that the file lacks, and bytes
-    // it holds after the trailer. A map read with either non-zero never writes back the same file.
+    // it holds after the trailer. The writer leaves out the missing bytes, so that a map read without
+    // its trailer goes back as it came (the JSON document keeps the count); the bytes after the
+    // trailer are not kept.
     int64_t m_missingTrailerBytes = 0;
     int64_t m_bytesAfterTrailer   = 0;
 

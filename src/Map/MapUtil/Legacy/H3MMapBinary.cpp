@@ -448,8 +448,11 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
         stream.readString(rumor.m_text);
     }
     if (features.m_customHeroData) {
-        if (features.m_customHeroDataSized && stream.readSize(1) != m_customHeroData.size())
-            throw std::runtime_error("heroCount check failed for HOTA header");
+        // A stored count sizes the hero settings and their extension, one entry each per hero.
+        if (features.m_customHeroDataSized) {
+            m_customHeroData.resize(stream.readSize(1));
+            m_customHeroDataExt.resize(m_customHeroData.size());
+        }
         for (auto& hero : m_customHeroData)
             hero.readBinary(stream);
     }
@@ -599,7 +602,7 @@ void H3MMap::writeBinary(ByteOrderDataStream& stream) const
     stream.writeSize(m_globalEvents.size());
     for (const auto& event : m_globalEvents)
         event.writeBinary(stream);
-    zeros(stream, static_cast<uint64_t>(s_trailerSize));
+    zeros(stream, static_cast<uint64_t>(s_trailerSize - std::clamp<int64_t>(m_missingTrailerBytes, 0, s_trailerSize)));
 }
 
 }

@@ -28,6 +28,16 @@ void requireLength(const std::string& key, size_t length, int64_t expected)
         fail(key, std::to_string(length) + " entries, the map's format needs " + std::to_string(expected));
 }
 
+// A list whose count the layout stores takes any length the 4-byte count holds; the others need the
+// format's count.
+void requireCount(const std::string& key, size_t length, int64_t expected, bool stored)
+{
+    if (!stored)
+        requireLength(key, length, expected);
+    else if (length > 0xFFFFFFFFu)
+        fail(key, std::to_string(length) + " entries, at most 4294967295 are stored");
+}
+
 // The body written over a stream with the map's features must read back into a new object of
 // the def's class and write the same bytes again.
 void checkBody(const H3MObject& object, const H3MObjectDef& def, const MapFormatFeatures& features, const std::string& key)
@@ -94,7 +104,7 @@ void H3MMap::checkFeatures() const
         requireLength(
             indexed("players", i) + ".allowedFactionsBitmask", m_players[i].m_allowedFactionsBitmask.size(), f.m_factionsCount);
 
-    requireLength("allowedHeroes", m_allowedHeroes.size(), f.m_heroesCount);
+    requireCount("allowedHeroes", m_allowedHeroes.size(), f.m_heroesCount, f.m_allowedHeroesSized);
     if (f.m_disposedHeroes) {
         if (m_disposedHeroes.size() > 255)
             fail("disposedHeroes", std::to_string(m_disposedHeroes.size()) + " entries, at most 255 are stored");
@@ -102,14 +112,14 @@ void H3MMap::checkFeatures() const
             requireLength(indexed("disposedHeroes", i) + ".players", m_disposedHeroes[i].m_players.size(), f.m_playersCount);
     }
     if (f.m_allowedArtifacts)
-        requireLength("allowedArtifacts", m_allowedArtifacts.size(), f.m_artifactsCount);
+        requireCount("allowedArtifacts", m_allowedArtifacts.size(), f.m_artifactsCount, f.m_allowedArtifactsSized);
     if (f.m_allowedSpells)
         requireLength("allowedSpells", m_allowedSpells.size(), f.m_spellsCount);
     if (f.m_allowedSecSkills)
         requireLength("allowedSecSkills", m_allowedSecSkills.size(), f.m_secondarySkillsCount);
 
     if (f.m_customHeroData) {
-        requireLength("customHeroData", m_customHeroData.size(), f.m_heroesCount);
+        requireCount("customHeroData", m_customHeroData.size(), f.m_heroesCount, f.m_customHeroDataSized);
         for (size_t i = 0; i < m_customHeroData.size(); ++i) {
             const H3MCustomHeroData& hero = m_customHeroData[i];
             const std::string        key  = indexed("customHeroData", i);
@@ -124,7 +134,8 @@ void H3MMap::checkFeatures() const
         }
     }
     if (f.m_customHeroDataExt)
-        requireLength("customHeroDataExt", m_customHeroDataExt.size(), f.m_heroesCount);
+        requireLength("customHeroDataExt", m_customHeroDataExt.size(),
+            f.m_customHeroDataSized ? static_cast<int64_t>(m_customHeroData.size()) : f.m_heroesCount);
 
     if (m_tiles.m_size <= 0 || m_tiles.m_size > 252)
         fail("tiles.size", "Invalid map size:" + std::to_string(m_tiles.m_size));
@@ -156,6 +167,8 @@ void H3MMap::checkFeatures() const
         requireLength(key + ".resourceSet.resourceAmount", event.m_resourceSet.m_resourceAmount.size(), f.m_resourcesCount);
         requireLength(key + ".players", event.m_players.size(), f.m_playersCount);
     }
+    if (m_missingTrailerBytes < 0 || m_missingTrailerBytes > 124)
+        fail("missingTrailerBytes", std::to_string(m_missingTrailerBytes) + ", the trailer has 124 bytes");
 }
 
 }

@@ -316,11 +316,8 @@ void MapQuest::readBinary(ByteOrderDataStream& stream)
         case Mission::WAIT_FOR_DAY_OR_BE_CLASS:
             stream >> m_dayClassDetermine;
             if (m_dayClassDetermine == 0) {
-                const uint32_t n = stream.readUInt32();
-                if (n != m_expectClasses.size())
-                    throw std::runtime_error("Inconsistent bit array size, expected:" + std::to_string(m_expectClasses.size())
-                        + ", found:" + std::to_string(n));
-                stream.readBitVector(m_expectClasses);
+                SizeWidthScope width(stream, 4);
+                readBitArray(stream, m_expectClasses, true, false);
             } else if (m_dayClassDetermine == 1) {
                 stream >> m_minimumDay;
             } else {
@@ -366,8 +363,8 @@ void MapQuest::writeBinary(ByteOrderDataStream& stream) const
                 throw std::runtime_error("unknown 10-Mission value:" + std::to_string(m_dayClassDetermine));
             stream << m_dayClassDetermine;
             if (m_dayClassDetermine == 0) {
-                stream << static_cast<uint32_t>(m_expectClasses.size());
-                stream.writeBitVector(m_expectClasses);
+                SizeWidthScope width(stream, 4);
+                writeBitArray(stream, m_expectClasses, true, false);
             } else {
                 stream << m_minimumDay;
             }

@@ -338,6 +338,7 @@ struct MetaInfo<Zarovia::H3MMap> {
             Field{"tiles", &T::m_tiles, FieldAlwaysWrite},
             Field{"objectDefs", &T::m_objectDefs, FieldAlwaysWrite},
             Field{"globalEvents", &T::m_globalEvents, FieldAlwaysWrite},
+            Field{"missingTrailerBytes", &T::m_missingTrailerBytes},
         };
     }
 };

@@ -114,10 +114,11 @@ void writeSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t
 void readBitArray(Kestrum::ByteOrderDataStream& stream, std::vector<uint8_t>& list, bool sizeStored, bool inverted)
 {
     if (sizeStored) {
-        const uint64_t size = stream.readSize(1);
-        if (size != list.size())
-            throw std::runtime_error(
-                "Inconsistent bit array size, expected:" + std::to_string(list.size()) + ", found:" + std::to_string(size));
+        // The stored size gives the length, bounded by the bytes its flags need.
+        const uint64_t size = stream.readSizeUnchecked();
+        if (size / 8 + (size % 8 != 0) > stream.getBuffer().remainingRead())
+            throw std::runtime_error("Got size that exceedes remaining buffer!");
+        list.assign(static_cast<size_t>(size), 0);
     }
     stream.readBitVector(list, inverted ? 1 : 0);
 }

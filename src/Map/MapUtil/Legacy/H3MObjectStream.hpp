@@ -29,8 +29,9 @@ ZRMAPUTIL_EXPORT void readSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t
 ZRMAPUTIL_EXPORT void writeSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t value);
 
 // A flag list of the list's present size, eight flags to a byte, least significant bit first; an
-// inverted list stores 1 - flag. With `sizeStored` a size prefix comes first and must equal the
-// list's size. Writing sets a bit when the entry differs from 0 (inverted: from 1).
+// inverted list stores 1 - flag. With `sizeStored` a size prefix comes first and gives the list its
+// length (the flags it needs must be left to read). Writing sets a bit when the entry differs from 0
+// (inverted: from 1).
 ZRMAPUTIL_EXPORT void readBitArray(
     Kestrum::ByteOrderDataStream& stream, std::vector<uint8_t>& list, bool sizeStored, bool inverted);
 ZRMAPUTIL_EXPORT void writeBitArray(

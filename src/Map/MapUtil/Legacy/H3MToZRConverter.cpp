@@ -582,6 +582,18 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
     config.m_allowedDifficulties = src.m_hotaVer.m_allowedDifficulties;
     config.m_unknown3            = static_cast<int32_t>(src.m_hotaVer.m_unknown3);
     config.m_unknown4            = static_cast<int32_t>(src.m_hotaVer.m_unknown4);
+    {
+        const MapFormatFeatures& features    = *src.m_features;
+        const auto               storedCount = [](bool stored, size_t size, int32_t formatCount) {
+            return stored && static_cast<int64_t>(size) != formatCount ? static_cast<uint32_t>(size) : 0u;
+        };
+        config.m_allowedHeroesCount =
+            storedCount(features.m_allowedHeroesSized, src.m_allowedHeroes.size(), features.m_heroesCount);
+        config.m_allowedArtifactsCount =
+            storedCount(features.m_allowedArtifactsSized, src.m_allowedArtifacts.size(), features.m_artifactsCount);
+        config.m_heroSettingsCount =
+            storedCount(features.m_customHeroDataSized, src.m_customHeroData.size(), features.m_heroesCount);
+    }
 
     // Conditions.
     {

@@ -12,7 +12,8 @@ enum class MapFormat : int32_t; // Model/ZRMap.hpp
 // id widths and which optional fields are present. A default set has every count 0, every
 // switch off and the widths 2.
 struct ZRMAPUTIL_EXPORT MapFormatFeatures {
-    // Counts.
+    // Counts. Where the layout stores a list's count (the sized switches below), the count is the one
+    // a new map is written with; a map read takes its stored count.
     int32_t m_factionsCount        = 0; // bits of a player's allowed factions
     int32_t m_artifactsCount       = 0; // allowed artifacts
     int32_t m_heroesCount          = 0; // allowed heroes, custom hero data and its extension

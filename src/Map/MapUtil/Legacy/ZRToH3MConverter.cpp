@@ -128,6 +128,22 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
     dest.updateFeatures();
     dest.prepareArrays();
     const MapFormatFeatures& features = *dest.m_features;
+    // The counts of the legacy map this one was read from, where its layout stores them.
+    const auto storedCount = [](uint32_t count, const char* key) {
+        constexpr uint32_t s_maxCount = 65536;
+        if (count > s_maxCount)
+            throw std::runtime_error(
+                "The map's " + std::string(key) + " is " + std::to_string(count) + ", at most " + std::to_string(s_maxCount));
+        return static_cast<size_t>(count);
+    };
+    if (features.m_allowedHeroesSized && config.m_allowedHeroesCount)
+        dest.m_allowedHeroes.resize(storedCount(config.m_allowedHeroesCount, "allowedHeroesCount"));
+    if (features.m_allowedArtifactsSized && config.m_allowedArtifactsCount)
+        dest.m_allowedArtifacts.resize(storedCount(config.m_allowedArtifactsCount, "allowedArtifactsCount"));
+    if (features.m_customHeroDataSized && config.m_heroSettingsCount) {
+        dest.m_customHeroData.resize(storedCount(config.m_heroSettingsCount, "heroSettingsCount"));
+        dest.m_customHeroDataExt.resize(dest.m_customHeroData.size());
+    }
 
     dest.m_hotaVer.m_allowSpecialWeeks   = config.m_allowSpecialWeeks ? 1 : 0;
     dest.m_hotaVer.m_roundLimit          = config.m_hasRoundLimit ? static_cast<uint32_t>(config.m_roundLimit) : s_h3mNone;

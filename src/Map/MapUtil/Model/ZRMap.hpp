@@ -97,6 +97,11 @@ struct ZRMAPUTIL_EXPORT ZRMap {
         std::vector<uint8_t> m_allowedDifficulties;
         uint32_t             m_unknown3 = 0;
         uint32_t             m_unknown4 = 0;
+        // The list counts a legacy map stored where they differ from its format's (0: the format's):
+        // allowed heroes, allowed artifacts, hero settings.
+        uint32_t m_allowedHeroesCount    = 0;
+        uint32_t m_allowedArtifactsCount = 0;
+        uint32_t m_heroSettingsCount     = 0;
 
         bool operator==(const Config&) const = default;
     };

@@ -2,6 +2,7 @@
 #include "Legacy/H3CCampaignFixtures.hpp"
 
 #include "CompressionUtils.hpp"
+#include "GzipMembers.hpp"
 #include "JsonUtils.hpp"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,37 @@ TEST(MapConverterBuffer, FindsMembersByInflatingThem)
     ZR_CONVERTER_STEP(rig.converter, compressRaw);
     ZR_CONVERTER_STEP(rig.converter, uncompressRaw);
     EXPECT_EQ(bytesOf(buffer.m_data), "new bytes");
+}
+
+// Members as other tools write them, a file name in the header above all, are members as well; a
+// flag byte with a reserved bit set begins no member.
+TEST(MapConverterBuffer, FindsMembersWhoseHeadersCarryNames)
+{
+    const std::string a = gzipMember("header part", GzipName, "camp.h3c"),
+                      b = gzipMember(std::string(3000, 'b'), GzipName | GzipHeaderCrc, "first.h3m"),
+                      c = gzipMember("third", GzipText | GzipExtra | GzipComment);
+    ConverterRig rig;
+    auto&        buffer = MapConverterPeer::buffer(rig.converter);
+    load(rig, a + b + c);
+    EXPECT_EQ(buffer.m_compressionMethod, Method::Gzip);
+    EXPECT_EQ(
+        buffer.m_compressedOffsets, (std::vector<uint64_t>{0, a.size(), a.size() + b.size(), a.size() + b.size() + c.size()}));
+    ZR_CONVERTER_STEP(rig.converter, uncompressRawParts);
+    ASSERT_EQ(buffer.m_parts.size(), 3u);
+    EXPECT_EQ(bytesOf(buffer.m_parts[0]), "header part");
+    EXPECT_EQ(bytesOf(buffer.m_parts[1]), std::string(3000, 'b'));
+    EXPECT_EQ(bytesOf(buffer.m_parts[2]), "third");
+
+    load(rig, b);
+    ZR_CONVERTER_STEP(rig.converter, uncompressRaw);
+    EXPECT_EQ(bytesOf(buffer.m_data), std::string(3000, 'b'));
+
+    std::string reserved = a;
+    reserved[3]          = char(GzipName | 0x20);
+    load(rig, reserved + b);
+    EXPECT_EQ(buffer.m_compressionMethod, Method::NoCompression);
+    load(rig, a + reserved);
+    EXPECT_EQ(buffer.m_compressedOffsets, (std::vector<uint64_t>{0, a.size() + reserved.size()}));
 }
 
 TEST(MapConverterBuffer, DamagedMemberIsAnError)

@@ -2,6 +2,7 @@
 #include "Legacy/H3CCampaignFixtures.hpp"
 #include "Legacy/H3MMapFixtures.hpp"
 
+#include "GzipMembers.hpp"
 #include "JsonUtils.hpp"
 
 #include <gtest/gtest.h>
@@ -49,15 +50,36 @@ std::vector<std::string> campaignMembers(const std::string& head, size_t scenari
     return result;
 }
 
-// The campaign file: the header member, then one member per scenario map.
-std::string campaignFile(const std::string& head, size_t scenarios)
+// The campaign file: the header member, then one member per scenario map. With `names` each member's
+// header carries a file name, as other tools write them.
+std::string campaignFile(const std::string& head, size_t scenarios, bool names = false)
 {
-    std::string s = gzip(head);
+    const auto member = [names](const std::string& bytes, const std::string& name) {
+        return names ? gzipMember(bytes, GzipName, name) : gzip(bytes);
+    };
+    std::string s = member(head, "camp.h3c");
     for (size_t i = 0; i < scenarios; ++i)
-        s += gzip(mapBytes(i));
+        s += member(mapBytes(i), "scenario" + std::to_string(i) + ".h3m");
     return s;
 }
 
+}
+
+TEST(MapConverterCampaign, MembersWithFileNamesLoad)
+{
+    ConverterRig           rig;
+    const std::string      head = header({"a.h3m", "b.h3m", "c.h3m"});
+    MapConverter::Settings settings;
+    settings.m_inputs.m_h3c.m_binary  = rig.write("camp.h3c", campaignFile(head, 3, true));
+    settings.m_outputs.m_h3c.m_binary = rig.dir / "out.h3c";
+    rig.converter.setSettings(settings);
+    rig.converter.run(Task::LoadH3C, 0);
+    const H3CCampaign& campaign = MapConverterPeer::campaign(rig.converter);
+    ASSERT_EQ(campaign.m_scenarios.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(bytesOf(campaign.m_scenarios[i].m_mapData), mapBytes(i)) << i;
+    rig.converter.run(Task::SaveH3C, 0);
+    EXPECT_EQ(gzipMembers(readBytes(settings.m_outputs.m_h3c.m_binary)), campaignMembers(head, 3));
 }
 
 TEST(MapConverterCampaign, LoadSaveAndFolder)

@@ -349,16 +349,20 @@ TEST(MapConverterTasks, SavingALoadedMapPacksItsTilesOnce)
     EXPECT_EQ(map.m_tileMap.get(3, 2, 0).m_riverType, RiverType::None);
 }
 
-// The h3m JSON round trip passes on a whole map and never passes when the input's trailer is
-// followed by more bytes, although the bytes written back agree with the map that was read.
-TEST(MapConverterTasks, H3MRoundTripJsonNeedsAnIntactTrailer)
+// The h3m JSON round trip passes on a whole map and on one without its trailer (written back
+// without it), and never passes when the input's trailer is followed by more bytes, although the
+// bytes written back agree with the map that was read.
+TEST(MapConverterTasks, H3MRoundTripJsonNeedsNoBytesAfterTheTrailer)
 {
     const auto bytes = writeMap(fixtureMap(MapFormat::SOD, 0));
-    for (const bool extra : {false, true}) {
+    for (const int change : {0, -116, 4}) {
+        const bool   extra = change > 0;
         ConverterRig rig;
         std::string  input(bytes.begin(), bytes.end());
         if (extra)
             input += "tail";
+        else
+            input.resize(input.size() - size_t(-change));
         MapConverter::Settings settings;
         settings.m_dumpUncompressedBuffers            = true;
         settings.m_inputs.m_h3m.m_binary              = rig.write("in.h3m", input);
@@ -371,6 +375,8 @@ TEST(MapConverterTasks, H3MRoundTripJsonNeedsAnIntactTrailer)
         if (!extra) {
             rig.converter.run(Task::H3MRoundTripJson, 0);
             EXPECT_NE(rig.log.str().find("Round-trip binary result: PASSED"), std::string::npos) << rig.log.str();
+            EXPECT_EQ(rig.log.str().find("The map lacks 116 of the 124 trailer bytes") != std::string::npos, change < 0);
+            EXPECT_EQ(readBytes(settings.m_outputs.m_h3m.m_uncompressedBinary), input);
         } else {
             EXPECT_THROW(rig.converter.run(Task::H3MRoundTripJson, 0), MapConverter::RoundTripException);
             EXPECT_NE(rig.log.str().find("Input map has no intact trailer (missing trailer bytes: 0, bytes after the "

@@ -449,7 +449,6 @@ TEST(H3MMapBinary, ReadFailuresNameTheProblemAndTheOffset)
         {"size -1", &sod, 5, 0xFFFFFFFFu, "Invalid map size:-1, offset=10"},
         {"size 253", &sod, 5, 253, "Invalid map size:253, offset=10"},
         {"rumors", &sod, find(sod, "RUMR") - 8, 0x7FFFFFFF, "Got size that exceedes remaining buffer!"},
-        {"stored hero count", &hota, find(hota, "MARK") + 4, 178, "heroCount check failed for HOTA header"},
         {"stored hero count size", &hota, find(hota, "MARK") + 4, 0xFFFFFFFFu, "Got size that exceedes remaining buffer!"},
         {"defs", &sod, sodEnd - 12, 0xFFFFFFFFu, "Object defs of 4294967295 entries needs"},
         {"objects", &hota, hotaEnd - 8, 0x10000000u, "Objects of 268435456 entries needs"},
@@ -473,15 +472,87 @@ TEST(H3MMapBinary, ReadFailuresNameTheProblemAndTheOffset)
     EXPECT_NE(readError(cut).find("Tile map of 18 entries needs 126 bytes"), std::string::npos) << readError(cut);
 }
 
-TEST(H3MMapBinary, SizedBitArraysMustMatchTheFormat)
+// Where the layout stores a count (HotA: the allowed heroes and artifacts, the hero settings with
+// their extension) the stored count sizes the list, whatever the format's own: a real version-0 map
+// holds 163 artifacts where another holds 161. Such a map writes back as read, through its JSON
+// document too; a layout without the count needs the format's.
+TEST(H3MMapBinary, StoredCountsSizeTheirLists)
 {
-    // HOTA3 before version 3: 178 heroes. Eight players nobody plays, no conditions, no teams.
+    struct Case {
+        const char* name;
+        MapFormat   format;
+        uint32_t    ver1;
+        size_t      heroes, artifacts, custom;
+    };
+    const Case cases[] = {
+        {"version 0, 163 artifacts", MapFormat::HOTA3, 0, 178, 163, 178},
+        {"version 4, fewer", MapFormat::HOTA3, 4, 170, 150, 160},
+        {"factory, more", MapFormat::HOTA1, 5, 200, 170, 203},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        H3MMap map = fixtureMap(c.format, c.ver1);
+        map.m_allowedHeroes.resize(c.heroes, 1);
+        map.m_allowedHeroes.back() = 0;
+        map.m_allowedArtifacts.resize(c.artifacts, 1);
+        map.m_allowedArtifacts.back() = 0;
+        map.m_customHeroData.resize(c.custom);
+        map.m_customHeroDataExt.resize(c.custom);
+        if (map.m_features->m_customHeroDataExt)
+            map.m_customHeroDataExt.back() = {7, 9};
+        const std::vector<uint8_t> bytes = writeMap(map);
+
+        H3MMap read;
+        ASSERT_NO_THROW(readMap(read, bytes));
+        EXPECT_EQ(read.m_allowedHeroes, map.m_allowedHeroes);
+        EXPECT_EQ(read.m_allowedArtifacts, map.m_allowedArtifacts);
+        EXPECT_EQ(read.m_customHeroData.size(), c.custom);
+        EXPECT_EQ(jsonOf(read), jsonOf(map));
+        EXPECT_EQ(writeMap(read), bytes);
+        H3MMap fromJson;
+        fromJson.fromJson(jsonOf(read));
+        EXPECT_EQ(writeMap(fromJson), bytes);
+    }
+
+    // The version-0 fixture stores 161 artifacts; with that count alone changed to 163 (the same 21
+    // flag bytes) the map reads.
+    std::vector<uint8_t> bytes = writeMap(markedMap(MapFormat::HOTA3, 0));
+    // Before the first rumor's name: its length, the rumor count, the skill and spell flags.
+    const size_t count = find(bytes, "RUMR") - 4 - 4 - 4 - 9 - 21 - 4;
+    ASSERT_EQ(bytes[count], 161);
+    bytes[count] = 163;
+    H3MMap read;
+    ASSERT_NO_THROW(readMap(read, bytes));
+    EXPECT_EQ(read.m_allowedArtifacts.size(), 163u);
+    EXPECT_EQ(writeMap(read), bytes);
+
+    // No count stored in SoD: the lengths are the format's.
+    for (const auto& change : std::vector<std::function<void(H3MMap&)>>{
+             [](H3MMap& m) { m.m_allowedHeroes.push_back(1); },
+             [](H3MMap& m) { m.m_allowedArtifacts.pop_back(); },
+             [](H3MMap& m) { m.m_customHeroData.pop_back(); },
+         }) {
+        H3MMap sod = fixtureMap(MapFormat::SOD, 3);
+        change(sod);
+        EXPECT_THROW(writeMap(sod), std::runtime_error);
+    }
+}
+
+// A stored count is bounded by the bytes its flags need: 1600 allowed heroes take the 200 bytes left,
+// 1601 need one more.
+TEST(H3MMapBinary, StoredCountsMustFitTheBytesLeft)
+{
+    // HOTA3 before version 3. Eight players nobody plays, no conditions, no teams.
     Bytes header = Bytes().u32(32).u32(1).u16(0).u8(1).u32(3).u8(0).str("").str("").u8(0).u8(0);
     for (int i = 0; i < 8; ++i)
         header.u8(0).u8(0).u8(0).u8(0).u16(0).u8(0).u8(0).u8(0).u8(255).u8(0).u32(0);
-    header.u8(255).u8(255).u8(0).u32(179).zeros(200);
-    EXPECT_NE(readError(header.m_bytes).find("Inconsistent bit array size, expected:178, found:179"), std::string::npos)
-        << readError(header.m_bytes);
+    header.u8(255).u8(255).u8(0);
+    const std::string exceeds = "Got size that exceedes remaining buffer!";
+    for (const uint32_t count : {1600u, 1601u, 0xFFFFFFFFu}) {
+        Bytes bytes = header;
+        bytes.u32(count).zeros(200);
+        EXPECT_EQ(readError(bytes.m_bytes).find(exceeds) != std::string::npos, count != 1600u) << readError(bytes.m_bytes);
+    }
 }
 
 TEST(H3MMapBinary, DefnumOutOfRange)
@@ -536,7 +607,13 @@ TEST(H3MMapBinary, TrailerCutShortOrFollowedByBytes)
         EXPECT_EQ(map.m_missingTrailerBytes, c.missing);
         EXPECT_EQ(map.m_bytesAfterTrailer, c.after);
         EXPECT_EQ(map.trailerIntact(), c.change == 0);
-        EXPECT_EQ(writeMap(map), bytes);
+        // A short trailer goes back as short, through the JSON document too; bytes after it are
+        // not kept.
+        const std::vector<uint8_t> expected = c.change < 0 ? file : bytes;
+        EXPECT_EQ(writeMap(map), expected);
+        H3MMap fromJson;
+        fromJson.fromJson(jsonOf(map));
+        EXPECT_EQ(writeMap(fromJson), expected);
     }
     std::vector<uint8_t> intoEvents(bytes.begin(), bytes.end() - 125);
     EXPECT_NE(readError(intoEvents).find("EOF read buffer"), std::string::npos);
@@ -555,16 +632,14 @@ TEST(H3MMapBinary, WriteRefusesARecordThatDoesNotFitItsFormat)
         {"hotaVer.allowedDifficulties", [](H3MMap& m) { m.m_hotaVer.m_allowedDifficulties.resize(9); }},
         {"players", [](H3MMap& m) { m.m_players.pop_back(); }},
         {"players[3].allowedFactionsBitmask", [](H3MMap& m) { m.m_players[3].m_allowedFactionsBitmask.resize(17); }},
-        {"allowedHeroes", [](H3MMap& m) { m.m_allowedHeroes.resize(3); }},
         {"disposedHeroes", [](H3MMap& m) { m.m_disposedHeroes.resize(256, m.m_disposedHeroes[0]); }},
         {"disposedHeroes[0].players", [](H3MMap& m) { m.m_disposedHeroes[0].m_players.clear(); }},
-        {"allowedArtifacts", [](H3MMap& m) { m.m_allowedArtifacts.pop_back(); }},
         {"allowedSpells", [](H3MMap& m) { m.m_allowedSpells.clear(); }},
         {"allowedSecSkills", [](H3MMap& m) { m.m_allowedSecSkills.push_back(0); }},
-        {"customHeroData", [](H3MMap& m) { m.m_customHeroData.pop_back(); }},
         {"customHeroData[0].spellSet.spells", [](H3MMap& m) { m.m_customHeroData[0].m_spellSet.m_spells.resize(71); }},
         {"customHeroData[0].artSet.mainSlots", [](H3MMap& m) { m.m_customHeroData[0].m_artSet.m_mainSlots.resize(3); }},
         {"customHeroDataExt", [](H3MMap& m) { m.m_customHeroDataExt.clear(); }},
+        {"missingTrailerBytes", [](H3MMap& m) { m.m_missingTrailerBytes = 125; }},
         {"tiles.size", [](H3MMap& m) { m.m_tiles.m_size = 253; }},
         {"tiles.tiles", [](H3MMap& m) { m.m_tiles.m_tiles.pop_back(); }},
         {"objectDefs[1].blockMask", [](H3MMap& m) { m.m_objectDefs[1].m_blockMask.resize(8); }},
@@ -645,4 +720,18 @@ TEST(H3MMapBinary, DISABLED_WriteFuzzSeeds)
     const std::vector<uint8_t> bytes = writeMap(wog);
     std::ofstream(root / "H3MBinaryFuzz" / "WOG-wide-ids.h3m", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    // A version-0 map storing 163 artifacts, and a map 116 bytes short of its trailer.
+    H3MMap v0 = fixtureMap(MapFormat::HOTA3, 0, 2);
+    v0.m_allowedArtifacts.resize(163, 1);
+    const std::vector<uint8_t> v0Bytes = writeMap(v0);
+    std::ofstream(root / "H3MBinaryFuzz" / "HOTA3v0-163-artifacts.h3m", std::ios::binary)
+        .write(reinterpret_cast<const char*>(v0Bytes.data()), static_cast<std::streamsize>(v0Bytes.size()));
+    std::vector<uint8_t> cut = writeMap(fixtureMap(MapFormat::SOD, 3, 2));
+    cut.resize(cut.size() - 116);
+    std::ofstream(root / "H3MBinaryFuzz" / "SOD-no-trailer.h3m", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    H3MMap shortTrailer;
+    readMap(shortTrailer, cut);
+    std::ofstream(root / "H3MJsonFuzz" / "SOD-no-trailer.json") << Kestrum::writeJsonToBuffer(jsonOf(shortTrailer), false);
 }

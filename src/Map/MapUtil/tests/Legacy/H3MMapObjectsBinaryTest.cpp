@@ -60,6 +60,9 @@ std::vector<BodyCase> Zarovia::Testing::bodyCases()
     add("quest hero", SOD, 215, 0, Bytes().u8(8).u8(12).add(questTail()));
     add("quest player", SOD, 215, 0, Bytes().u8(9).u8(3).add(questTail()));
     add("quest classes", HOTA3, 215, 0, Bytes().u8(10).u32(0).u32(20).u8(0x05).u8(0x80).u8(0x0F).add(questTail()));
+    // The stored class count sizes the flags, whatever the format's faction count.
+    add("quest classes, fewer", SOD, 215, 0, Bytes().u8(10).u32(0).u32(16).u8(0x05).u8(0x80).add(questTail()));
+    add("quest classes, more", HOTA3, 215, 0, Bytes().u8(10).u32(0).u32(24).u8(0x05).u8(0x80).u8(0x0F).add(questTail()));
     add("quest day", HOTA3, 215, 0, Bytes().u8(10).u32(1).u32(0xFFFFFFFBu).add(questTail()));
 
     add("witch hut", ROE, 113, 0, Bytes());
@@ -656,8 +659,8 @@ TEST(MapObjectBinary, ReadFailures)
     const Case cases[] = {
         {"mission above 10", &SOD, 215, 0, Bytes().u8(11), "unknown Mission value:11"},
         {"day or class kind", &SOD, 215, 0, Bytes().u8(10).u32(2), "unknown 10-Mission value:2"},
-        {"class flag count", &SOD, 215, 0, Bytes().u8(10).u32(0).u32(16).zeros(3).add(questTail()),
-            "Inconsistent bit array size, expected:18, found:16"},
+        {"class flag count", &SOD, 215, 0, Bytes().u8(10).u32(0).u32(8 * 12 + 1).zeros(12),
+            "Got size that exceedes remaining buffer!"},
         {"seer reward type", &SOD, 83, 0, Bytes().u8(0).u8(11).zeros(2), "Unknown seer hut reward"},
         // Counts larger than the bytes left fail before anything is sized.
         {"bank artifacts", &HOTA3, 16, 0, Bytes().u32(1).u8(0).u32(3).u32(1).u32(2).zeros(3),

@@ -922,6 +922,39 @@ TEST(ObjectDefRegistry, LegacyNamesAndMasks)
 
 // With teams in use every legacy player has a team below the count, listed or not, so the map
 // converts back and forth to the same teams.
+// The counts a HotA layout stores travel through the native map where they differ from the
+// format's (a version-0 map of 163 artifacts where the format gives 161); the others stay unset.
+TEST(LegacyMapConversion, StoredListCountsComeBack)
+{
+    for (const uint32_t artifacts : {0u, 163u}) {
+        SCOPED_TRACE(artifacts);
+        ZRMap src                            = makeNativeMap();
+        src.m_format                         = MapFormat::HOTA3;
+        src.m_config.m_hotaVersion.m_ver1    = 0;
+        src.m_config.m_allowedArtifactsCount = artifacts;
+        src.m_config.m_allowedHeroesCount    = artifacts ? 181 : 0;
+        src.m_config.m_heroSettingsCount     = artifacts ? 176 : 0;
+        H3MMap legacy;
+        convertZRToH3M(src, legacy);
+        EXPECT_EQ(legacy.m_allowedArtifacts.size(), artifacts ? 163u : 161u);
+        EXPECT_EQ(legacy.m_allowedHeroes.size(), artifacts ? 181u : 178u);
+        EXPECT_EQ(legacy.m_customHeroData.size(), artifacts ? 176u : 178u);
+
+        ZRMap back;
+        back.m_database = db();
+        {
+            LogCapture quiet;
+            convertH3MToZR(legacy, back);
+        }
+        EXPECT_EQ(back.m_config, src.m_config);
+    }
+    ZRMap src                            = makeNativeMap();
+    src.m_format                         = MapFormat::HOTA3;
+    src.m_config.m_allowedArtifactsCount = 70000;
+    H3MMap legacy;
+    EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }), "The map's allowedArtifactsCount is 70000, at most 65536");
+}
+
 TEST(LegacyMapConversion, TeamsOfPlayersTheMapDoesNotList)
 {
     ZRMap src = makeNativeMap();
