@@ -298,9 +298,12 @@ void ZRTemplateProcessor::runTownsPlacement()
             zone.m_townArea.insert(footprint.m_outerEdge);
         }
 
-        // Objects and segments stay off the towns.
+        // Objects and segments stay off the towns, and so do obstacles where a small zone's town
+        // reaches into its border bands.
         zone.m_usableArea.m_innerArea.erase(zone.m_occupiedTiles);
         zone.m_usableArea.makeEdgeFromInnerArea();
+        zone.m_needBeBlocked.erase(zone.m_occupiedTiles);
+        zone.m_tentativeBlocked.erase(zone.m_occupiedTiles);
 
         const int      townsLevel = static_cast<int>(Road::Towns);
         const RoadType roadType   = zone.m_roadLevelTypes[townsLevel];
@@ -310,6 +313,8 @@ void ZRTemplateProcessor::runTownsPlacement()
                 throw std::runtime_error(
                     "Town entrance " + e->toPrintableString() + " of zone '" + zone.m_id + "' has no tile below it");
             zone.m_roadNodes.setLevel(b, townsLevel);
+            zone.m_needBeBlocked.erase(b);
+            zone.m_tentativeBlocked.erase(b);
             zone.m_roads.setLevel(e, static_cast<int>(roadType));
             zone.m_roads.setLevel(b, static_cast<int>(roadType));
             zone.m_fixedRoads.insert(e);

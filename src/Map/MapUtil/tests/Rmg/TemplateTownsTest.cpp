@@ -191,6 +191,24 @@ TEST(TemplateTowns, TownMovesOffAnExitRoad)
     EXPECT_FALSE(f.zone().m_occupiedTiles.contains(f.at(4, 1)));
 }
 
+TEST(TemplateTowns, TownLeavesTheBorderBands)
+{
+    // In a zone all of whose tiles lie in its border bands no obstacle may cover the town or the
+    // road below its entrance.
+    StageFixture f;
+    f.make(9, 7);
+    f.addTown(0, "town");
+    f.zone().m_needBeBlocked    = f.zone().m_area.m_innerArea;
+    f.zone().m_tentativeBlocked = f.zone().m_area.m_innerArea;
+    f.runTowns();
+    MapTileRegion town = f.zone().m_occupiedTiles;
+    town.insert(f.at(4, 4));
+    EXPECT_EQ(town.size(), 16u);
+    EXPECT_TRUE(f.zone().m_needBeBlocked.intersectWith(town).empty());
+    EXPECT_TRUE(f.zone().m_tentativeBlocked.intersectWith(town).empty());
+    EXPECT_EQ(f.zone().m_needBeBlocked.size(), 63u - 16u);
+}
+
 TEST(TemplateTowns, ThreeTownsDrawThreeSeedsAlsoWithAConnectionHint)
 {
     StageFixture f;
