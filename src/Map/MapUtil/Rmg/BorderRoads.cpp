@@ -110,13 +110,18 @@ std::vector<GuardRequest> placeBorderRoads(const StageContext& context, std::vec
         TileZone* from = lookupZone(zonesById, connection.m_from);
         TileZone* to   = lookupZone(zonesById, connection.m_to);
 
-        MapTileRegion strip = borders[makeZonePair(from, to)];
-        if (strip.empty())
+        const MapTileRegion& whole = borders[makeZonePair(from, to)];
+        if (whole.empty())
             throw std::runtime_error("No border between '" + connection.m_from + "' and '" + connection.m_to + "'");
+        MapTileRegion  strip = whole;
+        MapTileRegion  crossed;
         const MapTile* centroid = strip.makeCentroid(true);
 
         for (const auto& [pathId, path] : connection.m_paths) {
-            // A radius of an earlier path may have taken the whole strip.
+            // Where the radius of an earlier path took the whole of a short border, the path crosses
+            // beside the earlier crossings.
+            if (strip.empty())
+                strip = whole.diffWith(crossed);
             if (strip.empty())
                 throw std::runtime_error(
                     "Zone '" + connection.m_from + "' has no border left to '" + connection.m_to + "' for path '" + pathId + "'");
@@ -142,6 +147,8 @@ std::vector<GuardRequest> placeBorderRoads(const StageContext& context, std::vec
 
             MapTile* fromSide = crossingIsFrom ? crossing : neighbour;
             MapTile* toSide   = crossingIsFrom ? neighbour : crossing;
+            crossed.insert(fromSide);
+            crossed.insert(toSide);
             placeConnectionExit(path, pathId, fromSide);
             placeConnectionExit(path, pathId, toSide);
 

@@ -56,10 +56,11 @@ void makeSegments(const StageContext&, TileZone& zone)
 {
     Kestrum::ProfilerScope scope("makeSegments", true);
 
+    // A zone whose town takes all of its usable area has no segments, only its roads.
     const MapTileRegion& usable = zone.m_usableArea.m_innerArea;
     auto                 parts =
         usable.empty() ? std::vector<MapTileRegion>{} : usable.splitByMaxArea(size_t(zone.m_rngZone.m_segmentAreaSize), 30);
-    if (parts.empty())
+    if (parts.empty() && !usable.empty())
         throw std::runtime_error("No segments in tile zone!");
     setSegments(zone, MapTileRegionWithEdge::makeEdgeList(parts));
 
@@ -126,29 +127,51 @@ void makeSegments(const StageContext&, TileZone& zone)
 
     auto roadParts = zone.m_roadRegion.splitByFloodFill(true, nullptr);
     if (roadParts.size() > 1) {
+        // The main part holds a road node where any part does: in a small zone a lone net tile can be
+        // as large as every part that has one.
+        auto   hasNode   = [&](const MapTileRegion& part) { return !part.intersectWith(zone.m_roadNodes.m_all).empty(); };
         size_t mainIndex = 0;
-        for (size_t i = 1; i < roadParts.size(); ++i)
-            if (roadParts[i].size() > roadParts[mainIndex].size())
+        for (size_t i = 1; i < roadParts.size(); ++i) {
+            const bool better = hasNode(roadParts[i]) != hasNode(roadParts[mainIndex])
+                ? hasNode(roadParts[i])
+                : roadParts[i].size() > roadParts[mainIndex].size();
+            if (better)
                 mainIndex = i;
+        }
         const MapTileRegion& mainPart = roadParts[mainIndex];
+        // Where a town cuts the usable area apart, the path may cross the zone's tiles that no town
+        // stands on and that obstacles need not cover; those it takes are kept free of obstacles.
+        MapTileRegion bypass = zone.m_area.m_innerArea.diffWith(zone.m_occupiedTiles).diffWith(zone.m_needBeBlocked);
         for (size_t i = 0; i < roadParts.size(); ++i) {
             const MapTileRegion& part = roadParts[i];
-            if (i == mainIndex || (part.size() <= 2 && part.intersectWith(zone.m_roadNodes.m_all).empty()))
+            if (i == mainIndex || (part.size() <= 2 && !hasNode(part)))
                 continue;
-            MapTile*       c  = part.makeCentroid(false);
-            MapTile*       t1 = closestTile(mainPart, c);
-            MapTile*       t2 = closestTile(part, t1);
-            AstarGenerator astar(true);
-            astar.m_region = usable;
-            astar.m_region.insert(t1);
-            astar.m_region.insert(t2);
-            astar.m_from = t2;
-            astar.m_to   = t1;
-            auto path    = astar.solve();
-            if (!astar.m_found) {
-                Kestrum::Logger(Kestrum::LogLevel::Warning) << "zone '" << zone.m_id << "': no road region path from "
-                                                            << t2->toPrintableString() << " to " << t1->toPrintableString();
-                continue;
+            MapTile* c  = part.makeCentroid(false);
+            MapTile* t1 = closestTile(mainPart, c);
+            MapTile* t2 = closestTile(part, t1);
+
+            auto solve = [&](const MapTileRegion& region, FlatSetUnsortedList<MapTile*>& path) {
+                AstarGenerator astar(true);
+                astar.m_region = region;
+                astar.m_region.insert(t1);
+                astar.m_region.insert(t2);
+                astar.m_from = t2;
+                astar.m_to   = t1;
+                path         = astar.solve();
+                return astar.m_found;
+            };
+            FlatSetUnsortedList<MapTile*> path;
+            if (!solve(usable, path)) {
+                if (!solve(bypass, path)) {
+                    Kestrum::Logger(Kestrum::LogLevel::Warning) << "zone '" << zone.m_id << "': no road region path from "
+                                                                << t2->toPrintableString() << " to " << t1->toPrintableString();
+                    continue;
+                }
+                // The path's tiles become open ground, so that the heat map reaches past the town.
+                const MapTileRegion opened = MapTileRegion(path).diffWith(usable).diffWith(zone.m_roadNodes.m_all);
+                zone.m_tentativeBlocked.erase(opened);
+                zone.m_usableArea.m_innerArea.insert(opened);
+                zone.m_usableArea.makeEdgeFromInnerArea();
             }
             zone.m_roadRegion.insert(path);
         }

@@ -24,6 +24,15 @@ void ZRTemplateProcessor::runRewards()
     for (TileZone& zone : m_tileZones) {
         if (zone.m_rngZone.m_scoreTargets.empty() || isFilteredOut(zone))
             continue;
+        // A zone whose town and roads take all of its open ground takes no objects.
+        if (zone.m_segments.empty() || zone.m_spaceHeat.m_all.empty()) {
+            const GeneratedObjectList objects =
+                generator.generate(zone.m_rngZone, zone.m_rewardsFaction, zone.m_dwellingFaction, zone.m_terrain);
+            for (const GeneratedZoneObject& object : objects.m_objects)
+                m_logOutput << placement.m_indent << "Left out the object= id=" << object.m_object->getId()
+                            << ", heat=" << object.m_heat << ": zone '" << zone.m_id << "' has no open ground\n";
+            continue;
+        }
         RewardPlacementContext prepared = buildRewardPlacementContext(zone);
         prepared.m_heatLimit            = m_stopAfterHeat;
 

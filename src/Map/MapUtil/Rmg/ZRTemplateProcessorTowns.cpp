@@ -37,6 +37,45 @@ Core::LibraryUnitConstPtr garrisonUnit(Core::LibraryFactionConstPtr faction, con
     return nullptr;
 }
 
+// Whether a town entered at e stands on the zone's own tiles, with the tile below its entrance,
+// and covers no exit road of a connection.
+bool townFits(const TileZone& zone, MapTile* e)
+{
+    auto free = [&](MapTile* tile) {
+        return tile && zone.m_area.m_innerArea.contains(tile) && !zone.m_roads.m_all.contains(tile);
+    };
+    if (!free(e->m_neighbourB))
+        return false;
+    for (int dy = -2; dy <= 0; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (!free(e->neighbourByOffset(ZRPos(dx, dy, 0))))
+                return false;
+    return true;
+}
+
+// The town tile wanted, or where a small zone's town there would cover an exit road, the nearest
+// tile of the usable area, then of the zone, where it fits (the first on ties); the wanted tile
+// when none does.
+MapTile* townTileNear(const TileZone& zone, MapTile* wanted)
+{
+    if (townFits(zone, wanted))
+        return wanted;
+    for (const MapTileRegion* area : {&zone.m_usableArea.m_innerArea, &zone.m_area.m_innerArea}) {
+        MapTile* best     = nullptr;
+        int64_t  bestDist = 0;
+        for (MapTile* tile : *area) {
+            const int64_t d = posDistance(tile->m_pos, wanted->m_pos, 100);
+            if ((!best || d < bestDist) && townFits(zone, tile)) {
+                best     = tile;
+                bestDist = d;
+            }
+        }
+        if (best)
+            return best;
+    }
+    return wanted;
+}
+
 }
 
 std::optional<int32_t> possibleUnitCount(const Core::LibraryUnit& unit, int64_t total)
@@ -165,7 +204,7 @@ void ZRTemplateProcessor::runTownsPlacement()
 
         if (n == 1) {
             if (!slots[0])
-                slots[0] = zone.m_centroid;
+                slots[0] = townTileNear(zone, zone.m_centroid);
         } else {
             const MapTileRegion& area = zone.m_usableArea.m_innerArea;
             if (area.size() < n)
@@ -193,7 +232,7 @@ void ZRTemplateProcessor::runTownsPlacement()
             const std::vector<MapTileRegion> parts = area.splitByKExt(settings, 100);
             for (size_t j = 0; j < n; ++j) {
                 if (!slots[j] && j < parts.size())
-                    slots[j] = parts[j].makeCentroid(true);
+                    slots[j] = townTileNear(zone, parts[j].makeCentroid(true));
             }
         }
 
@@ -259,9 +298,12 @@ void ZRTemplateProcessor::runTownsPlacement()
             zone.m_townArea.insert(footprint.m_outerEdge);
         }
 
-        // Objects and segments stay off the towns.
+        // Objects and segments stay off the towns, and so do obstacles where a small zone's town
+        // reaches into its border bands.
         zone.m_usableArea.m_innerArea.erase(zone.m_occupiedTiles);
         zone.m_usableArea.makeEdgeFromInnerArea();
+        zone.m_needBeBlocked.erase(zone.m_occupiedTiles);
+        zone.m_tentativeBlocked.erase(zone.m_occupiedTiles);
 
         const int      townsLevel = static_cast<int>(Road::Towns);
         const RoadType roadType   = zone.m_roadLevelTypes[townsLevel];
@@ -271,6 +313,8 @@ void ZRTemplateProcessor::runTownsPlacement()
                 throw std::runtime_error(
                     "Town entrance " + e->toPrintableString() + " of zone '" + zone.m_id + "' has no tile below it");
             zone.m_roadNodes.setLevel(b, townsLevel);
+            zone.m_needBeBlocked.erase(b);
+            zone.m_tentativeBlocked.erase(b);
             zone.m_roads.setLevel(e, static_cast<int>(roadType));
             zone.m_roads.setLevel(b, static_cast<int>(roadType));
             zone.m_fixedRoads.insert(e);

@@ -136,16 +136,15 @@ TEST(BorderRoads, BandsLaneAndGuard)
 TEST(BorderRoads, LaterPathsCrossOutsideTheRadius)
 {
     struct Case {
-        int         radius;
-        ZRPos       second; // the second path's crossing
-        std::string error;
+        int   radius;
+        ZRPos second; // the second path's crossing
     };
     const Case cases[] = {
-        {0, ZRPos(5, 2, 0), ""},
+        {0, ZRPos(5, 2, 0)},
         // (5, 0) and (5, 4) are equally near the centroid (5, 2): tile order decides.
-        {2, ZRPos(5, 0, 0), ""},
-        // The first path's radius takes the whole strip.
-        {7, ZRPos(), "Zone 'a' has no border left to 'b' for path 'q'"},
+        {2, ZRPos(5, 0, 0)},
+        // The first path's radius takes the whole strip: the second crosses beside the first.
+        {7, ZRPos(5, 1, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
@@ -153,10 +152,7 @@ TEST(BorderRoads, LaterPathsCrossOutsideTheRadius)
         f.addPath("a", "b", "p", c.radius);
         // Only a mirror guard still asks for a guard, of value 0.
         f.addPath("a", "b", "q", c.radius).m_mirrorGuard = "p";
-        if (!c.error.empty()) {
-            EXPECT_EQ(f.error(), c.error);
-            continue;
-        }
+
         const auto guards = f.run();
         ASSERT_EQ(guards.size(), 1u);
         EXPECT_EQ(guards[0].m_id, "q");

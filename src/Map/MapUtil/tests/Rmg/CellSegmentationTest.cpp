@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace Zarovia {
 namespace {
 
@@ -89,15 +87,99 @@ TEST(CellSegmentation, TwoSegmentsMakeBorderJunctions)
     EXPECT_TRUE(f.zone.m_segmentsArea.intersectWith(f.zone.m_roads.m_all).empty());
 }
 
-TEST(CellSegmentation, Errors)
+TEST(CellSegmentation, MainPartHoldsARoadNode)
 {
-    SegmentFixture f(4, 4, "", 100);
-    try {
-        makeSegments({}, f.zone);
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "No segments in tile zone!");
-    }
+    // The spike above the right block is a lone net tile, first in tile order and as large as
+    // each node; the nodes of the left block are joined to each other, not to it.
+    SegmentFixture f(15, 9,
+        "..............."
+        "..............."
+        "..............."
+        "...........O..."
+        "...OOOO...OOOO."
+        "...OOOO...OOOO."
+        "...OOOO...OOOO."
+        "..............."
+        "...............",
+        100);
+    f.zone.m_roadNodes.setLevel(f.grid.at(2, 5), int(Road::Exits));
+    f.zone.m_roadNodes.setLevel(f.grid.at(4, 5), int(Road::Towns));
+    makeSegments({}, f.zone);
+    EXPECT_EQ(f.grid.text(f.zone.m_roadRegion),
+        "..............."
+        "..............."
+        "..............."
+        "...........O..."
+        "..............."
+        "..OOO.........."
+        "..............."
+        "..............."
+        "...............");
+}
+
+TEST(CellSegmentation, PathAroundATownOpensTheBand)
+{
+    // A town cuts the usable area in two; the join runs through the band that obstacles may
+    // cover (the top row), never through the town or the band that they must cover (the bottom row).
+    SegmentFixture f(9, 5,
+        "........."
+        "OOO...OOO"
+        "OOO...OOO"
+        "OOO...OOO"
+        ".........",
+        100);
+    f.zone.m_area.m_innerArea = f.grid.region(std::string(45, 'O'));
+
+    f.zone.m_occupiedTiles = f.grid.region("........."
+                                           "...OOO..."
+                                           "...OOO..."
+                                           "...OOO..."
+                                           ".........");
+
+    f.zone.m_tentativeBlocked = f.grid.region("OOOOOOOOO"
+                                              "........."
+                                              "........."
+                                              "........."
+                                              ".........");
+
+    f.zone.m_needBeBlocked = f.grid.region("........."
+                                           "........."
+                                           "........."
+                                           "........."
+                                           "OOOOOOOOO");
+
+    const MapTileRegion usable = f.zone.m_usableArea.m_innerArea;
+    f.zone.m_roadNodes.setLevel(f.grid.at(1, 2), int(Road::Towns));
+    f.zone.m_roadNodes.setLevel(f.grid.at(7, 2), int(Road::Exits));
+    makeSegments({}, f.zone);
+
+    const MapTileRegion& road = f.zone.m_roadRegion;
+    EXPECT_EQ(road.splitByFloodFill(true, nullptr).size(), 1u);
+    EXPECT_TRUE(road.intersectWith(f.zone.m_occupiedTiles).empty());
+    EXPECT_TRUE(road.intersectWith(f.zone.m_needBeBlocked).empty());
+    // The band tiles the path takes become usable, so that the heat map reaches past the town.
+    const MapTileRegion opened = road.diffWith(usable);
+    EXPECT_FALSE(opened.empty());
+    EXPECT_EQ(f.zone.m_usableArea.m_innerArea, usable.unionWith(opened));
+    EXPECT_TRUE(f.zone.m_tentativeBlocked.intersectWith(opened).empty());
+}
+
+TEST(CellSegmentation, ZoneWithoutUsableAreaHasOnlyRoads)
+{
+    // The town takes the whole usable area: no segments, and the nodes are joined around it.
+    SegmentFixture f(5, 3, "", 100);
+    f.zone.m_area.m_innerArea = f.grid.region(std::string(15, 'O'));
+
+    f.zone.m_occupiedTiles = f.grid.region("....."
+                                           ".OOO."
+                                           ".....");
+
+    f.zone.m_roadNodes.setLevel(f.grid.at(0, 1), int(Road::Exits));
+    f.zone.m_roadNodes.setLevel(f.grid.at(4, 1), int(Road::Exits));
+    makeSegments({}, f.zone);
+    EXPECT_TRUE(f.zone.m_segments.empty());
+    EXPECT_EQ(f.zone.m_roadRegion.splitByFloodFill(true, nullptr).size(), 1u);
+    EXPECT_TRUE(f.zone.m_roadRegion.intersectWith(f.zone.m_occupiedTiles).empty());
 }
 
 TEST(CellSegmentation, UnreachablePartIsNotJoined)

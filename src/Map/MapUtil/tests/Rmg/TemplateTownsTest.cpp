@@ -175,6 +175,40 @@ TEST(TemplateTowns, OneTownStandsOnTheCentroidWithoutDraws)
     EXPECT_EQ(zone.m_roads.getLevel(f.at(4, 4)), int(RoadType::Gravel));
 }
 
+TEST(TemplateTowns, TownMovesOffAnExitRoad)
+{
+    // An exit road comes down to (4, 1), under the town that the centroid (4, 3) would take: the
+    // town takes the nearest tile where it covers no road, one row lower.
+    StageFixture f;
+    f.make(9, 7);
+    f.addTown(0, "town");
+    f.zone().m_roads.setLevel(f.at(4, 0), int(RoadType::Dirt));
+    f.zone().m_roads.setLevel(f.at(4, 1), int(RoadType::Dirt));
+    f.runTowns();
+    ASSERT_EQ(f.map.m_towns.size(), 1u);
+    EXPECT_EQ(f.map.m_towns[0].m_pos, ZRPos(6, 4, 0));
+    EXPECT_EQ(Testing::positions(f.zone().m_roadNodes.m_all), Testing::xy({{4, 5}}));
+    EXPECT_FALSE(f.zone().m_occupiedTiles.contains(f.at(4, 1)));
+}
+
+TEST(TemplateTowns, TownLeavesTheBorderBands)
+{
+    // In a zone all of whose tiles lie in its border bands no obstacle may cover the town or the
+    // road below its entrance.
+    StageFixture f;
+    f.make(9, 7);
+    f.addTown(0, "town");
+    f.zone().m_needBeBlocked    = f.zone().m_area.m_innerArea;
+    f.zone().m_tentativeBlocked = f.zone().m_area.m_innerArea;
+    f.runTowns();
+    MapTileRegion town = f.zone().m_occupiedTiles;
+    town.insert(f.at(4, 4));
+    EXPECT_EQ(town.size(), 16u);
+    EXPECT_TRUE(f.zone().m_needBeBlocked.intersectWith(town).empty());
+    EXPECT_TRUE(f.zone().m_tentativeBlocked.intersectWith(town).empty());
+    EXPECT_EQ(f.zone().m_needBeBlocked.size(), 63u - 16u);
+}
+
 TEST(TemplateTowns, ThreeTownsDrawThreeSeedsAlsoWithAConnectionHint)
 {
     StageFixture f;
