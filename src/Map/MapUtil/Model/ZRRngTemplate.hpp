@@ -274,8 +274,9 @@ struct ZRMAPUTIL_EXPORT ZRRngTemplate {
     std::vector<Core::HeroSkill>           m_stdSkillsMage;
 
     // Scales the zone centres and dispersions in x and y from an oldWidth x oldHeight map to
-    // newSize x newSize; throws, changing nothing, when a size is not positive or a coordinate does
-    // not fit in 32 bits at the new size.
+    // newSize x newSize, and the zones' score targets (target and max remain) by the ratio of the
+    // areas; throws, changing nothing, when a size is not positive or a coordinate does not fit in
+    // 32 bits (a score in 64 bits) at the new size.
     void rescaleToSize(int32_t newSize, int32_t oldWidth, int32_t oldHeight);
 };
 

@@ -207,7 +207,7 @@ GeneratedObjectList Generator::generate(const ZRRngZone& zone, Core::LibraryFact
                 throw std::runtime_error(name + ": all items must be pickable, " + item.m_object->getId() + " is not.");
         }
 
-        groupGuards(groupLimit, minToGroup, items);
+        groupGuards(groupLimit, minToGroup, threshold, items);
 
         std::vector<size_t> scatter, others;
         for (size_t i = 0; i < items.size(); ++i) {
@@ -302,14 +302,15 @@ bool Generator::makeOneObject(const ZoneObjectScore& targets, ZoneObjectScore& c
     return true;
 }
 
-void Generator::groupGuards(int64_t groupLimit, int64_t minToGroup, std::vector<GeneratedZoneObject>& items) const
+void Generator::groupGuards(
+    int64_t groupLimit, int64_t minToGroup, int64_t threshold, std::vector<GeneratedZoneObject>& items) const
 {
     if (minToGroup <= 0)
         return;
     std::vector<GeneratedZoneObject> candidates, result;
     for (GeneratedZoneObject& item : items) {
-        const bool candidate = item.m_objectType == ZRScoreSettings::ObjectType::Segment && item.m_isPickable && item.m_isGuarded
-            && item.m_object->getGuard() >= minToGroup;
+        const bool candidate = item.m_objectType == ZRScoreSettings::ObjectType::Segment && item.m_isPickable
+            && !item.m_isScatter && item.m_object->getGuard() >= minToGroup;
         (candidate ? candidates : result).push_back(std::move(item));
     }
     if (candidates.empty()) {
@@ -332,6 +333,7 @@ void Generator::groupGuards(int64_t groupLimit, int64_t minToGroup, std::vector<
         group->updateMask();
         GeneratedZoneObject bundled = templateItem;
         bundled.m_object            = group;
+        bundled.m_isGuarded         = group->getGuard() >= threshold;
         result.push_back(std::move(bundled));
         createGroup();
     };

@@ -288,13 +288,13 @@ TEST_F(GeneratorFixture, GroupGuardsKeepsOtherItemsFirst)
 
     std::vector<GeneratedZoneObject> items{pile(300), pile(50), pile(300, ObjectType::TownMid1)};
     for (int64_t minToGroup : {0, -1}) {
-        generator.groupGuards(1000, minToGroup, items);
+        generator.groupGuards(1000, minToGroup, 0, items);
         EXPECT_EQ(items.size(), 3u);
         EXPECT_TRUE(rng.calls.empty());
     }
 
     // One candidate still makes a bundle, and the bundle after it is drawn too.
-    generator.groupGuards(1000, 100, items);
+    generator.groupGuards(1000, 100, 0, items);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].m_targetName, "t50");
     EXPECT_EQ(items[1].m_objectType, ObjectType::TownMid1);
@@ -302,10 +302,25 @@ TEST_F(GeneratorFixture, GroupGuardsKeepsOtherItemsFirst)
     EXPECT_EQ(items[2].m_object->getId(), "gold");
     EXPECT_EQ(rng.calls, (Strings{"genSmall 101", "gen 2", "genSmall 101", "gen 2"}));
 
+    // Pickables under the threshold are bundled all the same; a bundle is guarded when its summed
+    // guard reaches the threshold (300 + 300), a lone one below it (300) is not.
+    rng.calls.clear();
+    std::vector<GeneratedZoneObject> cheap{pile(300), pile(300), pile(300)};
+    for (auto& item : cheap)
+        item.m_isGuarded = false;
+    cheap[1].m_object = std::make_shared<ObjectResourcePile>(*std::static_pointer_cast<ObjectResourcePile>(cheap[1].m_object));
+    std::static_pointer_cast<ObjectResourcePile>(cheap[1].m_object)->m_obj.m_id = db->resources()->find("wood");
+    generator.groupGuards(1000, 100, 500, cheap);
+    ASSERT_EQ(cheap.size(), 2u);
+    EXPECT_EQ(cheap[0].m_object->getGuard(), 600);
+    EXPECT_TRUE(cheap[0].m_isGuarded);
+    EXPECT_EQ(cheap[1].m_object->getGuard(), 300);
+    EXPECT_FALSE(cheap[1].m_isGuarded);
+
     // No candidate: nothing drawn.
     rng.calls.clear();
     std::vector<GeneratedZoneObject> small{pile(50)};
-    generator.groupGuards(1000, 100, small);
+    generator.groupGuards(1000, 100, 0, small);
     EXPECT_EQ(small.size(), 1u);
     EXPECT_TRUE(rng.calls.empty());
 
@@ -318,7 +333,7 @@ TEST_F(GeneratorFixture, GroupGuardsKeepsOtherItemsFirst)
     EXPECT_THROW(
         {
             try {
-                generator.groupGuards(1000, 100, enclosed);
+                generator.groupGuards(1000, 100, 0, enclosed);
             } catch (const std::runtime_error& e) {
                 EXPECT_STREQ(e.what(), "sanity check failed: failed push to empty bundle.");
                 throw;
