@@ -285,8 +285,13 @@ def legacy_guard(value, index):
     return guard if guard >= MIN_GUARD else 0
 
 
-def least_guarded(index):
-    """The smallest value the legacy rule guards at a protection index."""
+def guard_threshold(zone):
+    """Objects (and groups) ask for a guard from the least value the legacy rule guards at the
+    zone's strength on a normal map, at twice the value; the zone's minimum strength then leaves
+    out those that a lower guard percent of the user keeps under it. (Asking from the strong map's
+    least value, a guard tile for every group the strong map guards, leaves out a fourth of a
+    zone's objects for want of room.)"""
+    index = protection_index(zone)
     low, high = 0, 10 ** 6
     while low < high:
         mid = (low + high) // 2
@@ -294,7 +299,7 @@ def least_guarded(index):
             high = mid
         else:
             low = mid + 1
-    return low
+    return 2 * low
 
 
 def rmg_rows(facts):
@@ -336,6 +341,8 @@ def common_generators(facts):
                                                     "frequency": number(rows[key]["rmg_frequency"]),
                                                     "guard": 2 * number(rows[key]["rmg_value"])}
                                 for level, key in SHRINE_KEYS.items()}},
+        # A scroll's spell is drawn from those its group names.
+        "scrolls": {"isEnabled": True},
         # A dwelling's value and guard derive from its creatures' growth and worth.
         "dwellings": {"isEnabled": True,
                       "records": {"level%d" % tier: {"level": tier * 10, "value": -1, "guard": -1,
@@ -464,7 +471,8 @@ def protection_index(zone):
 def guard_percent(zone, zones):
     """The zone's guard percent: objects are guarded at twice their value, and the legacy guard
     rule, taken at the zone's mean group value (groups weighted by their number) without its
-    minimum, gives what share of that the guard is."""
+    minimum, gives what share of that the guard is; guards under the rule's minimum strength are
+    not placed (the zone's "guardMinStrength")."""
     area = frame_area(zone, zones)
     groups = [(area * band.get("density", 0) / DENSITY_TILES, (band.get("min", 0) + band.get("max", 0)) / 2)
               for band in zone["treasure"]]
@@ -486,13 +494,14 @@ def band_targets(zone, zones, candidates, spells, max_heat):
     area being the zone's share of the frame (the generator scales the targets with the map's
     area). Each group holds the objects the legacy group rule draws on average (group_counts);
     the band asks, per score attribute, for their summed score, single objects lying between the
-    least value drawn and the band's max. Shrines and scrolls, which score their spell's worth,
-    have groups of their own. Groups are guarded as the legacy rule guards their value at the
-    zone's strength on a normal map."""
-    targets = {}
+    least value drawn and the band's max. Shrines and scrolls, which score their spell's worth
+    (far below the legacy values), have a group of each kind per zone asking for the number drawn
+    in all bands at the mean worth of their spells. Every object asks for a guard at twice its value and pickables are
+    guarded in groups; the zone's guard percent and minimum strength (guard_percent) leave the
+    weak ones out as the legacy rule does."""
+    targets, spell_groups = {}, {}
     bands = zone["treasure"]
     area = frame_area(zone, zones)
-    index = protection_index(zone)
     for i, band in enumerate(bands):
         low, high, density = band.get("min", 0), band.get("max", 0), band.get("density", 0)
         groups = area * density / DENSITY_TILES
@@ -510,7 +519,7 @@ def band_targets(zone, zones, candidates, spells, max_heat):
         third = max_heat // len(bands)
         heats = list(range(max_heat - (i + 1) * third + 1, max_heat - i * third + 1))
         # Placed richest first, after the mines, as the legacy generator fills a zone.
-        guards = {"guardThreshold": 2 * least_guarded(index), "guardMinToGroup": 1, "guardGroupLimit": 2 * high,
+        guards = {"guardThreshold": guard_threshold(zone), "guardMinToGroup": 1, "guardGroupLimit": 2 * high,
                   "placementOrder": i + 1}
         name = "band%d" % (i + 1)
         score = {attr: {"target": int(total), "minSingle": least, "maxSingle": high, "maxRemain": int(total),
@@ -519,16 +528,23 @@ def band_targets(zone, zones, candidates, spells, max_heat):
         if score:
             targets[name] = dict(guards, isEnabled=True, generatorsExclude=["mines", "shrines", "scrolls"],
                                  preferredHeats=heats, score=score)
-        for kind, generator in (("shrine", "shrines"), ("scroll", "scrolls")):
-            levels = [int(attr[len(kind):]) for attr, total in sums.items() if attr.startswith(kind) and total > 0]
-            target = int(sum(sums["%s%d" % (kind, level)] for level in levels))
-            if target <= 0:
-                continue
-            group = dict(guards, isEnabled=True, generatorsInclude=[generator], preferredHeats=heats,
-                         score={"SpellCommon": {"target": target, "maxRemain": target, "consumeRemain": True}})
-            if kind == "scroll":
-                group["objectIdInclude"] = sorted(spell for level in levels for spell in spells[level][2])
-            targets["%s_%ss" % (name, kind)] = group
+        for kind in ("shrine", "scroll"):
+            for attr, total in sums.items():
+                if attr.startswith(kind) and total > 0:
+                    entry = spell_groups.setdefault(kind, {"total": 0, "levels": set(), "heats": set(), "guards": guards})
+                    entry["total"] += total
+                    entry["levels"].add(int(attr[len(kind):]))
+                    entry["heats"].update(heats)
+    # A zone's shrines and scrolls make one group of each: a band alone asks for less than one.
+    for kind, entry in sorted(spell_groups.items()):
+        target = int(entry["total"])
+        if target <= 0:
+            continue
+        group = dict(entry["guards"], isEnabled=True, generatorsInclude=[kind + "s"], preferredHeats=sorted(entry["heats"]),
+                     score={"SpellCommon": {"target": target, "maxRemain": target, "consumeRemain": True}})
+        if kind == "scroll":
+            group["objectIdInclude"] = sorted(spell for level in entry["levels"] for spell in spells[level][2])
+        targets[kind + "s"] = group
     return targets
 
 
@@ -626,6 +642,7 @@ def zone_record(zone, zones, key, players, values, candidates, spells, mains, no
         z["zoneGuardPercent"] = 0
     else:
         z["zoneGuardPercent"] = guard_percent(zone, zones)
+        z["guardMinStrength"] = MIN_GUARD
     if monsters.get("match_to_town") or (monsters.get("factions") and set(monsters["factions"]) - {"cove", "factory",
                                                                                                  "bulwark"}
                                           != set(FACTION_KEYS)):
@@ -639,7 +656,7 @@ def zone_record(zone, zones, key, players, values, candidates, spells, mains, no
                       for attr, amount in piles.items()})
         targets["mines"] = {"isEnabled": True, "generatorsInclude": ["mines", "resources"], "preferredHeats": [1, 2, 3],
                             "placementOrder": 0,
-                            "guardThreshold": 2 * least_guarded(protection_index(zone)), "score": score}
+                            "guardThreshold": guard_threshold(zone), "score": score}
     if targets:
         z["scoreTargets"] = targets
     restrictions = zone.get("restrictions", {})
@@ -726,7 +743,8 @@ def native_template(facts, template, notes, store, search=()):
             continue
         name = "c%d_%d" % (min(a, b), max(a, b))
         connection = connections.setdefault(name, {"from": str(a), "to": str(b), "paths": {}})
-        path = {"guard": c.get("guard_value", 0)}
+        # A connection's guard follows the legacy rule at the normal map strength.
+        path = {"guard": int(legacy_guard(c.get("guard_value", 0), MAP_STRENGTH_NORMAL))}
         connection["paths"]["p%d" % (len(connection["paths"]) + 1)] = path
         if len(connection["paths"]) > 1:
             # Paths of one border keep a smaller distance than the default, so that short borders hold them.

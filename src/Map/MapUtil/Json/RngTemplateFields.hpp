@@ -311,6 +311,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRRngZone> {
             Field{"guardThreshold", &T::m_guardThreshold},
             Field{"guardMinToGroup", &T::m_guardMinToGroup},
             Field{"guardGroupLimit", &T::m_guardGroupLimit},
+            Field{"guardMinStrength", &T::m_guardMinStrength},
             Field{"segmentAreaSize", &T::m_segmentAreaSize},
             Field{"isNormal", &T::m_isNormal},
         };

@@ -188,6 +188,7 @@ struct ZRRngZone {
     int64_t                                m_guardThreshold  = 0;
     int64_t                                m_guardMinToGroup = 0;
     int64_t                                m_guardGroupLimit = 0;
+    int64_t                                m_guardMinStrength = 0; // weaker reward guards are not placed
     int64_t                                m_segmentAreaSize = 250;
     bool                                   m_isNormal        = false;
 };

@@ -160,7 +160,8 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
                     "visitables": {"records": {"r": {"id": "sod.visitable.witchHut", "enabled": false}}},
                     "mines": {"records": {"r": {"resourceId": "sod.resource.wood"}}},
                     "skillHuts": {"isEnabled": true, "guard": 12}},
-                "guardThreshold": 13, "guardMinToGroup": 14, "guardGroupLimit": 15, "segmentAreaSize": 16}},
+                "guardThreshold": 13, "guardMinToGroup": 14, "guardGroupLimit": 15, "guardMinStrength": 17,
+                "segmentAreaSize": 16}},
         "connections": {"c1": {"from": "z", "to": "y", "paths": {"p1": {"road": "Towns", "mirrorGuard": "p2", "guard": 5000000000,
             "radius": 3}, "p2": {}, "p3": {"road": "towns"}}}},
         "roughTilePercentage": 20, "rotationDegreeDispersion": 45, "allowFlip": true,
@@ -196,6 +197,7 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
     EXPECT_EQ(z.m_guardThreshold, 13);
     EXPECT_EQ(z.m_guardMinToGroup, 14);
     EXPECT_EQ(z.m_guardGroupLimit, 15);
+    EXPECT_EQ(z.m_guardMinStrength, 17);
     EXPECT_EQ(z.m_segmentAreaSize, 16);
     EXPECT_TRUE(z.m_isNormal);
 
