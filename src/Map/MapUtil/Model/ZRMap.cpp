@@ -30,7 +30,7 @@ void ZRRngTemplate::rescaleToSize(int32_t newSize, int32_t oldWidth, int32_t old
             return value;
         if (value > INT64_MAX / newArea)
             throw std::runtime_error("Cannot rescale template zone '" + zone + "': score " + std::to_string(value)
-                + " does not fit at size " + std::to_string(newSize));
+                         + " does not fit at size " + std::to_string(newSize));
         return value * newArea / oldArea;
     };
     std::map<std::string, ZRRngZone> zones = m_zones;

@@ -185,12 +185,12 @@ struct ZRRngZone {
     std::set<std::string>                  m_excludeFactionZones;
     std::map<std::string, ZRScoreSettings> m_scoreTargets;
     Generators                             m_generators;
-    int64_t                                m_guardThreshold  = 0;
-    int64_t                                m_guardMinToGroup = 0;
-    int64_t                                m_guardGroupLimit = 0;
+    int64_t                                m_guardThreshold   = 0;
+    int64_t                                m_guardMinToGroup  = 0;
+    int64_t                                m_guardGroupLimit  = 0;
     int64_t                                m_guardMinStrength = 0; // weaker reward guards are not placed
-    int64_t                                m_segmentAreaSize = 250;
-    bool                                   m_isNormal        = false;
+    int64_t                                m_segmentAreaSize  = 250;
+    bool                                   m_isNormal         = false;
 };
 
 struct ZRRngConnectionPath {

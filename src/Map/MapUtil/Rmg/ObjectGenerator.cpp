@@ -309,8 +309,8 @@ void Generator::groupGuards(
         return;
     std::vector<GeneratedZoneObject> candidates, result;
     for (GeneratedZoneObject& item : items) {
-        const bool candidate = item.m_objectType == ZRScoreSettings::ObjectType::Segment && item.m_isPickable
-            && !item.m_isScatter && item.m_object->getGuard() >= minToGroup;
+        const bool candidate = item.m_objectType == ZRScoreSettings::ObjectType::Segment && item.m_isPickable && !item.m_isScatter
+            && item.m_object->getGuard() >= minToGroup;
         (candidate ? candidates : result).push_back(std::move(item));
     }
     if (candidates.empty()) {

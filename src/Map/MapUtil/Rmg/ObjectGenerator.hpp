@@ -41,8 +41,7 @@ public:
     // Bundles the pickables of at least minToGroup guard into groups under one guard of at most
     // groupLimit; a group is guarded when its summed guard reaches threshold, so small pickables
     // are guarded together. The groups follow the other items. minToGroup <= 0 leaves items alone.
-    void groupGuards(
-        int64_t groupLimit, int64_t minToGroup, int64_t threshold, std::vector<GeneratedZoneObject>& items) const;
+    void groupGuards(int64_t groupLimit, int64_t minToGroup, int64_t threshold, std::vector<GeneratedZoneObject>& items) const;
 
 private:
     ZRMap*                     m_map      = nullptr;

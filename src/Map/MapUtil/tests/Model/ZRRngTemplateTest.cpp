@@ -144,9 +144,9 @@ TEST_F(RngSettingsFixture, RescaleToUserSize)
     ZRRngTemplate tpl;
     tpl.m_zones["z"].m_centerAvg        = {7, 7, 0};
     tpl.m_zones["z"].m_centerDispersion = {-7, 7, 0};
-    auto& score = tpl.m_zones["z"].m_scoreTargets["band"].m_score;
-    score[Core::ScoreAttr::Gold]     = {.m_target = 1000, .m_minSingle = 300, .m_maxSingle = 900, .m_maxRemain = 100};
-    score[Core::ScoreAttr::Resource] = {.m_target = 7, .m_maxRemain = -1};
+    auto& score                         = tpl.m_zones["z"].m_scoreTargets["band"].m_score;
+    score[Core::ScoreAttr::Gold]        = {.m_target = 1000, .m_minSingle = 300, .m_maxSingle = 900, .m_maxRemain = 100};
+    score[Core::ScoreAttr::Resource]    = {.m_target = 7, .m_maxRemain = -1};
     tpl.rescaleToSize(50, 36, 20);
     EXPECT_EQ(tpl.m_zones["z"].m_centerAvg, ZRPos(9, 17, 0));
     EXPECT_EQ(tpl.m_zones["z"].m_centerDispersion, ZRPos(-9, 17, 0));
