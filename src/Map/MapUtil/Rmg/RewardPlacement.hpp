@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ struct RewardSegment {
     std::map<int32_t, HeatLevel>      m_heatLevels;
     std::map<MapTile*, int32_t>       m_distanceLevels; // looked up only
     TileZone*                         m_zone = nullptr;
+    std::set<std::string>             m_failedShapes; // shapes no tile of m_free takes, since it last changed
 };
 
 struct RewardPlacementContext {
