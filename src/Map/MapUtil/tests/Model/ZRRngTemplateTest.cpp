@@ -145,7 +145,7 @@ TEST_F(RngSettingsFixture, RescaleToUserSize)
     ZRRngTemplate tpl;
     tpl.m_zones["z"].m_centerAvg        = {7, 7, 0};
     tpl.m_zones["z"].m_centerDispersion = {-7, 7, 0};
-    auto score = [&]() -> std::map<Core::ScoreAttr, ZRScoreSettings::AttrSettings>& {
+    auto score                          = [&]() -> std::map<Core::ScoreAttr, ZRScoreSettings::AttrSettings>& {
         return tpl.m_zones["z"].m_scoreTargets["band"].m_score;
     };
     score()[Core::ScoreAttr::Gold]     = {.m_target = 1000, .m_minSingle = 300, .m_maxSingle = 900, .m_maxRemain = 100};
