@@ -367,6 +367,14 @@ RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const Reward
             return state;
         if (attempt == s_attempts)
             throw std::runtime_error("Failed to fit some objects into zone '" + zone.m_id + "'");
+        if (state.m_overArea) {
+            // The targets ask for more than the zone's area holds: a new draw would not fit either.
+            log << indent << "Objects of zone '" << zone.m_id << "' exceed its free area, placing what fits\n";
+            state = prepared;
+            if (place(state, objects, true))
+                return state;
+            throw std::runtime_error("Failed to fit some objects into zone '" + zone.m_id + "'");
+        }
         log << indent << "Failed to fit some objects into zone '" << zone.m_id << "', retry\n";
         map.m_objects        = savedObjects;
         map.m_debugTiles     = savedDebugTiles;

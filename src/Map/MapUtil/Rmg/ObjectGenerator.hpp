@@ -60,7 +60,8 @@ using PlaceRewards = std::function<bool(RewardPlacementContext& state, const Gen
 // Generates and places the rewards of zone into copies of prepared, in up to three attempts; gives
 // the state of the attempt that fitted. Before a retry the map's object lists and debug tiles and
 // the zone's must-block tiles are put back as they were before the first attempt. The last attempt
-// places what fits; a placement that fails even so ends the generation.
+// places what fits; a placement that fails even so ends the generation. A placement that fails
+// with m_overArea set places the same objects at once, what fits, without another attempt.
 ZRMAPUTIL_EXPORT RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const RewardPlacementContext& prepared,
     const GenerateRewards& generate, const PlaceRewards& place, std::ostream& log, const std::string& indent);
 

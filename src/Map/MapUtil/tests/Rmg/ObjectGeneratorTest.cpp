@@ -427,6 +427,24 @@ TEST(PlaceWithRetries, RetryPutsTheMapAndZoneBack)
     EXPECT_EQ(generated, 5);
     // Only the last attempt places what fits.
     EXPECT_EQ(whatFits, (std::vector<bool>{false, false, false, false, true}));
+
+    // Objects beyond the free area: the same objects are placed at once, what fits, without a new
+    // generation; the second placement starts from a fresh copy of the prepared state.
+    whatFits.clear();
+    log.str("");
+    auto overArea = [&](RewardPlacementContext& state, const GeneratedObjectList&, bool placeWhatFits) {
+        whatFits.push_back(placeWhatFits);
+        EXPECT_FALSE(state.m_overArea);
+        state.m_overArea = true;
+        return placeWhatFits;
+    };
+    const RewardPlacementContext fitted = placeWithRetries(map, zone, prepared, generate, overArea, log, "  ");
+    EXPECT_EQ(generated, 6);
+    EXPECT_EQ(whatFits, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(fitted.m_overArea);
+    EXPECT_EQ(log.str(),
+        "   --- generate : z [attempt 1 / 3] --- \n"
+        "  Objects of zone 'z' exceed its free area, placing what fits\n");
 }
 
 }
