@@ -268,6 +268,8 @@ MAP_STRENGTH_NORMAL = 3
 PANDORAS = [("pandora_gold_%d" % (5000 * i), {"resources": {"gold": 5000 * i}}) for i in range(1, 5)] + \
            [("pandora_exp_%d" % (5000 * i), {"exp": 5000 * i}) for i in range(1, 5)]
 
+WITCH_HUT = "witch_hut"
+
 SHRINE_KEYS = {1: "shrine_of_magic_incantation", 2: "shrine_of_magic_gesture", 3: "shrine_of_magic_thought"}
 ARTIFACT_KEYS = {"treasure": "artifact_treasure", "minor": "artifact_minor", "major": "artifact_major",
                  "relic": "artifact_relic"}
@@ -343,6 +345,10 @@ def common_generators(facts):
                                 for level, key in SHRINE_KEYS.items()}},
         # A scroll's spell is drawn from those its group names.
         "scrolls": {"isEnabled": True},
+        # A hut has an entry per teachable skill: they share the legacy frequency.
+        "skillHuts": {"isEnabled": True, "value": number(rows[WITCH_HUT]["rmg_value"]),
+                      "frequency": max(1, number(rows[WITCH_HUT]["rmg_frequency"]) // teachable_skills(facts)),
+                      "guard": 2 * number(rows[WITCH_HUT]["rmg_value"])},
         # A dwelling's value and guard derive from its creatures' growth and worth.
         "dwellings": {"isEnabled": True,
                       "records": {"level%d" % tier: {"level": tier * 10, "value": -1, "guard": -1,
@@ -350,6 +356,11 @@ def common_generators(facts):
                                   for tier in range(1, 8)}},
         "visitables": {"isEnabled": True},
     }
+
+
+def teachable_skills(facts):
+    """The number of SoD skills a witch hut can teach."""
+    return max(1, sum(1 for row in facts.skills if row["edition"] != "hota" and "witch_hut_banned" not in row["flags"]))
 
 
 def mine_values(facts):
@@ -369,7 +380,7 @@ def pile_worth(resource):
 def band_candidates(facts):
     """The objects a band draws from, as (score attribute, legacy value, legacy frequency, score):
     the generated visitables of the land, resource piles, artifacts by class, pandora boxes of gold
-    and experience, creature banks (their worth shared over what they give), dwellings by level
+    and experience (attributes "pandora:Gold" and "pandora:Experience"), the witch hut, creature banks (their worth shared over what they give), dwellings by level
     (worth: growth times the unit's value), and shrines and scrolls by spell level (attributes
     "shrineN" and "scrollN"; they score their spell's worth). The score is what the generator
     counts for the object where it differs from the legacy value (resource piles: the mean amount
@@ -393,8 +404,10 @@ def band_candidates(facts):
             result += [("ArtStat", value, frequency / 2, value), ("ArtSupport", value, frequency / 2, value)]
         elif key in dict(PANDORAS):
             experience = dict(PANDORAS)[key].get("exp")
-            result.append(("Experience", value, frequency, experience * 5 // 4) if experience
-                          else ("Gold", value, frequency, value))
+            result.append(("pandora:Experience", value, frequency, experience * 5 // 4) if experience
+                          else ("pandora:Gold", value, frequency, value))
+        elif key == WITCH_HUT:
+            result.append(("Upgrade", value, frequency, value))
         elif link.startswith("creature_banks:"):
             bank = next(b for b in facts.creature_banks if b["bank_key"] == link.split(":")[1])
             attrs = [attr for attr, cell in (("Resource", bank["reward_resources"]), ("ArtStat", bank["reward_artifacts"]),
@@ -524,10 +537,17 @@ def band_targets(zone, zones, candidates, spells, max_heat):
         name = "band%d" % (i + 1)
         score = {attr: {"target": int(total), "minSingle": least, "maxSingle": high, "maxRemain": int(total),
                         "consumeRemain": True}
-                 for attr, total in sorted(sums.items()) if int(total) > 0 and not attr.startswith(("shrine", "scroll"))}
+                 for attr, total in sorted(sums.items())
+                 if int(total) > 0 and not attr.startswith(("shrine", "scroll", "pandora:"))}
         if score:
-            targets[name] = dict(guards, isEnabled=True, generatorsExclude=["mines", "shrines", "scrolls"],
+            targets[name] = dict(guards, isEnabled=True, generatorsExclude=["mines", "shrines", "scrolls", "pandoras"],
                                  preferredHeats=heats, score=score)
+        for (attr, _, _, worth), n in zip(candidates, per_group):
+            if attr.startswith("pandora:") and n > 0:
+                entry = spell_groups.setdefault("pandora", {"totals": {}, "count": 0, "heats": set(), "guards": guards})
+                entry["totals"][attr[len("pandora:"):]] = entry["totals"].get(attr[len("pandora:"):], 0) + groups * n * worth
+                entry["count"] += groups * n
+                entry["heats"].update(heats)
         for kind in ("shrine", "scroll"):
             for attr, total in sums.items():
                 if attr.startswith(kind) and total > 0:
@@ -536,6 +556,16 @@ def band_targets(zone, zones, candidates, spells, max_heat):
                     entry["levels"].add(int(attr[len(kind):]))
                     entry["heats"].update(heats)
     # A zone's shrines and scrolls make one group of each: a band alone asks for less than one.
+    pandoras = spell_groups.pop("pandora", None)
+    if pandoras and pandoras["count"] > 0:
+        # Less than a box per zone is expected: the targets count whole boxes of their mean worth,
+        # rounded by the map's generator with the chance of the fraction.
+        unit = int(sum(pandoras["totals"].values()) / pandoras["count"])
+        score = {attr: {"target": int(total), "maxRemain": int(total), "consumeRemain": True}
+                 for attr, total in sorted(pandoras["totals"].items()) if int(total) > 0}
+        if unit > 0 and score:
+            targets["pandoras"] = dict(pandoras["guards"], isEnabled=True, generatorsInclude=["pandoras"],
+                                       preferredHeats=sorted(pandoras["heats"]), wholeUnit=unit, score=score)
     for kind, entry in sorted(spell_groups.items()):
         target = int(entry["total"])
         if target <= 0:

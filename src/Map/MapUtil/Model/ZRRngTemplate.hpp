@@ -114,6 +114,9 @@ struct ZRScoreSettings {
     std::set<std::string>                   m_objectIdInclude;
     std::set<std::string>                   m_objectIdExclude;
     bool                                    m_openPandoras = false;
+    // > 0: the targets are expected scores of objects worth about this much each; before the
+    // zone's objects are drawn each becomes a whole number of them (roundToWholeUnits).
+    int64_t m_wholeUnit = 0;
 
     bool operator==(const ZRScoreSettings&) const = default;
 
@@ -154,6 +157,7 @@ struct ZRRngZone {
         bool    m_isEnabled = false;
         int32_t m_frequency = 1000;
         int32_t m_guard     = 3000;
+        int64_t m_value     = 0; // the score of a hut; 0 takes its skill's worth
     };
     struct Generators {
         GeneratorBanks      m_banks;

@@ -136,6 +136,21 @@ bool isScatterType(ZRScoreSettings::ObjectType type)
 
 }
 
+void roundToWholeUnits(ZRRngZone& zone, Core::IRandomGenerator& rng)
+{
+    for (auto& [name, group] : zone.m_scoreTargets) {
+        if (group.m_wholeUnit <= 0)
+            continue;
+        for (auto& [attr, score] : group.m_score) {
+            int64_t units = score.m_target / group.m_wholeUnit;
+            if (const int64_t fraction = score.m_target % group.m_wholeUnit; fraction > 0)
+                units += int64_t(rng.gen(uint64_t(group.m_wholeUnit - 1))) < fraction ? 1 : 0;
+            score.m_target    = units * group.m_wholeUnit;
+            score.m_maxRemain = score.m_target;
+        }
+    }
+}
+
 int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64_t hi)
 {
     const int64_t low = std::min(lo, hi);

@@ -50,6 +50,11 @@ private:
     std::ostream*              m_log      = nullptr;
 };
 
+// Turns the targets of the zone's groups with a whole unit into whole numbers of units: a target
+// of k units and a fraction r gets k + 1 with the chance r, drawn from rng (one draw per target
+// with a fraction), so an expectation under one object still yields objects over the maps.
+ZRMAPUTIL_EXPORT void roundToWholeUnits(ZRRngZone& zone, Core::IRandomGenerator& rng);
+
 // genRange(lo, hi): the smaller of the two plus a draw up to their difference, so hi when lo > hi.
 ZRMAPUTIL_EXPORT int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64_t hi);
 

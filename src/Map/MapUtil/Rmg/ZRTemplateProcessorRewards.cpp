@@ -24,6 +24,7 @@ void ZRTemplateProcessor::runRewards()
     for (TileZone& zone : m_tileZones) {
         if (zone.m_rngZone.m_scoreTargets.empty() || isFilteredOut(zone))
             continue;
+        ObjectGenerator::roundToWholeUnits(zone.m_rngZone, *m_rng);
         RewardPlacementContext prepared = buildRewardPlacementContext(zone);
         prepared.m_heatLimit            = m_stopAfterHeat;
 

@@ -57,9 +57,9 @@ TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 TEST(GenerationDigest, ShippedTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {144, 1, 1, "43bc0896df29f24b (838273 bytes)"},
-        {144, 2, 2, "cfb0cda0dfdb2bb8 (1750941 bytes)"},
-        {252, 2, 1, "ffe67b4927b75de2 (5274440 bytes)"},
+        {144, 1, 1, "a51ada6641642281 (842852 bytes)"},
+        {144, 2, 2, "3880b8034eafbd86 (1759402 bytes)"},
+        {252, 2, 1, "ef81fb8681ff877d (5268285 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));

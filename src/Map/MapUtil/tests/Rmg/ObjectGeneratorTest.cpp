@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <sstream>
 #include <vector>
 
@@ -570,4 +571,33 @@ TEST_F(RewardsStageFixture, FilteredOutZoneIsSkipped)
     EXPECT_TRUE(map.m_debugTiles.empty());
     EXPECT_EQ(log.str().find(" --- generate : "), std::string::npos);
 }
+
+TEST(RoundToWholeUnits, FractionsBecomeAWholeUnitByChance)
+{
+    struct Case {
+        int64_t              target;
+        std::deque<uint64_t> script; // draws in [0, unit - 1]
+        int64_t              rounded;
+        Strings              calls;
+    };
+    // Unit 1000: 2300 is two units and one more when the draw lies under 300.
+    for (const Case& c : {
+             Case{2300, {299}, 3000, {"gen 999"}}, Case{2300, {300}, 2000, {"gen 999"}}, Case{400, {0}, 1000, {"gen 999"}},
+             Case{3000, {}, 3000, {}}, // no fraction, no draw
+         }) {
+        SCOPED_TRACE(std::to_string(c.target));
+        ZRRngZone zone;
+        zone.m_scoreTargets["boxes"].m_wholeUnit         = 1000;
+        zone.m_scoreTargets["boxes"].m_score[Attr::Gold] = {.m_target = c.target, .m_maxRemain = c.target};
+        zone.m_scoreTargets["band"].m_score[Attr::Gold]  = {.m_target = 2300, .m_maxRemain = 2300};
+        Testing::ScriptedRandomGenerator rng;
+        rng.script = c.script;
+        ObjectGenerator::roundToWholeUnits(zone, rng);
+        EXPECT_EQ(zone.m_scoreTargets["boxes"].m_score[Attr::Gold].m_target, c.rounded);
+        EXPECT_EQ(zone.m_scoreTargets["boxes"].m_score[Attr::Gold].m_maxRemain, c.rounded);
+        EXPECT_EQ(zone.m_scoreTargets["band"].m_score[Attr::Gold].m_target, 2300); // without a unit: as it was
+        EXPECT_EQ(rng.calls, c.calls);
+    }
+}
+
 }
