@@ -19,8 +19,8 @@
 // (GenerationDigest tests).
 //
 // With the treasure bands' full targets, zones whose objects need more tiles than are free place
-// what fits at once instead of drawing them three times: 252 x 252 x 2 total 2576 -> 1886, Rewards
-// 1436 -> 930 (same machine, main's build then 1638 and 277).
+// what fits at once instead of drawing them three times: 252 x 252 x 2 total 2576 -> 1869, Rewards
+// 1436 -> 915 (same machine, main's build then 1638 and 277).
 
 #include "ShippedTemplate.hpp"
 #include "TestUtils.hpp"
