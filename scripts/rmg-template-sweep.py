@@ -7,7 +7,7 @@ codes: (side/36)^2 times the levels).
 
     python3 scripts/rmg-template-sweep.py [--build build] [--seeds 20] [--sizes 72,144]
         [--levels 1,2] [--jobs N] [--templates key,...] [--out DIR] [--results FILE]
-        [--smallest] [--strict] [--known-failures FILE]
+        [--smallest] [--strict] [--known-failures FILE] [--stats]
 
 --smallest runs each template only at the smallest of the sizes that it allows (with --sizes all, of
 36 to 252); --results writes every run's outcome as JSON. Exit status 0 when the sweep ran, whatever
@@ -15,11 +15,13 @@ the runs gave (the table is the result); with --strict 1 when a run failed. --kn
 file of templates known to fail, one a line: the key, then the reason (lines starting with '#' and
 blank ones are skipped; scripts/rmg-known-failures.txt is the one CI uses). With it --strict gives 1
 when a run of a template not listed failed, or when every run of a listed template passed, so that
-the list is kept to what still fails.
+the list is kept to what still fails. --stats adds, per template and size, the mean objects per 1000
+land tiles by kind of the passed runs (scripts/rmg-map-stats.py).
 """
 
 import argparse
 import concurrent.futures
+import importlib.util
 import json
 import os
 import re
@@ -39,9 +41,17 @@ def allowed(key, side, levels):
     return legacy["map_size_min"] <= code <= legacy["map_size_max"]
 
 
-def run(bin_dir, work, doc, key, side, levels, seed):
+def map_stats():
+    spec = importlib.util.spec_from_file_location("rmg_map_stats", os.path.join(ROOT, "scripts", "rmg-map-stats.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def run(bin_dir, work, doc, key, side, levels, seed, stats=None):
     """One generation, its h3m and the h3m read back: None on success, else the failure text, and
-    the number of objects the generator left out for want of room."""
+    the number of objects the generator left out for want of room; with stats (the statistics
+    module) also the passed map's objects per 1000 land tiles by kind."""
     folder = os.path.join(work, "%s_%d_%d_%d" % (key, side, levels, seed))
     os.makedirs(folder, exist_ok=True)
     doc = json.loads(json.dumps(doc))
@@ -74,9 +84,14 @@ def run(bin_dir, work, doc, key, side, levels, seed):
             if match:
                 return match.group(1), left_out
             lines = done.stderr.strip().splitlines()
-            return (lines[-1] if lines else "exit %d" % done.returncode), left_out
+            return (lines[-1] if lines else "exit %d" % done.returncode), left_out, None
+    figures = None
+    if stats:
+        counting = os.path.join(folder, "stats")
+        os.makedirs(counting, exist_ok=True)
+        figures = stats.figures(*stats.counts(stats.h3m_json(bin_dir, os.path.join(folder, "map.h3m"), counting)))
     shutil.rmtree(folder, ignore_errors=True)  # the maps of passed runs are not kept
-    return None, left_out
+    return None, left_out, figures
 
 
 def kind(text):
@@ -104,7 +119,7 @@ def read_known_failures(path):
 def judge(results, known):
     """The templates that failed a run without being listed, and the listed ones that were run and
     passed every run."""
-    failed = {job[0] for job, (failure, _) in results.items() if failure is not None}
+    failed = {job[0] for job, (failure, _, _) in results.items() if failure is not None}
     ran = {job[0] for job in results}
     return sorted(failed - set(known)), sorted((ran & set(known)) - failed)
 
@@ -125,6 +140,8 @@ def main():
                         help="templates known to fail, one a line: key, then the reason; with --strict a "
                              "failed run of another template, or a listed template whose runs all passed, "
                              "gives exit status 1")
+    parser.add_argument("--stats", action="store_true",
+                        help="objects per 1000 land tiles by kind, the mean of the passed runs")
     args = parser.parse_args()
     known = read_known_failures(args.known_failures) if args.known_failures else None
 
@@ -146,7 +163,8 @@ def main():
     jobs = [(key, side, level, seed) for key, side, level in runs for seed in range(1, args.seeds + 1)]
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = {pool.submit(run, bin_dir, work, docs[job[0]], *job): job for job in jobs}
+        stats = map_stats() if args.stats else None
+        futures = {pool.submit(run, bin_dir, work, docs[job[0]], *job, stats=stats): job for job in jobs}
         for future in concurrent.futures.as_completed(futures):
             results[futures[future]] = future.result()
 
@@ -171,9 +189,22 @@ def main():
                 text = "; ".join("%s (%d×, e.g. seed %d: %s)" % (k, len(seeds), seed, failure)
                                  for k, (seed, failure, seeds) in sorted(kinds.items()))
                 print("| %s | %d | %d | %d/%d | %d | %s |" % (key, side, level, passed, len(runs), left, text))
+    if args.stats:
+        kinds = [name for name, _ in stats.KINDS]
+        print("\nObjects per 1000 land tiles, the mean of the passed runs:\n")
+        print("| template | size | levels | " + " | ".join(kinds) + " |")
+        print("|---" * (3 + len(kinds)) + "|")
+        for key in keys:
+            for side in sizes:
+                for level in levels:
+                    rows = [figures for job, (_, _, figures) in results.items()
+                            if job[:3] == (key, side, level) and figures]
+                    if rows:
+                        print("| %s | %d | %d | " % (key, side, level) + " | ".join(
+                            "%.1f" % (sum(row[name] for row in rows) / len(rows)) for name in kinds) + " |")
     for title, part in (("template", lambda job: job[0]), ("size", lambda job: job[1])):
         counts = {}
-        for job, (failure, _) in results.items():
+        for job, (failure, _, _) in results.items():
             entry = counts.setdefault(part(job), [0, 0])
             entry[0] += failure is None
             entry[1] += 1
@@ -184,8 +215,8 @@ def main():
     print("\n%d of %d runs passed; the maps and logs of failed runs are in %s" % (totals[0], totals[1], work))
     if args.results:
         with open(args.results, "w", encoding="utf-8") as f:
-            json.dump({"%s %d %d %d" % job: {"failure": failure, "leftOut": left}
-                       for job, (failure, left) in sorted(results.items())}, f, indent=1)
+            json.dump({"%s %d %d %d" % job: {"failure": failure, "leftOut": left, "stats": figures}
+                       for job, (failure, left, figures) in sorted(results.items())}, f, indent=1)
     if known is None:
         return 1 if args.strict and totals[0] != totals[1] else 0
     unexpected, stale = judge(results, known)

@@ -27,7 +27,8 @@ class Facts:
 
     TABLES = ("units", "factions", "heroes", "hero_classes", "specialities", "skills", "spells", "artifacts",
               "resources", "players", "game_rules", "terrains", "object_defs", "object_defs_hota", "map_objects",
-              "creature_banks", "dwellings", "mines", "visitables", "obstacles", "buildings", "buildings_h3m_bits")
+              "creature_banks", "dwellings", "mines", "visitables", "obstacles", "buildings", "buildings_h3m_bits",
+              "rmg_objects")
     # The legacy files that show the records, in graphics/.
     GRAPHICS_TABLES = ("units", "heroes", "hero_classes", "artifacts", "spells", "skills", "resources", "factions")
 

@@ -4,6 +4,7 @@ connections with their guards, and a layout of the zone centres that the native 
 the legacy one leaves to its generator."""
 
 import ast
+import bisect
 import json
 import math
 import os
@@ -22,10 +23,6 @@ SIDE = 72
 
 # Map sides of the legacy sizes; a template allows a side whose size code (side / 36)^2 lies in its range.
 SIDES = (36, 72, 108, 144, 180, 216, 252)
-
-# Score attributes a treasure band is made of; the band's value is shared out evenly.
-BAND_ATTRS = ("Gold", "Resource", "ResourceGen", "ArtStat", "ArtSupport", "Army", "ArmyDwelling", "Experience",
-              "Upgrade", "SpellCommon", "SpellOffensive", "Control", "Support")
 
 FACTION_KEYS = ("castle", "rampart", "tower", "inferno", "necropolis", "dungeon", "stronghold", "fortress", "conflux")
 
@@ -254,74 +251,369 @@ def touching(pos, ids, pairs, share):
 
 # --- generators and score targets -------------------------------------------------------------
 
+# Tiles per unit of a band's density: a band gets area * density / 400 groups.
+DENSITY_TILES = 400
+
+# Guard rule per protection index 1..5 (zone strength + map strength): the guard of a value V is
+# max(0, V - m1) * c1 + max(0, V - m2) * c2, none below MIN_GUARD.
+GUARD_M1 = (2500, 1500, 1000, 500, 0)
+GUARD_C1 = (0.5, 0.75, 1.0, 1.5, 1.5)
+GUARD_M2 = (7500, 7500, 7500, 5000, 5000)
+GUARD_C2 = (0.5, 0.75, 1.0, 1.0, 1.5)
+MIN_GUARD = 2000
+ZONE_STRENGTH = {"weak": -1, "avg": 0, "strong": 1}
+MAP_STRENGTH_NORMAL = 3
+
+# Pandora boxes of gold and experience the generator makes: (key in rmg_objects, reward).
+PANDORAS = [("pandora_gold_%d" % (5000 * i), {"resources": {"gold": 5000 * i}}) for i in range(1, 5)] + \
+           [("pandora_exp_%d" % (5000 * i), {"exp": 5000 * i}) for i in range(1, 5)]
+
+WITCH_HUT = "witch_hut"
+
+SHRINE_KEYS = {1: "shrine_of_magic_incantation", 2: "shrine_of_magic_gesture", 3: "shrine_of_magic_thought"}
+ARTIFACT_KEYS = {"treasure": "artifact_treasure", "minor": "artifact_minor", "major": "artifact_major",
+                 "relic": "artifact_relic"}
+
+
+def raw_guard(value, index):
+    """The legacy guard of a value at a protection index (1..5), before the minimum."""
+    i = min(max(index, 1), 5) - 1
+    return max(0, value - GUARD_M1[i]) * GUARD_C1[i] + max(0, value - GUARD_M2[i]) * GUARD_C2[i]
+
+
+def legacy_guard(value, index):
+    """The legacy guard of a value; 0 when below the minimum."""
+    guard = raw_guard(value, index)
+    return guard if guard >= MIN_GUARD else 0
+
+
+def guard_threshold(zone):
+    """Objects (and groups) ask for a guard from the least value the legacy rule guards at the
+    zone's strength on a normal map, at twice the value; the zone's minimum strength then leaves
+    out those that a lower guard percent of the user keeps under it. (Asking from the strong map's
+    least value, a guard tile for every group the strong map guards, leaves out a fourth of a
+    zone's objects for want of room.)"""
+    index = protection_index(zone)
+    low, high = 0, 10 ** 6
+    while low < high:
+        mid = (low + high) // 2
+        if legacy_guard(mid, index):
+            high = mid
+        else:
+            low = mid + 1
+    return 2 * low
+
+
+def rmg_rows(facts):
+    return {row["key"]: row for row in facts.rmg_objects if row["edition"] == "sod"}
+
+
 def common_generators(facts):
+    rows = rmg_rows(facts)
     resources = {}
     for row in facts.resources:
         low, high = value_range(row["pile_size"])
         step = number(row["pile_step"])
-        resources[row["key"]] = {"resource": resource_id(row["key"]), "amounts": list(range(low, high + 1, step))}
+        amounts = list(range(low, high + 1, step))
+        legacy = rows["resource_" + row["key"]]
+        # The legacy frequency is the pile's; each amount takes its share.
+        resources[row["key"]] = {"resource": resource_id(row["key"]), "amounts": amounts,
+                                 "frequency": max(1, number(legacy["rmg_frequency"]) // len(amounts)),
+                                 "guard": 2 * number(legacy["rmg_value"])}
+    pandoras = {}
+    for key, reward in PANDORAS:
+        row = rows[key]
+        if "resources" in reward:
+            reward = {"resources": ",".join("%s=%d" % (resource_id(name), amount)
+                                            for name, amount in reward["resources"].items())}
+        pandoras[key] = {"reward": reward, "frequency": number(row["rmg_frequency"]),
+                         "guard": 2 * number(row["rmg_value"])}
     return {
         "banks": {"isEnabled": True},
         # An artifact of the class is drawn from the pool of the class.
         "artifacts": {"isEnabled": True,
-                      "records": {name: {"filter": {"classes": [name]}, "pool": {"classes": [name]}}
-                                  for name in ("treasure", "minor", "major", "relic")}},
+                      "records": {name: {"filter": {"classes": [name]}, "pool": {"classes": [name]},
+                                         "frequency": number(rows[key]["rmg_frequency"])}
+                                  for name, key in ARTIFACT_KEYS.items()}},
         "resources": {"isEnabled": True, "records": resources},
+        "pandoras": {"isEnabled": True, "records": pandoras},
         "shrines": {"isEnabled": True,
                     "records": {"level%d" % level: {"filter": {"levels": [level], "teachableOnly": True},
-                                                    "visualLevel": level} for level in (1, 2, 3)}},
+                                                    "visualLevel": level,
+                                                    "frequency": number(rows[key]["rmg_frequency"]),
+                                                    "guard": 2 * number(rows[key]["rmg_value"])}
+                                for level, key in SHRINE_KEYS.items()}},
+        # A scroll's spell is drawn from those its group names.
+        "scrolls": {"isEnabled": True},
+        # A hut has an entry per teachable skill: they share the legacy frequency.
+        "skillHuts": {"isEnabled": True, "value": number(rows[WITCH_HUT]["rmg_value"]),
+                      "frequency": max(1, number(rows[WITCH_HUT]["rmg_frequency"]) // teachable_skills(facts)),
+                      "guard": 2 * number(rows[WITCH_HUT]["rmg_value"])},
         # A dwelling's value and guard derive from its creatures' growth and worth.
         "dwellings": {"isEnabled": True,
-                      "records": {"level%d" % tier: {"level": tier * 10, "value": -1, "guard": -1} for tier in range(1, 8)}},
+                      "records": {"level%d" % tier: {"level": tier * 10, "value": -1, "guard": -1,
+                                                     "frequency": number(rows["creature_generator_1"]["rmg_frequency"])}
+                                  for tier in range(1, 8)}},
         "visitables": {"isEnabled": True},
     }
 
 
+def teachable_skills(facts):
+    """The number of SoD skills a witch hut can teach."""
+    return max(1, sum(1 for row in facts.skills if row["edition"] != "hota" and "witch_hut_banned" not in row["flags"]))
+
+
 def mine_values(facts):
-    """Score of a mine: its daily income at the resource's trade value."""
-    return {row["key"]: number(row["mine_income"]) * number(row["trade_value"]) for row in facts.resources}
+    """Score of a mine (its daily income at the resource's trade value) and its legacy value."""
+    rows = rmg_rows(facts)
+    return {row["key"]: (number(row["mine_income"]) * number(row["trade_value"]),
+                         number(rows["mine_" + row["mine_key"]]["rmg_value"]), pile_worth(row))
+            for row in facts.resources}
 
 
-def band_targets(zone, max_heat):
-    """A treasure band (values min to max, density) asks for density objects of the band's mean
-    value. Its total is shared evenly over as many score attributes as shares of at least the
-    band's minimum fit, taken in turn from BAND_ATTRS from a place that moves on with the zone and
-    the band; each attribute admits single objects of the band's range, and a shortfall passes."""
-    targets = {}
+def pile_worth(resource):
+    """What the generator counts for a pile of the resource: its mean amount at the trade value."""
+    low, high = value_range(resource["pile_size"])
+    return (low + high) / 2 * number(resource["trade_value"])
+
+
+def band_candidates(facts):
+    """The objects a band draws from, as (score attribute, legacy value, legacy frequency, score):
+    the generated visitables of the land, resource piles, artifacts by class, pandora boxes of gold
+    and experience (attributes "pandora:Gold" and "pandora:Experience"), the witch hut, creature banks (their worth shared over what they give), dwellings by level
+    (worth: growth times the unit's value), and shrines and scrolls by spell level (attributes
+    "shrineN" and "scrollN"; they score their spell's worth). The score is what the generator
+    counts for the object where it differs from the legacy value (resource piles: the mean amount
+    at the trade value; experience: five fourths of it)."""
+    from .mapobjects import NOT_GENERATED, reward_attr
+    visitables = {row["key"]: row for row in facts.visitables}
+    resources = {row["key"]: row for row in facts.resources}
+    result = []
+    for row in facts.rmg_objects:
+        if row["edition"] != "sod" or not row["guarded"] or row["terrains"] == "water":
+            continue
+        value, frequency = number(row["rmg_value"]), number(row["rmg_frequency"])
+        if not value or not frequency:
+            continue
+        class_id, key = number(row["class_id"]), row["key"]
+        link = row["links"].split(";")[0]
+        if key.startswith("resource_"):
+            resource = resources[key[len("resource_"):]]
+            result.append(("Gold" if resource["key"] == "gold" else "Resource", value, frequency, pile_worth(resource)))
+        elif key.startswith("artifact_"):
+            result += [("ArtStat", value, frequency / 2, value), ("ArtSupport", value, frequency / 2, value)]
+        elif key in dict(PANDORAS):
+            experience = dict(PANDORAS)[key].get("exp")
+            result.append(("pandora:Experience", value, frequency, experience * 5 // 4) if experience
+                          else ("pandora:Gold", value, frequency, value))
+        elif key == WITCH_HUT:
+            result.append(("Upgrade", value, frequency, value))
+        elif link.startswith("creature_banks:"):
+            bank = next(b for b in facts.creature_banks if b["bank_key"] == link.split(":")[1])
+            attrs = [attr for attr, cell in (("Resource", bank["reward_resources"]), ("ArtStat", bank["reward_artifacts"]),
+                                             ("Army", bank["reward_units"])) if cell]
+            if "gold=" in bank["reward_resources"]:
+                attrs.append("Gold")
+            attrs = attrs or ["Army"]
+            result += [(attr, value, frequency / len(attrs), value) for attr in attrs]
+        elif link.startswith("visitables:") and class_id not in NOT_GENERATED:
+            result.append((reward_attr(visitables[link.split(":")[1]]), value, frequency, value))
+    rows = rmg_rows(facts)
+    spells = spell_levels(facts)
+    for level, key in SHRINE_KEYS.items():
+        result.append(("shrine%d" % level, number(rows[key]["rmg_value"]), number(rows[key]["rmg_frequency"]),
+                       spells[level][1] / max(1, spells[level][0])))
+    for level in range(1, 6):
+        row = rows["spell_scroll_level%d" % level]
+        result.append(("scroll%d" % level, number(row["rmg_value"]), number(row["rmg_frequency"]),
+                       spells[level][1] / max(1, spells[level][0])))
+    dwelling_frequency = number(rows["creature_generator_1"]["rmg_frequency"])
+    for tier in range(1, 8):
+        worths = [number(u["growth"]) * number(u["ai_value"]) for u in facts.units
+                  if u["edition"] != "hota" and u["level"] == str(tier) and u["upgraded"] == "0"
+                  and u["faction"] in FACTION_KEYS]
+        if worths:
+            worth = sum(worths) // len(worths)
+            result.append(("ArmyDwelling", worth, dwelling_frequency, worth))
+    return result
+
+
+# Objects drawn per group of a band, by (min, max): the legacy group rule run over seeded draws.
+GROUP_RUNS = 400
+_group_cache = {}
+
+
+def group_counts(candidates, low, high):
+    """The mean number of each candidate in one group of a band, by the legacy rule: the group's
+    value is drawn in [min, max]; objects are added while what it lacks is at least 1500 or it
+    holds less than half its value, each of a value between a quarter and five fourths of what it
+    lacks (and not above the band's max), drawn by frequency. A fixed seed keeps it the same on
+    every machine."""
+    key = (low, high)
+    if key in _group_cache:
+        return _group_cache[key]
+    pool = sorted((value, index) for index, (_, value, frequency, _) in enumerate(candidates) if value <= high)
+    values = [value for value, _ in pool]
+    cumulative = [0.0]
+    for value, index in pool:
+        cumulative.append(cumulative[-1] + candidates[index][2])
+    rng = random.Random(low * 1000003 + high)
+    counts = [0] * len(candidates)
+    for _ in range(GROUP_RUNS):
+        total = rng.randint(low, high)
+        group = 0
+        while total - group >= 1500 or group < total / 2:
+            lack = total - group
+            first, last = bisect.bisect_left(values, lack / 4), bisect.bisect_right(values, lack * 5 / 4)
+            if first >= last:
+                break
+            point = cumulative[first] + rng.random() * (cumulative[last] - cumulative[first])
+            pick = min(max(bisect.bisect_right(cumulative, point) - 1, first), last - 1)
+            group += values[pick]
+            counts[pool[pick][1]] += 1
+    result = [count / GROUP_RUNS for count in counts]
+    _group_cache[key] = result
+    return result
+
+
+def protection_index(zone):
+    """The legacy protection index of the zone's guards on a normal map."""
+    return ZONE_STRENGTH.get(zone["monsters"].get("strength"), 0) + MAP_STRENGTH_NORMAL
+
+
+def guard_percent(zone, zones):
+    """The zone's guard percent: objects are guarded at twice their value, and the legacy guard
+    rule, taken at the zone's mean group value (groups weighted by their number) without its
+    minimum, gives what share of that the guard is; guards under the rule's minimum strength are
+    not placed (the zone's "guardMinStrength")."""
+    area = frame_area(zone, zones)
+    groups = [(area * band.get("density", 0) / DENSITY_TILES, (band.get("min", 0) + band.get("max", 0)) / 2)
+              for band in zone["treasure"]]
+    count = sum(n for n, _ in groups)
+    if count <= 0:
+        return 100
+    mean = sum(n * v for n, v in groups) / count
+    return max(1, int(round(100 * raw_guard(mean, protection_index(zone)) / (2 * mean))))
+
+
+def frame_area(zone, zones):
+    """The zone's share of the template's frame, in tiles."""
+    total = sum(max(z["base_size"], 1) for z in zones)
+    return SIDE * SIDE * max(zone["base_size"], 1) / total
+
+
+def band_targets(zone, zones, candidates, spells, max_heat):
+    """Each treasure band (values min to max, density) asks for area * density / 400 groups, the
+    area being the zone's share of the frame (the generator scales the targets with the map's
+    area). Each group holds the objects the legacy group rule draws on average (group_counts);
+    the band asks, per score attribute, for their summed score, single objects lying between the
+    least value drawn and the band's max. Shrines and scrolls, which score their spell's worth
+    (far below the legacy values), have a group of each kind per zone asking for the number drawn
+    in all bands at the mean worth of their spells. Every object asks for a guard at twice its value and pickables are
+    guarded in groups; the zone's guard percent and minimum strength (guard_percent) leave the
+    weak ones out as the legacy rule does."""
+    targets, spell_groups = {}, {}
     bands = zone["treasure"]
+    area = frame_area(zone, zones)
     for i, band in enumerate(bands):
         low, high, density = band.get("min", 0), band.get("max", 0), band.get("density", 0)
-        total = density * (low + high) // 2
-        if total <= 0:
+        groups = area * density / DENSITY_TILES
+        if groups <= 0 or high <= 0:
             continue
-        count = max(1, min(len(BAND_ATTRS), total // max(low, 1)))
-        share = total // count
-        first = (zone["id"] * len(bands) + i) * 5
-        attrs = [BAND_ATTRS[(first + k) % len(BAND_ATTRS)] for k in range(count)]
-        score = {attr: {"target": share, "minSingle": low, "maxSingle": high, "maxRemain": share, "consumeRemain": True}
-                 for attr in attrs}
+        per_group = group_counts(candidates, low, high)
+        drawn = [c for c, n in zip(candidates, per_group) if n > 0]
+        if not drawn:
+            continue
+        least = min(value for _, value, _, _ in drawn)
+        sums = {}
+        for (attr, _, _, worth), n in zip(candidates, per_group):
+            sums[attr] = sums.get(attr, 0) + groups * n * worth
         # The richest band lies farthest from the entrances, the poorest nearest.
         third = max_heat // len(bands)
         heats = list(range(max_heat - (i + 1) * third + 1, max_heat - i * third + 1))
-        targets["band%d" % (i + 1)] = {"isEnabled": True, "generatorsExclude": ["mines"], "preferredHeats": heats,
-                                       "score": score}
+        # Placed richest first, after the mines, as the legacy generator fills a zone.
+        guards = {"guardThreshold": guard_threshold(zone), "guardMinToGroup": 1, "guardGroupLimit": 2 * high,
+                  "placementOrder": i + 1}
+        name = "band%d" % (i + 1)
+        score = {attr: {"target": int(total), "minSingle": least, "maxSingle": high, "maxRemain": int(total),
+                        "consumeRemain": True}
+                 for attr, total in sorted(sums.items())
+                 if int(total) > 0 and not attr.startswith(("shrine", "scroll", "pandora:"))}
+        if score:
+            targets[name] = dict(guards, isEnabled=True, generatorsExclude=["mines", "shrines", "scrolls", "pandoras"],
+                                 preferredHeats=heats, score=score)
+        for (attr, _, _, worth), n in zip(candidates, per_group):
+            if attr.startswith("pandora:") and n > 0:
+                entry = spell_groups.setdefault("pandora", {"totals": {}, "count": 0, "heats": set(), "guards": guards})
+                entry["totals"][attr[len("pandora:"):]] = entry["totals"].get(attr[len("pandora:"):], 0) + groups * n * worth
+                entry["count"] += groups * n
+                entry["heats"].update(heats)
+        for kind in ("shrine", "scroll"):
+            for attr, total in sums.items():
+                if attr.startswith(kind) and total > 0:
+                    entry = spell_groups.setdefault(kind, {"total": 0, "levels": set(), "heats": set(), "guards": guards})
+                    entry["total"] += total
+                    entry["levels"].add(int(attr[len(kind):]))
+                    entry["heats"].update(heats)
+    # A zone's shrines and scrolls make one group of each: a band alone asks for less than one.
+    pandoras = spell_groups.pop("pandora", None)
+    if pandoras and pandoras["count"] > 0:
+        # Less than a box per zone is expected: the targets count whole boxes of their mean worth,
+        # rounded by the map's generator with the chance of the fraction.
+        unit = int(sum(pandoras["totals"].values()) / pandoras["count"])
+        score = {attr: {"target": int(total), "maxRemain": int(total), "consumeRemain": True}
+                 for attr, total in sorted(pandoras["totals"].items()) if int(total) > 0}
+        if unit > 0 and score:
+            targets["pandoras"] = dict(pandoras["guards"], isEnabled=True, generatorsInclude=["pandoras"],
+                                       preferredHeats=sorted(pandoras["heats"]), wholeUnit=unit, score=score)
+    for kind, entry in sorted(spell_groups.items()):
+        target = int(entry["total"])
+        if target <= 0:
+            continue
+        group = dict(entry["guards"], isEnabled=True, generatorsInclude=[kind + "s"], preferredHeats=sorted(entry["heats"]),
+                     score={"SpellCommon": {"target": target, "maxRemain": target, "consumeRemain": True}})
+        if kind == "scroll":
+            group["objectIdInclude"] = sorted(spell for level in entry["levels"] for spell in spells[level][2])
+        targets[kind + "s"] = group
     return targets
 
 
+def spell_levels(facts):
+    """Per spell level: the number of teachable SoD spells, their summed worth and their ids."""
+    result = {level: [0, 0, []] for level in range(1, 6)}
+    for row in facts.spells:
+        if row["edition"] == "hota" or row["teachable"] != "1" or row["water_only"] == "1":
+            continue
+        entry = result.get(number(row["level"], 0))
+        if entry is not None:
+            entry[0] += 1
+            entry[1] += number(row["ai_value_none"], 0)
+            entry[2].append(record_id("sod", "spell", row["key"]))
+    return result
+
+
+# Resource piles the legacy generator adds next to each mine: 1 to 3 (randomMap.json's limit).
+MINE_PILES = (1, 3)
+
+
 def mines_of(zone, values, key, notes):
-    """The zone's minimum mines of each resource, each scored at its value; the mine density (more
+    """The zone's minimum mines of each resource, each scored at its value and guarded at twice its
+    legacy value, and the piles beside them: on average the mean of MINE_PILES per mine, at the
+    pile's worth (piles of any resource: a group cannot name the mine's); the mine density (more
     mines by the size of the zone) the native zone cannot hold."""
-    records, target = {}, 0
+    records, target, piles = {}, 0, {}
     for name, low in sorted(zone.get("mines_min", {}).items()):
         if low <= 0:
             continue
-        value = values[name]
+        value, legacy, pile = values[name]
         records[name] = {"resourceId": resource_id(name), "frequency": low, "minZone": low, "maxZone": low,
-                         "value": value, "guard": 2 * value}
+                         "value": value, "guard": 2 * legacy}
         target += low * value
+        attr = "Gold" if name == "gold" else "Resource"
+        piles[attr] = piles.get(attr, 0) + int(low * sum(MINE_PILES) / 2 * pile)
     if any(zone.get("mines_density", {}).values()):
         notes.add("mine density (more mines by the size of the zone)", key)
-    return records, target
+    return records, target, piles
 
 
 # --- zones and connections --------------------------------------------------------------------
@@ -347,7 +639,7 @@ def towns_of(zone, owned, main, key, notes):
     return towns
 
 
-def zone_record(zone, key, players, values, mains, notes):
+def zone_record(zone, zones, key, players, values, candidates, spells, mains, notes):
     z = {"isNormal": True, "base": "common", "relativeSizeAvg": max(zone["base_size"], 1)}
     owner = zone.get("owner")
     if owner:
@@ -378,18 +670,23 @@ def zone_record(zone, key, players, values, mains, notes):
     strength = monsters.get("strength")
     if strength == "none":
         z["zoneGuardPercent"] = 0
-    elif strength in ("weak", "strong"):
-        notes.add("monster strength weak or strong (the native zone has a guard percent, no figure for it)", key)
+    else:
+        z["zoneGuardPercent"] = guard_percent(zone, zones)
+        z["guardMinStrength"] = MIN_GUARD
     if monsters.get("match_to_town") or (monsters.get("factions") and set(monsters["factions"]) - {"cove", "factory",
                                                                                                  "bulwark"}
                                           != set(FACTION_KEYS)):
         notes.add("factions of the guards", key)
-    targets = band_targets(zone, 10)
-    mines, target = mines_of(zone, values, key, notes)
+    targets = band_targets(zone, zones, candidates, spells, 10)
+    mines, target, piles = mines_of(zone, values, key, notes)
     if mines:
         z["generators"] = {"mines": {"isEnabled": True, "records": mines}}
-        targets["mines"] = {"isEnabled": True, "generatorsInclude": ["mines"], "preferredHeats": [1, 2, 3],
-                            "score": {"ResourceGen": {"target": target, "maxRemain": target, "consumeRemain": True}}}
+        score = {"ResourceGen": {"target": target, "maxRemain": target, "consumeRemain": True}}
+        score.update({attr: {"target": amount, "maxRemain": amount, "consumeRemain": True}
+                      for attr, amount in piles.items()})
+        targets["mines"] = {"isEnabled": True, "generatorsInclude": ["mines", "resources"], "preferredHeats": [1, 2, 3],
+                            "placementOrder": 0,
+                            "guardThreshold": guard_threshold(zone), "score": score}
     if targets:
         z["scoreTargets"] = targets
     restrictions = zone.get("restrictions", {})
@@ -444,6 +741,8 @@ def native_template(facts, template, notes, store, search=()):
     key = template["key"]
     players = player_ids(facts)
     values = mine_values(facts)
+    candidates = band_candidates(facts)
+    spells = spell_levels(facts)
     zones = template["zones"]
     named = named_connections(template, notes)
     links = [(c["zone_a"], c["zone_b"]) for c in named]
@@ -462,7 +761,7 @@ def native_template(facts, template, notes, store, search=()):
     result_zones = {"common": {"generators": common_generators(facts)}}
     mains = set()
     for zone in zones:
-        z = zone_record(zone, key, players, values, mains, notes)
+        z = zone_record(zone, zones, key, players, values, candidates, spells, mains, notes)
         x, y = centres[zone["id"]]
         z["centerAvg"] = {"x": x, "y": y}
         result_zones[str(zone["id"])] = z
@@ -474,7 +773,8 @@ def native_template(facts, template, notes, store, search=()):
             continue
         name = "c%d_%d" % (min(a, b), max(a, b))
         connection = connections.setdefault(name, {"from": str(a), "to": str(b), "paths": {}})
-        path = {"guard": c.get("guard_value", 0)}
+        # A connection's guard follows the legacy rule at the normal map strength.
+        path = {"guard": int(legacy_guard(c.get("guard_value", 0), MAP_STRENGTH_NORMAL))}
         connection["paths"]["p%d" % (len(connection["paths"]) + 1)] = path
         if len(connection["paths"]) > 1:
             # Paths of one border keep a smaller distance than the default, so that short borders hold them.

@@ -196,6 +196,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRRngZone::GeneratorSkillHuts> {
             Field{"isEnabled", &T::m_isEnabled},
             Field{"frequency", &T::m_frequency},
             Field{"guard", &T::m_guard},
+            Field{"value", &T::m_value},
         };
     }
 };
@@ -261,6 +262,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRScoreSettings> {
             Field{"objectIdInclude", &T::m_objectIdInclude},
             Field{"objectIdExclude", &T::m_objectIdExclude},
             Field{"openPandoras", &T::m_openPandoras},
+            Field{"wholeUnit", &T::m_wholeUnit},
         };
     }
 };
@@ -311,6 +313,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRRngZone> {
             Field{"guardThreshold", &T::m_guardThreshold},
             Field{"guardMinToGroup", &T::m_guardMinToGroup},
             Field{"guardGroupLimit", &T::m_guardGroupLimit},
+            Field{"guardMinStrength", &T::m_guardMinStrength},
             Field{"segmentAreaSize", &T::m_segmentAreaSize},
             Field{"isNormal", &T::m_isNormal},
         };

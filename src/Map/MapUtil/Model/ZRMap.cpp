@@ -22,12 +22,28 @@ void ZRRngTemplate::rescaleToSize(int32_t newSize, int32_t oldWidth, int32_t old
                 + " does not fit at size " + std::to_string(newSize));
         return int32_t(result);
     };
+    // Score targets are for the template's frame: they grow with the map's area.
+    const int64_t newArea     = int64_t(newSize) * newSize;
+    const int64_t oldArea     = int64_t(oldWidth) * oldHeight;
+    auto          scaledScore = [&](const std::string& zone, int64_t value) {
+        if (value <= 0 || newArea == oldArea)
+            return value;
+        if (value > INT64_MAX / newArea)
+            throw std::runtime_error("Cannot rescale template zone '" + zone + "': score " + std::to_string(value)
+                         + " does not fit at size " + std::to_string(newSize));
+        return value * newArea / oldArea;
+    };
     std::map<std::string, ZRRngZone> zones = m_zones;
     for (auto& [name, zone] : zones) {
         zone.m_centerAvg.m_x        = scaled(name, zone.m_centerAvg.m_x, oldWidth);
         zone.m_centerAvg.m_y        = scaled(name, zone.m_centerAvg.m_y, oldHeight);
         zone.m_centerDispersion.m_x = scaled(name, zone.m_centerDispersion.m_x, oldWidth);
         zone.m_centerDispersion.m_y = scaled(name, zone.m_centerDispersion.m_y, oldHeight);
+        for (auto& [group, settings] : zone.m_scoreTargets)
+            for (auto& [attr, score] : settings.m_score) {
+                score.m_target    = scaledScore(name, score.m_target);
+                score.m_maxRemain = scaledScore(name, score.m_maxRemain);
+            }
     }
     m_zones = std::move(zones);
 }

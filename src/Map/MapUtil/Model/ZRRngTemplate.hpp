@@ -114,6 +114,9 @@ struct ZRScoreSettings {
     std::set<std::string>                   m_objectIdInclude;
     std::set<std::string>                   m_objectIdExclude;
     bool                                    m_openPandoras = false;
+    // > 0: the targets are expected scores of objects worth about this much each; before the
+    // zone's objects are drawn each becomes a whole number of them (roundToWholeUnits).
+    int64_t m_wholeUnit = 0;
 
     bool operator==(const ZRScoreSettings&) const = default;
 
@@ -154,6 +157,7 @@ struct ZRRngZone {
         bool    m_isEnabled = false;
         int32_t m_frequency = 1000;
         int32_t m_guard     = 3000;
+        int64_t m_value     = 0; // the score of a hut; 0 takes its skill's worth
     };
     struct Generators {
         GeneratorBanks      m_banks;
@@ -185,11 +189,12 @@ struct ZRRngZone {
     std::set<std::string>                  m_excludeFactionZones;
     std::map<std::string, ZRScoreSettings> m_scoreTargets;
     Generators                             m_generators;
-    int64_t                                m_guardThreshold  = 0;
-    int64_t                                m_guardMinToGroup = 0;
-    int64_t                                m_guardGroupLimit = 0;
-    int64_t                                m_segmentAreaSize = 250;
-    bool                                   m_isNormal        = false;
+    int64_t                                m_guardThreshold   = 0;
+    int64_t                                m_guardMinToGroup  = 0;
+    int64_t                                m_guardGroupLimit  = 0;
+    int64_t                                m_guardMinStrength = 0; // weaker reward guards are not placed
+    int64_t                                m_segmentAreaSize  = 250;
+    bool                                   m_isNormal         = false;
 };
 
 struct ZRRngConnectionPath {
@@ -274,8 +279,9 @@ struct ZRMAPUTIL_EXPORT ZRRngTemplate {
     std::vector<Core::HeroSkill>           m_stdSkillsMage;
 
     // Scales the zone centres and dispersions in x and y from an oldWidth x oldHeight map to
-    // newSize x newSize; throws, changing nothing, when a size is not positive or a coordinate does
-    // not fit in 32 bits at the new size.
+    // newSize x newSize, and the zones' score targets (target and max remain) by the ratio of the
+    // areas; throws, changing nothing, when a size is not positive or a coordinate does not fit in
+    // 32 bits (a score in 64 bits) at the new size.
     void rescaleToSize(int32_t newSize, int32_t oldWidth, int32_t oldHeight);
 };
 

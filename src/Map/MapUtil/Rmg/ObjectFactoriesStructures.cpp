@@ -174,9 +174,10 @@ ObjectFactorySkillHut::ObjectFactorySkillHut(ZRMap& map, const ZRRngZone::Genera
         for (Core::LibrarySecondarySkillConstPtr skill : database->secSkills()->records()) {
             if (isDisabledContent(map.m_disabledSkills, skill, map.m_isWaterMap) || !skill->isTeachable)
                 continue;
-            const int64_t value = skill->value;
-            if (value == 0)
-                throw std::runtime_error("'" + skill->id + "' has no valid score!");
+            // A skill without a worth of its own takes the hut's; without either it is not offered.
+            const int64_t value = generator.m_value > 0 ? generator.m_value : skill->value;
+            if (value <= 0)
+                continue;
             ZRSkillHut hut;
             hut.m_visitableId = witchHut;
             hut.m_score       = {{Core::ScoreAttr::Upgrade, value}};

@@ -136,6 +136,21 @@ bool isScatterType(ZRScoreSettings::ObjectType type)
 
 }
 
+void roundToWholeUnits(ZRRngZone& zone, Core::IRandomGenerator& rng)
+{
+    for (auto& [name, group] : zone.m_scoreTargets) {
+        if (group.m_wholeUnit <= 0)
+            continue;
+        for (auto& [attr, score] : group.m_score) {
+            int64_t units = score.m_target / group.m_wholeUnit;
+            if (const int64_t fraction = score.m_target % group.m_wholeUnit; fraction > 0)
+                units += int64_t(rng.gen(uint64_t(group.m_wholeUnit - 1))) < fraction ? 1 : 0;
+            score.m_target    = units * group.m_wholeUnit;
+            score.m_maxRemain = score.m_target;
+        }
+    }
+}
+
 int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64_t hi)
 {
     const int64_t low = std::min(lo, hi);
@@ -207,7 +222,7 @@ GeneratedObjectList Generator::generate(const ZRRngZone& zone, Core::LibraryFact
                 throw std::runtime_error(name + ": all items must be pickable, " + item.m_object->getId() + " is not.");
         }
 
-        groupGuards(groupLimit, minToGroup, items);
+        groupGuards(groupLimit, minToGroup, threshold, items);
 
         std::vector<size_t> scatter, others;
         for (size_t i = 0; i < items.size(); ++i) {
@@ -302,13 +317,14 @@ bool Generator::makeOneObject(const ZoneObjectScore& targets, ZoneObjectScore& c
     return true;
 }
 
-void Generator::groupGuards(int64_t groupLimit, int64_t minToGroup, std::vector<GeneratedZoneObject>& items) const
+void Generator::groupGuards(
+    int64_t groupLimit, int64_t minToGroup, int64_t threshold, std::vector<GeneratedZoneObject>& items) const
 {
     if (minToGroup <= 0)
         return;
     std::vector<GeneratedZoneObject> candidates, result;
     for (GeneratedZoneObject& item : items) {
-        const bool candidate = item.m_objectType == ZRScoreSettings::ObjectType::Segment && item.m_isPickable && item.m_isGuarded
+        const bool candidate = item.m_objectType == ZRScoreSettings::ObjectType::Segment && item.m_isPickable && !item.m_isScatter
             && item.m_object->getGuard() >= minToGroup;
         (candidate ? candidates : result).push_back(std::move(item));
     }
@@ -332,6 +348,7 @@ void Generator::groupGuards(int64_t groupLimit, int64_t minToGroup, std::vector<
         group->updateMask();
         GeneratedZoneObject bundled = templateItem;
         bundled.m_object            = group;
+        bundled.m_isGuarded         = group->getGuard() >= threshold;
         result.push_back(std::move(bundled));
         createGroup();
     };
@@ -365,6 +382,14 @@ RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const Reward
             return state;
         if (attempt == s_attempts)
             throw std::runtime_error("Failed to fit some objects into zone '" + zone.m_id + "'");
+        if (state.m_overArea) {
+            // The targets ask for more than the zone's area holds: a new draw would not fit either.
+            log << indent << "Objects of zone '" << zone.m_id << "' exceed its free area, placing what fits\n";
+            state = prepared;
+            if (place(state, objects, true))
+                return state;
+            throw std::runtime_error("Failed to fit some objects into zone '" + zone.m_id + "'");
+        }
         log << indent << "Failed to fit some objects into zone '" << zone.m_id << "', retry\n";
         map.m_objects        = savedObjects;
         map.m_debugTiles     = savedDebugTiles;

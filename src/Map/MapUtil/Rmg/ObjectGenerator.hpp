@@ -38,9 +38,10 @@ public:
     bool makeOneObject(const ZoneObjectScore& targets, ZoneObjectScore& currentScore,
         const std::vector<IObjectFactoryPtr>& factories, std::vector<GeneratedZoneObject>& items) const;
 
-    // Bundles the guarded pickables of at least minToGroup guard into groups under one guard of at
-    // most groupLimit; the groups follow the other items. minToGroup <= 0 leaves items alone.
-    void groupGuards(int64_t groupLimit, int64_t minToGroup, std::vector<GeneratedZoneObject>& items) const;
+    // Bundles the pickables of at least minToGroup guard into groups under one guard of at most
+    // groupLimit; a group is guarded when its summed guard reaches threshold, so small pickables
+    // are guarded together. The groups follow the other items. minToGroup <= 0 leaves items alone.
+    void groupGuards(int64_t groupLimit, int64_t minToGroup, int64_t threshold, std::vector<GeneratedZoneObject>& items) const;
 
 private:
     ZRMap*                     m_map      = nullptr;
@@ -48,6 +49,11 @@ private:
     Core::IRandomGenerator*    m_rng      = nullptr;
     std::ostream*              m_log      = nullptr;
 };
+
+// Turns the targets of the zone's groups with a whole unit into whole numbers of units: a target
+// of k units and a fraction r gets k + 1 with the chance r, drawn from rng (one draw per target
+// with a fraction), so an expectation under one object still yields objects over the maps.
+ZRMAPUTIL_EXPORT void roundToWholeUnits(ZRRngZone& zone, Core::IRandomGenerator& rng);
 
 // genRange(lo, hi): the smaller of the two plus a draw up to their difference, so hi when lo > hi.
 ZRMAPUTIL_EXPORT int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64_t hi);
@@ -59,7 +65,8 @@ using PlaceRewards = std::function<bool(RewardPlacementContext& state, const Gen
 // Generates and places the rewards of zone into copies of prepared, in up to three attempts; gives
 // the state of the attempt that fitted. Before a retry the map's object lists and debug tiles and
 // the zone's must-block tiles are put back as they were before the first attempt. The last attempt
-// places what fits; a placement that fails even so ends the generation.
+// places what fits; a placement that fails even so ends the generation. A placement that fails
+// with m_overArea set places the same objects at once, what fits, without another attempt.
 ZRMAPUTIL_EXPORT RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const RewardPlacementContext& prepared,
     const GenerateRewards& generate, const PlaceRewards& place, std::ostream& log, const std::string& indent);
 

@@ -124,6 +124,7 @@ void placeBlockingNets(RewardPlacementContext& context)
                 collected.insert(piece.diffWith(net));
         }
         segment.m_free.erase(collected);
+        segment.m_failedShapes.clear();
         context.m_needBeBlocked.insert(collected);
     }
 }
@@ -327,6 +328,20 @@ std::vector<MapTile*> orderTilesByTargetDistance(const RewardSegment& segment, c
     return result;
 }
 
+// What decides where an item fits besides the free tiles: its masks, kind, guard and centre.
+std::string shapeKey(const RewardPlacementItem& item)
+{
+    std::string key = std::to_string(int32_t(item.m_object->getType())) + (item.m_isGuarded ? "g" : "u") + ":"
+        + std::to_string(item.m_centreOffset.m_x) + "," + std::to_string(item.m_centreOffset.m_y) + ","
+        + std::to_string(item.m_centreOffset.m_z);
+    for (const ZRPosSet& mask : {item.m_object->getVisitableMask(), item.m_object->getBlockedUnvisitableMask()}) {
+        key += "|";
+        for (const ZRPos& pos : mask)
+            key += std::to_string(pos.m_x) + "," + std::to_string(pos.m_y) + ";";
+    }
+    return key;
+}
+
 bool placeItemInSegments(const StageContext&, RewardPlacementContext& context, RewardPlacementItem& item,
     const std::vector<RewardSegment*>& candidates)
 {
@@ -370,23 +385,46 @@ bool placeItemInSegments(const StageContext&, RewardPlacementContext& context, R
     std::sort(ranked.begin(), ranked.end(),
         [](const Ranked& a, const Ranked& b) { return std::tie(a.d, a.order) < std::tie(b.d, b.order); });
 
+    // A shape that found no tile in a segment finds none there again until the segment changes;
+    // skipping it leaves the result as it was (a left-out item tried every tile of every segment).
+    const std::string key = shapeKey(item);
+    // The object's own tiles, as offsets from the centre tile, lie in the occupied area: a tile
+    // whose object tiles are not all free cannot take the item, whatever its guard and access.
+    std::vector<ZRPos> objectOffsets;
+    if (!(item.m_centreOffset == ZRPos(-1, -1, -1)))
+        for (const ZRPosSet& mask : {item.m_object->getVisitableMask(), item.m_object->getBlockedUnvisitableMask()})
+            for (const ZRPos& pos : mask)
+                objectOffsets.push_back(
+                    ZRPos(pos.m_x - item.m_centreOffset.m_x, pos.m_y - item.m_centreOffset.m_y, -item.m_centreOffset.m_z));
+    auto objectTilesFree = [&](const RewardSegment& segment, const MapTile* tile) {
+        for (const ZRPos& offset : objectOffsets) {
+            MapTile* cell = tile->neighbourByOffset(offset);
+            if (!cell || !segment.m_free.contains(cell))
+                return false;
+        }
+        return true;
+    };
     for (const Ranked& entry : ranked) {
-        RewardSegment&              segment = *entry.segment;
-        const std::vector<MapTile*> tiles   = item.m_objectType == ZRScoreSettings::ObjectType::Segment
-              ? orderTilesByDistanceLevel(segment)
-              : orderTilesByTargetDistance(segment, item.m_target);
+        RewardSegment& segment = *entry.segment;
+        if (segment.m_failedShapes.contains(key))
+            continue;
+        const std::vector<MapTile*> tiles = item.m_objectType == ZRScoreSettings::ObjectType::Segment
+            ? orderTilesByDistanceLevel(segment)
+            : orderTilesByTargetDistance(segment, item.m_target);
         for (MapTile* tile : tiles) {
-            if (!computeOccupiedArea(item, tile)
+            if (!objectTilesFree(segment, tile) || !computeOccupiedArea(item, tile)
                 || item.m_occupiedArea.intersectWith(segment.m_free).size() != item.m_occupiedArea.size())
                 continue;
             segment.m_free.erase(item.m_claimed);
             segment.m_free.eraseExclaves(false);
+            segment.m_failedShapes.clear();
             segment.m_spacing.insert(item.m_spacing);
             segment.m_items.push_back(&item);
             item.m_placedHeat = context.m_zone ? context.m_zone->m_heat.getLevel(item.m_anchor) : -1;
             refreshSegmentHeatLevels(segment);
             return true;
         }
+        segment.m_failedShapes.insert(key);
     }
     return false;
 }
@@ -447,11 +485,6 @@ bool distributeRewards(
         }
     }
     logLine(ctx, "estimation tiles= " + std::to_string(estimate) + " / " + std::to_string(totalFree) + " \n");
-    if (totalFree < estimate) {
-        logLine(ctx, "too many generated objects to fit in area!\n");
-        if (!placeWhatFits)
-            return false;
-    }
 
     // Placing what fits, an object without room is left out: it is logged, and it is no longer
     // expected among the placed objects.
@@ -461,6 +494,12 @@ bool distributeRewards(
         if (it != context.m_generatedIds.end())
             context.m_generatedIds.erase(it);
     };
+    if (totalFree < estimate) {
+        logLine(ctx, "too many generated objects to fit in area!\n");
+        context.m_overArea = true;
+        if (!placeWhatFits)
+            return false;
+    }
 
     for (RewardPlacementItem* item : placementList) {
         if (item->m_heat > context.m_heatLimit)

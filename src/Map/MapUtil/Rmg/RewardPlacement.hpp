@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Zarovia {
@@ -61,13 +63,14 @@ struct RewardSegment {
         MapTileRegion m_tiles;
     };
 
-    std::vector<RewardPlacementItem*> m_items;
-    MapTileRegion                     m_area;
-    MapTileRegion                     m_free;
-    MapTileRegion                     m_spacing;
-    std::map<int32_t, HeatLevel>      m_heatLevels;
-    std::map<MapTile*, int32_t>       m_distanceLevels; // looked up only
-    TileZone*                         m_zone = nullptr;
+    std::vector<RewardPlacementItem*>     m_items;
+    MapTileRegion                         m_area;
+    MapTileRegion                         m_free;
+    MapTileRegion                         m_spacing;
+    std::map<int32_t, HeatLevel>          m_heatLevels;
+    std::unordered_map<MapTile*, int32_t> m_distanceLevels; // looked up only
+    TileZone*                             m_zone = nullptr;
+    std::set<std::string>                 m_failedShapes; // shapes no tile of m_free takes, since it last changed
 };
 
 struct RewardPlacementContext {
@@ -87,12 +90,14 @@ struct RewardPlacementContext {
     std::vector<RewardPlacementItem*>  m_roadScatter;
     TileZone*                          m_zone      = nullptr;
     int32_t                            m_heatLimit = s_noHeatLimit;
+    bool                               m_overArea  = false; // the objects need more tiles than are free
 };
 
 // The per-zone placement state; throws "No segments in tile zone!".
 ZRMAPUTIL_EXPORT RewardPlacementContext buildRewardPlacementContext(TileZone& zone);
 // Places the non-scattered objects into segments and checks the room of the scattered ones;
-// false asks for another generation. With placeWhatFits an object without room is left out (and
+// false asks for another generation (m_overArea: the objects' tiles exceed the free ones, so
+// another draw of the same targets would not fit either). With placeWhatFits an object without room is left out (and
 // logged) instead, and the call gives true.
 ZRMAPUTIL_EXPORT bool distributeRewards(
     const StageContext& ctx, RewardPlacementContext& context, const GeneratedObjectList& generated, bool placeWhatFits = false);

@@ -154,6 +154,8 @@ void ZRTemplateProcessor::runGuards()
                 dispersion != 0 ? static_cast<int64_t>(m_rng->gen(static_cast<uint64_t>(2 * dispersion))) - dispersion : 0;
             strength = strength * guard.m_zone->m_rngZone.m_zoneGuardPercent / 100;
             strength = strength + shift * strength / 100;
+            if (strength < guard.m_zone->m_rngZone.m_guardMinStrength)
+                continue;
         }
 
         const std::vector<GuardCandidate> candidates = guardCandidates(m_nonSpecialUnits, strength);

@@ -24,6 +24,7 @@ void ZRTemplateProcessor::runRewards()
     for (TileZone& zone : m_tileZones) {
         if (zone.m_rngZone.m_scoreTargets.empty() || isFilteredOut(zone))
             continue;
+        ObjectGenerator::roundToWholeUnits(zone.m_rngZone, *m_rng);
         // A zone whose town and roads take all of its open ground takes no objects.
         if (zone.m_segments.empty() || zone.m_spaceHeat.m_all.empty()) {
             const GeneratedObjectList objects =

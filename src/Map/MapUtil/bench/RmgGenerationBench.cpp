@@ -17,6 +17,10 @@
 // At 252 x 252 x 2 the rest is now Obstacles (381 -> 389), Rewards (339 -> 305) and
 // RoadsPlacement (182 -> 179), which these changes leave alone. The maps are byte-identical
 // (GenerationDigest tests).
+//
+// With the treasure bands' full targets, zones whose objects need more tiles than are free place
+// what fits at once instead of drawing them three times: 252 x 252 x 2 total 2576 -> 1869, Rewards
+// 1436 -> 915 (same machine, main's build then 1638 and 277).
 
 #include "ShippedTemplate.hpp"
 #include "TestUtils.hpp"

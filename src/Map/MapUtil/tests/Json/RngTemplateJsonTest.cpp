@@ -148,7 +148,7 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
                     "maxGroup": 4, "maxRemain": 5, "consumeRemain": true}}, "isEnabled": true, "guardThreshold": 6,
                     "guardMinToGroup": 7, "guardGroupLimit": 8, "preferredHeats": [2, 5], "placementOrder": 3,
                     "objectType": "RoadScatter", "generatorsInclude": ["banks"], "generatorsExclude": ["mines"],
-                    "objectIdInclude": ["a"], "objectIdExclude": ["b"], "openPandoras": true}},
+                    "objectIdInclude": ["a"], "objectIdExclude": ["b"], "openPandoras": true, "wholeUnit": 18}},
                 "generators": {
                     "banks": {"isEnabled": true, "maxUniqueFactions": 2, "records": {"r": {"id": "sod.mapBank.crypt"}}},
                     "artifacts": {"records": {"r": {"frequency": 5, "pool": {"all": true}, "filter": {"only": ["sod.artifact.centaurAxe"]}}}},
@@ -159,8 +159,9 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
                     "dwellings": {"records": {"r": {"level": 2, "factionValues": {"sod.faction.castle": 3, "": 4}}}},
                     "visitables": {"records": {"r": {"id": "sod.visitable.witchHut", "enabled": false}}},
                     "mines": {"records": {"r": {"resourceId": "sod.resource.wood"}}},
-                    "skillHuts": {"isEnabled": true, "guard": 12}},
-                "guardThreshold": 13, "guardMinToGroup": 14, "guardGroupLimit": 15, "segmentAreaSize": 16}},
+                    "skillHuts": {"isEnabled": true, "guard": 12, "value": 19}},
+                "guardThreshold": 13, "guardMinToGroup": 14, "guardGroupLimit": 15, "guardMinStrength": 17,
+                "segmentAreaSize": 16}},
         "connections": {"c1": {"from": "z", "to": "y", "paths": {"p1": {"road": "Towns", "mirrorGuard": "p2", "guard": 5000000000,
             "radius": 3}, "p2": {}, "p3": {"road": "towns"}}}},
         "roughTilePercentage": 20, "rotationDegreeDispersion": 45, "allowFlip": true,
@@ -196,6 +197,7 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
     EXPECT_EQ(z.m_guardThreshold, 13);
     EXPECT_EQ(z.m_guardMinToGroup, 14);
     EXPECT_EQ(z.m_guardGroupLimit, 15);
+    EXPECT_EQ(z.m_guardMinStrength, 17);
     EXPECT_EQ(z.m_segmentAreaSize, 16);
     EXPECT_TRUE(z.m_isNormal);
 
@@ -216,6 +218,7 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
     EXPECT_EQ(s.m_objectIdInclude, (std::set<std::string>{"a"}));
     EXPECT_EQ(s.m_objectIdExclude, (std::set<std::string>{"b"}));
     EXPECT_TRUE(s.m_openPandoras);
+    EXPECT_EQ(s.m_wholeUnit, 18);
 
     const ZRRngZone::Generators& g = z.m_generators;
     EXPECT_TRUE(g.m_banks.m_isEnabled);
@@ -271,6 +274,7 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
     EXPECT_TRUE(g.m_skillHuts.m_isEnabled);
     EXPECT_EQ(g.m_skillHuts.m_frequency, 1000);
     EXPECT_EQ(g.m_skillHuts.m_guard, 12);
+    EXPECT_EQ(g.m_skillHuts.m_value, 19);
 
     const ZRRngConnection& c = tpl.m_connections.at("c1");
     EXPECT_EQ(c.m_from, "z");

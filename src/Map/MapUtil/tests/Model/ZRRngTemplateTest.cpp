@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -143,9 +145,25 @@ TEST_F(RngSettingsFixture, RescaleToUserSize)
     ZRRngTemplate tpl;
     tpl.m_zones["z"].m_centerAvg        = {7, 7, 0};
     tpl.m_zones["z"].m_centerDispersion = {-7, 7, 0};
+    auto score                          = [&]() -> std::map<Core::ScoreAttr, ZRScoreSettings::AttrSettings>& {
+        return tpl.m_zones["z"].m_scoreTargets["band"].m_score;
+    };
+    score()[Core::ScoreAttr::Gold]     = {.m_target = 1000, .m_minSingle = 300, .m_maxSingle = 900, .m_maxRemain = 100};
+    score()[Core::ScoreAttr::Resource] = {.m_target = 7, .m_maxRemain = -1};
     tpl.rescaleToSize(50, 36, 20);
     EXPECT_EQ(tpl.m_zones["z"].m_centerAvg, ZRPos(9, 17, 0));
     EXPECT_EQ(tpl.m_zones["z"].m_centerDispersion, ZRPos(-9, 17, 0));
+    // Score targets grow with the area (2500 / 720 of it); single bounds and "no limit" stay.
+    EXPECT_EQ(score()[Core::ScoreAttr::Gold].m_target, 3472);
+    EXPECT_EQ(score()[Core::ScoreAttr::Gold].m_maxRemain, 347);
+    EXPECT_EQ(score()[Core::ScoreAttr::Gold].m_minSingle, 300);
+    EXPECT_EQ(score()[Core::ScoreAttr::Gold].m_maxSingle, 900);
+    EXPECT_EQ(score()[Core::ScoreAttr::Resource].m_target, 24);
+    EXPECT_EQ(score()[Core::ScoreAttr::Resource].m_maxRemain, -1);
+    // A score that would overflow refuses the rescale and changes nothing.
+    score()[Core::ScoreAttr::Resource].m_target = INT64_MAX / 100;
+    EXPECT_THROW(tpl.rescaleToSize(252, 50, 50), std::runtime_error);
+    EXPECT_EQ(score()[Core::ScoreAttr::Gold].m_target, 3472);
 
     // Without zones only the tile map changes; the default size is 144.
     ZRMap empty;

@@ -40,12 +40,12 @@ struct DigestCase {
 TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {72, 1, 1, "dfc48c31c3d81359 (169767 bytes)"},
-        {72, 1, 2, "75618ddb14034f0d (172355 bytes)"},
-        {72, 2, 3, "3bbfd19cc2f829e1 (351518 bytes)"},
-        {108, 2, 5, "3ab5ae8330ff5b5c (796226 bytes)"},
-        {144, 2, 1, "e1765ba942e73e9b (1410415 bytes)"},
-        {252, 2, 1, "9aabafde21d1aa11 (4286690 bytes)"},
+        {72, 1, 1, "48a435cd9b96cd4e (171357 bytes)"},
+        {72, 1, 2, "c5ab39ecbe17b136 (165481 bytes)"},
+        {72, 2, 3, "aba2b45a903f3c5f (346619 bytes)"},
+        {108, 2, 5, "6b9710a201095c06 (768268 bytes)"},
+        {144, 2, 1, "081da256049292d8 (1308850 bytes)"},
+        {252, 2, 1, "0890aef76997e983 (4065232 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));
@@ -57,9 +57,9 @@ TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 TEST(GenerationDigest, ShippedTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {144, 1, 1, "91d4e538f12913ad (816796 bytes)"},
-        {144, 2, 2, "a839eb23d42940ab (1721145 bytes)"},
-        {252, 2, 1, "fed4833d29d94deb (5436484 bytes)"},
+        {144, 1, 1, "a51ada6641642281 (842852 bytes)"},
+        {144, 2, 2, "3880b8034eafbd86 (1759402 bytes)"},
+        {252, 2, 1, "ef81fb8681ff877d (5268285 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));

@@ -437,6 +437,13 @@ TEST_F(FactoryFixture, SkillHutsPerTeachableSkill)
     EXPECT_EQ(hut->getGuard(), 800);
     EXPECT_TRUE(dynamic_cast<ObjectSkillHut*>(hut.get())->m_obj.m_skillIds.empty());
 
+    // The hut's own value scores every teachable skill, those without a worth too.
+    huts.m_value = 1500;
+    ObjectFactorySkillHut valued(map, huts, settings, "t", db, &rng);
+    EXPECT_GT(valued.activeRecordCount(), 1u);
+    EXPECT_EQ(valued.make(0)->getScore(), (ZoneObjectScore{{Attr::Upgrade, 1500}}));
+    huts.m_value = 0;
+
     map.m_disabledSkills.m_data[find<Core::LibrarySecondarySkill>("sod.skill.scouting")] = true;
     EXPECT_EQ(ObjectFactorySkillHut(map, huts, settings, "t", db, &rng).activeRecordCount(), 0u);
     huts.m_isEnabled = false;

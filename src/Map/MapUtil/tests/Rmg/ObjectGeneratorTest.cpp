@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <sstream>
 #include <vector>
 
@@ -288,13 +289,13 @@ TEST_F(GeneratorFixture, GroupGuardsKeepsOtherItemsFirst)
 
     std::vector<GeneratedZoneObject> items{pile(300), pile(50), pile(300, ObjectType::TownMid1)};
     for (int64_t minToGroup : {0, -1}) {
-        generator.groupGuards(1000, minToGroup, items);
+        generator.groupGuards(1000, minToGroup, 0, items);
         EXPECT_EQ(items.size(), 3u);
         EXPECT_TRUE(rng.calls.empty());
     }
 
     // One candidate still makes a bundle, and the bundle after it is drawn too.
-    generator.groupGuards(1000, 100, items);
+    generator.groupGuards(1000, 100, 0, items);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].m_targetName, "t50");
     EXPECT_EQ(items[1].m_objectType, ObjectType::TownMid1);
@@ -302,10 +303,25 @@ TEST_F(GeneratorFixture, GroupGuardsKeepsOtherItemsFirst)
     EXPECT_EQ(items[2].m_object->getId(), "gold");
     EXPECT_EQ(rng.calls, (Strings{"genSmall 101", "gen 2", "genSmall 101", "gen 2"}));
 
+    // Pickables under the threshold are bundled all the same; a bundle is guarded when its summed
+    // guard reaches the threshold (300 + 300), a lone one below it (300) is not.
+    rng.calls.clear();
+    std::vector<GeneratedZoneObject> cheap{pile(300), pile(300), pile(300)};
+    for (auto& item : cheap)
+        item.m_isGuarded = false;
+    cheap[1].m_object = std::make_shared<ObjectResourcePile>(*std::static_pointer_cast<ObjectResourcePile>(cheap[1].m_object));
+    std::static_pointer_cast<ObjectResourcePile>(cheap[1].m_object)->m_obj.m_id = db->resources()->find("wood");
+    generator.groupGuards(1000, 100, 500, cheap);
+    ASSERT_EQ(cheap.size(), 2u);
+    EXPECT_EQ(cheap[0].m_object->getGuard(), 600);
+    EXPECT_TRUE(cheap[0].m_isGuarded);
+    EXPECT_EQ(cheap[1].m_object->getGuard(), 300);
+    EXPECT_FALSE(cheap[1].m_isGuarded);
+
     // No candidate: nothing drawn.
     rng.calls.clear();
     std::vector<GeneratedZoneObject> small{pile(50)};
-    generator.groupGuards(1000, 100, small);
+    generator.groupGuards(1000, 100, 0, small);
     EXPECT_EQ(small.size(), 1u);
     EXPECT_TRUE(rng.calls.empty());
 
@@ -318,7 +334,7 @@ TEST_F(GeneratorFixture, GroupGuardsKeepsOtherItemsFirst)
     EXPECT_THROW(
         {
             try {
-                generator.groupGuards(1000, 100, enclosed);
+                generator.groupGuards(1000, 100, 0, enclosed);
             } catch (const std::runtime_error& e) {
                 EXPECT_STREQ(e.what(), "sanity check failed: failed push to empty bundle.");
                 throw;
@@ -412,6 +428,24 @@ TEST(PlaceWithRetries, RetryPutsTheMapAndZoneBack)
     EXPECT_EQ(generated, 5);
     // Only the last attempt places what fits.
     EXPECT_EQ(whatFits, (std::vector<bool>{false, false, false, false, true}));
+
+    // Objects beyond the free area: the same objects are placed at once, what fits, without a new
+    // generation; the second placement starts from a fresh copy of the prepared state.
+    whatFits.clear();
+    log.str("");
+    auto overArea = [&](RewardPlacementContext& state, const GeneratedObjectList&, bool placeWhatFits) {
+        whatFits.push_back(placeWhatFits);
+        EXPECT_FALSE(state.m_overArea);
+        state.m_overArea = true;
+        return placeWhatFits;
+    };
+    const RewardPlacementContext fitted = placeWithRetries(map, zone, prepared, generate, overArea, log, "  ");
+    EXPECT_EQ(generated, 6);
+    EXPECT_EQ(whatFits, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(fitted.m_overArea);
+    EXPECT_EQ(log.str(),
+        "   --- generate : z [attempt 1 / 3] --- \n"
+        "  Objects of zone 'z' exceed its free area, placing what fits\n");
 }
 
 }
@@ -537,4 +571,33 @@ TEST_F(RewardsStageFixture, FilteredOutZoneIsSkipped)
     EXPECT_TRUE(map.m_debugTiles.empty());
     EXPECT_EQ(log.str().find(" --- generate : "), std::string::npos);
 }
+
+TEST(RoundToWholeUnits, FractionsBecomeAWholeUnitByChance)
+{
+    struct Case {
+        int64_t              target;
+        std::deque<uint64_t> script; // draws in [0, unit - 1]
+        int64_t              rounded;
+        Strings              calls;
+    };
+    // Unit 1000: 2300 is two units and one more when the draw lies under 300.
+    for (const Case& c : {
+             Case{2300, {299}, 3000, {"gen 999"}}, Case{2300, {300}, 2000, {"gen 999"}}, Case{400, {0}, 1000, {"gen 999"}},
+             Case{3000, {}, 3000, {}}, // no fraction, no draw
+         }) {
+        SCOPED_TRACE(std::to_string(c.target));
+        ZRRngZone zone;
+        zone.m_scoreTargets["boxes"].m_wholeUnit         = 1000;
+        zone.m_scoreTargets["boxes"].m_score[Attr::Gold] = {.m_target = c.target, .m_maxRemain = c.target};
+        zone.m_scoreTargets["band"].m_score[Attr::Gold]  = {.m_target = 2300, .m_maxRemain = 2300};
+        Testing::ScriptedRandomGenerator rng;
+        rng.script = c.script;
+        ObjectGenerator::roundToWholeUnits(zone, rng);
+        EXPECT_EQ(zone.m_scoreTargets["boxes"].m_score[Attr::Gold].m_target, c.rounded);
+        EXPECT_EQ(zone.m_scoreTargets["boxes"].m_score[Attr::Gold].m_maxRemain, c.rounded);
+        EXPECT_EQ(zone.m_scoreTargets["band"].m_score[Attr::Gold].m_target, 2300); // without a unit: as it was
+        EXPECT_EQ(rng.calls, c.calls);
+    }
+}
+
 }

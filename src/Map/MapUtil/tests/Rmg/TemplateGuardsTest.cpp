@@ -43,14 +43,18 @@ TEST(TemplateGuards, StrengthFromDifficultyAndZone)
         int32_t              minPercent, maxPercent;
         int32_t              zonePercent, zoneDispersion; // zonePercent 0: a request without a zone
         std::deque<uint64_t> script;
-        int64_t              percent, strength;
+        int64_t              percent, strength; // strength 0: below the zone's minimum, no monster
         Strings              calls;
+        int64_t              minStrength = 0;
     };
     for (const Case& c : {
              Case{50, 150, 0, 0, {30}, 80, 800, {"gen 100", "gen 0"}},
              Case{150, 50, 0, 0, {}, 50, 500, {"gen 0", "gen 0"}}, // reversed bounds give the stored maximum
              Case{100, 100, 150, 10, {0, 15}, 100, 1575, {"gen 0", "gen 20", "gen 0"}},
              Case{100, 100, 100, 0, {}, 100, 1000, {"gen 0", "gen 0"}},
+             // The zone's minimum strength applies after the user's and the zone's percents.
+             Case{150, 150, 100, 0, {}, 150, 1500, {"gen 0", "gen 0"}, 1500},
+             Case{100, 100, 100, 0, {}, 100, 0, {"gen 0"}, 1500},
          }) {
         GuardsFixture f;
         Peer::nonSpecialUnits(*f.processor) = {f.addUnit(f.castle, "imp", 10, 20)};
@@ -60,12 +64,17 @@ TEST(TemplateGuards, StrengthFromDifficultyAndZone)
             guard.m_zone                             = &f.zone();
             f.zone().m_rngZone.m_zoneGuardPercent    = c.zonePercent;
             f.zone().m_rngZone.m_zoneGuardDispersion = c.zoneDispersion;
+            f.zone().m_rngZone.m_guardMinStrength    = c.minStrength;
         }
         f.rng.script = c.script;
         f.runGuards();
 
         EXPECT_EQ(Peer::guardPercent(*f.processor), c.percent);
         EXPECT_EQ(f.rng.calls, c.calls);
+        if (c.strength == 0) {
+            EXPECT_TRUE(f.monsters().empty());
+            continue;
+        }
         ASSERT_EQ(f.monsters().size(), 1u);
         EXPECT_EQ(f.monsters()[0].m_guardValue, c.strength);
         EXPECT_EQ(f.monsters()[0].m_count, uint32_t(c.strength / 20));
