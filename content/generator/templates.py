@@ -662,10 +662,11 @@ def zone_record(zone, zones, key, players, values, candidates, spells, mains, no
     terrain = zone["terrain"]
     allowed = terrain.get("allowed") or []
     if not terrain.get("match_to_town"):
+        # The generator draws the zone's terrain from the allowed ones, as the legacy one does.
         if len(allowed) == 1:
             z["terrain"] = terrain_id(allowed[0])
         elif allowed:
-            notes.add("allowed terrains (the native zone names one terrain or the faction's)", key)
+            z["allowedTerrains"] = [terrain_id(name) for name in allowed]
     monsters = zone["monsters"]
     strength = monsters.get("strength")
     if strength == "none":
@@ -685,7 +686,7 @@ def zone_record(zone, zones, key, players, values, candidates, spells, mains, no
         score.update({attr: {"target": amount, "maxRemain": amount, "consumeRemain": True}
                       for attr, amount in piles.items()})
         targets["mines"] = {"isEnabled": True, "generatorsInclude": ["mines", "resources"], "preferredHeats": [1, 2, 3],
-                            "placementOrder": 0,
+                            "placementOrder": 0, "perZone": True,
                             "guardThreshold": guard_threshold(zone), "score": score}
     if targets:
         z["scoreTargets"] = targets

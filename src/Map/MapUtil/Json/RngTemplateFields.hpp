@@ -263,6 +263,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRScoreSettings> {
             Field{"objectIdExclude", &T::m_objectIdExclude},
             Field{"openPandoras", &T::m_openPandoras},
             Field{"wholeUnit", &T::m_wholeUnit},
+            Field{"perZone", &T::m_perZone},
         };
     }
 };
@@ -298,6 +299,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRRngZone> {
             Field{"rewardsFaction", &T::m_rewardsFaction},
             Field{"dwellingFaction", &T::m_dwellingFaction},
             Field{"terrain", &T::m_terrain},
+            Field{"allowedTerrains", &T::m_allowedTerrains},
             Field{"towns", &T::m_towns},
             Field{"centerAvg", &T::m_centerAvg},
             Field{"centerDispersion", &T::m_centerDispersion},

@@ -22,7 +22,8 @@ void ZRRngTemplate::rescaleToSize(int32_t newSize, int32_t oldWidth, int32_t old
                 + " does not fit at size " + std::to_string(newSize));
         return int32_t(result);
     };
-    // Score targets are for the template's frame: they grow with the map's area.
+    // Score targets are for the template's frame: they grow with the map's area, except those
+    // counted per zone.
     const int64_t newArea     = int64_t(newSize) * newSize;
     const int64_t oldArea     = int64_t(oldWidth) * oldHeight;
     auto          scaledScore = [&](const std::string& zone, int64_t value) {
@@ -39,11 +40,14 @@ void ZRRngTemplate::rescaleToSize(int32_t newSize, int32_t oldWidth, int32_t old
         zone.m_centerAvg.m_y        = scaled(name, zone.m_centerAvg.m_y, oldHeight);
         zone.m_centerDispersion.m_x = scaled(name, zone.m_centerDispersion.m_x, oldWidth);
         zone.m_centerDispersion.m_y = scaled(name, zone.m_centerDispersion.m_y, oldHeight);
-        for (auto& [group, settings] : zone.m_scoreTargets)
+        for (auto& [group, settings] : zone.m_scoreTargets) {
+            if (settings.m_perZone)
+                continue;
             for (auto& [attr, score] : settings.m_score) {
                 score.m_target    = scaledScore(name, score.m_target);
                 score.m_maxRemain = scaledScore(name, score.m_maxRemain);
             }
+        }
     }
     m_zones = std::move(zones);
 }

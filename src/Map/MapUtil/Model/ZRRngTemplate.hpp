@@ -117,6 +117,9 @@ struct ZRScoreSettings {
     // > 0: the targets are expected scores of objects worth about this much each; before the
     // zone's objects are drawn each becomes a whole number of them (roundToWholeUnits).
     int64_t m_wholeUnit = 0;
+    // The targets are for the zone whatever its area (a zone's mines and the piles beside them):
+    // rescaling the template leaves them.
+    bool m_perZone = false;
 
     bool operator==(const ZRScoreSettings&) const = default;
 
@@ -172,29 +175,31 @@ struct ZRRngZone {
         GeneratorSkillHuts  m_skillHuts;
     };
 
-    Core::LibraryPlayerConstPtr            m_player          = nullptr;
-    Core::LibraryFactionConstPtr           m_mainTownFaction = nullptr;
-    Core::LibraryFactionConstPtr           m_rewardsFaction  = nullptr;
-    Core::LibraryFactionConstPtr           m_dwellingFaction = nullptr;
-    Core::LibraryTerrainConstPtr           m_terrain         = nullptr;
-    std::map<std::string, ZRRngZoneTown>   m_towns;
-    ZRPos                                  m_centerAvg;
-    ZRPos                                  m_centerDispersion;
-    int32_t                                m_relativeSizeAvg        = 100;
-    int32_t                                m_relativeSizeDispersion = 0;
-    int32_t                                m_zoneGuardPercent       = 100;
-    int32_t                                m_zoneGuardDispersion    = 5;
-    int32_t                                m_maxHeat                = 10;
-    RoadType                               m_maxRoadLevel           = RoadType::Cobblestone;
-    std::set<std::string>                  m_excludeFactionZones;
-    std::map<std::string, ZRScoreSettings> m_scoreTargets;
-    Generators                             m_generators;
-    int64_t                                m_guardThreshold   = 0;
-    int64_t                                m_guardMinToGroup  = 0;
-    int64_t                                m_guardGroupLimit  = 0;
-    int64_t                                m_guardMinStrength = 0; // weaker reward guards are not placed
-    int64_t                                m_segmentAreaSize  = 250;
-    bool                                   m_isNormal         = false;
+    Core::LibraryPlayerConstPtr  m_player          = nullptr;
+    Core::LibraryFactionConstPtr m_mainTownFaction = nullptr;
+    Core::LibraryFactionConstPtr m_rewardsFaction  = nullptr;
+    Core::LibraryFactionConstPtr m_dwellingFaction = nullptr;
+    Core::LibraryTerrainConstPtr m_terrain         = nullptr;
+    // Without a terrain, the zone's terrain is drawn from these when there are any.
+    std::vector<Core::LibraryTerrainConstPtr> m_allowedTerrains;
+    std::map<std::string, ZRRngZoneTown>      m_towns;
+    ZRPos                                     m_centerAvg;
+    ZRPos                                     m_centerDispersion;
+    int32_t                                   m_relativeSizeAvg        = 100;
+    int32_t                                   m_relativeSizeDispersion = 0;
+    int32_t                                   m_zoneGuardPercent       = 100;
+    int32_t                                   m_zoneGuardDispersion    = 5;
+    int32_t                                   m_maxHeat                = 10;
+    RoadType                                  m_maxRoadLevel           = RoadType::Cobblestone;
+    std::set<std::string>                     m_excludeFactionZones;
+    std::map<std::string, ZRScoreSettings>    m_scoreTargets;
+    Generators                                m_generators;
+    int64_t                                   m_guardThreshold   = 0;
+    int64_t                                   m_guardMinToGroup  = 0;
+    int64_t                                   m_guardGroupLimit  = 0;
+    int64_t                                   m_guardMinStrength = 0; // weaker reward guards are not placed
+    int64_t                                   m_segmentAreaSize  = 250;
+    bool                                      m_isNormal         = false;
 };
 
 struct ZRRngConnectionPath {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -151,6 +152,20 @@ void roundToWholeUnits(ZRRngZone& zone, Core::IRandomGenerator& rng)
     }
 }
 
+int64_t scaledGuardThreshold(int64_t threshold, const ZRRngUserSettings& settings)
+{
+    // Stronger guards make weaker objects worth guarding: the value that gets a guard falls as the
+    // user's mean guard percent rises.
+    const auto&   difficulty = settings.m_difficulty;
+    const int64_t percent    = (int64_t(difficulty.m_minGuardsPercent) + difficulty.m_maxGuardsPercent) / 2;
+    if (threshold <= 0 || percent == 100)
+        return threshold;
+    // No guard at all, or a threshold beyond any guard: nothing takes a guard tile.
+    if (percent <= 0 || threshold > std::numeric_limits<int64_t>::max() / 100)
+        return std::numeric_limits<int64_t>::max();
+    return threshold * 100 / percent;
+}
+
 int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64_t hi)
 {
     const int64_t low = std::min(lo, hi);
@@ -204,7 +219,8 @@ GeneratedObjectList Generator::generate(const ZRRngZone& zone, Core::LibraryFact
         if (made >= s_iterationLimit - 1)
             throw std::runtime_error("Iteration limit reached.");
 
-        const int64_t threshold  = group.m_guardThreshold < 0 ? zone.m_guardThreshold : group.m_guardThreshold;
+        const int64_t threshold = scaledGuardThreshold(
+            group.m_guardThreshold < 0 ? zone.m_guardThreshold : group.m_guardThreshold, m_map->m_rngTemplate.m_userSettings);
         const int64_t minToGroup = group.m_guardMinToGroup < 0 ? zone.m_guardMinToGroup : group.m_guardMinToGroup;
         const int64_t groupLimit = group.m_guardGroupLimit < 0 ? zone.m_guardGroupLimit : group.m_guardGroupLimit;
 

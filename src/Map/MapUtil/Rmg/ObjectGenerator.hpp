@@ -55,6 +55,9 @@ private:
 // with a fraction), so an expectation under one object still yields objects over the maps.
 ZRMAPUTIL_EXPORT void roundToWholeUnits(ZRRngZone& zone, Core::IRandomGenerator& rng);
 
+// The guard threshold of a score target at the user's guard percents: threshold * 100 / their mean
+// (none gets a guard at 0 % and below).
+ZRMAPUTIL_EXPORT int64_t scaledGuardThreshold(int64_t threshold, const ZRRngUserSettings& settings);
 // genRange(lo, hi): the smaller of the two plus a draw up to their difference, so hi when lo > hi.
 ZRMAPUTIL_EXPORT int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64_t hi);
 

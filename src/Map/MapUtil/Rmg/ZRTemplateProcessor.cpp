@@ -68,8 +68,9 @@ Core::LibraryFactionConstPtr drawFaction(
 }
 
 // The faction becomes the zone's town faction and fills the unset rewards and dwelling factions;
-// the terrain comes from the template zone or else from the faction.
-void applyZoneFaction(TileZone& zone, Core::LibraryFactionConstPtr faction)
+// the terrain comes from the template zone, else is drawn from its allowed terrains, else comes
+// from the faction.
+void applyZoneFaction(TileZone& zone, Core::LibraryFactionConstPtr faction, Core::IRandomGenerator* rng)
 {
     zone.m_mainTownFaction = faction;
     if (!zone.m_rewardsFaction)
@@ -78,6 +79,9 @@ void applyZoneFaction(TileZone& zone, Core::LibraryFactionConstPtr faction)
         zone.m_dwellingFaction = faction;
 
     Core::LibraryTerrainConstPtr terrain = zone.m_rngZone.m_terrain;
+    const auto&                  allowed = zone.m_rngZone.m_allowedTerrains;
+    if (!terrain && !allowed.empty())
+        terrain = allowed[size_t(rng->gen(uint64_t(allowed.size() - 1)))];
     if (!terrain && faction)
         terrain = faction->nativeTerrain;
     if (terrain && terrain->nonUnderground)
@@ -246,7 +250,7 @@ void ZRTemplateProcessor::run()
                 faction =
                     it != m_players.end() ? it->second.faction : drawFaction(m_playableFactions, m_rng, "zone '" + zoneId + "'");
             }
-            applyZoneFaction(zone, faction);
+            applyZoneFaction(zone, faction, m_rng);
         }
 
         zone.m_id            = zoneId;
@@ -275,7 +279,7 @@ void ZRTemplateProcessor::run()
                 faction = it != m_players.end() ? it->second.faction
                                                 : drawFaction(m_playableFactions, m_rng, "zone '" + zone.m_id + "'");
             }
-            applyZoneFaction(zone, faction);
+            applyZoneFaction(zone, faction, m_rng);
         }
 
         using Road                      = ZRRngConnectionPath::Road;

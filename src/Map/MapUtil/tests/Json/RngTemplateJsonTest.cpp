@@ -139,6 +139,7 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
             "z": {"isNormal": true, "base": "base",
                 "player": "sod.player.red", "mainTownFaction": "sod.faction.castle", "rewardsFaction": "sod.faction.neutral",
                 "dwellingFaction": "sod.faction.castle", "terrain": "sod.terrain.grass",
+                "allowedTerrains": ["sod.terrain.dirt", "sod.terrain.grass"],
                 "towns": {"t1": {"town": {"factionId": "sod.faction.castle", "hasFort": true}, "playerControlled": true,
                     "useZoneFaction": true, "tilesToTarget": 4, "closeToConnection": "c1", "excludeFactionZones": ["y", "x", "y"]}},
                 "centerAvg": {"x": 10, "y": 20, "z": 1}, "centerDispersion": {"x": 2, "y": 3},
@@ -148,7 +149,7 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
                     "maxGroup": 4, "maxRemain": 5, "consumeRemain": true}}, "isEnabled": true, "guardThreshold": 6,
                     "guardMinToGroup": 7, "guardGroupLimit": 8, "preferredHeats": [2, 5], "placementOrder": 3,
                     "objectType": "RoadScatter", "generatorsInclude": ["banks"], "generatorsExclude": ["mines"],
-                    "objectIdInclude": ["a"], "objectIdExclude": ["b"], "openPandoras": true, "wholeUnit": 18}},
+                    "objectIdInclude": ["a"], "objectIdExclude": ["b"], "openPandoras": true, "wholeUnit": 18, "perZone": true}},
                 "generators": {
                     "banks": {"isEnabled": true, "maxUniqueFactions": 2, "records": {"r": {"id": "sod.mapBank.crypt"}}},
                     "artifacts": {"records": {"r": {"frequency": 5, "pool": {"all": true}, "filter": {"only": ["sod.artifact.centaurAxe"]}}}},
@@ -176,6 +177,9 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
     EXPECT_EQ(z.m_rewardsFaction, record<Core::LibraryFaction>("sod.faction.neutral"));
     EXPECT_EQ(z.m_dwellingFaction, record<Core::LibraryFaction>("sod.faction.castle"));
     EXPECT_EQ(z.m_terrain, record<Core::LibraryTerrain>("sod.terrain.grass"));
+    EXPECT_EQ(z.m_allowedTerrains,
+        (std::vector<Core::LibraryTerrainConstPtr>{
+            record<Core::LibraryTerrain>("sod.terrain.dirt"), record<Core::LibraryTerrain>("sod.terrain.grass")}));
     ASSERT_EQ(z.m_towns.size(), 1u);
     const ZRRngZoneTown& town = z.m_towns.at("t1");
     EXPECT_EQ(town.m_town.m_factionId, record<Core::LibraryFaction>("sod.faction.castle"));
@@ -219,6 +223,7 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
     EXPECT_EQ(s.m_objectIdExclude, (std::set<std::string>{"b"}));
     EXPECT_TRUE(s.m_openPandoras);
     EXPECT_EQ(s.m_wholeUnit, 18);
+    EXPECT_TRUE(s.m_perZone);
 
     const ZRRngZone::Generators& g = z.m_generators;
     EXPECT_TRUE(g.m_banks.m_isEnabled);

@@ -150,7 +150,13 @@ TEST_F(RngSettingsFixture, RescaleToUserSize)
     };
     score()[Core::ScoreAttr::Gold]     = {.m_target = 1000, .m_minSingle = 300, .m_maxSingle = 900, .m_maxRemain = 100};
     score()[Core::ScoreAttr::Resource] = {.m_target = 7, .m_maxRemain = -1};
+    // A zone's mines and their piles are counted per zone: their targets stay.
+    auto mines        = [&]() -> ZRScoreSettings& { return tpl.m_zones["z"].m_scoreTargets["mines"]; };
+    mines().m_perZone = true;
+    mines().m_score[Core::ScoreAttr::ResourceGen] = {.m_target = 1000, .m_maxRemain = 1000};
     tpl.rescaleToSize(50, 36, 20);
+    EXPECT_EQ(mines().m_score[Core::ScoreAttr::ResourceGen].m_target, 1000);
+    EXPECT_EQ(mines().m_score[Core::ScoreAttr::ResourceGen].m_maxRemain, 1000);
     EXPECT_EQ(tpl.m_zones["z"].m_centerAvg, ZRPos(9, 17, 0));
     EXPECT_EQ(tpl.m_zones["z"].m_centerDispersion, ZRPos(-9, 17, 0));
     // Score targets grow with the area (2500 / 720 of it); single bounds and "no limit" stay.

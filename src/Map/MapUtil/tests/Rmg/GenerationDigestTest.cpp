@@ -57,9 +57,9 @@ TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 TEST(GenerationDigest, ShippedTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {144, 1, 1, "a51ada6641642281 (842852 bytes)"},
-        {144, 2, 2, "3880b8034eafbd86 (1759402 bytes)"},
-        {252, 2, 1, "ef81fb8681ff877d (5268285 bytes)"},
+        {144, 1, 1, "1aff963518d94691 (832097 bytes)"},
+        {144, 2, 2, "df4cc1df72e3b18c (1710770 bytes)"},
+        {252, 2, 1, "acf3f0a5cb77df54 (5187268 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));

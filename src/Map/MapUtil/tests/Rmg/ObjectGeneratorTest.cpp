@@ -125,6 +125,36 @@ TEST_F(GeneratorFixture, DrawOrderAndItemFields)
         "      Total generated:2, remainScore={} (sum=0)\n");
 }
 
+// The guard threshold falls as the user's mean guard percent rises: stronger guards make weaker
+// objects worth a guard.
+TEST_F(GeneratorFixture, GuardThresholdFollowsTheGuardPercent)
+{
+    struct Case {
+        int32_t minPercent, maxPercent;
+        int64_t threshold, scaled;
+    };
+    ZRRngUserSettings settings;
+    for (const Case& c : {Case{100, 100, 300, 300}, Case{150, 150, 300, 200}, Case{50, 250, 300, 200}, Case{250, 50, 300, 200},
+             Case{173, 173, 6000, 3468}, Case{50, 50, 300, 600}, Case{0, 0, 300, INT64_MAX},
+             Case{200, 200, INT64_MAX / 10, INT64_MAX}, Case{200, 200, 0, 0}}) {
+        settings.m_difficulty.m_minGuardsPercent = c.minPercent;
+        settings.m_difficulty.m_maxGuardsPercent = c.maxPercent;
+        EXPECT_EQ(scaledGuardThreshold(c.threshold, settings), c.scaled) << c.minPercent << " " << c.maxPercent;
+    }
+
+    // A pile guarded by 200 under a threshold of 300 gets a guard tile only at 150 % and up.
+    for (const auto& [percent, guarded] : {std::pair{100, false}, std::pair{150, true}}) {
+        map.m_rngTemplate.m_userSettings.m_difficulty.m_minGuardsPercent = percent;
+        map.m_rngTemplate.m_userSettings.m_difficulty.m_maxGuardsPercent = percent;
+        ZRScoreSettings& gold                                            = group("gold", Attr::Gold, 5);
+        gold.m_guardThreshold                                            = 300;
+        zone.m_guardMinToGroup                                           = 0;
+        const GeneratedObjectList list                                   = generate();
+        ASSERT_EQ(list.m_objects.size(), 1u) << percent;
+        EXPECT_EQ(list.m_objects[0].m_isGuarded, guarded) << percent;
+    }
+}
+
 TEST_F(GeneratorFixture, GroupsRunInNameOrderAndDisabledOnesAreLogged)
 {
     group("beta", Attr::Gold, 5).m_placementOrder   = 1;

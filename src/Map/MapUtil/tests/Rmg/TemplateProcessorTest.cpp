@@ -243,6 +243,23 @@ TEST_F(ProcessorFixture, PlayersAndZonesDrawInOrder)
     EXPECT_EQ(lines[1], "      add player: sod.player.red");
 }
 
+// A zone without a terrain draws one of its allowed terrains; a terrain it names wins, without a draw.
+TEST_F(ProcessorFixture, ZoneTerrainDrawnFromTheAllowedOnes)
+{
+    makeMap(16, 16);
+    map.m_rngTemplate.m_zones["a"].m_terrain         = grass;
+    map.m_rngTemplate.m_zones["a"].m_allowedTerrains = {dirt};
+    map.m_rngTemplate.m_zones["b"].m_allowedTerrains = {grass, dirt};
+    rng.script                                       = {1};
+    ZRTemplateProcessor processor                    = make("ZoneCenterPlacement");
+    EXPECT_EQ(runSetUp(processor, 1), (std::vector<std::string>{"gen 1"}));
+    const auto& zones = Peer::zones(processor);
+    ASSERT_EQ(zones.size(), 2u);
+    EXPECT_EQ(zones[0].m_terrain, grass);
+    EXPECT_EQ(zones[1].m_terrain, dirt);
+    EXPECT_EQ(zones[1].m_mainTownFaction, rampart);
+}
+
 // A zone starts on the level of its centre, clamped to the levels the map has.
 TEST_F(ProcessorFixture, StartLevelFromTheCentre)
 {
