@@ -32,7 +32,7 @@ void keep(void* block)
 }
 #endif
 
-bool growHeapInLargeSteps(size_t step) noexcept
+bool growHeapInLargeSteps(size_t step, bool hugePages) noexcept
 {
 #ifdef KESTRUM_GLIBC_HEAP
     const int stepArg = static_cast<int>(step > (size_t(1) << 30) ? (size_t(1) << 30) : step);
@@ -41,6 +41,8 @@ bool growHeapInLargeSteps(size_t step) noexcept
     if (mallopt(M_MMAP_THRESHOLD, stepArg) != 1 || mallopt(M_TRIM_THRESHOLD, stepArg * 2) != 1
         || mallopt(M_TOP_PAD, stepArg) != 1)
         return false;
+    if (!hugePages)
+        return true;
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     // A huge page backs only a whole aligned 2 MB range that nothing touched before the advice. So
     // the break is moved to a little below the next 2 MB boundary (what lies between stays
@@ -65,6 +67,7 @@ bool growHeapInLargeSteps(size_t step) noexcept
     return true;
 #else
     (void)step;
+    (void)hugePages;
     return false;
 #endif
 }

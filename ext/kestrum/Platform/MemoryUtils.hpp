@@ -12,7 +12,9 @@ namespace Kestrum {
 // A fresh 4 kB page costs a page fault on first touch, which on small jobs costs more than the work.
 // Up to 2 MB of address space below the advised part is set aside and never touched.
 // Returns false (and changes nothing) where the allocator is not the C library's heap, as under
-// sanitizers. Call it once, early in main.
-KESTRUMPLATFORM_EXPORT bool growHeapInLargeSteps(size_t step = size_t(32) << 20) noexcept;
+// sanitizers. Call it once, early in main. Without hugePages the heap is not advised: where the
+// kernel compacts memory on the first touch of an advised page, long jobs that grow the heap far
+// wait for it.
+KESTRUMPLATFORM_EXPORT bool growHeapInLargeSteps(size_t step = size_t(32) << 20, bool hugePages = true) noexcept;
 
 }

@@ -4,6 +4,7 @@
 #include "ConsoleToolFrame.hpp"
 #include "MapConverterTasks.hpp"
 #include "CoreApplication.hpp"
+#include "MemoryUtils.hpp"
 
 #include <iostream>
 #include <limits>
@@ -13,6 +14,10 @@ using namespace Zarovia;
 
 int main(int argc, char** argv)
 {
+    // The generator allocates and frees blocks of up to a hundred MB again and again (tile sets,
+    // distance fields); kept by the heap, they are reused instead of mapped and faulted in anew.
+    Kestrum::growHeapInLargeSteps(size_t(128) << 20, false);
+
     Console::ToolCommandLine cmd({
         .singleValue  = {"input-zrTpl", "output-zrMap", "output-zrTpl", "output-h3m", "logging-level", "logs-extra", "seed",
              "rng-settings-file", "stage-stop-after", "stage-show-debug", "heat-stop-after", "tile-filter"},

@@ -4,6 +4,7 @@
 
 #include "Application.hpp"
 #include "CoreApplication.hpp"
+#include "MemoryUtils.hpp"
 
 #include <QtWidgets/QApplication>
 
@@ -11,6 +12,8 @@ using namespace Zarovia;
 
 int main(int argc, char** argv)
 {
+    // Generating a map allocates and frees large blocks again and again: the heap keeps them.
+    Kestrum::growHeapInLargeSteps(size_t(128) << 20, false);
     return Gui::runGuiProgram([&] {
         Core::CoreApplication core("");
         Gui::Application      app(&core, "ScenarioStudio");

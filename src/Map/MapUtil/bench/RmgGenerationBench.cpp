@@ -21,7 +21,13 @@
 // With the treasure bands' full targets, zones whose objects need more tiles than are free place
 // what fits at once instead of drawing them three times: 252 x 252 x 2 total 2576 -> 1869, Rewards
 // 1436 -> 915 (same machine, main's build then 1638 and 277).
+//
+// The heap keeping the generator's large blocks (Kestrum::growHeapInLargeSteps with a 128 MB step,
+// no huge-page advice), on a machine where a page fault costs more: 252 x 252 x 2 total 2386 ->
+// 1705, Rewards 1134 -> 808 (the build before it 2435 there). With the huge-page advice 1907: the
+// kernel compacts memory on the first touch of each advised page.
 
+#include "MemoryUtils.hpp"
 #include "ShippedTemplate.hpp"
 #include "TestUtils.hpp"
 
@@ -54,6 +60,10 @@ void BM_GenerateShippedTemplate(benchmark::State& state, const char* key)
     const int64_t  side  = state.range(0);
     const int64_t  depth = state.range(1);
     const uint64_t seeds = uint64_t(state.range(2));
+    // As MapGenerateTool and ScenarioStudio do at their start: the heap keeps the generator's large
+    // blocks. From here on the process keeps the setting.
+    static const bool s_heapSet = Kestrum::growHeapInLargeSteps(size_t(128) << 20, false);
+    (void)s_heapSet;
 
     Testing::ShippedTemplateRun    run(Testing::shippedTemplateAtDepth(key, depth), side);
     std::map<std::string, int64_t> stageUs;
