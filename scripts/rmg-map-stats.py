@@ -131,7 +131,7 @@ def classes_text(classes):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=" ".join(__doc__.split("\n\n")[0].split()))
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--compare", nargs="+", metavar="MAP", help="the reference maps")
     parser.add_argument("--json", action="store_true", help="print the figures as JSON")

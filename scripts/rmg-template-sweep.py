@@ -125,7 +125,7 @@ def judge(results, known):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=" ".join(__doc__.split("\n\n")[0].split()))
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--seeds", type=int, default=20)
     parser.add_argument("--sizes", default="72,144", help="map sides, or 'all' for 36 to 252 in steps of 36")

@@ -504,6 +504,12 @@ def visitables(facts, db, lacks, defs):
     for row in facts.visitables:
         listed.setdefault(number(row["class_id"]), set()).add(number(row["subclass_id"]))
     removable = {number(row["class_id"]): row["removable"] for row in facts.map_objects}
+    # The legacy generator's limits of a visitable, by edition and key.
+    limits = {}
+    for row in facts.rmg_objects:
+        for link in row["links"].split(";"):
+            if link.startswith("visitables:"):
+                limits.setdefault((row["edition"], link[len("visitables:"):]), row)
     result = {}
     for row in rows:
         class_id, subclass_id = number(row["class_id"]), number(row["subclass_id"])
@@ -519,10 +525,19 @@ def visitables(facts, db, lacks, defs):
         if subclass_id == 0:
             record["legacyId"] = class_id
         value, frequency = number(row["rmg_value"]), number(row["rmg_frequency"])
-        if value is None and "-" not in row["hota_tpl_value"]:
+        # The SoD generator places only what has an SoD figure; HotA's list fills in for HotA.
+        if value is None and is_hota(db) and "-" not in row["hota_tpl_value"]:
             value, frequency = number(row["hota_tpl_value"]), number(row["hota_tpl_frequency"])
-        if class_id not in NOT_GENERATED and value and frequency is not None:
+        generated = class_id not in NOT_GENERATED and value and frequency is not None
+        if generated:
             record.update({"attr": reward_attr(row), "value": value, "frequency": frequency})
+        # The witch hut's limit holds for the skill huts.
+        limit = limits.get(("hota" if row["edition"] == "hota" else "sod", row["key"]))
+        if limit and (generated or row["key"] == "witch_hut"):
+            if number(limit["max_per_zone"]):
+                record["maxZone"] = number(limit["max_per_zone"])
+            if number(limit["max_per_map"]):
+                lacks.add(db, "mapVisitables", Lacks.UNEXPRESSED, "the generator's limit per map", vid)
         if removable.get(class_id) == "pick":
             record["visitKind"] = "Pick"
         if keys:

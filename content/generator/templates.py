@@ -5,12 +5,14 @@ the legacy one leaves to its generator."""
 
 import ast
 import bisect
+import itertools
 import json
 import math
 import os
 import random
 import re
 import sys
+import zlib
 
 from . import layouts
 from .basics import resource_id, terrain_id
@@ -378,13 +380,15 @@ def pile_worth(resource):
 
 
 def band_candidates(facts):
-    """The objects a band draws from, as (score attribute, legacy value, legacy frequency, score):
-    the generated visitables of the land, resource piles, artifacts by class, pandora boxes of gold
-    and experience (attributes "pandora:Gold" and "pandora:Experience"), the witch hut, creature banks (their worth shared over what they give), dwellings by level
-    (worth: growth times the unit's value), and shrines and scrolls by spell level (attributes
-    "shrineN" and "scrollN"; they score their spell's worth). The score is what the generator
-    counts for the object where it differs from the legacy value (resource piles: the mean amount
-    at the trade value; experience: five fourths of it)."""
+    """The objects a band draws from, as (score attribute, legacy value, legacy frequency, score,
+    per-zone limit or None): the generated visitables of the land, resource piles (a random pile
+    shared over the resources), artifacts by class, pandora boxes of gold and experience
+    (attributes "pandora:Gold" and "pandora:Experience"), the witch hut, creature banks (their
+    worth shared over what they give), dwellings by level (worth: growth times the unit's value),
+    and shrines and scrolls by spell level (attributes "shrineN" and "scrollN"; they score their
+    spell's worth). The score is what the generator counts for the object where it differs from
+    the legacy value (resource piles: the mean amount at the trade value; experience: five fourths
+    of it)."""
     from .mapobjects import NOT_GENERATED, reward_attr
     visitables = {row["key"]: row for row in facts.visitables}
     resources = {row["key"]: row for row in facts.resources}
@@ -397,17 +401,22 @@ def band_candidates(facts):
             continue
         class_id, key = number(row["class_id"]), row["key"]
         link = row["links"].split(";")[0]
+        entries = []
         if key.startswith("resource_"):
             resource = resources[key[len("resource_"):]]
-            result.append(("Gold" if resource["key"] == "gold" else "Resource", value, frequency, pile_worth(resource)))
+            entries.append(("Gold" if resource["key"] == "gold" else "Resource", value, frequency, pile_worth(resource)))
+        elif key == "random_resource":
+            # A random pile becomes a pile of any resource: each takes its share at its own worth.
+            entries += [("Gold" if resource["key"] == "gold" else "Resource", value, frequency / len(resources),
+                         pile_worth(resource)) for resource in facts.resources]
         elif key.startswith("artifact_"):
-            result += [("ArtStat", value, frequency / 2, value), ("ArtSupport", value, frequency / 2, value)]
+            entries += [("ArtStat", value, frequency / 2, value), ("ArtSupport", value, frequency / 2, value)]
         elif key in dict(PANDORAS):
             experience = dict(PANDORAS)[key].get("exp")
-            result.append(("pandora:Experience", value, frequency, experience * 5 // 4) if experience
-                          else ("pandora:Gold", value, frequency, value))
+            entries.append(("pandora:Experience", value, frequency, experience * 5 // 4) if experience
+                           else ("pandora:Gold", value, frequency, value))
         elif key == WITCH_HUT:
-            result.append(("Upgrade", value, frequency, value))
+            entries.append(("Upgrade", value, frequency, value))
         elif link.startswith("creature_banks:"):
             bank = next(b for b in facts.creature_banks if b["bank_key"] == link.split(":")[1])
             attrs = [attr for attr, cell in (("Resource", bank["reward_resources"]), ("ArtStat", bank["reward_artifacts"]),
@@ -415,18 +424,21 @@ def band_candidates(facts):
             if "gold=" in bank["reward_resources"]:
                 attrs.append("Gold")
             attrs = attrs or ["Army"]
-            result += [(attr, value, frequency / len(attrs), value) for attr in attrs]
+            entries += [(attr, value, frequency / len(attrs), value) for attr in attrs]
         elif link.startswith("visitables:") and class_id not in NOT_GENERATED:
-            result.append((reward_attr(visitables[link.split(":")[1]]), value, frequency, value))
+            entries.append((reward_attr(visitables[link.split(":")[1]]), value, frequency, value))
+        # A limit holds for objects drawn whole (no shared entries have one).
+        limit = number(row["max_per_zone"]) if len(entries) == 1 else None
+        result += [entry + (limit or None,) for entry in entries]
     rows = rmg_rows(facts)
     spells = spell_levels(facts)
     for level, key in SHRINE_KEYS.items():
         result.append(("shrine%d" % level, number(rows[key]["rmg_value"]), number(rows[key]["rmg_frequency"]),
-                       spells[level][1] / max(1, spells[level][0])))
+                       spells[level][1] / max(1, spells[level][0]), None))
     for level in range(1, 6):
         row = rows["spell_scroll_level%d" % level]
         result.append(("scroll%d" % level, number(row["rmg_value"]), number(row["rmg_frequency"]),
-                       spells[level][1] / max(1, spells[level][0])))
+                       spells[level][1] / max(1, spells[level][0]), None))
     dwelling_frequency = number(rows["creature_generator_1"]["rmg_frequency"])
     for tier in range(1, 8):
         worths = [number(u["growth"]) * number(u["ai_value"]) for u in facts.units
@@ -434,45 +446,59 @@ def band_candidates(facts):
                   and u["faction"] in FACTION_KEYS]
         if worths:
             worth = sum(worths) // len(worths)
-            result.append(("ArmyDwelling", worth, dwelling_frequency, worth))
+            result.append(("ArmyDwelling", worth, dwelling_frequency, worth, None))
     return result
 
 
-# Objects drawn per group of a band, by (min, max): the legacy group rule run over seeded draws.
-GROUP_RUNS = 400
-_group_cache = {}
+# Runs of the legacy group rule over a zone's bands, seeded by the bands: the mean of what they draw.
+ZONE_RUNS = 200
+_zone_cache = {}
 
 
-def group_counts(candidates, low, high):
-    """The mean number of each candidate in one group of a band, by the legacy rule: the group's
-    value is drawn in [min, max]; objects are added while what it lacks is at least 1500 or it
-    holds less than half its value, each of a value between a quarter and five fourths of what it
-    lacks (and not above the band's max), drawn by frequency. A fixed seed keeps it the same on
-    every machine."""
-    key = (low, high)
-    if key in _group_cache:
-        return _group_cache[key]
-    pool = sorted((value, index) for index, (_, value, frequency, _) in enumerate(candidates) if value <= high)
+def zone_draws(candidates, bands):
+    """The mean number of each candidate a zone's bands draw, per band, by the legacy rule. A band
+    (min, max, groups) forms its groups (the fraction of a group by its chance); a group's value is
+    drawn in [min, max]; objects are added while what it lacks is at least 1500 or it holds less
+    than half its value, each of a value between a quarter and five fourths of what it lacks (and
+    not above the band's max), drawn by frequency among those whose per-zone limit the zone's
+    earlier draws leave room for. A fixed seed keeps it the same on every machine."""
+    key = tuple(bands)
+    if key in _zone_cache:
+        return _zone_cache[key]
+    top = max((high for _, high, _ in bands), default=0)
+    pool = sorted((value, index) for index, (_, value, _, _, _) in enumerate(candidates) if value <= top)
     values = [value for value, _ in pool]
-    cumulative = [0.0]
-    for value, index in pool:
-        cumulative.append(cumulative[-1] + candidates[index][2])
-    rng = random.Random(low * 1000003 + high)
-    counts = [0] * len(candidates)
-    for _ in range(GROUP_RUNS):
-        total = rng.randint(low, high)
-        group = 0
-        while total - group >= 1500 or group < total / 2:
-            lack = total - group
-            first, last = bisect.bisect_left(values, lack / 4), bisect.bisect_right(values, lack * 5 / 4)
-            if first >= last:
-                break
-            point = cumulative[first] + rng.random() * (cumulative[last] - cumulative[first])
-            pick = min(max(bisect.bisect_right(cumulative, point) - 1, first), last - 1)
-            group += values[pick]
-            counts[pool[pick][1]] += 1
-    result = [count / GROUP_RUNS for count in counts]
-    _group_cache[key] = result
+    rng = random.Random(zlib.crc32(repr(key).encode()))
+    sums = [[0] * len(candidates) for _ in bands]
+    for _ in range(ZONE_RUNS):
+        left = {index: candidates[index][4] for _, index in pool if candidates[index][4]}
+        weights = [candidates[index][2] for _, index in pool]
+        cumulative = list(itertools.accumulate(weights, initial=0.0))
+        for counts, (low, high, groups) in zip(sums, bands):
+            whole = int(groups)
+            for _ in range(whole + (1 if rng.random() < groups - whole else 0)):
+                total = rng.randint(low, high)
+                group = 0
+                while total - group >= 1500 or group < total / 2:
+                    lack = total - group
+                    first = bisect.bisect_left(values, lack / 4)
+                    last = bisect.bisect_right(values, min(lack * 5 / 4, high))
+                    if first >= last or cumulative[last] - cumulative[first] <= 0:
+                        break
+                    point = cumulative[first] + rng.random() * (cumulative[last] - cumulative[first])
+                    pick = min(max(bisect.bisect_right(cumulative, point) - 1, first), last - 1)
+                    while weights[pick] <= 0:
+                        pick -= 1
+                    group += values[pick]
+                    index = pool[pick][1]
+                    counts[index] += 1
+                    if index in left:
+                        left[index] -= 1
+                        if left[index] <= 0:
+                            weights[pick] = 0
+                            cumulative = list(itertools.accumulate(weights, initial=0.0))
+    result = [[count / ZONE_RUNS for count in counts] for counts in sums]
+    _zone_cache[key] = result
     return result
 
 
@@ -505,8 +531,8 @@ def frame_area(zone, zones):
 def band_targets(zone, zones, candidates, spells, max_heat):
     """Each treasure band (values min to max, density) asks for area * density / 400 groups, the
     area being the zone's share of the frame (the generator scales the targets with the map's
-    area). Each group holds the objects the legacy group rule draws on average (group_counts);
-    the band asks, per score attribute, for their summed score, single objects lying between the
+    area). The groups hold the objects the legacy group rule draws on average (zone_draws, which
+    keeps the per-zone limits over all the zone's bands); the band asks, per score attribute, for their summed score, single objects lying between the
     least value drawn and the band's max. Shrines and scrolls, which score their spell's worth
     (far below the legacy values), have a group of each kind per zone asking for the number drawn
     in all bands at the mean worth of their spells. Every object asks for a guard at twice its value and pickables are
@@ -515,19 +541,20 @@ def band_targets(zone, zones, candidates, spells, max_heat):
     targets, spell_groups = {}, {}
     bands = zone["treasure"]
     area = frame_area(zone, zones)
-    for i, band in enumerate(bands):
-        low, high, density = band.get("min", 0), band.get("max", 0), band.get("density", 0)
-        groups = area * density / DENSITY_TILES
-        if groups <= 0 or high <= 0:
-            continue
-        per_group = group_counts(candidates, low, high)
-        drawn = [c for c, n in zip(candidates, per_group) if n > 0]
+    spans = [(band.get("min", 0), band.get("max", 0), max(0, area * band.get("density", 0) / DENSITY_TILES)
+              if band.get("max", 0) > 0 else 0) for band in bands]
+    draws = zone_draws(candidates, spans)
+    for i, (band, drawn_counts) in enumerate(zip(bands, draws)):
+        high = spans[i][1]
+        drawn = [c for c, n in zip(candidates, drawn_counts) if n > 0]
         if not drawn:
             continue
-        least = min(value for _, value, _, _ in drawn)
-        sums = {}
-        for (attr, _, _, worth), n in zip(candidates, per_group):
-            sums[attr] = sums.get(attr, 0) + groups * n * worth
+        least = min(c[1] for c in drawn)
+        sums, units = {}, {}
+        for (attr, _, _, worth, _), n in zip(candidates, drawn_counts):
+            sums[attr] = sums.get(attr, 0) + n * worth
+            if n > 0:
+                units[attr] = max(units.get(attr, 0), int(math.ceil(worth)))
         # The richest band lies farthest from the entrances, the poorest nearest.
         third = max_heat // len(bands)
         heats = list(range(max_heat - (i + 1) * third + 1, max_heat - i * third + 1))
@@ -535,18 +562,20 @@ def band_targets(zone, zones, candidates, spells, max_heat):
         guards = {"guardThreshold": guard_threshold(zone), "guardMinToGroup": 1, "guardGroupLimit": 2 * high,
                   "placementOrder": i + 1}
         name = "band%d" % (i + 1)
+        # A target under its richest object's worth would never make one: the generator rounds it
+        # to whole units of that worth with the chance of the fraction.
         score = {attr: {"target": int(total), "minSingle": least, "maxSingle": high, "maxRemain": int(total),
-                        "consumeRemain": True}
+                        "consumeRemain": True, "wholeUnit": units[attr]}
                  for attr, total in sorted(sums.items())
                  if int(total) > 0 and not attr.startswith(("shrine", "scroll", "pandora:"))}
         if score:
             targets[name] = dict(guards, isEnabled=True, generatorsExclude=["mines", "shrines", "scrolls", "pandoras"],
                                  preferredHeats=heats, score=score)
-        for (attr, _, _, worth), n in zip(candidates, per_group):
+        for (attr, _, _, worth, _), n in zip(candidates, drawn_counts):
             if attr.startswith("pandora:") and n > 0:
                 entry = spell_groups.setdefault("pandora", {"totals": {}, "count": 0, "heats": set(), "guards": guards})
-                entry["totals"][attr[len("pandora:"):]] = entry["totals"].get(attr[len("pandora:"):], 0) + groups * n * worth
-                entry["count"] += groups * n
+                entry["totals"][attr[len("pandora:"):]] = entry["totals"].get(attr[len("pandora:"):], 0) + n * worth
+                entry["count"] += n
                 entry["heats"].update(heats)
         for kind in ("shrine", "scroll"):
             for attr, total in sums.items():

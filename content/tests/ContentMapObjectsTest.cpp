@@ -259,6 +259,25 @@ TEST(ContentMapObjects, MapRecordsOfTheTables)
     EXPECT_NO_THROW(sod->buildings()->legacyOrderedRecords());
     EXPECT_NO_THROW(sod->mapBanks()->legacyOrderedRecords());
 
+    // The generator's per-zone limits of the visitables it places (the witch hut's holds for the
+    // skill huts); what has no SoD figure of the generator is not placed by the SoD database.
+    const FactsTable rmg("rmg_objects");
+    for (size_t r = 0; r < rmg.size(); ++r) {
+        const std::string& link = rmg.cell(r, "links");
+        if (rmg.cell(r, "edition") != "sod" || rmg.cell(r, "max_per_zone").empty() || !link.starts_with("visitables:"))
+            continue;
+        const std::string                key = link.substr(11, link.find(';') - 11);
+        const Core::LibraryMapVisitable* record =
+            sod->mapVisitables()->find(key == "witch_hut" ? std::string("sod.visitable.witchHut") : "sod.visitable." + key);
+        if (record && (record->attr != Core::ScoreAttr::Invalid || key == "witch_hut")) {
+            EXPECT_EQ(record->maxZone, std::stoi(rmg.cell(r, "max_per_zone"))) << key;
+        }
+    }
+    EXPECT_EQ(sod->mapVisitables()->find("sod.visitable.redwood_observatory")->maxZone, 1);
+    EXPECT_EQ(sod->mapVisitables()->find("sod.visitable.witchHut")->maxZone, 3);
+    EXPECT_EQ(sod->mapVisitables()->find("sod.visitable.cover_of_darkness")->attr, Core::ScoreAttr::Invalid);
+    EXPECT_EQ(contentDatabase("hota_base")->mapVisitables()->find("sod.visitable.cover_of_darkness")->frequency, 25);
+
     // Records found by id.
     for (const char* id : {"sod.visitable.shrine1", "sod.visitable.shrine2", "sod.visitable.shrine3", "sod.visitable.witchHut"})
         EXPECT_FALSE(sod->mapVisitables()->find(id)->objectDefs.m.empty()) << id;

@@ -237,6 +237,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRScoreSettings::AttrSettings> {
             Field{"maxGroup", &T::m_maxGroup},
             Field{"maxRemain", &T::m_maxRemain},
             Field{"consumeRemain", &T::m_consumeRemain},
+            Field{"wholeUnit", &T::m_wholeUnit},
         };
     }
 };

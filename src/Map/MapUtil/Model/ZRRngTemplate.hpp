@@ -97,6 +97,9 @@ struct ZRScoreSettings {
         int64_t m_maxGroup      = -1;
         int64_t m_maxRemain     = -1;
         bool    m_consumeRemain = false;
+        // > 0: the target is an expected score of objects worth up to this much; it becomes a
+        // whole number of them, as the target's m_wholeUnit does (that one when this is 0).
+        int64_t m_wholeUnit = 0;
 
         bool operator==(const AttrSettings&) const = default;
     };

@@ -151,7 +151,7 @@ public:
 
     ObjectFactoryVisitable(ZRMap& map, const ZRRngZone::GeneratorVisitables& generator, const ZRScoreSettings& scoreSettings,
         std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
-        Core::LibraryTerrainConstPtr terrain);
+        Core::LibraryTerrainConstPtr terrain, ZoneCounts* zoneCounts = nullptr);
 
     IZoneObjectPtr make(size_t rngFreq) override;
 };
@@ -163,7 +163,7 @@ public:
     using ObjectSkillHut = ObjectGenerator::ObjectSkillHut;
 
     ObjectFactorySkillHut(ZRMap& map, const ZRRngZone::GeneratorSkillHuts& generator, const ZRScoreSettings& scoreSettings,
-        std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng);
+        std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng, ZoneCounts* zoneCounts = nullptr);
 
     IZoneObjectPtr make(size_t rngFreq) override;
 };

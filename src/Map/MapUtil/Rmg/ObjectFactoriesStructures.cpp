@@ -111,7 +111,7 @@ IZoneObjectPtr ObjectFactoryMine::make(size_t rngFreq)
 
 ObjectFactoryVisitable::ObjectFactoryVisitable(ZRMap& map, const ZRRngZone::GeneratorVisitables& generator,
     const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
-    Core::LibraryTerrainConstPtr terrain)
+    Core::LibraryTerrainConstPtr terrain, ZoneCounts* zoneCounts)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {
@@ -147,7 +147,8 @@ ObjectFactoryVisitable::ObjectFactoryVisitable(ZRMap& map, const ZRRngZone::Gene
             object.m_score       = {{visitable->attr, value}};
             object.m_guard       = guard == -1 ? value * 2 : guard;
             if (fitsAttribute(m_scoreSettings, visitable->attr, value))
-                addEntry(std::move(object), frequency, 1, visitable->minZone, visitable->maxZone);
+                addEntry(std::move(object), frequency, 1, visitable->minZone, visitable->maxZone,
+                    zoneCounts && visitable->maxZone != -1 ? &(*zoneCounts)[visitable->id] : nullptr);
         }
     }
     m_pool.refresh();
@@ -164,7 +165,8 @@ IZoneObjectPtr ObjectFactoryVisitable::make(size_t rngFreq)
 }
 
 ObjectFactorySkillHut::ObjectFactorySkillHut(ZRMap& map, const ZRRngZone::GeneratorSkillHuts& generator,
-    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng)
+    const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
+    ZoneCounts* zoneCounts)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {
@@ -183,7 +185,8 @@ ObjectFactorySkillHut::ObjectFactorySkillHut(ZRMap& map, const ZRRngZone::Genera
             hut.m_score       = {{Core::ScoreAttr::Upgrade, value}};
             hut.m_guard       = generator.m_guard;
             if (fitsAttribute(m_scoreSettings, Core::ScoreAttr::Upgrade, value))
-                addEntry(std::move(hut), generator.m_frequency, 1, witchHut->minZone, witchHut->maxZone);
+                addEntry(std::move(hut), generator.m_frequency, 1, witchHut->minZone, witchHut->maxZone,
+                    zoneCounts && witchHut->maxZone != -1 ? &(*zoneCounts)[witchHut->id] : nullptr);
         }
     }
     m_pool.refresh();

@@ -41,13 +41,16 @@ bool findDefIndexForTerrain(
 
 namespace ObjectGenerator {
 
-size_t RecordPool::add(int64_t frequency, int64_t attempts, int32_t minZone, int32_t maxZone)
+size_t RecordPool::add(int64_t frequency, int64_t attempts, int32_t minZone, int32_t maxZone, int32_t* zoneCount)
 {
     Entry entry;
     entry.frequency = frequency;
     entry.attempts  = attempts;
     entry.minZone   = minZone;
     entry.maxZone   = maxZone;
+    entry.zoneCount = zoneCount;
+    if (zoneCount && maxZone != -1 && *zoneCount >= maxZone)
+        entry.enabled = false;
     m_records.push_back(entry);
     return m_records.size() - 1;
 }
@@ -92,10 +95,20 @@ void RecordPool::accept(size_t index)
 {
     Entry& entry = m_records[index];
     ++entry.picked;
-    if (entry.maxZone != -1 && entry.picked >= entry.maxZone) {
-        entry.enabled = false;
-        refresh();
+    if (!entry.zoneCount) {
+        if (entry.maxZone != -1 && entry.picked >= entry.maxZone) {
+            entry.enabled = false;
+            refresh();
+        }
+        return;
     }
+    ++*entry.zoneCount;
+    if (entry.maxZone == -1 || *entry.zoneCount < entry.maxZone)
+        return;
+    for (Entry& other : m_records)
+        if (other.zoneCount == entry.zoneCount)
+            other.enabled = false;
+    refresh();
 }
 
 void RecordPool::disable(size_t index)

@@ -43,6 +43,9 @@ public:
 };
 using IObjectFactoryPtr = std::shared_ptr<IObjectFactory>;
 
+// Objects accepted in one zone by record id, across the factories of all its score targets.
+using ZoneCounts = std::map<std::string, int32_t>;
+
 // The weighted candidate list of a factory; payloads are kept by the factory at the same index.
 class ZRMAPUTIL_EXPORT RecordPool {
 public:
@@ -55,6 +58,8 @@ public:
         int32_t picked    = 0;
         int32_t minZone   = -1;
         int32_t maxZone   = -1;
+        // The zone's count of the record, when maxZone counts over the zone rather than the factory.
+        int32_t* zoneCount = nullptr;
     };
 
     std::vector<Entry>       m_records;
@@ -62,8 +67,9 @@ public:
     size_t                   m_totalFreq = 0;
     std::map<size_t, size_t> m_freqIndex;
 
-    // Appends an entry and gives its index; weights change only with refresh().
-    size_t add(int64_t frequency, int64_t attempts, int32_t minZone = -1, int32_t maxZone = -1);
+    // Appends an entry and gives its index; weights change only with refresh(). With zoneCount,
+    // maxZone limits the zone's count, which the entries sharing it raise together.
+    size_t add(int64_t frequency, int64_t attempts, int32_t minZone = -1, int32_t maxZone = -1, int32_t* zoneCount = nullptr);
     void   refresh();
     // The entry whose weight range holds rngFreq; throws when rngFreq is past the total.
     size_t pick(size_t rngFreq) const;
@@ -135,9 +141,10 @@ public:
     std::vector<Payload>       m_payloads; // one per pool entry
 
 protected:
-    void addEntry(Payload payload, int64_t frequency, int64_t attempts, int32_t minZone = -1, int32_t maxZone = -1)
+    void addEntry(Payload payload, int64_t frequency, int64_t attempts, int32_t minZone = -1, int32_t maxZone = -1,
+        int32_t* zoneCount = nullptr)
     {
-        m_pool.add(frequency, attempts, minZone, maxZone);
+        m_pool.add(frequency, attempts, minZone, maxZone, zoneCount);
         m_payloads.push_back(std::move(payload));
     }
     // The object gets the map and the score id; a rejection costs its entry an attempt.

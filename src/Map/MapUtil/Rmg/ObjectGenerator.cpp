@@ -65,6 +65,8 @@ struct SharedPools {
     ArtifactPool       artifacts;
     SpellPool          spells;
     UniqueFactionLimit bankFactions;
+    // Visitables and skill huts: their per-zone maximum holds over all the zone's targets.
+    ZoneCounts zoneCounts;
 };
 
 struct ZoneInput {
@@ -110,15 +112,16 @@ std::vector<IObjectFactoryPtr> makeFactories(ZRMap& map, const Core::IGameDataba
                     map, gen.m_dwellings, group, name, database, rng, input.dwellingFaction));
                 break;
             case Kind::Visitables:
-                result.push_back(
-                    std::make_shared<ObjectFactoryVisitable>(map, gen.m_visitables, group, name, database, rng, input.terrain));
+                result.push_back(std::make_shared<ObjectFactoryVisitable>(
+                    map, gen.m_visitables, group, name, database, rng, input.terrain, &pools.zoneCounts));
                 break;
             case Kind::Mines:
                 result.push_back(
                     std::make_shared<ObjectFactoryMine>(map, gen.m_mines, group, name, database, rng, input.terrain));
                 break;
             case Kind::SkillHuts:
-                result.push_back(std::make_shared<ObjectFactorySkillHut>(map, gen.m_skillHuts, group, name, database, rng));
+                result.push_back(
+                    std::make_shared<ObjectFactorySkillHut>(map, gen.m_skillHuts, group, name, database, rng, &pools.zoneCounts));
                 break;
         }
     }
@@ -140,13 +143,14 @@ bool isScatterType(ZRScoreSettings::ObjectType type)
 void roundToWholeUnits(ZRRngZone& zone, Core::IRandomGenerator& rng)
 {
     for (auto& [name, group] : zone.m_scoreTargets) {
-        if (group.m_wholeUnit <= 0)
-            continue;
         for (auto& [attr, score] : group.m_score) {
-            int64_t units = score.m_target / group.m_wholeUnit;
-            if (const int64_t fraction = score.m_target % group.m_wholeUnit; fraction > 0)
-                units += int64_t(rng.gen(uint64_t(group.m_wholeUnit - 1))) < fraction ? 1 : 0;
-            score.m_target    = units * group.m_wholeUnit;
+            const int64_t unit = score.m_wholeUnit > 0 ? score.m_wholeUnit : group.m_wholeUnit;
+            if (unit <= 0)
+                continue;
+            int64_t units = score.m_target / unit;
+            if (const int64_t fraction = score.m_target % unit; fraction > 0)
+                units += int64_t(rng.gen(uint64_t(unit - 1))) < fraction ? 1 : 0;
+            score.m_target    = units * unit;
             score.m_maxRemain = score.m_target;
         }
     }
@@ -183,7 +187,7 @@ GeneratedObjectList Generator::generate(const ZRRngZone& zone, Core::LibraryFact
     Core::LibraryFactionConstPtr dwellingFaction, Core::LibraryTerrainConstPtr terrain) const
 {
     Kestrum::ProfilerScope scope("generate", true);
-    SharedPools            pools{ArtifactPool(*m_map, *m_database, *m_rng), SpellPool(*m_map, *m_database, *m_rng), {}};
+    SharedPools            pools{ArtifactPool(*m_map, *m_database, *m_rng), SpellPool(*m_map, *m_database, *m_rng), {}, {}};
     pools.bankFactions.maxUniqueFactions = zone.m_generators.m_banks.m_maxUniqueFactions;
 
     GeneratedObjectList result;

@@ -50,7 +50,7 @@ private:
     std::ostream*              m_log      = nullptr;
 };
 
-// Turns the targets of the zone's groups with a whole unit into whole numbers of units: a target
+// Turns the targets with a whole unit (the attribute's, else its group's) into whole numbers of units: a target
 // of k units and a fraction r gets k + 1 with the chance r, drawn from rng (one draw per target
 // with a fraction), so an expectation under one object still yields objects over the maps.
 ZRMAPUTIL_EXPORT void roundToWholeUnits(ZRRngZone& zone, Core::IRandomGenerator& rng);

@@ -146,7 +146,7 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
                 "relativeSizeAvg": 150, "relativeSizeDispersion": 20, "zoneGuardPercent": 80, "zoneGuardDispersion": 6,
                 "maxRoadLevel": "Gravel", "excludeFactionZones": ["q"],
                 "scoreTargets": {"g1": {"score": {"Gold": {"target": 500}, "Army": {"target": 1, "minSingle": 2, "maxSingle": 3,
-                    "maxGroup": 4, "maxRemain": 5, "consumeRemain": true}}, "isEnabled": true, "guardThreshold": 6,
+                    "maxGroup": 4, "maxRemain": 5, "consumeRemain": true, "wholeUnit": 9}}, "isEnabled": true, "guardThreshold": 6,
                     "guardMinToGroup": 7, "guardGroupLimit": 8, "preferredHeats": [2, 5], "placementOrder": 3,
                     "objectType": "RoadScatter", "generatorsInclude": ["banks"], "generatorsExclude": ["mines"],
                     "objectIdInclude": ["a"], "objectIdExclude": ["b"], "openPandoras": true, "wholeUnit": 18, "perZone": true}},
@@ -208,8 +208,8 @@ TEST_F(RngTemplateJsonTest, ReadsEveryMember)
     ASSERT_EQ(z.m_scoreTargets.size(), 1u);
     const ZRScoreSettings& s = z.m_scoreTargets.at("g1");
     ASSERT_EQ(s.m_score.size(), 2u);
-    EXPECT_EQ(s.m_score.at(Core::ScoreAttr::Gold), (ZRScoreSettings::AttrSettings{500, -1, -1, -1, -1, false}));
-    EXPECT_EQ(s.m_score.at(Core::ScoreAttr::Army), (ZRScoreSettings::AttrSettings{1, 2, 3, 4, 5, true}));
+    EXPECT_EQ(s.m_score.at(Core::ScoreAttr::Gold), (ZRScoreSettings::AttrSettings{500, -1, -1, -1, -1, false, 0}));
+    EXPECT_EQ(s.m_score.at(Core::ScoreAttr::Army), (ZRScoreSettings::AttrSettings{1, 2, 3, 4, 5, true, 9}));
     EXPECT_TRUE(s.m_isEnabled);
     EXPECT_EQ(s.m_guardThreshold, 6);
     EXPECT_EQ(s.m_guardMinToGroup, 7);

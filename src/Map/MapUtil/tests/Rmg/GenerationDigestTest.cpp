@@ -40,12 +40,12 @@ struct DigestCase {
 TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {72, 1, 1, "48a435cd9b96cd4e (171357 bytes)"},
-        {72, 1, 2, "c5ab39ecbe17b136 (165481 bytes)"},
-        {72, 2, 3, "aba2b45a903f3c5f (346619 bytes)"},
-        {108, 2, 5, "6b9710a201095c06 (768268 bytes)"},
-        {144, 2, 1, "081da256049292d8 (1308850 bytes)"},
-        {252, 2, 1, "0890aef76997e983 (4065232 bytes)"},
+        {72, 1, 1, "67d1e95ac347c013 (172689 bytes)"},
+        {72, 1, 2, "ae93f28b0fff72e4 (174589 bytes)"},
+        {72, 2, 3, "dd5e5bfc50539c00 (342927 bytes)"},
+        {108, 2, 5, "1d8024e43030cd92 (779387 bytes)"},
+        {144, 2, 1, "0217c64a0beea117 (1340856 bytes)"},
+        {252, 2, 1, "56984f98eac1f9aa (4136323 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));
@@ -57,9 +57,9 @@ TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 TEST(GenerationDigest, ShippedTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {144, 1, 1, "1aff963518d94691 (832097 bytes)"},
-        {144, 2, 2, "df4cc1df72e3b18c (1710770 bytes)"},
-        {252, 2, 1, "acf3f0a5cb77df54 (5187268 bytes)"},
+        {144, 1, 1, "9d131860e286a151 (832567 bytes)"},
+        {144, 2, 2, "0717911a9be35eb7 (1727449 bytes)"},
+        {252, 2, 1, "a11d281cec5d11c6 (5193304 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));

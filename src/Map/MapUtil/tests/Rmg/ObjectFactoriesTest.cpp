@@ -422,6 +422,27 @@ TEST_F(FactoryFixture, VisitableSelectionAndGuards)
         "'test.worthless' has no valid score!");
 }
 
+// The windmill's maximum of 2 holds for the zone: the factories of its targets count together,
+// and a factory built once the zone has 2 offers none.
+TEST_F(FactoryFixture, VisitableMaximumCountsOverTheZone)
+{
+    allow({Attr::Resource, Attr::Gold});
+    ZRRngZone::GeneratorVisitables visitables;
+    visitables.m_isEnabled = true;
+    ZoneCounts             counts;
+    ObjectFactoryVisitable first(map, visitables, settings, "a", db, &rng, terrain(), &counts);
+    ObjectFactoryVisitable second(map, visitables, settings, "b", db, &rng, terrain(), &counts);
+    first.make(50)->setAccepted(true);
+    second.make(50)->setAccepted(true);
+    EXPECT_EQ(counts, (ZoneCounts{{"sod.visitable.windmill", 2}}));
+    EXPECT_EQ(second.activeRecordCount(), 1u);
+    EXPECT_EQ(ObjectFactoryVisitable(map, visitables, settings, "c", db, &rng, terrain(), &counts).activeRecordCount(), 1u);
+    // Without the zone's counts each factory counts its own.
+    ObjectFactoryVisitable own(map, visitables, settings, "d", db, &rng, terrain());
+    own.make(50)->setAccepted(true);
+    EXPECT_EQ(own.activeRecordCount(), 2u);
+}
+
 TEST_F(FactoryFixture, SkillHutsPerTeachableSkill)
 {
     settings.m_score[Attr::Upgrade].m_minSingle = 0;
@@ -442,6 +463,12 @@ TEST_F(FactoryFixture, SkillHutsPerTeachableSkill)
     ObjectFactorySkillHut valued(map, huts, settings, "t", db, &rng);
     EXPECT_GT(valued.activeRecordCount(), 1u);
     EXPECT_EQ(valued.make(0)->getScore(), (ZoneObjectScore{{Attr::Upgrade, 1500}}));
+    // The hut's maximum (1) counts huts of any skill in the zone.
+    ZoneCounts            counts;
+    ObjectFactorySkillHut counted(map, huts, settings, "t", db, &rng, &counts);
+    counted.make(0)->setAccepted(true);
+    EXPECT_EQ(counted.activeRecordCount(), 0u);
+    EXPECT_EQ(counts, (ZoneCounts{{"sod.visitable.witchHut", 1}}));
     huts.m_value = 0;
 
     map.m_disabledSkills.m_data[find<Core::LibrarySecondarySkill>("sod.skill.scouting")] = true;

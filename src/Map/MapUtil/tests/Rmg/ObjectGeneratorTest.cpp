@@ -628,6 +628,21 @@ TEST(RoundToWholeUnits, FractionsBecomeAWholeUnitByChance)
         EXPECT_EQ(zone.m_scoreTargets["band"].m_score[Attr::Gold].m_target, 2300); // without a unit: as it was
         EXPECT_EQ(rng.calls, c.calls);
     }
+
+    // An attribute's own unit wins over its group's: 1200 in units of 500 with the draw under 200,
+    // in units of 1000 with the draw at 200.
+    ZRRngZone        zone;
+    ZRScoreSettings& band        = zone.m_scoreTargets["band"];
+    band.m_wholeUnit             = 1000;
+    band.m_score[Attr::Gold]     = {.m_target = 1200, .m_maxRemain = 1200, .m_wholeUnit = 500};
+    band.m_score[Attr::Resource] = {.m_target = 1200, .m_maxRemain = 1200};
+    Testing::ScriptedRandomGenerator rng;
+    rng.script = {199, 200};
+    ObjectGenerator::roundToWholeUnits(zone, rng);
+    EXPECT_EQ(band.m_score[Attr::Gold].m_target, 1500);
+    EXPECT_EQ(band.m_score[Attr::Resource].m_target, 1000);
+    EXPECT_EQ(band.m_score[Attr::Resource].m_maxRemain, 1000);
+    EXPECT_EQ(rng.calls, (Strings{"gen 499", "gen 999"}));
 }
 
 }
