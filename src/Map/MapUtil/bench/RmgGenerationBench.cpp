@@ -26,6 +26,9 @@
 // no huge-page advice), on a machine where a page fault costs more: 252 x 252 x 2 total 2386 ->
 // 1705, Rewards 1134 -> 808 (the build before it 2435 there). With the huge-page advice 1907: the
 // kernel compacts memory on the first touch of each advised page.
+//
+// With the visitables' limits per zone, the random piles and the targets in whole units: 252 x 252
+// x 2 total 1687, Rewards 787 (taskset -c 3).
 
 #include "MemoryUtils.hpp"
 #include "ShippedTemplate.hpp"
