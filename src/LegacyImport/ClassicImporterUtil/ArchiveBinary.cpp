@@ -351,7 +351,7 @@ void Archive::writeBinary(ByteOrderDataStream& stream) const
     }
 
     stream.writeSize(m_binaryRecords.size());
-    if (m_format == BinaryFormat::LOD && !m_lodHeader.empty())
+    if (m_format == BinaryFormat::LOD)
         stream.writeBlock(m_lodHeader.data(), m_lodHeader.size());
     for (const BinaryRecord& record : m_binaryRecords) {
         switch (m_format) {
@@ -422,7 +422,17 @@ void Archive::convertToBinary()
 {
     if (m_isBinary)
         throw std::runtime_error("Archive is already in binary format, no need for convertToBinary()");
+    // A file the readers refuse is not made: they need at least one table entry and, in a LOD, the
+    // whole header (an index without one gets zeros).
+    if (m_format != BinaryFormat::HDAT && m_format != BinaryFormat::Invalid
+        && std::none_of(m_records.begin(), m_records.end(), [](const Record& record) { return !record.m_isPadding; }))
+        throw std::runtime_error("Archive has no records to write; an archive file needs at least one");
+    if (m_format == BinaryFormat::LOD && !m_lodHeader.empty() && m_lodHeader.size() != g_lodHeaderSize)
+        throw std::runtime_error("LOD header must hold " + std::to_string(g_lodHeaderSize) + " bytes, the archive has "
+            + std::to_string(m_lodHeader.size()));
     m_isBinary = true;
+    if (m_format == BinaryFormat::LOD)
+        m_lodHeader.resize(g_lodHeaderSize);
     if (m_format == BinaryFormat::HDAT) {
         for (HdatRecord& record : m_hdatRecords) {
             if (record.m_hasBlob)
@@ -479,7 +489,8 @@ void Archive::convertToBinary()
         [](const BinaryRecord* a, const BinaryRecord* b) { return a->m_binaryOrder < b->m_binaryOrder; });
 
     const uint64_t headerSize = m_format == BinaryFormat::LOD ? 12 : 4;
-    uint64_t       offset     = tableEntrySize(m_format) * m_binaryRecords.size() + headerSize + m_lodHeader.size();
+    const uint64_t lodHeader  = m_format == BinaryFormat::LOD ? g_lodHeaderSize : 0;
+    uint64_t       offset     = tableEntrySize(m_format) * m_binaryRecords.size() + headerSize + lodHeader;
     for (BinaryRecord* entry : m_orderedRecords) {
         if (offset > g_maxU32)
             throw std::runtime_error("Archive data of more than 4 GiB: record '" + storedName(m_format, *entry)

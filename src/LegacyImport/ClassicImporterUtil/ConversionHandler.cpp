@@ -14,6 +14,7 @@
 #include <array>
 #include <iomanip>
 #include <ostream>
+#include <system_error>
 #include <vector>
 
 namespace Zarovia {
@@ -138,6 +139,11 @@ std::string ConversionHandler::taskToString(Task task)
 {
     const auto index = static_cast<size_t>(task);
     return index < g_taskNames.size() ? std::string(g_taskNames[index]) : std::string();
+}
+
+std::vector<std::string> ConversionHandler::taskNames()
+{
+    return std::vector<std::string>(g_taskNames.begin() + 1, g_taskNames.end());
 }
 
 void ConversionHandler::run(Task task, int depth)
@@ -358,7 +364,18 @@ void ConversionHandler::writeBinaryBufferData()
 void ConversionHandler::readArchiveFromFolder()
 {
     m_archive = std::make_unique<Archive>(&m_logOutput);
-    m_archive->readFromFolder(m_currentInput);
+    try {
+        m_archive->readFromFolder(m_currentInput);
+    } catch (const std::exception& e) {
+        std::error_code ec;
+        if (std::filesystem::exists(m_currentInput / Archive::s_indexFileName, ec) || ec)
+            throw;
+        // A folder of plain files: say what a folder to pack holds.
+        throw std::runtime_error(std::string(e.what()) + "; an archive folder holds the index "
+            + pathToUtf8(Archive::s_indexFileName)
+            + ", which gives the archive's format and lists its records, beside one file per record, as ArchiveSaveFolder "
+              "writes it");
+    }
 }
 
 void ConversionHandler::writeArchiveToFolder()

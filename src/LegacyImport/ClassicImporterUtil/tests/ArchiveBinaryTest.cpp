@@ -388,10 +388,73 @@ TEST(ArchiveBinary, ReadErrors)
     }
 }
 
+// A folder whose index was written by hand packs into a file that reads back, or is refused before
+// anything changes.
+TEST(ArchiveBinary, PackedFolderReadsBackOrIsRefused)
+{
+    const std::string    lodRecords = R"("records": [{"basename": "a", "originalBasename": "A", "extWithDot": ".txt",)"
+                                      R"( "originalExtWithDot": ".TXT"}, {"basename": "b", "originalBasename": "b"}])";
+    std::vector<uint8_t> header(80);
+    std::string          headerJson;
+    for (size_t i = 0; i < header.size(); ++i) {
+        header[i] = static_cast<uint8_t>(i + 1);
+        headerJson += (i == 0 ? "" : ", ") + std::to_string(i + 1);
+    }
+    struct Case {
+        std::string          name;
+        std::string          index;
+        std::vector<uint8_t> header; // read back from the written file
+        std::string          error;  // when refused
+    };
+    const std::vector<Case> cases = {
+        {"LOD without a header", R"({"format": "LOD", )" + lodRecords + "}", std::vector<uint8_t>(80, 0), ""},
+        {"LOD with its header", R"({"format": "LOD", "lodHeader": [)" + headerJson + "], " + lodRecords + "}", header, ""},
+        {"SND with a stray header", R"({"format": "SND", "lodHeader": [1, 2, 3], )" + lodRecords + "}", {}, ""},
+        {"LOD with a short header", R"({"format": "LOD", "lodHeader": [1, 2, 3], )" + lodRecords + "}", {},
+            "LOD header must hold 80 bytes, the archive has 3"},
+        {"VID without records", R"({"format": "VID", "records": []})", {},
+            "Archive has no records to write; an archive file needs at least one"},
+        {"LOD of padding only", R"({"format": "LOD", "records": [{"basename": "__PAD", "isPadding": true}]})", {},
+            "Archive has no records to write; an archive file needs at least one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Kestrum::writeFileFromBuffer(dir / Archive::s_indexFileName, c.index);
+        Kestrum::writeFileFromBuffer(dir / "a.txt", "first record");
+        Kestrum::writeFileFromBuffer(dir / "b", "second");
+        Kestrum::writeFileFromBuffer(dir / "__PAD", "pad");
+        std::ostringstream log;
+        Archive            packed(&log);
+        packed.readFromFolder(dir.path());
+        const Format format = packed.m_format;
+        if (!c.error.empty()) {
+            EXPECT_EQ(errorOf([&] { packed.convertToBinary(); }), c.error);
+            EXPECT_FALSE(packed.m_isBinary);
+            continue;
+        }
+        packed.convertToBinary();
+        const std::vector<uint8_t> bytes = writeOut(packed);
+
+        Archive back(&log);
+        readInto(back, bytes, format);
+        EXPECT_TRUE(back.m_paddingRecords.empty());
+        EXPECT_EQ(back.m_lodHeader, c.header);
+        EXPECT_EQ(writeOut(back), bytes);
+        back.convertFromBinary(false);
+        ASSERT_EQ(back.m_records.size(), 2u);
+        EXPECT_EQ(back.m_records[0].m_originalBasename + back.m_records[0].m_originalExtWithDot,
+            format == Format::SND ? "A.wav" : "A.TXT");
+        EXPECT_EQ(textOf(back.m_records[0].m_blob.m_data), "first record");
+        EXPECT_EQ(textOf(back.m_records[1].m_blob.m_data), "second");
+    }
+}
+
 TEST(ArchiveBinary, FormChecks)
 {
     Archive archive;
     archive.m_format = Format::SND;
+    archive.m_records.push_back(makeRecord("a", "", "x"));
     EXPECT_EQ(errorOf([&] { writeOut(archive); }), "Need to convertToBinary() first!");
     EXPECT_EQ(errorOf([&] { archive.convertFromBinary(false); }),
         "Archive is already in non-binary format, no need for convertToBinary()");
