@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,19 @@ struct ToolResult {
         for (std::string line; std::getline(in, line);)
             result.push_back(line);
         return result;
+    }
+
+    // The names a console tool lists under "Tasks for --tasks:" in the text; empty when it lists none.
+    static std::vector<std::string> listedTasks(const std::string& text)
+    {
+        const auto               all = lines(text);
+        std::vector<std::string> names;
+        auto                     it = std::find(all.begin(), all.end(), "Tasks for --tasks:");
+        if (it == all.end())
+            return names;
+        for (++it; it != all.end() && it->starts_with("  "); ++it)
+            names.push_back(it->substr(2));
+        return names;
     }
 };
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Zarovia {
 
@@ -80,6 +81,8 @@ public:
     // Exact names; an unknown name gives Invalid, an unknown value the empty string.
     static Task        stringToTask(const std::string& name);
     static std::string taskToString(Task task);
+    // Every task's name, in the order of Task, Invalid left out.
+    static std::vector<std::string> taskNames();
 
     // The work objects, as the last task left them.
     Archive&        archive() { return *m_archive; }

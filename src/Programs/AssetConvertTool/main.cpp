@@ -18,6 +18,7 @@ int main(int argc, char** argv)
         .multiValue   = {"tasks"},
         .required     = {"tasks"},
         .usageHeading = "Converter invocation failed, correct usage is:\n",
+        .taskNames    = ConversionHandler::taskNames(),
     });
     if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
         return *code;
@@ -48,8 +49,7 @@ int main(int argc, char** argv)
 
     const auto outcome = Console::runTaskList(tasks,
         {
-            .isTask =
-                [](const std::string& name) { return ConversionHandler::stringToTask(name) != ConversionHandler::Task::Invalid; },
+            .names              = ConversionHandler::taskNames(),
             .run                = [&handler](const std::string& name) { handler.run(ConversionHandler::stringToTask(name), 0); },
             .isSilentFailure    = {},
             .stopAtFirstFailure = true,

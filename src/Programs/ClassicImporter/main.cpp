@@ -74,6 +74,7 @@ int main(int argc, char** argv)
         .multiValue   = {},
         .required     = {"archiveExtractRoot", "mainExtractRoot"},
         .usageHeading = "Converter invocation failed, correct usage is:\n",
+        .taskNames    = {},
     });
     if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
         return *code;

@@ -3,6 +3,7 @@
 #include "CoreApplication.hpp"
 #include "Logger.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <ostream>
@@ -33,6 +34,16 @@ T parseNumber(const std::string& name, const std::string& text, T defaultValue, 
 
 }
 
+std::string taskNamesText(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return {};
+    std::string text = "Tasks for --tasks:\n";
+    for (const auto& name : names)
+        text += "  " + name + "\n";
+    return text;
+}
+
 ToolCommandLine::ToolCommandLine(ToolOptions options)
     : m_options(std::move(options))
     , m_parser(m_options.singleValue, m_options.multiValue)
@@ -51,11 +62,11 @@ std::optional<int> ToolCommandLine::parse(int argc, char** argv, std::ostream& o
 std::optional<int> ToolCommandLine::parse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     if (Kestrum::AbstractCommandLine::asksForHelp(args)) {
-        out << m_parser.getHelp();
+        out << helpText();
         return 0;
     }
     if (!m_parser.parseArgs(err, args)) {
-        err << m_options.usageHeading << m_parser.getHelp();
+        err << m_options.usageHeading << helpText();
         return 1;
     }
     return std::nullopt;
@@ -94,8 +105,13 @@ std::vector<std::string> ToolCommandLine::getList(const std::string& name) const
 
 int ToolCommandLine::reportUsageError(std::ostream& err, const std::string& message) const
 {
-    err << message << "\n" << m_options.usageHeading << m_parser.getHelp();
+    err << message << "\n" << m_options.usageHeading << helpText();
     return 1;
+}
+
+std::string ToolCommandLine::helpText() const
+{
+    return m_parser.getHelp() + taskNamesText(m_options.taskNames);
 }
 
 int readLogLevel(const ToolCommandLine& cmd)
@@ -159,8 +175,8 @@ TaskListOutcome runTaskList(const std::vector<std::string>& names, const TaskLis
 {
     TaskListOutcome outcome;
     for (const auto& name : names) {
-        if (!list.isTask(name)) {
-            err << "Unknown task: " << name << "\n";
+        if (std::find(list.names.begin(), list.names.end(), name) == list.names.end()) {
+            err << "Unknown task: " << name << "\n" << taskNamesText(list.names);
             outcome.unknownTask = true;
             return outcome;
         }

@@ -34,7 +34,12 @@ struct ToolOptions {
     std::set<std::string> multiValue;
     std::set<std::string> required;
     std::string           usageHeading; // written before the help text when parsing fails
+    // The names the option "tasks" takes, listed after the options in the help text.
+    std::vector<std::string> taskNames;
 };
+
+// "Tasks for --tasks:" and a line for each name; empty for no names.
+ZRCONSOLEFRAME_EXPORT std::string taskNamesText(const std::vector<std::string>& names);
 
 // The tool's options after parsing. Absent single values read as "".
 class ZRCONSOLEFRAME_EXPORT ToolCommandLine {
@@ -62,6 +67,9 @@ public:
     int reportUsageError(std::ostream& err, const std::string& message) const;
 
 private:
+    // The parser's help and the task names.
+    std::string helpText() const;
+
     ToolOptions                  m_options;
     Kestrum::AbstractCommandLine m_parser;
 };
@@ -105,8 +113,8 @@ private:
 
 // How a tool runs its task names.
 struct TaskList {
-    std::function<bool(const std::string&)> isTask; // the exact, case-sensitive name is a task
-    std::function<void(const std::string&)> run;    // runs it at depth 0; throws on failure
+    std::vector<std::string>                names; // the tasks by their exact, case-sensitive names
+    std::function<void(const std::string&)> run;   // runs one of them at depth 0; throws on failure
     // A failure counted without a message (the map tools' round-trip failures).
     std::function<bool(const std::exception&)> isSilentFailure;
     bool                                       stopAtFirstFailure = true;
@@ -120,7 +128,7 @@ struct TaskListOutcome {
     bool succeeded() const { return !unknownTask && reportedFailures == 0 && silentFailures == 0; }
 };
 
-// Runs the names in order: "Unknown task: <name>" ends the loop at once; a throwing task is
+// Runs the names in order: "Unknown task: <name>" and the names there are end the loop at once; a throwing task is
 // reported by its message unless it is a silent failure, and ends the loop when the policy says so.
 ZRCONSOLEFRAME_EXPORT TaskListOutcome runTaskList(const std::vector<std::string>& names, const TaskList& list, std::ostream& err);
 

@@ -11,8 +11,8 @@ namespace Zarovia::Console {
 inline TaskList mapConverterTasks(MapConverter& converter, bool stopAtFirstFailure)
 {
     return {
-        .isTask = [](const std::string& name) { return MapConverter::stringToTask(name) != MapConverter::Task::Invalid; },
-        .run    = [&converter](const std::string& name) { converter.run(MapConverter::stringToTask(name), 0); },
+        .names = MapConverter::taskNames(),
+        .run   = [&converter](const std::string& name) { converter.run(MapConverter::stringToTask(name), 0); },
         .isSilentFailure =
             [](const std::exception& e) { return dynamic_cast<const MapConverter::RoundTripException*>(&e) != nullptr; },
         .stopAtFirstFailure = stopAtFirstFailure,

@@ -115,6 +115,7 @@ int main(int argc, char** argv)
         .multiValue  = {"tasks"},
         .required    = {"tasks"},
         .usageHeading = "Map utils invocation failed, correct usage is:\n",
+        .taskNames    = MapConverter::taskNames(),
     });
     if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
         return *code;

@@ -80,6 +80,7 @@ int main(int argc, char** argv)
         .multiValue   = {},
         .required     = {},
         .usageHeading = "Map utils invocation failed, correct usage is:\n",
+        .taskNames    = {},
     });
     if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
         return *code;

@@ -15,6 +15,12 @@ ToolResult convert(const TempDir& tmp, const std::vector<std::string>& args)
     return runTool(ZR_ASSET_CONVERT_TOOL, args, tmp / "home");
 }
 
+// Every conversion task, in the order the tool lists them.
+const std::vector<std::string> g_conversionTasks{"ArchiveLoadDat", "ArchiveSaveDat", "ArchiveLoadFolder", "ArchiveSaveFolder",
+    "ArchiveRoundTripFolder", "ArchiveRoundTripMemory", "ArchiveRoundTripMemoryWithConvert", "SpriteLoadDef", "SpriteSaveDef",
+    "SpriteLoadFlat", "SpriteSaveFlat", "SpriteLoadPng", "SpriteSavePng", "SpriteSaveUI", "SpriteRoundTripPng",
+    "SpriteRoundTripFlat"};
+
 std::vector<uint8_t> sampleLod()
 {
     return lodOf({bytesEntry("one.def", makeDefBytes(1)), bytesEntry("two.pcx", makePcxBytes(2)),
@@ -29,12 +35,13 @@ TEST(AssetConvertTool, BadCommandLines)
         std::vector<std::string> args;
         std::vector<std::string> errStart; // the first stderr lines
         bool                     logged;   // the core application was started
+        bool                     listsTasks;
     } const cases[] = {
-        {{}, {"Option 'tasks' is required.", "Converter invocation failed, correct usage is:"}, false},
+        {{}, {"Option 'tasks' is required.", "Converter invocation failed, correct usage is:"}, false, true},
         {{"--logging-level", "3", "--tasks", "ArchiveLoadDat"},
-            {"Unknown parameter 'logging-level'", "Converter invocation failed, correct usage is:"}, false},
-        {{"--tasks", "ArchiveLoadDat"}, {"start ArchiveLoadDat", "end ArchiveLoadDat"}, true},
-        {{"--tasks", "Nope,ArchiveLoadDat"}, {"Unknown task: Nope"}, true},
+            {"Unknown parameter 'logging-level'", "Converter invocation failed, correct usage is:"}, false, true},
+        {{"--tasks", "ArchiveLoadDat"}, {"start ArchiveLoadDat", "end ArchiveLoadDat"}, true, false},
+        {{"--tasks", "Nope,ArchiveLoadDat"}, {"Unknown task: Nope", "Tasks for --tasks:"}, true, true},
     };
     for (const auto& c : cases) {
         TempDir    tmp;
@@ -51,8 +58,14 @@ TEST(AssetConvertTool, BadCommandLines)
             it = std::find_if(it, err.end(), [&](const std::string& line) { return line.rfind(expected, 0) == 0; });
             ASSERT_NE(it, err.end()) << expected;
         }
+        // The usage and the unknown name list the tasks there are.
+        if (c.listsTasks) {
+            EXPECT_EQ(ToolResult::listedTasks(result.err), g_conversionTasks);
+            EXPECT_EQ(err.back(), "  SpriteRoundTripFlat");
+        }
         if (!c.logged) {
-            EXPECT_EQ(err.back(), "--tasks value1[,value2...] (multiple values) (REQUIRED)");
+            EXPECT_EQ(*(std::find(err.begin(), err.end(), "Tasks for --tasks:") - 1),
+                "--tasks value1[,value2...] (multiple values) (REQUIRED)");
         }
     }
 
@@ -65,6 +78,7 @@ TEST(AssetConvertTool, BadCommandLines)
     const auto help = convert(tmp, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("--transparentKeyColor value\n"));
+    EXPECT_EQ(ToolResult::listedTasks(help.out), g_conversionTasks);
 }
 
 TEST(AssetConvertTool, ArchiveRoundTripThroughAFolder)
@@ -100,6 +114,52 @@ TEST(AssetConvertTool, ArchiveRoundTripThroughAFolder)
             "ArchiveLoadDat,ArchiveSaveFolder"});
     ASSERT_EQ(unpack.exitCode, 0) << unpack.err;
     EXPECT_EQ(readFile(tmp / "plain/three.txt"), "some text, packed some text, packed");
+}
+
+// A folder made by hand packs into a LOD the tool reads again; a folder it can not pack is refused
+// with what is missing, and no file is written.
+TEST(AssetConvertTool, PacksAHandMadeFolderOrRefusesIt)
+{
+    TempDir tmp;
+    writeText(tmp / "made/archive_index.zr.json",
+        R"({"format": "LOD", "records": [{"basename": "one", "originalBasename": "one", "extWithDot": ".txt",)"
+        R"( "originalExtWithDot": ".txt"}]})");
+    writeText(tmp / "made/one.txt", "hand made");
+    const auto pack = convert(tmp,
+        {"--input-folder", (tmp / "made").string(), "--output-dat", (tmp / "made.lod").string(), "--tasks",
+            "ArchiveLoadFolder,ArchiveSaveDat"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err;
+    const auto unpack = convert(tmp,
+        {"--input-dat", (tmp / "made.lod").string(), "--output-folder", (tmp / "back").string(), "--tasks",
+            "ArchiveLoadDat,ArchiveSaveFolder"});
+    ASSERT_EQ(unpack.exitCode, 0) << unpack.err;
+    EXPECT_EQ(readFile(tmp / "back/one.txt"), "hand made");
+    EXPECT_EQ(readFile(tmp / "made.lod").substr(12, 80), std::string(80, '\0'));
+
+    writeText(tmp / "plain/one.txt", "no index");
+    writeText(tmp / "short/archive_index.zr.json", R"({"format": "LOD", "lodHeader": [1], "records": [{"basename": "x"}]})");
+    writeText(tmp / "short/x", "x");
+    struct {
+        std::string folder;
+        std::string message;
+    } const refused[] = {
+        {"plain",
+            "Exception thrown during execution of task 'readArchiveFromFolder': Failed to read file: "
+                + (tmp / "plain/archive_index.zr.json").string()
+                + "; an archive folder holds the index archive_index.zr.json, which gives the archive's format and lists its "
+                  "records, beside one file per record, as ArchiveSaveFolder writes it"},
+        {"short",
+            "Exception thrown during execution of task 'convertArchiveToBinary': LOD header must hold 80 bytes, the archive has "
+            "1"},
+    };
+    for (const auto& c : refused) {
+        const auto result = convert(tmp,
+            {"--input-folder", (tmp / c.folder).string(), "--output-dat", (tmp / (c.folder + ".lod")).string(), "--tasks",
+                "ArchiveLoadFolder,ArchiveSaveDat"});
+        EXPECT_EQ(result.exitCode, 1) << c.folder;
+        EXPECT_THAT(result.errLines(), ::testing::Contains(c.message)) << result.err;
+        EXPECT_FALSE(fs::exists(tmp / (c.folder + ".lod")));
+    }
 }
 
 TEST(AssetConvertTool, RefusedCleanupLeavesTheFolderUntouched)

@@ -99,7 +99,10 @@ TEST(MapTools, BadCommandLinesEndBeforeTheCoreStarts)
         ASSERT_GE(err.size(), 3u);
         EXPECT_EQ(err[0], c.firstLine);
         EXPECT_EQ(err[1], "Map utils invocation failed, correct usage is:");
-        EXPECT_EQ(err.back(), "--tasks value1[,value2...] (multiple values) (REQUIRED)");
+        // The options, then the tasks.
+        EXPECT_THAT(result.err, HasSubstr("--tasks value1[,value2...] (multiple values) (REQUIRED)\nTasks for --tasks:\n"));
+        EXPECT_FALSE(ToolResult::listedTasks(result.err).empty());
+        EXPECT_EQ(err.back(), "  H3MRoundTripZR");
         EXPECT_FALSE(hasLogFile(tmp / "home"));
     }
 
@@ -108,7 +111,11 @@ TEST(MapTools, BadCommandLinesEndBeforeTheCoreStarts)
         const auto help = runTool(tool, {"--help"}, tmp / "home");
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_THAT(help.out, HasSubstr("--logging-level value\n"));
-        EXPECT_THAT(help.out, HasSubstr("--tasks value1[,value2...] (multiple values) (REQUIRED)\n"));
+        EXPECT_THAT(help.out, HasSubstr("--tasks value1[,value2...] (multiple values) (REQUIRED)\nTasks for --tasks:\n"));
+        const auto listed = ToolResult::listedTasks(help.out);
+        for (const char* name : {"LoadH3M", "SaveZR", "ZRTplToZRMap", "H3MRoundTripZR"})
+            EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), "Invalid"), listed.end());
     }
     EXPECT_FALSE(hasLogFile(tmp / "home"));
 
@@ -137,6 +144,8 @@ TEST(MapConvertTool, SingleModeReportsEveryTaskAndClassifiesTheRun)
         hasLine(both, "Exception thrown during execution of task 'propertySerializeZR': Path 'm_outputs.m_zrMap' is empty"))
         << both.err;
     EXPECT_TRUE(hasLine(both, "Unknown task: Nope"));
+    EXPECT_EQ(
+        ToolResult::listedTasks(both.err), ToolResult::listedTasks(runTool(ZR_MAP_CONVERT_TOOL, {"--help"}, tmp / "home").out));
     const auto err = both.errLines();
     EXPECT_EQ(std::count_if(err.begin(), err.end(),
                   [](const std::string& l) { return l.find("'m_outputs.m_zrMap' is empty") != std::string::npos; }),
@@ -202,6 +211,7 @@ TEST(MapGenerateTool, StagesAndFailuresStopTheTaskChain)
         {"--input-zrTpl", g_template, "--output-zrMap", (tmp / "kept.json").string(), "--tasks", "ZRTplToZRMap,zrtpltozrmap"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_TRUE(hasLine(unknown, "Unknown task: zrtpltozrmap"));
+    EXPECT_FALSE(ToolResult::listedTasks(unknown.err).empty());
     EXPECT_TRUE(fs::is_regular_file(tmp / "kept.json"));
 
     const auto noInput = generateTool(tmp, {"--tasks", "LoadZR"});

@@ -71,6 +71,18 @@ std::string MapConverter::taskToString(Task task)
     return std::string(Kestrum::Reflection::enumToName(task));
 }
 
+std::vector<std::string> MapConverter::taskNames()
+{
+    // The values run from 1 without a hole; the first without a name ends them.
+    std::vector<std::string> names;
+    for (int value = 1;; ++value) {
+        std::string name = taskToString(static_cast<Task>(value));
+        if (name.empty())
+            return names;
+        names.push_back(std::move(name));
+    }
+}
+
 int MapConverter::databaseKind(MapFormat format, int64_t hotaVer1)
 {
     if (format == MapFormat::HOTA3 && hotaVer1 >= 5)

@@ -166,6 +166,8 @@ public:
     // Exact, case-sensitive; an unknown name gives Invalid, a value outside the table "".
     static Task        stringToTask(std::string_view name);
     static std::string taskToString(Task task);
+    // Every task's name, in the order of Task, Invalid left out.
+    static std::vector<std::string> taskNames();
 
     // Kind of game database (1 "sod_base", 2 "hota_base", 3 "hota_factory") for a map format and
     // the ver1 of its HotA version; every route that loads a map picks its database through it.

@@ -13,8 +13,11 @@ ToolOptions sampleOptions()
     return {.singleValue = {"input", "logging-level", "seed", "verbose"},
         .multiValue      = {"tasks"},
         .required        = {"tasks"},
-        .usageHeading    = "Map utils invocation failed, correct usage is:\n"};
+        .usageHeading    = "Map utils invocation failed, correct usage is:\n",
+        .taskNames       = {"LoadZR", "SaveZR"}};
 }
+
+const std::string g_sampleTasks = "Tasks for --tasks:\n  LoadZR\n  SaveZR\n";
 
 struct Parsed {
     std::optional<int> exit;
@@ -41,6 +44,7 @@ TEST(ConsoleToolFrame, FailedParseWritesParserLineHeadingAndHelp)
     ASSERT_EQ(r.exit, 1);
     EXPECT_EQ(r.err.rfind("Option 'tasks' is required.\nMap utils invocation failed, correct usage is:\n", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("possible options"), std::string::npos);
+    EXPECT_TRUE(r.err.ends_with("(REQUIRED)\n" + g_sampleTasks)) << r.err;
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"--tasks"}, {"tasks", "LoadZR"}, {"--tasks", "LoadZR", "--nope", "1"}, {"--tasks", "A", "--input", "a,b"}}) {
@@ -56,9 +60,14 @@ TEST(ConsoleToolFrame, HelpPrintsOptionsAndEndsWithZero)
         ToolCommandLine line(sampleOptions());
         const auto      r = parse(line, args);
         EXPECT_EQ(r.exit, 0) << args.size();
-        EXPECT_NE(r.out.find("tasks"), std::string::npos);
+        EXPECT_TRUE(r.out.ends_with("--tasks value1[,value2...] (multiple values) (REQUIRED)\n" + g_sampleTasks)) << r.out;
         EXPECT_TRUE(r.err.empty());
     }
+
+    // A tool without tasks lists none.
+    ToolCommandLine plain(
+        {.singleValue = {"input"}, .multiValue = {}, .required = {}, .usageHeading = "Usage:\n", .taskNames = {}});
+    EXPECT_TRUE(parse(plain, {"--help"}).out.ends_with("--input value\n"));
 
     // As an option's value "--help" is that value, and the tool goes on.
     ToolCommandLine line(sampleOptions());
@@ -108,7 +117,7 @@ TEST(ConsoleToolFrame, TaskListPolicies)
     };
     std::vector<std::string> ran;
     TaskList                 list{
-                        .isTask = [](const std::string& n) { return n != "lower"; },
+                        .names = {"A", "Trip", "Fail"},
                         .run =
             [&](const std::string& n) {
                 ran.push_back(n);
@@ -135,7 +144,7 @@ TEST(ConsoleToolFrame, TaskListPolicies)
     outcome                 = runTaskList({"A", "lower", "A"}, list, err);
     EXPECT_TRUE(outcome.unknownTask);
     EXPECT_EQ(ran, (std::vector<std::string>{"A"}));
-    EXPECT_EQ(err.str(), "Unknown task: lower\n");
+    EXPECT_EQ(err.str(), "Unknown task: lower\nTasks for --tasks:\n  A\n  Trip\n  Fail\n");
 
     ran.clear();
     outcome = runTaskList({"Fail", "A"}, list, err);
