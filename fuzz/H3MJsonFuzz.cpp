@@ -15,6 +15,9 @@ using Zarovia::H3MMap;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool silenced = (ZrFuzz::silenceLogging(), true);
+    (void)silenced;
+
     Kestrum::PropertyTree tree;
     if (!Kestrum::readJsonFromBufferNoexcept(std::string(reinterpret_cast<const char*>(data), size), tree))
         return 0;
