@@ -15,9 +15,9 @@ using Zarovia::Testing::TempDir;
 // what the setting lacks or holds in another form leaves ~/Desktop.
 TEST(DesktopPlatform, DesktopFolderFollowsTheUserDirsSetting)
 {
-    TempDir     tmp;
-    EnvOverride home("HOME", (tmp / "home").string());
-    EnvOverride config("XDG_CONFIG_HOME", (tmp / "config").string());
+    TempDir        tmp;
+    EnvOverride    home("HOME", (tmp / "home").string());
+    EnvOverride    config("XDG_CONFIG_HOME", (tmp / "config").string());
     const fs::path homeDir = tmp / "home";
     const struct {
         const char* setting; // nullptr: no file
