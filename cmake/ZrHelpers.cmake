@@ -55,10 +55,22 @@ set(ZR_UNITY_BATCH_SIZE 8 CACHE STRING "Files a unity batch holds")
 
 # The installed tree holds build/bin's layout in ZR_INSTALL_PROGRAM_DIR: the programs, their
 # libraries and the folders they read beside their binaries, which are links into
-# ZR_INSTALL_DATA_DIR. bin/ holds a link to each program; a program resolves the link to its own
-# folder. Tests, benchmarks, fuzz targets and the demos (ZR_INSTALL_PROGRAMS OFF) are not installed.
+# ZR_INSTALL_DATA_DIR. bin/ holds a link to each program under its command name (zr_command_name);
+# a program resolves the link to its own folder. Tests, benchmarks, fuzz targets and the demos
+# (ZR_INSTALL_PROGRAMS OFF) are not installed. The desktop entries' icons are in ZR_INSTALL_ICON_DIR,
+# the README and the copyright file in ZR_INSTALL_DOC_DIR.
 set(ZR_INSTALL_PROGRAM_DIR lib/zarovia)
 set(ZR_INSTALL_DATA_DIR share/zarovia)
+set(ZR_INSTALL_ICON_DIR share/icons/hicolor/64x64/apps)
+set(ZR_INSTALL_DOC_DIR share/doc/zarovia)
+
+# zr_command_name(<program> <out>): the name of a program's link in bin/ and of its desktop entry,
+# the project's prefix and its words in lower case: MapRenderTool becomes zarovia-map-render-tool.
+function(zr_command_name program out)
+  string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1-\\2" words ${program})
+  string(TOLOWER ${words} words)
+  set(${out} zarovia-${words} PARENT_SCOPE)
+endfunction()
 
 # zr_install_link(<link> <target>): installs a symbolic link, both paths relative to the prefix.
 # The link holds the relative path, so the tree works wherever it is installed.
@@ -268,7 +280,8 @@ endfunction()
 
 # zr_add_program(<Name> [DEPS ...]): an executable from every .cpp in the calling folder. The
 # sources beside main.cpp (a program's windows) go into the static library <Name>Parts, which the
-# program and its tests link. The program is installed unless ZR_INSTALL_PROGRAMS is OFF.
+# program and its tests link. The program is installed unless ZR_INSTALL_PROGRAMS is OFF, with its
+# link bin/<command name>.
 function(zr_add_program name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -289,6 +302,7 @@ function(zr_add_program name)
   target_compile_options(${name} PRIVATE ${ZR_WARNINGS})
   if(NOT DEFINED ZR_INSTALL_PROGRAMS OR ZR_INSTALL_PROGRAMS)
     install(TARGETS ${name} RUNTIME DESTINATION ${ZR_INSTALL_PROGRAM_DIR})
-    zr_install_link(bin/${name} ${ZR_INSTALL_PROGRAM_DIR}/${name})
+    zr_command_name(${name} command)
+    zr_install_link(bin/${command} ${ZR_INSTALL_PROGRAM_DIR}/${name})
   endif()
 endfunction()

@@ -21,9 +21,12 @@ debs=("$build"/zarovia_*.deb)
 deb=${debs[0]}
 dpkg-deb --field "$deb" Package Version Architecture Maintainer Section Depends Recommends
 grep -q "libqt5widgets5" <<<"$(dpkg-deb --field "$deb" Depends)" || fail "the dependencies are not computed from the binaries"
+# The package carries the programs' version, the project's.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package's version is not the project's $version"
 contents=$(dpkg-deb --contents "$deb")
-for path in ./usr/bin/Launcher ./usr/lib/zarovia/Launcher ./usr/share/zarovia/gameResources/bundled.zrmod \
-  ./usr/share/applications/zarovia-launcher.desktop; do
+for path in ./usr/bin/zarovia-launcher ./usr/lib/zarovia/Launcher ./usr/share/zarovia/gameResources/bundled.zrmod \
+  ./usr/share/applications/zarovia-launcher.desktop ./usr/share/doc/zarovia/copyright ./usr/share/doc/zarovia/README.md; do
   grep -qF " $path" <<<"$contents" || fail "$deb lacks $path"
 done
 echo "build-package: $deb ($(stat -c %s "$deb") bytes, $(wc -l <<<"$contents") entries)"

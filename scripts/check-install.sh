@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary tree (DESTDIR and a prefix that holds a space) and runs it from
 # there as a user does: no LD_LIBRARY_PATH, a home folder of its own, started outside the build.
-# Checks that no installed binary or link reaches outside the tree (RUNPATH, ldd, link targets) and
-# that no test, benchmark, fuzz target or demo is installed; runs the main job (scripts/run-main.sh)
-# with the installed tools; starts the GUI programs offscreen until they have loaded the installed
-# packs; validates the desktop entries and starts the Launcher by the command of its entry.
+# Checks that no installed binary or link reaches outside the tree (RUNPATH, ldd, link targets), that
+# no test, benchmark, fuzz target or demo is installed and that bin/ holds each program under its
+# command name (zarovia-<words of its name>); that the README and a machine-readable copyright file
+# are in share/doc/zarovia; runs the main job (scripts/run-main.sh) with the installed tools; starts
+# the GUI programs offscreen until they have loaded the installed packs and named the installed
+# README; validates the desktop entries and starts the Launcher by the command of its entry.
 # Usage: check-install.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,7 +40,10 @@ while IFS= read -r -d '' link; do
   [[ $target == "$tree"/* ]] || fail "link $link points outside the tree: $target"
 done < <(find "$dest" -type l -print0)
 
-# Every program has its link in bin/, and nothing else is an executable there.
+# The command of a program in bin/: MapRenderTool is zarovia-map-render-tool.
+command_name() { echo "zarovia-$(sed -E 's/([a-z0-9])([A-Z])/\1-\2/g' <<<"$1" | tr '[:upper:]' '[:lower:]')"; }
+
+# Every program has its link in bin/ under its command name, and nothing else is there.
 benchmarks=$(cat "$build/benchmarks.txt")
 count=0
 while IFS= read -r -d '' file; do
@@ -46,7 +51,8 @@ while IFS= read -r -d '' file; do
   if [[ $name == *Test || $name == *Fuzz || $name == *Demo ]] || grep -qxF "$name" <<<"$benchmarks"; then
     fail "$name is installed: tests, benchmarks, fuzz targets and demos are not"
   fi
-  [ "$(readlink -f "$tree/bin/$name")" = "$file" ] || fail "bin/$name does not lead to $file"
+  command=$(command_name "$name")
+  [ "$(readlink -f "$tree/bin/$command")" = "$file" ] || fail "bin/$command does not lead to $file"
   count=$((count + 1))
 done < <(find "$programs" -maxdepth 1 -type f -perm -u+x ! -name '*.so' -print0)
 [ "$(find "$tree/bin" -mindepth 1 | wc -l)" -eq "$count" ] || fail "bin/ holds more than the links to the $count programs"
@@ -67,13 +73,23 @@ fi
 grep -qF "$programs/libZRCoreApplication.so" <<<"$libs" || fail "the programs do not load their libraries from $programs"
 echo "check-install: $count programs linked from bin/, RUNPATH \$ORIGIN, every library found outside $root"
 
+# The README and the copyright file; the programs find the README through the link beside them.
+doc=$tree/share/doc/zarovia
+[ -f "$doc/README.md" ] || fail "no $doc/README.md"
+[ "$(readlink -f "$programs/README.md")" = "$doc/README.md" ] || fail "$programs/README.md does not lead to $doc/README.md"
+[ "$(head -n 1 "$doc/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "$doc/copyright is not in the machine-readable form"
+for field in Upstream-Name Files Copyright License; do
+  grep -q "^$field: " "$doc/copyright" || fail "$doc/copyright has no $field field"
+done
+
 # The installed programs run with an environment of their own, outside the build and the sources.
 home=$work/home
 mkdir -p "$home"
 run_env=(env -i "PATH=/usr/bin:/bin" "HOME=$home" "LANG=C.UTF-8" "QT_QPA_PLATFORM=offscreen")
 
-(cd "$work" && "${run_env[@]}" BIN_DIR="$tree/bin" TEMPLATES_DIR="$tree/share/zarovia/templates" \
-  MAIN_JOB_DIR="$work/main-job" bash "$root/scripts/run-main.sh") || fail "the main job failed with the installed tools"
+(cd "$work" && "${run_env[@]}" BIN_DIR="$programs" MAIN_JOB_DIR="$work/main-job" bash "$root/scripts/run-main.sh") ||
+  fail "the main job failed with the installed tools"
 
 # Starts a GUI program and waits (at most a minute) until its output holds every given line and it
 # still runs; then ends it.
@@ -104,10 +120,11 @@ start_gui() {
 }
 
 shipped="Registered mod 'bundled' at '$programs/gameResources/bundled.zrmod'"
-start_gui SkirmishBench "$tree/bin/SkirmishBench" "$shipped" "End of UI construct"
-start_gui ScenarioStudio "$tree/bin/ScenarioStudio" "$shipped" "Application::load - end"
-start_gui SoundCheck "$tree/bin/SoundCheck" "$shipped" "Application::load - end"
-start_gui Setup "$tree/bin/Setup"
+notice="($doc/README.md, \"Importing the legacy game's pictures\")"
+start_gui SkirmishBench "$tree/bin/zarovia-skirmish-bench" "$shipped" "End of UI construct" "$notice"
+start_gui ScenarioStudio "$tree/bin/zarovia-scenario-studio" "$shipped" "Application::load - end" "$notice"
+start_gui SoundCheck "$tree/bin/zarovia-sound-check" "$shipped" "Application::load - end" "$notice"
+start_gui Setup "$tree/bin/zarovia-setup"
 if grep -rqF "$root" "$work"/*.log "$work/main-job"/*.log; then
   fail "a program's output names the sources or the build: $(grep -rlF "$root" "$work"/*.log "$work/main-job"/*.log | tr '\n' ' ')"
 fi
@@ -115,12 +132,14 @@ ls "$home/.local/share/Zarovia/Logs/"* >/dev/null 2>&1 || fail "no log files in 
 echo "check-install: SkirmishBench, ScenarioStudio and SoundCheck loaded the installed packs; Setup started"
 
 # The desktop entries validate, name the installed programs and have their icons.
-for entry in zarovia-launcher:Launcher zarovia-skirmishbench:SkirmishBench zarovia-scenariostudio:ScenarioStudio; do
-  file=$tree/share/applications/${entry%%:*}.desktop
+for entry in zarovia-launcher zarovia-skirmish-bench zarovia-scenario-studio; do
+  file=$tree/share/applications/$entry.desktop
   [ -f "$file" ] || fail "no desktop entry $file"
   desktop-file-validate "$file" || fail "$file does not validate"
   exec_line=$(sed -n 's/^Exec=//p' "$file")
-  [ "$exec_line" = "\"$prefix/bin/${entry##*:}\"" ] || fail "$file: Exec=$exec_line does not name $prefix/bin/${entry##*:}"
+  [ "$exec_line" = "\"$prefix/bin/$entry\"" ] || fail "$file: Exec=$exec_line does not name $prefix/bin/$entry"
+  # Started by that command, the program's windows carry its name as their instance name.
+  [ "$(sed -n 's/^StartupWMClass=//p' "$file")" = "$entry" ] || fail "$file: StartupWMClass is not $entry"
   icon=$(sed -n 's/^Icon=//p' "$file")
   [ -f "$tree/share/icons/hicolor/64x64/apps/$icon.png" ] || fail "$file: no icon $icon.png"
 done

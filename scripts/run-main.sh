@@ -5,8 +5,8 @@
 # MAIN_JOB_DIR sets where the files go (default: <build>/main-job); SEED the seed (default: 42);
 # TEMPLATE a template of build/bin/templates (default: 2sm4d_3, the legacy 2SM4d(3)); MAP_SIZE the
 # side of the map (default: 144). BIN_DIR runs the programs of that folder instead (an installed
-# tree's bin, for example) and builds nothing; the templates are then those of TEMPLATES_DIR
-# (default: <BIN_DIR>/templates).
+# tree's lib/zarovia, where they keep their names, for example) and builds nothing; the templates are
+# then those of TEMPLATES_DIR (default: <BIN_DIR>/templates).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}

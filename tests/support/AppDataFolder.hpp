@@ -3,6 +3,7 @@
 // A temporary application-data folder for the programs started inside a test, and the log lines
 // they wrote there. Part of the GUI test harness.
 
+#include "FixturePack.hpp"
 #include "TestUtils.hpp"
 
 #include "Logger.hpp"
@@ -37,6 +38,10 @@ public:
 
     // The organisation's folder, where the settings and the "Logs" folder are.
     std::filesystem::path folder() const { return m_root.path() / "Zarovia"; }
+
+    // Puts the fixture pack (tests/data/gameResources) among the per-user packs, where the GUI
+    // application finds the database "fixture"; the programs beside the binaries never see it.
+    void addFixturePack() const { linkFixturePack(folder() / "Resources"); }
 
     // Every message of the log files (level name, elapsed time, message), oldest file first; a
     // message of several lines keeps them.

@@ -84,7 +84,8 @@ std::string escapeValue(const std::string& value)
 }
 
 bool createShortCut(const std::filesystem::path& linkFolder, const std::string& linkName,
-    const std::filesystem::path& targetFolder, const std::string& targetFile, const std::string& arguments)
+    const std::filesystem::path& targetFolder, const std::string& targetFile, const std::string& arguments,
+    const std::string& icon)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(linkFolder, ec))
@@ -94,19 +95,14 @@ bool createShortCut(const std::filesystem::path& linkFolder, const std::string& 
     for (const std::string& word : splitArguments(arguments))
         exec += ' ' + quoteExecArgument(word);
 
-    const std::string content = "[Desktop Entry]\n"
-                                "Type=Application\n"
-                                "Version=1.0\n"
-                                "Name="
-        + escapeValue(linkName)
-        + "\n"
-          "Exec="
-        + escapeValue(exec)
-        + "\n"
-          "Path="
-        + escapeValue(pathToUtf8(targetFolder))
-        + "\n"
-          "Terminal=false\n";
+    std::string content = "[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Version=1.0\n"
+                          "Name="
+        + escapeValue(linkName) + "\nExec=" + escapeValue(exec) + "\nPath=" + escapeValue(pathToUtf8(targetFolder)) + "\n";
+    if (!icon.empty())
+        content += "Icon=" + escapeValue(icon) + "\n";
+    content += "Terminal=false\n";
 
     const std::filesystem::path link = linkFolder / (linkName + ".desktop");
     if (!writeFileFromBufferNoexcept(link, content))

@@ -9,9 +9,11 @@
 #include "Database/IGameDatabaseContainer.hpp"
 #include "GraphicsLibrary.hpp"
 #include "IRandomGeneratorFactory.hpp"
+#include "KnownResources.hpp"
 #include "LibraryModelsProvider.hpp"
 #include "Logger.hpp"
 #include "MusicBox.hpp"
+#include "PathText.hpp"
 #include "Profiler.hpp"
 #include "ResourceBundles.hpp"
 
@@ -225,10 +227,12 @@ bool Application::load(int logLevel)
         bases << "ZaroviaCore";
         qApp->setProperty("currentLocale", data.global.localeId);
         impl.m_translators.clear();
+        // The C locale of a bare environment is no language: there is nothing to translate into.
+        const bool untranslated = data.global.localeId == "C" || data.global.localeId == "POSIX";
         for (const QString& base : bases) {
             const QString path       = QString(":/Translations/%1_%2.qm").arg(base, data.global.localeId);
             auto          translator = std::make_unique<QTranslator>();
-            if (!translator->load(path))
+            if (!untranslated && !translator->load(path))
                 Kestrum::Logger(Kestrum::LogLevel::Warning) << "load failed:" << path.toUtf8().constData();
             QCoreApplication::installTranslator(translator.get());
             impl.m_translators.push_back(std::move(translator));
@@ -270,42 +274,34 @@ int runGuiProgram(const std::function<int()>& body)
     return 1;
 }
 
-bool hasImportedPacks(const std::filesystem::path& folder)
+bool hasImportedPictures()
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code packEc;
-        if (it->path().extension() != ".zrmod" || !it->is_directory(packEc))
-            continue;
-        // An import writes its files into the folders of their kinds; one file is enough.
-        for (fs::recursive_directory_iterator file(it->path(), fs::directory_options::skip_permission_denied, packEc), last;
-             !packEc && file != last; file.increment(packEc)) {
-            std::error_code fileEc;
-            if (file->is_regular_file(fileEc))
-                return true;
-        }
+    try {
+        return holdsImportedPictures(KnownResources::besideProgram(), Core::CoreApplication::getUserResourcesDir());
+    } catch (const std::exception& error) {
+        Kestrum::Logger(Kestrum::LogLevel::Warning) << "The known-resources tables can not be read: " << error.what();
+        return false;
     }
-    return false;
-}
-
-bool hasImportedPacks()
-{
-    return hasImportedPacks(Core::CoreApplication::getUserResourcesDir());
 }
 
 QString noImportNotice()
 {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path  readme = fs::canonical(Kestrum::AppLocations("", "").getBinDir() / "README.md", ec);
+    const QString   where  = ec ? QStringLiteral("README") : pathToQString(readme);
     return QCoreApplication::translate("Application",
-        "No imported pictures or sounds: the windows show drawn placeholders. Import them from the legacy game with the "
-        "Launcher's \"Resource converter\" (README, \"Importing the legacy game's pictures\").");
+        "The legacy game's pictures and sounds are not imported: the windows show drawn placeholders. Import them with "
+        "the Launcher's \"Resource converter\" (%1, \"Importing the legacy game's pictures\").")
+        .arg(where);
 }
 
 QLabel* addNoImportNotice(QWidget* window)
 {
-    if (!window || hasImportedPacks())
+    if (!window || hasImportedPictures())
         return nullptr;
-    auto* label = new QLabel(noImportNotice(), window);
+    // The README's path may break after each "/", so a narrow window keeps its width.
+    auto* label = new QLabel(noImportNotice().replace(QLatin1Char('/'), QStringLiteral("/\u200b")), window);
     label->setObjectName(QStringLiteral("labelNoImport"));
     label->setWordWrap(true);
     if (auto* main = qobject_cast<QMainWindow*>(window)) {

@@ -99,17 +99,19 @@ ZRGUIAPPLICATION_EXPORT int runGuiProgram(const std::function<int()>& body);
 // writes it and ends with 1).
 ZRGUIAPPLICATION_EXPORT void loadContentOrThrow(Application& app, int logLevel = -1);
 
-// Whether the folder holds a resource pack ("<id>.zrmod") with at least one file; without an
-// argument, the per-user "Resources" folder, where the importer writes.
-ZRGUIAPPLICATION_EXPORT bool hasImportedPacks(const std::filesystem::path& folder);
-ZRGUIAPPLICATION_EXPORT bool hasImportedPacks();
+// Whether the per-user "Resources" folder, where the importer writes, holds the legacy pictures the
+// programs draw: of each kind of the known-resources tables beside the program at least half (see
+// holdsImportedPictures of the importer's library). False when the tables can not be read.
+ZRGUIAPPLICATION_EXPORT bool hasImportedPictures();
 
-// The line a program shows while nothing is imported: where the pictures and sounds come from.
+// The line a program shows until the pictures are imported: where the pictures and sounds come
+// from, and where the README that tells how is (beside the program, "README.md", which leads to
+// the installed one; "README" when there is none).
 ZRGUIAPPLICATION_EXPORT QString noImportNotice();
 
-// While nothing is imported, the notice as one line in the window, logged once: in the status bar
-// of a main window, else at the end of its box or grid layout. The label ("labelNoImport"), or
-// null when packs are imported or the window has no such place.
+// Until the pictures are imported, the notice as one line in the window, logged once: in the status
+// bar of a main window, else at the end of its box or grid layout. The label ("labelNoImport"), or
+// null when the pictures are imported or the window has no such place.
 ZRGUIAPPLICATION_EXPORT QLabel* addNoImportNotice(QWidget* window);
 
 }

@@ -19,6 +19,11 @@ ZRGUIUTILS_EXPORT std::filesystem::path homeFolder();
 // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; empty without either.
 ZRGUIUTILS_EXPORT std::filesystem::path xdgConfigHome();
 
+// The desktop folder: XDG_DESKTOP_DIR of the user-dirs setting (xdgConfigHome()/"user-dirs.dirs",
+// a value "$HOME/..." or an absolute path), else $HOME/Desktop; empty without a home. The folder
+// need not exist.
+ZRGUIUTILS_EXPORT std::filesystem::path desktopFolder();
+
 // Our own configuration folder: xdgConfigHome()/"Zarovia"; empty without a config home.
 ZRGUIUTILS_EXPORT std::filesystem::path appConfigFolder();
 

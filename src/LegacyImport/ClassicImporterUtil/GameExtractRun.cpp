@@ -8,7 +8,6 @@
 #include "PathUtils.hpp"
 #include "TaskQueueWatcher.hpp"
 
-#include "AppLocations.hpp"
 #include "Database/IGameDatabaseContainer.hpp"
 #include "Logger.hpp"
 #include "ParallelExecutor.hpp"
@@ -188,9 +187,7 @@ void GameExtract::run(const DetectedSources& sources) const
 {
     if (!sources.hasSoD && !sources.hasHotA)
         return;
-    const auto           resources = Kestrum::AppLocations("", "").getBinDir() / "gameResources";
-    const KnownResources known(resources / "knownResources.json", resources / "knownResourcesPostProcess.json");
-    run(sources, known);
+    run(sources, KnownResources::besideProgram());
 }
 
 void GameExtract::run(const DetectedSources& sources, const KnownResources& knownResources) const

@@ -1,7 +1,12 @@
 #include "KnownResources.hpp"
 
+#include "AppLocations.hpp"
 #include "FileIOUtils.hpp"
 #include "JsonUtils.hpp"
+
+#include <map>
+#include <system_error>
+#include <unordered_set>
 
 namespace Zarovia {
 
@@ -55,6 +60,12 @@ KnownResources& KnownResources::operator=(KnownResources&& other) noexcept = def
 
 KnownResources::~KnownResources() = default;
 
+KnownResources KnownResources::besideProgram()
+{
+    const auto folder = Kestrum::AppLocations("", "").getBinDir() / "gameResources";
+    return KnownResources(folder / "knownResources.json", folder / "knownResourcesPostProcess.json");
+}
+
 void KnownResources::rebuildIndex()
 {
     m_index.clear();
@@ -72,6 +83,40 @@ Kestrum::PropertyTree KnownResources::findPP(const std::string& legacyId) const
 {
     auto it = m_postProcess.find(legacyId);
     return it == m_postProcess.end() ? Kestrum::PropertyTree() : it->second;
+}
+
+bool holdsImportedPictures(const KnownResources& tables, const std::filesystem::path& packsFolder)
+{
+    namespace fs                           = std::filesystem;
+    const std::string               suffix = ".zrsprite.json";
+    std::unordered_set<std::string> found;
+    std::error_code                 ec;
+    for (fs::directory_iterator pack(packsFolder, ec), end; !ec && pack != end; pack.increment(ec)) {
+        std::error_code packEc;
+        if (pack->path().extension() != ".zrmod" || !pack->is_directory(packEc))
+            continue;
+        for (fs::recursive_directory_iterator file(pack->path(), fs::directory_options::skip_permission_denied, packEc), last;
+             !packEc && file != last; file.increment(packEc)) {
+            const std::string name = file->path().filename().string();
+            std::error_code   fileEc;
+            if (name.size() > suffix.size() && name.ends_with(suffix) && file->is_regular_file(fileEc))
+                found.insert(name.substr(0, name.size() - suffix.size()));
+        }
+    }
+
+    // Per kind: the entries named and those found.
+    std::map<std::string, std::pair<size_t, size_t>> kinds;
+    for (const KnownResource& entry : tables.all()) {
+        auto& [named, present] = kinds[entry.destinationSubdir];
+        ++named;
+        present += found.contains(entry.newId) ? 1 : 0;
+    }
+    if (kinds.empty())
+        return false;
+    for (const auto& [kind, counts] : kinds)
+        if (counts.second * 2 < counts.first)
+            return false;
+    return true;
 }
 
 }

@@ -29,8 +29,13 @@ public:
     KnownResources& operator=(KnownResources&& other) noexcept;
     ~KnownResources();
 
+    // The tables the programs ship in "gameResources" beside the running program.
+    static KnownResources besideProgram();
+
     // nullptr for an unknown name.
     const KnownResource* find(const std::string& legacyId) const;
+    // Every entry of the resources table, in the order of its names.
+    const std::vector<KnownResource>& all() const { return m_resources; }
     // A null tree for a name without description.
     Kestrum::PropertyTree findPP(const std::string& legacyId) const;
 
@@ -42,5 +47,11 @@ private:
     std::unordered_map<std::string, const KnownResource*>  m_index;
     std::unordered_map<std::string, Kestrum::PropertyTree> m_postProcess;
 };
+
+// Whether the packs of a folder hold what an import of the legacy pictures gives: of each kind
+// (the folder the tables give an entry) at least half of the entries' sprites, found by id in any
+// pack ("<pack>.zrmod") below the folder. An import of a base-game installation gives nearly all of
+// them; one broken off early or of a few files leaves most kinds short. False for a missing folder.
+ZRCLASSICIMPORTERUTIL_EXPORT bool holdsImportedPictures(const KnownResources& tables, const std::filesystem::path& packsFolder);
 
 }

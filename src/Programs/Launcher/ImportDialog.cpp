@@ -1,5 +1,8 @@
 #include "ImportDialog.hpp"
 
+#include "Application.hpp"
+#include "LoggerBackend.hpp"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QTextCursor>
@@ -15,6 +18,19 @@ namespace {
 QString importText(const char* text)
 {
     return QCoreApplication::translate("ImportDialog", text);
+}
+
+// A line of the importer's log, which its log file keeps: "NOTIC [0.012345] ..." (the level's name
+// and the seconds since its start). Not a message for the user.
+bool isLogLine(const QString& line)
+{
+    static const QRegularExpression pattern = [] {
+        QStringList levels;
+        for (int level = 0; level <= 7; ++level)
+            levels << QRegularExpression::escape(QString::fromLatin1(Kestrum::loggerLevelName(level)));
+        return QRegularExpression(QStringLiteral("^(%1) \\[-?\\d+\\.\\d+\\] ").arg(levels.join(QLatin1Char('|'))));
+    }();
+    return pattern.match(line).hasMatch();
 }
 
 // "[12 / 340]", the importer's progress report.
@@ -103,6 +119,8 @@ void ImportDialog::readOutput(QProcess::ProcessChannel channel)
     const QStringList lines = pending.left(end).split(QLatin1Char('\n'));
     pending                 = pending.mid(end + 1);
     for (const QString& line : lines) {
+        if (isLogLine(line))
+            continue;
         if (channel == QProcess::StandardError && !line.trimmed().isEmpty())
             m_lastError = line.trimmed();
         QString progress;
@@ -132,16 +150,21 @@ void ImportDialog::finished(int exitCode, QProcess::ExitStatus status)
     readOutput(QProcess::StandardError);
     for (int channel = 0; channel < 2; ++channel) {
         QString& rest = m_pending[channel];
-        if (channel == 1 && !rest.trimmed().isEmpty())
-            m_lastError = rest.trimmed();
-        if (!rest.isEmpty())
-            appendLine(rest);
+        if (!isLogLine(rest)) {
+            if (channel == 1 && !rest.trimmed().isEmpty())
+                m_lastError = rest.trimmed();
+            if (!rest.isEmpty())
+                appendLine(rest);
+        }
         rest.clear();
     }
     if (status == QProcess::CrashExit)
         setStatus(importText("The converter was stopped before it finished. Start it again to go on."));
-    else if (exitCode == 0)
+    else if (exitCode == 0 && Gui::hasImportedPictures())
         setStatus(importText("Finished. The programs show the imported pictures from their next start."));
+    else if (exitCode == 0)
+        setStatus(importText("Finished, but the installation held few of the game's pictures: the programs keep showing "
+                             "placeholders for the others."));
     else if (!m_lastError.isEmpty())
         setStatus(importText("The converter failed (exit code %1): %2").arg(exitCode).arg(m_lastError));
     else

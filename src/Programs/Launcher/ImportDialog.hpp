@@ -11,8 +11,10 @@ class QPushButton;
 
 namespace Zarovia {
 
-// Runs the importer and shows what it writes: its messages in a log, its progress and its end in
-// the status line, a failure with the importer's last error line. "Stop" ends a run (a later run goes on where it stopped);
+// Runs the importer and shows what it writes for the user: its messages and errors in a log, its
+// progress and its end in the status line (a finished import that left most of the game's pictures
+// out says so), a failure with the importer's last error line. The lines of its own log (which its
+// log file keeps) are left out. "Stop" ends a run (a later run goes on where it stopped);
 // closing the window stops it too.
 class ImportDialog : public QDialog {
 public:

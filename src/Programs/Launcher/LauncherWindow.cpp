@@ -189,7 +189,7 @@ void LauncherWindow::startConverter()
     m_import = new ImportDialog(
         path, {"--heroesRoot", root, "--archiveExtractRoot", archives, "--mainExtractRoot", packs}, heading, this);
     connect(m_import, &QDialog::finished, this, [this] {
-        if (m_notice && Gui::hasImportedPacks())
+        if (m_notice && Gui::hasImportedPictures())
             m_notice->hide();
     });
     m_import->show();

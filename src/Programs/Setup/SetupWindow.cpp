@@ -1,8 +1,9 @@
 #include "SetupWindow.hpp"
 
 #include "DesktopPlatform.hpp"
-#include "ShellUtils.hpp"
+#include "FileIOUtils.hpp"
 #include "PathText.hpp"
+#include "ShellUtils.hpp"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -45,6 +46,19 @@ QString quoted(const fs::path& path)
 QString systemMessage(const std::error_code& ec)
 {
     return QString::fromStdString(ec.message());
+}
+
+// The launcher's icon as installed beside the programs of the root, else of the folder Setup runs
+// from; else its name in the icon theme.
+std::string launcherIcon(const fs::path& root, const fs::path& programFolder)
+{
+    for (const fs::path& folder : {root, programFolder}) {
+        std::error_code ec;
+        const fs::path  icon = fs::weakly_canonical(folder / ZR_LAUNCHER_ICON, ec);
+        if (!ec && fs::is_regular_file(icon, ec))
+            return Kestrum::pathToUtf8(icon);
+    }
+    return ZR_LAUNCHER_ICON_NAME;
 }
 
 // The folder or one of its existing ancestors is the same file-system object as the other folder.
@@ -219,8 +233,17 @@ QStringList install(const InstallRequest& request)
     QStringList problems;
     if (!writeRegistryValue(s_registryKey, s_registryValue, request.root))
         problems << translated("Can not store the installation root in %1.").arg(quoted(appConfigFolder() / "registry.ini"));
-    if (request.shortcut && !Kestrum::createShortCut(request.desktopFolder, "Zarovia", target, s_launcherFile, "--shortcut"))
-        problems << translated("Can not create the desktop shortcut in %1.").arg(quoted(request.desktopFolder));
+    if (request.shortcut) {
+        // A fresh home may have no desktop folder yet.
+        if (request.desktopFolder.empty())
+            problems << translated("There is no desktop folder for the shortcut: HOME is not set.");
+        else if (fs::create_directories(request.desktopFolder, ec); ec)
+            problems
+                << translated("Can not create the desktop folder %1: %2").arg(quoted(request.desktopFolder), systemMessage(ec));
+        else if (!Kestrum::createShortCut(
+                     request.desktopFolder, "Zarovia", target, s_launcherFile, "--shortcut", launcherIcon(target, source)))
+            problems << translated("Can not create the desktop shortcut in %1.").arg(quoted(request.desktopFolder));
+    }
     if (request.startLauncher) {
         const fs::path launcher = target / s_launcherFile;
         if (!fs::is_regular_file(launcher, ec))

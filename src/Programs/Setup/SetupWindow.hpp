@@ -50,7 +50,8 @@ extern const char* const s_markerFile;
 extern const char* const s_launcherFile;
 
 // Installs: the program folder is copied into the root (or, when it is the root, its marker file
-// removed), then the root is stored, the shortcut made and the launcher started, as asked. A root
+// removed), then the root is stored, the shortcut made (in the desktop folder, created when missing,
+// with the launcher's installed icon) and the launcher started, as asked. A root
 // that is empty, relative or inside the program folder is refused, and a failed copy or removal
 // ends the installation before anything is stored. The problems in order; empty on success.
 QStringList install(const InstallRequest& request);

@@ -2,9 +2,9 @@
 
 #include "SetupWindow.hpp"
 
+#include "DesktopPlatform.hpp"
 #include "ResourceBundles.hpp"
 
-#include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
 
 int main(int argc, char** argv)
@@ -12,8 +12,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The window icon; without the bundle the window has none.
     Zarovia::Gui::registerApplicationBundle(QCoreApplication::applicationDirPath());
-    const QString    desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const QByteArray utf8    = desktop.toUtf8();
-    return Zarovia::runSetup(
-        QCoreApplication::applicationDirPath(), std::filesystem::path(std::u8string(utf8.begin(), utf8.end())));
+    // The desktop of the user-dirs setting; made when missing.
+    return Zarovia::runSetup(QCoreApplication::applicationDirPath(), Zarovia::desktopFolder());
 }

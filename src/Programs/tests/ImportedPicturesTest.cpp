@@ -169,18 +169,23 @@ TEST(ImportedPictures, TheLaunchersResourceConverterImportsTheFoundInstallationF
     auto* dialog = window.findChild<QDialog*>("ImportDialog");
     ASSERT_NE(dialog, nullptr);
     auto* status = dialog->findChild<QLabel*>("labelStatus");
-    ASSERT_TRUE(spinUntil([&] { return status->text().contains("\nFinished."); }, 120000)) << status->text().toStdString();
+    // Five sprites are not the game's pictures, and the status says so.
+    ASSERT_TRUE(spinUntil([&] { return status->text().contains("\nFinished, but"); }, 120000)) << status->text().toStdString();
     const std::string log = dialog->findChild<QPlainTextEdit*>("textLog")->toPlainText().toStdString();
     EXPECT_THAT(log, HasSubstr("SoD detected:1"));
     EXPECT_THAT(log, HasSubstr("HotA detected:1"));
     EXPECT_THAT(log, ::testing::Not(HasSubstr(" / "))); // progress stays in the status line
+    // The importer's own log stays in its log file.
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("resulting order")));
+    EXPECT_THAT(log, ::testing::Not(::testing::ContainsRegex("NOTIC \\[")));
     EXPECT_EQ(dialog->findChild<QPushButton*>("pushButtonStop")->text(), "Close");
 
     EXPECT_TRUE(fs::exists(appData.folder() / "Resources/sod_res.zrmod/Units/Battle/cpkman.zrsprite.json"));
     EXPECT_TRUE(fs::is_directory(appData.folder() / "Archives/h3sprite_lod"));
-    // Closing the converter's window takes the notice away.
+    // The notice stays after the converter's window closes.
     dialog->findChild<QPushButton*>("pushButtonStop")->click();
-    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(notice->isVisible());
 }
 
 // A folder without an installation is a failure with the importer's reason, and nothing is written.

@@ -41,7 +41,7 @@ TEST(ProgramStart, WithNothingImportedEveryProgramSaysSoOnce)
 {
     const char* const programs[] = {ZR_SKIRMISH_BENCH, ZR_SCENARIO_STUDIO, ZR_SOUND_CHECK, ZR_WIDGETS_DEMO, ZR_BATTLE_FIELD_DEMO,
         ZR_MAP_VIEW_DEMO, ZR_EDITOR_DEMO};
-    const std::string notice     = "No imported pictures or sounds: the windows show drawn placeholders.";
+    const std::string notice     = "The legacy game's pictures and sounds are not imported: the windows show drawn placeholders.";
     for (const char* program : programs) {
         TempDir          home;
         const ToolResult result = runToolUntil(program, {}, home.path(), notice);

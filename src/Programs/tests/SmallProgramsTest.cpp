@@ -5,6 +5,7 @@
 #include "AppDataFolder.hpp"
 #include "DesktopPlatform.hpp"
 #include "InstallFixtures.hpp"
+#include "KnownResources.hpp"
 #include "QtTestUtils.hpp"
 #include "RecordingMusicBox.hpp"
 #include "ToolProcess.hpp"
@@ -124,9 +125,9 @@ TEST(Launcher, StartsEachProgramFromItsFolderAndReportsAMissingOne)
 
 namespace {
 
-// A launcher over a fake converter that records its arguments, prints what the importer prints,
-// runs the extra commands and ends with the given code; no installation to be found but the one
-// given.
+// A launcher over a fake converter that records its arguments, prints what the importer prints
+// (with lines of its log among them), runs the extra commands and ends with the given code; no
+// installation to be found but the one given.
 struct ConverterFixture {
     TempDir       tmp;
     fs::path      folder = tmp / "install";
@@ -142,9 +143,11 @@ struct ConverterFixture {
     {
         fs::create_directories(folder);
         writeText(folder / "ClassicImporter",
-            "#!/bin/sh\necho \"$*\" >> '" + record.string() + "'\necho 'SoD detected:1'\necho '[1 / 2]'\n"
-                + "echo 'bad.def ERROR: broken' >&2\nprintf '[2 / 2]\\n'\n" + extra + "\nexit " + std::to_string(exitCode)
-                + "\n");
+            "#!/bin/sh\necho \"$*\" >> '" + record.string() + "'\n"
+                + "echo 'NOTIC [0.001250] Resource index is created, requested order: <>, resulting order: <bundled >' >&2\n"
+                + "echo 'SoD detected:1'\necho '[1 / 2]'\necho 'bad.def ERROR: broken' >&2\n"
+                + "echo 'INFO  [12.500000] CoreApplication::load - end' >&2\nprintf '[2 / 2]\\n'\n" + extra + "\nexit "
+                + std::to_string(exitCode) + "\n");
         fs::permissions(folder / "ClassicImporter", fs::perms::owner_all);
     }
 
@@ -173,23 +176,47 @@ QString statusWhenDone(QDialog* dialog)
 
 TEST(Launcher, ResourceConverterImportsTheFoundInstallationIntoTheUsersFolders)
 {
-    TempDir          game;
-    ConverterFixture f(game.path());
+    TempDir game;
     fs::create_directories(game / "Data");
-    LauncherWindow window(q(f.folder));
-    window.show();
-    QDialog* dialog = f.run(window);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_THAT(child<QLabel>(*dialog, "labelStatus")->text().toStdString(), HasSubstr(game.path().string()));
-    EXPECT_TRUE(statusWhenDone(dialog).endsWith("\nFinished. The programs show the imported pictures from their next start."));
-    ASSERT_TRUE(waitForLines(f.record, 1));
-    EXPECT_EQ(recordLines(f.record), std::vector<std::string>{f.arguments(game.path())});
-    // Messages and errors in the log, progress only in the status line.
-    EXPECT_EQ(child<QPlainTextEdit>(*dialog, "textLog")->toPlainText().split('\n'),
-        QStringList({"SoD detected:1", "bad.def ERROR: broken"}));
-    child<QPushButton>(*dialog, "pushButtonStop")->click();
-    EXPECT_FALSE(dialog->isVisible());
+    // The game's pictures as an import writes them: a sprite for every entry of the tables.
+    TempDir              pictures;
+    const KnownResources tables = KnownResources::besideProgram();
+    for (const KnownResource& entry : tables.all())
+        writeText(pictures / ("sod_res.zrmod/" + entry.destinationSubdir + "/" + entry.newId + ".zrsprite.json"), "{}");
+
+    // A finished run that wrote the pictures ends the notice when its window closes; one that
+    // wrote few of them says so, and the notice stays.
+    const struct {
+        bool        writesPictures;
+        const char* status;
+    } runs[] = {
+        {true, "\nFinished. The programs show the imported pictures from their next start."},
+        {false,
+            "\nFinished, but the installation held few of the game's pictures: the programs keep showing placeholders "
+            "for the others."},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.status);
+        ConverterFixture f(game.path(), 0,
+            run.writesPictures ? "mkdir -p \"$6\" && cp -r '" + pictures.path().string() + "/.' \"$6\"" : std::string());
+        LauncherWindow   window(q(f.folder));
+        window.show();
+        ASSERT_NE(child<QLabel>(window, "labelNoImport"), nullptr);
+        QDialog* dialog = f.run(window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_THAT(child<QLabel>(*dialog, "labelStatus")->text().toStdString(), HasSubstr(game.path().string()));
+        EXPECT_TRUE(statusWhenDone(dialog).endsWith(run.status)) << child<QLabel>(*dialog, "labelStatus")->text().toStdString();
+        ASSERT_TRUE(waitForLines(f.record, 1));
+        EXPECT_EQ(recordLines(f.record), std::vector<std::string>{f.arguments(game.path())});
+        // Messages and errors in the log, progress only in the status line, the importer's own log
+        // nowhere.
+        EXPECT_EQ(child<QPlainTextEdit>(*dialog, "textLog")->toPlainText().split('\n'),
+            QStringList({"SoD detected:1", "bad.def ERROR: broken"}));
+        child<QPushButton>(*dialog, "pushButtonStop")->click();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(child<QLabel>(window, "labelNoImport")->isVisible(), !run.writesPictures);
+    }
 
     // A failing run says so, and a stopped one.
     ConverterFixture failing(game.path(), 3);
@@ -261,13 +288,18 @@ struct SetupFixture {
 TEST(Setup, InstallsInPlaceOrByACopyAndStoresTheRootLast)
 {
     {
+        // A fresh home has no desktop folder yet; the installed tree has the launcher's icon.
         SetupFixture f;
+        fs::remove_all(f.desktop);
+        const auto icon = f.tmp / "share/icons/hicolor/64x64/apps/zarovia-launcher.png";
+        writeText(icon, "png");
         EXPECT_EQ(install(f.request(f.source)), QStringList());
         EXPECT_FALSE(fs::exists(f.source / "need_cleanup.txt"));
         EXPECT_EQ(f.stored(), q(f.source));
         const std::string link = readFile(f.desktop / "Zarovia.desktop");
         EXPECT_THAT(link, HasSubstr("Exec=" + (f.source / "Launcher").string() + " --shortcut\n"));
         EXPECT_THAT(link, HasSubstr("Path=" + f.source.string() + "\n"));
+        EXPECT_THAT(link, HasSubstr("Icon=" + icon.string() + "\n"));
         ASSERT_TRUE(waitForLines(f.record, 1));
         EXPECT_EQ(recordLines(f.record)[0], (f.source / "Launcher").string() + "|" + f.source.string() + "|--post-install");
     }
@@ -320,15 +352,20 @@ TEST(Setup, RefusesBadRootsAndReportsEveryFailure)
     EXPECT_FALSE(fs::exists(f.source / "sub"));
     EXPECT_TRUE(fs::exists(f.source / "need_cleanup.txt"));
 
-    // After the copy the root is stored; a missing desktop and a missing launcher are each reported.
+    // After the copy the root is stored; a desktop that can not be made and a missing launcher are
+    // each reported. Without an installed icon the shortcut names the theme's.
     fs::remove(f.source / "Launcher");
-    fs::remove_all(f.desktop);
-    const auto root     = f.tmp / "opt/Zarovia";
-    const auto problems = install(f.request(root));
-    EXPECT_EQ(problems,
-        QStringList({"Can not create the desktop shortcut in \"" + q(f.desktop) + "\".",
-            "The launcher \"" + q(root / "Launcher") + "\" is missing."}));
+    const auto root       = f.tmp / "opt/Zarovia";
+    auto       request    = f.request(root);
+    request.desktopFolder = f.tmp / "file/Desktop";
+    const auto problems   = install(request);
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_TRUE(problems[0].startsWith("Can not create the desktop folder \"" + q(f.tmp / "file/Desktop") + "\": "))
+        << problems[0].toStdString();
+    EXPECT_EQ(problems[1], "The launcher \"" + q(root / "Launcher") + "\" is missing.");
     EXPECT_EQ(f.stored(), q(root));
+    EXPECT_EQ(install(f.request(root, true, false)), QStringList());
+    EXPECT_THAT(readFile(f.desktop / "Zarovia.desktop"), HasSubstr("Icon=zarovia-launcher\n"));
 }
 
 TEST(Setup, InstallsOnlyAfterFinishInstallation)

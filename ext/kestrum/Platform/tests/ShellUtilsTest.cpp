@@ -28,9 +28,18 @@ TEST(ShellUtils, ShortCutIsAnExecutableDesktopEntry)
         "Terminal=false\n");
     EXPECT_NE(fs::status(link).permissions() & fs::perms::owner_exec, fs::perms::none);
 
-    // Same name again replaces the launcher; empty arguments leave the target alone.
-    ASSERT_TRUE(createShortCut(dir.path(), "Game", "/opt/zr", "Launcher", ""));
-    EXPECT_NE(readFileIntoBuffer(link).find("Exec=/opt/zr/Launcher\n"), std::string::npos);
+    // Same name again replaces the launcher; empty arguments leave the target alone. An icon file
+    // is named as it is.
+    ASSERT_TRUE(createShortCut(dir.path(), "Game", "/opt/zr", "Launcher", "", "/opt/my icons/game.png"));
+    EXPECT_EQ(readFileIntoBuffer(link),
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Version=1.0\n"
+        "Name=Game\n"
+        "Exec=/opt/zr/Launcher\n"
+        "Path=/opt/zr\n"
+        "Icon=/opt/my icons/game.png\n"
+        "Terminal=false\n");
 }
 
 TEST(ShellUtils, ShortCutQuotesExecArguments)

@@ -1,5 +1,6 @@
 #include "CoreApplication.hpp"
 
+#include "FixturePack.hpp"
 #include "TestUtils.hpp"
 
 #include "FileIOUtils.hpp"
@@ -27,8 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Points the application-data folder at a fresh temporary folder; the build puts the fixture
-// packs (tests/data/gameResources) beside the test binary as "gameResources".
+// Points the application-data folder at a fresh temporary folder. Beside the test binary are the
+// packs the programs ship ("gameResources", the pack "bundled" with "sod_base"); the fixture pack
+// (tests/data/gameResources) is only ever a per-user pack.
 class CoreApplicationTest : public ::testing::Test {
 protected:
     fs::path userRoot() const { return m_dir.path() / "Zarovia" / "Resources"; }
@@ -81,25 +83,26 @@ TEST_F(CoreApplicationTest, DefaultsLoadOnlyThePacksBesideTheBinary)
 
     const IResourceLibrary* library = app.getResourceLibrary();
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "fixture"),
-        binRoot() / "fixture.zrmod" / "database" / "fixture.zrdbindex.json");
+    EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "sod_base"),
+        binRoot() / "bundled.zrmod" / "database" / "sod_base.zrdbindex.json");
     EXPECT_FALSE(library->hasResource(ResourceType::DatabaseIndex, "useronly"));
+    EXPECT_FALSE(library->hasResource(ResourceType::DatabaseIndex, "fixture"));
 
     ASSERT_NE(app.getRandomGeneratorFactory(), nullptr);
     EXPECT_NE(app.getRandomGeneratorFactory()->create(), nullptr);
 
     ASSERT_NE(app.getDatabaseContainer(), nullptr);
-    const IGameDatabase* database = app.getDatabaseContainer()->getDatabase({"fixture"});
+    const IGameDatabase* database = app.getDatabaseContainer()->getDatabase({"sod_base"});
     ASSERT_NE(database, nullptr);
     const LibraryUnit* pikeman = database->units()->find("sod.unit.pikeman");
     ASSERT_NE(pikeman, nullptr);
     EXPECT_EQ(pikeman->primary.maxHealth, 10);
-    EXPECT_EQ(app.getDatabaseContainer()->getDatabase({"fixture"}), database);
+    EXPECT_EQ(app.getDatabaseContainer()->getDatabase({"sod_base"}), database);
 }
 
 TEST_F(CoreApplicationTest, PackBesideTheBinaryWinsOverPerUserPackOfTheSameId)
 {
-    addUserPack("fixture", "fixture");
+    addUserPack("bundled", "sod_base");
     addUserPack("useronly", "useronly");
 
     CoreApplication app;
@@ -108,18 +111,17 @@ TEST_F(CoreApplicationTest, PackBesideTheBinaryWinsOverPerUserPackOfTheSameId)
     EXPECT_TRUE(app.load());
 
     const IResourceLibrary* library = app.getResourceLibrary();
-    EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "fixture"),
-        binRoot() / "fixture.zrmod" / "database" / "fixture.zrdbindex.json");
+    EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "sod_base"),
+        binRoot() / "bundled.zrmod" / "database" / "sod_base.zrdbindex.json");
     EXPECT_EQ(library->get(ResourceType::DatabaseIndex, "useronly"),
         userRoot() / "useronly.zrmod" / "database" / "useronly.zrdbindex.json");
 
     const std::vector<LogLine> expected{kStartEnd[0],
         {3,
-            "Found duplicate paths for mod id 'fixture', both '" + (userRoot() / "fixture.zrmod").string() + "' and '"
-                + (binRoot() / "fixture.zrmod").string() + "'"},
+            "Found duplicate paths for mod id 'bundled', both '" + (userRoot() / "bundled.zrmod").string() + "' and '"
+                + (binRoot() / "bundled.zrmod").string() + "'"},
         kStartEnd[1]};
     EXPECT_EQ(frameLines(log), expected);
-    EXPECT_NE(app.getDatabaseContainer()->getDatabase({"fixture"}), nullptr);
 }
 
 // A missing per-user root still loads: nothing was imported yet, which is only noted.
@@ -135,7 +137,7 @@ TEST_F(CoreApplicationTest, MissingPerUserPackRootIsNoted)
         {5, "CoreApplication::load - no imported resource packs, the folder '" + userRoot().string() + "' does not exist"},
         kStartEnd[1]};
     EXPECT_EQ(frameLines(log), expected);
-    EXPECT_TRUE(app.getResourceLibrary()->hasResource(ResourceType::DatabaseIndex, "fixture"));
+    EXPECT_TRUE(app.getResourceLibrary()->hasResource(ResourceType::DatabaseIndex, "sod_base"));
 }
 
 TEST_F(CoreApplicationTest, BothScansOffStillBuildsTheServices)
@@ -149,16 +151,18 @@ TEST_F(CoreApplicationTest, BothScansOffStillBuildsTheServices)
     EXPECT_EQ(frameLines(log), kStartEnd);
 
     ASSERT_NE(app.getResourceLibrary(), nullptr);
-    EXPECT_FALSE(app.getResourceLibrary()->hasResource(ResourceType::DatabaseIndex, "fixture"));
+    EXPECT_FALSE(app.getResourceLibrary()->hasResource(ResourceType::DatabaseIndex, "sod_base"));
     EXPECT_FALSE(app.getResourceLibrary()->hasResource(ResourceType::DatabaseIndex, "useronly"));
     ASSERT_NE(app.getRandomGeneratorFactory(), nullptr);
     ASSERT_NE(app.getDatabaseContainer(), nullptr);
-    EXPECT_EQ(app.getDatabaseContainer()->getDatabase({"fixture"}), nullptr);
+    EXPECT_EQ(app.getDatabaseContainer()->getDatabase({"sod_base"}), nullptr);
 }
 
 TEST_F(CoreApplicationTest, CopiesShareTheServicesUntilTheNextLoad)
 {
+    Zarovia::Testing::linkFixturePack(userRoot());
     CoreApplication app;
+    app.setLoadUserMods(true);
     app.setLoadUserModSequence({"fixture"});
     LogCapture log;
     app.load();

@@ -6,6 +6,7 @@
 
 #include "IGraphicsLibrary.hpp"
 #include "IMusicBox.hpp"
+#include "KnownResources.hpp"
 #include "LibraryModelsProvider.hpp"
 #include "RecordListModels.hpp"
 
@@ -91,6 +92,7 @@ TEST(GuiApplication, BrokenDatabaseListFallsBackToTheDefaultForThisRunOnly)
 TEST(GuiApplication, ConfiguredDatabaseIsUsed)
 {
     GuiAppFixture fixture;
+    fixture.appData.addFixturePack();
     fixture.writeIni({{"global/databaseIdList", "fixture"}});
     Application& app = fixture.start({});
     ASSERT_TRUE(app.load());
@@ -119,6 +121,7 @@ TEST(GuiApplication, LoadLogsTheStartAndRoutesQtMessages)
     } const cases[] = {{4, -1, false}, {4, 7, true}, {6, -1, true}};
     for (const auto& c : cases) {
         GuiAppFixture fixture;
+        fixture.appData.addFixturePack();
         fixture.writeIni({{"global/logLevel", c.settingsLevel}, {"global/databaseIdList", "fixture"}});
         ASSERT_TRUE(fixture.start({}).load(c.loadLevel));
         const auto lines = fixture.appData.logLines();
@@ -129,6 +132,7 @@ TEST(GuiApplication, LoadLogsTheStartAndRoutesQtMessages)
     }
 
     GuiAppFixture fixture;
+    fixture.appData.addFixturePack();
     fixture.writeIni({{"global/databaseIdList", "fixture"}});
     ASSERT_TRUE(fixture.start({}).load(7));
     Testing::LogCapture  log;
@@ -146,6 +150,7 @@ TEST(GuiApplication, LoadLogsTheStartAndRoutesQtMessages)
 TEST(GuiApplication, ResourcesAndTranslationsWithoutOtherServices)
 {
     GuiAppFixture fixture;
+    fixture.appData.addFixturePack();
     fixture.writeIni({{"global/databaseIdList", "fixture"}, {"global/localeId", "ru_RU"}});
     Application& app = fixture.start({Option::QtResources, Option::GraphicsLibrary}, "NoSuchProgram");
     ASSERT_TRUE(app.load());
@@ -172,9 +177,22 @@ TEST(GuiApplication, ResourcesAndTranslationsWithoutOtherServices)
     EXPECT_TRUE(fixture.appData.logged(4, "Application::load - already loaded"));
 }
 
+// The C locale of a bare environment has no translations to load and is not warned about.
+TEST(GuiApplication, TheCLocaleLoadsNoTranslation)
+{
+    GuiAppFixture fixture;
+    fixture.appData.addFixturePack();
+    fixture.writeIni({{"global/databaseIdList", "fixture"}, {"global/localeId", "C"}});
+    ASSERT_TRUE(fixture.start({Option::QtResources}, "NoSuchProgram").load());
+    EXPECT_EQ(qApp->property("currentLocale").toString(), "C");
+    for (const LogLine& line : fixture.appData.logLines())
+        EXPECT_FALSE(line.text.starts_with("load failed:")) << line.text;
+}
+
 TEST(GuiApplication, EveryServiceAndTheStyleOverTheFixtureDatabase)
 {
     GuiAppFixture fixture;
+    fixture.appData.addFixturePack();
     fixture.writeIni({{"global/databaseIdList", "fixture"}, {"sound/musicVolumePercent", 30}});
     Application& app = fixture.start({Option::QtResources, Option::GraphicsLibrary, Option::MusicBox, Option::CursorLibrary,
         Option::ModelsProvider, Option::AppStyle});
@@ -218,6 +236,7 @@ TEST(GuiApplication, ImportedPacksInTheUserFolderReachTheGraphicsLibrary)
     writeSprite("sod_res", "cpkman", 10);
     writeSprite("hota_res", "cpkman", 20);
     writeSprite("sod_res", "chalbd", 30);
+    fixture.appData.addFixturePack();
     fixture.writeIni({{"global/databaseIdList", "fixture"}});
 
     Application& app = fixture.start({Option::GraphicsLibrary});
@@ -233,19 +252,23 @@ TEST(GuiApplication, ImportedPacksInTheUserFolderReachTheGraphicsLibrary)
     }
 }
 
-// A pack with a file below the user's "Resources" folder is an import; empty packs, other folders
-// and loose files are not.
-TEST(GuiApplication, NoImportNoticeShowsUntilAPackHoldsAFile)
+// The notice stays until the user's packs hold the pictures the programs draw: a few files of a
+// broken-off or partial import do not end it.
+TEST(GuiApplication, NoImportNoticeShowsUntilThePicturesAreImported)
 {
     Testing::AppDataFolder appData;
-    const auto             resources = appData.folder() / "Resources";
-    EXPECT_FALSE(Gui::hasImportedPacks());
-    std::filesystem::create_directories(resources / "sod_res.zrmod/Units/Battle");
-    std::filesystem::create_directories(resources / "notes");
-    std::ofstream(resources / "notes/readme.txt") << "no pack";
-    std::ofstream(resources / "loose.zrsprite.json") << "{}";
-    EXPECT_FALSE(Gui::hasImportedPacks());
-    EXPECT_FALSE(Gui::hasImportedPacks(resources / "missing"));
+    const auto             resources   = appData.folder() / "Resources";
+    const auto             writeSprite = [&](const KnownResource& entry) {
+        const auto folder = resources / "sod_res.zrmod" / entry.destinationSubdir;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / (entry.newId + ".zrsprite.json")) << "{}";
+    };
+    EXPECT_FALSE(Gui::hasImportedPictures());
+    const KnownResources tables = KnownResources::besideProgram();
+    ASSERT_GT(tables.all().size(), 100u);
+    for (size_t i = 0; i < 8; ++i)
+        writeSprite(tables.all()[i * 100]);
+    EXPECT_FALSE(Gui::hasImportedPictures());
 
     // Where a user looks: the status bar of a main window, else the end of the window's layout.
     QMainWindow main;
@@ -254,7 +277,12 @@ TEST(GuiApplication, NoImportNoticeShowsUntilAPackHoldsAFile)
     EXPECT_EQ(inStatusBar->parentWidget(), main.statusBar());
     EXPECT_EQ(inStatusBar->objectName(), "labelNoImport");
     EXPECT_TRUE(inStatusBar->text().contains("\"Resource converter\""));
-    EXPECT_TRUE(inStatusBar->text().contains("Importing the legacy game's pictures"));
+    // The README beside the program leads to the one the notice names; its path may break at "/".
+    const auto readme = std::filesystem::canonical(std::filesystem::path(ZR_TEST_DATA_DIR) / "../../README.md");
+    EXPECT_EQ(inStatusBar->text().remove(QChar(0x200b)), Gui::noImportNotice());
+    EXPECT_TRUE(Gui::noImportNotice().contains(
+        "(" + QString::fromStdString(readme.string()) + ", \"Importing the legacy game's pictures\")"))
+        << Gui::noImportNotice().toStdString();
     QWidget box;
     auto*   rows = new QVBoxLayout(&box);
     rows->addWidget(new QLabel("content"));
@@ -274,8 +302,9 @@ TEST(GuiApplication, NoImportNoticeShowsUntilAPackHoldsAFile)
     EXPECT_EQ(Gui::addNoImportNotice(&bare), nullptr);
     EXPECT_TRUE(bare.children().isEmpty());
 
-    std::ofstream(resources / "sod_res.zrmod/Units/Battle/cpkman.zrsprite.json") << "{}";
-    EXPECT_TRUE(Gui::hasImportedPacks());
+    for (const KnownResource& entry : tables.all())
+        writeSprite(entry);
+    EXPECT_TRUE(Gui::hasImportedPictures());
     QWidget imported;
     new QVBoxLayout(&imported);
     EXPECT_EQ(Gui::addNoImportNotice(&imported), nullptr);

@@ -82,3 +82,41 @@ TEST(KnownResources, ShippedTablesLoad)
     const fs::path dir = fs::path(ZR_BIN_DIR) / "gameResources";
     EXPECT_NO_THROW(KnownResources(dir / "knownResources.json", dir / "knownResourcesPostProcess.json"));
 }
+
+// Of each kind at least half of the sprites, found by id in any pack; other files, folders that
+// are no pack and other kinds' counts do not make up for a short kind.
+TEST(KnownResources, ImportedPicturesNeedHalfOfEveryKind)
+{
+    Tables               tables(R"({"A1": ["a1", "Units/Battle"], "A2": ["a2", "Units/Battle"], "A3": ["a3", "Units/Battle"],
+                                    "B1": ["b1", "Terrains"], "B2": ["b2", "Terrains"]})",
+                      "{}");
+    const KnownResources known(tables.resources, tables.post);
+    const struct {
+        std::vector<std::string> files;
+        bool                     imported;
+    } cases[] = {
+        {{}, false},
+        {{"sod_res.zrmod/Units/Battle/a1.zrsprite.json", "hota_res.zrmod/Unknown/a2.zrsprite.json",
+             "sod_res.zrmod/Terrains/b2.zrsprite.json"},
+            true},
+        {{"sod_res.zrmod/Units/Battle/a1.zrsprite.json", "sod_res.zrmod/Units/Battle/a2.zrsprite.json",
+             "sod_res.zrmod/Units/Battle/a3.zrsprite.json"},
+            false},
+        {{"sod_res.zrmod/Units/Battle/a1.zrsprite.json", "sod_res.zrmod/Terrains/b1.zrsprite.json",
+             "sod_res.zrmod/Terrains/b2.zrsprite.json"},
+            false},
+        {{"sod_res.zrmod/Units/Battle/a1.zrsprite.json", "sod_res.zrmod/Units/Battle/a2.png",
+             "notes/Units/Battle/a2.zrsprite.json", "sod_res.zrmod/Terrains/b1.zrsprite.json"},
+            false},
+    };
+    for (const auto& c : cases) {
+        TempDir packs;
+        for (const auto& file : c.files) {
+            fs::create_directories((packs / file).parent_path());
+            std::ofstream(packs / file) << "{}";
+        }
+        EXPECT_EQ(holdsImportedPictures(known, packs.path()), c.imported) << ::testing::PrintToString(c.files);
+    }
+    TempDir empty;
+    EXPECT_FALSE(holdsImportedPictures(known, empty / "missing"));
+}
