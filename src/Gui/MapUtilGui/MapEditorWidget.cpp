@@ -21,6 +21,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
@@ -53,6 +54,15 @@ std::filesystem::path utf8Path(const std::string& path)
 QString qtPath(const std::string& path)
 {
     return QString::fromUtf8(path.data(), static_cast<int>(path.size()));
+}
+
+// The size bounded by the screen's free area, less room for the window's frame.
+QSize fittedToScreen(const QScreen* screen, QSize size)
+{
+    if (!screen)
+        return size;
+    const QSize frame(16, 48);
+    return size.boundedTo(screen->availableGeometry().size() - frame);
 }
 
 std::string utf8(const QString& text)
@@ -184,7 +194,7 @@ MapEditorWidget::MapEditorWidget(const Core::IGameDatabaseContainer* databaseCon
     mainRow->addLayout(right);
     right->addWidget(d.m_minimap);
     right->addWidget(d.m_panel);
-    right->addWidget(d.m_inspector);
+    right->addWidget(d.m_inspector, 1);
     right->addStretch();
 
     connect(d.m_panel, &IEditor::dataChanged, this, [this] { updateAll(); });
@@ -211,7 +221,7 @@ MapEditorWidget::MapEditorWidget(const Core::IGameDatabaseContainer* databaseCon
     connect(file->addAction(text("Save ZR...")), &QAction::triggered, this, [this] { saveZRDialog(); });
     connect(file->addAction(text("Screenshot as png...")), &QAction::triggered, this, [this] { saveScreenshot(); });
 
-    resize(1000, 800);
+    resize(fittedToScreen(screen(), QSize(1000, 800)));
     d.m_timer = new Gui::TickTimer(this);
     connect(d.m_timer, &Gui::TickTimer::tick, this, [this](uint32_t elapsed) {
         for (SpriteMapItem* item : m_impl->m_items)

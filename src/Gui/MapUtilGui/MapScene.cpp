@@ -63,6 +63,8 @@ void SceneView::applyScale()
     const qreal factor = m_settings->effectiveScalePercent() / 100.0;
     resetTransform();
     scale(factor, factor);
+    // The minimap's frame follows the zoom.
+    updateVisibleRect();
 }
 
 void SceneView::updateVisibleRect()

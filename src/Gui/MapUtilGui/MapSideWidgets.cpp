@@ -11,6 +11,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -122,6 +123,7 @@ void MiniMapWidget::paintEvent(QPaintEvent*)
 void MiniMapWidget::mousePressEvent(QMouseEvent* event)
 {
     m_dragging = true;
+    requestCentre(event->localPos());
     QWidget::mousePressEvent(event);
 }
 
@@ -133,20 +135,40 @@ void MiniMapWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void MiniMapWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging) {
-        const QPointF point = event->localPos() - QPointF(offset());
-        const qreal   s     = side();
-        if (s > 0 && QRectF(0, 0, s, s).contains(point))
-            emit minimapDrag(QPointF(point.x() / s, point.y() / s));
-    }
+    if (m_dragging)
+        requestCentre(event->localPos());
     QWidget::mouseMoveEvent(event);
+}
+
+void MiniMapWidget::requestCentre(QPointF position)
+{
+    const QPointF point = position - QPointF(offset());
+    const qreal   s     = side();
+    if (s > 0 && QRectF(0, 0, s, s).contains(point))
+        emit minimapDrag(QPointF(point.x() / s, point.y() / s));
 }
 
 InspectorWidget::InspectorWidget(const SpriteMap* spriteMap, QWidget* parent)
     : QWidget(parent)
     , m_spriteMap(spriteMap)
-    , m_layout(new QVBoxLayout(this))
-{ }
+{
+    // The rows scroll inside a width of their own, so a full cell neither widens nor lengthens the
+    // window around the inspector.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rows = new QWidget;
+    rows->setAutoFillBackground(false);
+    m_layout = new QVBoxLayout(rows);
+    scroll->setWidget(rows);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    setFixedWidth(fontMetrics().averageCharWidth() * 40);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
 
 void InspectorWidget::addRow(const QString& key, const QString& value)
 {
@@ -155,6 +177,7 @@ void InspectorWidget::addRow(const QString& key, const QString& value)
     label->setMinimumWidth(35);
     auto* edit = new QLineEdit(value);
     edit->setReadOnly(true);
+    edit->setCursorPosition(0); // a long value shows its start
     row->addWidget(label);
     row->addWidget(edit);
     m_layout->addLayout(row);
@@ -164,20 +187,19 @@ void InspectorWidget::showCell(int x, int y, int depth)
 {
     clearLayout(m_layout);
     addRow(tr("Pos"), QStringLiteral("(%1, %2, %3)").arg(x).arg(y).arg(depth));
-    for (const SpriteMap::ItemList* items : m_spriteMap->findItems(x, y, depth))
-        for (const SpriteMap::Item& item : *items) {
-            m_layout->addSpacing(10);
-            auto* title = new QLabel(SpriteMap::layerToString(item.m_layer));
-            QFont font  = title->font();
-            if (font.pointSize() > 0)
-                font.setPointSize(font.pointSize() + 1);
-            else
-                font.setPixelSize(font.pixelSize() + 1);
-            title->setFont(font);
-            m_layout->addWidget(title);
-            for (const auto& [key, value] : item.m_info)
-                addRow(QString::fromStdString(key), QString::fromStdString(value));
-        }
+    for (const SpriteMap::Item* item : m_spriteMap->itemsOnCell(x, y, depth)) {
+        m_layout->addSpacing(10);
+        auto* title = new QLabel(SpriteMap::layerToString(item->m_layer));
+        QFont font  = title->font();
+        if (font.pointSize() > 0)
+            font.setPointSize(font.pointSize() + 1);
+        else
+            font.setPixelSize(font.pixelSize() + 1);
+        title->setFont(font);
+        m_layout->addWidget(title);
+        for (const auto& [key, value] : item->m_info)
+            addRow(QString::fromStdString(key), QString::fromStdString(value));
+    }
     m_layout->addStretch();
 }
 

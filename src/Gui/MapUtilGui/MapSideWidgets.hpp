@@ -37,7 +37,7 @@ private:
 };
 
 // The minimap of the level shown, in the largest centred square, with the visible part framed;
-// dragging in it asks to centre the view on the point (in fractions of the map).
+// a press or a drag in it asks to centre the view on the point (in fractions of the map).
 class ZRMAPUTILGUI_EXPORT MiniMapWidget : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +62,8 @@ protected:
 private:
     int    side() const;
     QPoint offset() const;
+    // Emits the point of the square under the widget position; nothing outside the square.
+    void requestCentre(QPointF position);
 
     SpritePaintSettings* m_settings;
     const SpriteMap*     m_spriteMap;
@@ -70,7 +72,8 @@ private:
     bool                 m_dragging = false;
 };
 
-// What lies on one cell: its position, then per item its layer and inspector rows.
+// What lies on one cell: its position, then per item on it (its own or covered by its footprint)
+// its layer and inspector rows. It keeps its width; its rows scroll.
 class ZRMAPUTILGUI_EXPORT InspectorWidget : public QWidget {
     Q_OBJECT
 public:
@@ -82,7 +85,7 @@ private:
     void addRow(const QString& key, const QString& value);
 
     const SpriteMap* m_spriteMap;
-    QVBoxLayout*     m_layout;
+    QVBoxLayout*     m_layout = nullptr;
 };
 
 }

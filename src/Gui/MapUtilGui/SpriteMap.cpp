@@ -41,6 +41,26 @@ std::vector<const SpriteMap::ItemList*> SpriteMap::findItems(int x, int y, int d
     return result;
 }
 
+std::vector<const SpriteMap::Item*> SpriteMap::itemsOnCell(int x, int y, int depth) const
+{
+    std::vector<const Item*> result;
+    if (depth < 0 || static_cast<size_t>(depth) >= m_planes.size())
+        return result;
+    // Mask offsets point left and up from the item's tile, so only tiles right of and below the
+    // cell can cover it.
+    for (const auto& [priority, rows] : m_planes[static_cast<size_t>(depth)].m_items)
+        for (auto row = rows.lower_bound(y); row != rows.end(); ++row)
+            for (const auto& [subPriority, columns] : row->second)
+                for (auto column = columns.lower_bound(x); column != columns.end(); ++column) {
+                    const Core::ObjectDefCombinedMask::Position offset{x - column->first, y - row->first};
+                    for (const Item& item : column->second)
+                        if ((offset.x == 0 && offset.y == 0) || item.m_mask.blocked.count(offset)
+                            || item.m_mask.visitable.count(offset))
+                            result.push_back(&item);
+                }
+    return result;
+}
+
 QString SpriteMap::layerToString(int layer)
 {
     static constexpr std::array<const char*, 19> s_names{QT_TRANSLATE_NOOP("QObject", "Invalid"),

@@ -122,6 +122,9 @@ struct ZRMAPUTILGUI_EXPORT SpriteMap {
     // The item lists at the cell, by ascending priority and then sub-priority; empty for a level
     // outside the planes.
     std::vector<const ItemList*> findItems(int x, int y, int depth) const;
+    // The items on the cell: those of its tile and those whose block or visit cells cover it, in
+    // drawing order; empty for a level outside the planes.
+    std::vector<const Item*> itemsOnCell(int x, int y, int depth) const;
 
     // The translated display text of a layer; "Invalid" outside 1..18.
     static QString layerToString(int layer);

@@ -3,12 +3,14 @@
 #include "ViewSettings.hpp"
 
 #include <QtGui/QFontMetrics>
+#include <QtCore/QLineF>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPathStroker>
 #include <QtGui/QPolygon>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -16,6 +18,11 @@
 namespace Zarovia {
 
 namespace {
+
+// Labels smaller than this on the screen can not be read and are left out; so are the grid and the
+// outlines of footprints on tiles smaller than this.
+constexpr qreal s_minLabelPixels     = 7.0;
+constexpr qreal s_minLinedTilePixels = 8.0;
 
 // The frame's pixels of alpha exactly 1 in the owner colour, every other pixel transparent.
 QImage keyOverlay(const QPixmap& frame, const QColor& color)
@@ -49,8 +56,8 @@ void drawFlag(QPainter* painter, int left, int top, const QColor& color)
 
 // Boxes over every cell of the item's mask (its own tile when the mask is empty): a magenta one with
 // a cross for an object without its def, one in the colour of its kind for an object without its
-// sprite, outlined in the owner's colour where it has one.
-void drawFootprint(QPainter* painter, const SpriteMap::Item& item, int x, int y, int T, double opacity)
+// sprite, outlined in the owner's colour where it has one; without outlines on small tiles.
+void drawFootprint(QPainter* painter, const SpriteMap::Item& item, int x, int y, int T, double opacity, bool outlined)
 {
     std::set<std::pair<int, int>> cells;
     for (const auto& offset : item.m_mask.blocked)
@@ -67,12 +74,12 @@ void drawFootprint(QPainter* painter, const SpriteMap::Item& item, int x, int y,
         pen = QPen(item.m_keyColor, 2);
     painter->save();
     painter->setOpacity(opacity);
-    painter->setPen(pen);
+    painter->setPen(outlined ? pen : QPen(Qt::NoPen));
     painter->setBrush(fill);
     for (const auto& [dx, dy] : cells) {
         const QRect cell((x + dx) * T, (y + dy) * T, T - 1, T - 1);
         painter->drawRect(cell);
-        if (item.m_placeholder) {
+        if (item.m_placeholder && outlined) {
             painter->drawLine(cell.topLeft(), cell.bottomRight());
             painter->drawLine(cell.topRight(), cell.bottomLeft());
         }
@@ -118,6 +125,9 @@ void SpriteMapPainter::paint(QPainter* painter, const SpriteMap& map, int terrai
     const SpritePaintSettings& s     = *m_settings;
     const SpriteMap::Plane&    plane = map.m_planes[static_cast<size_t>(m_depth)];
     painter->setRenderHint(QPainter::SmoothPixmapTransform, s.effectiveScalePercent() < 100);
+    const QTransform device = painter->worldTransform();
+    m_deviceScale           = QLineF(device.map(QPointF(0, 0)), device.map(QPointF(1, 0))).length();
+    m_labels.clear();
 
     auto pass = [&](bool negative, bool textPass) {
         for (const auto& [priority, rows] : plane.m_items) {
@@ -129,8 +139,9 @@ void SpriteMapPainter::paint(QPainter* painter, const SpriteMap& map, int terrai
                         drawItems(painter, items, x, y, textPass, terrainClock, objectClock);
         }
     };
+    const bool grid = s.m_grid && s.m_tileSize * m_deviceScale >= s_minLinedTilePixels;
     pass(true, false);
-    if (s.m_grid && !s.m_gridOnTop)
+    if (grid && !s.m_gridOnTop)
         drawGrid(painter, map);
     pass(false, false);
     if (s.m_overlay)
@@ -138,7 +149,7 @@ void SpriteMapPainter::paint(QPainter* painter, const SpriteMap& map, int terrai
     if (s.m_blockMask)
         drawBlockMask(painter, plane);
     drawDebugMarks(painter, plane);
-    if (s.m_grid && s.m_gridOnTop)
+    if (grid && s.m_gridOnTop)
         drawGrid(painter, map);
 }
 
@@ -169,14 +180,14 @@ void SpriteMapPainter::drawItems(
                 if (!item.m_overlayText.empty() && !item.m_placeholder) {
                     painter->save();
                     painter->translate(x * T, y * T);
-                    drawOverlayText(painter, item, x);
+                    drawOverlayText(painter, item, x, y);
                     painter->restore();
                 }
             } else if (item.m_layer == SpriteMap::Terrain) {
                 if (item.m_tileColor.isValid())
                     painter->fillRect(QRect(x * T, y * T, T, T), item.m_tileColor);
             } else if (item.m_layer != SpriteMap::Invalid || item.m_placeholder) {
-                drawFootprint(painter, item, x, y, T, opacity);
+                drawFootprint(painter, item, x, y, T, opacity, T * m_deviceScale >= s_minLinedTilePixels);
             }
             continue;
         }
@@ -210,25 +221,25 @@ void SpriteMapPainter::drawItems(
         } else if (!item.m_overlayText.empty()) {
             painter->setOpacity(1.0);
             painter->setTransform(tileTransform);
-            drawOverlayText(painter, item, x);
+            drawOverlayText(painter, item, x, y);
         }
         painter->setTransform(saved);
     }
 }
 
-void SpriteMapPainter::drawOverlayText(QPainter* painter, const SpriteMap::Item& item, int x)
+void SpriteMapPainter::drawOverlayText(QPainter* painter, const SpriteMap::Item& item, int x, int y)
 {
+    const int pixelSize = std::max(item.m_overlayTextSize, 1);
+    if (pixelSize * m_deviceScale < s_minLabelPixels)
+        return;
     const int     T    = m_settings->m_tileSize;
     const QString text = QString::fromStdString(item.m_overlayText);
-    painter->save();
-    QFont font = painter->font();
-    font.setPixelSize(std::max(item.m_overlayTextSize, 1));
-    painter->setFont(font);
-    const int w = QFontMetrics(font).horizontalAdvance(text);
-    const int c = item.m_overlayTextColumn;
-    const int r = (x + c) % 2; // odd columns sit a quarter tile higher
-    painter->translate(T * c, 0);
-    painter->translate(T / 2 - w / 2 - 2, T / 2 - (T / 4) * r);
+    QFont         font = painter->font();
+    font.setPixelSize(pixelSize);
+    const int    w = QFontMetrics(font).horizontalAdvance(text);
+    const int    c = item.m_overlayTextColumn;
+    const int    r = (x + c) % 2; // odd columns sit a quarter tile higher
+    const QPoint origin(T * c + T / 2 - w / 2 - 2, T / 2 - (T / 4) * r);
 
     const auto key = std::make_pair(text, font.pixelSize());
     auto       it  = m_textCache.find(key);
@@ -239,11 +250,35 @@ void SpriteMapPainter::drawOverlayText(QPainter* painter, const SpriteMap::Item&
         stroker.setWidth(3);
         it = m_textCache.emplace(key, stroker.createStroke(path)).first;
     }
+    // A label that would cross one drawn before it is left out.
+    if (!placeLabel(it->second.boundingRect().translated(origin + QPoint(x * T, y * T))))
+        return;
+    painter->save();
+    painter->setFont(font);
+    painter->translate(origin);
     painter->setPen(Qt::NoPen);
     painter->fillPath(it->second, Qt::black);
     painter->setPen(Qt::white);
     painter->drawText(0, 0, text);
     painter->restore();
+}
+
+bool SpriteMapPainter::placeLabel(const QRectF& rect)
+{
+    const int  T    = std::max(m_settings->m_tileSize, 1);
+    const auto tile = [T](qreal v) { return static_cast<int>(std::floor(v / T)); };
+    for (int ty = tile(rect.top()); ty <= tile(rect.bottom()); ++ty)
+        for (int tx = tile(rect.left()); tx <= tile(rect.right()); ++tx) {
+            auto found = m_labels.find({tx, ty});
+            if (found != m_labels.end() && std::any_of(found->second.begin(), found->second.end(), [&](const QRectF& other) {
+                    return other.intersects(rect);
+                }))
+                return false;
+        }
+    for (int ty = tile(rect.top()); ty <= tile(rect.bottom()); ++ty)
+        for (int tx = tile(rect.left()); tx <= tile(rect.right()); ++tx)
+            m_labels[{tx, ty}].push_back(rect);
+    return true;
 }
 
 void SpriteMapPainter::drawGrid(QPainter* painter, const SpriteMap& map) const

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -42,14 +43,19 @@ public:
 private:
     void drawItems(
         QPainter* painter, const SpriteMap::ItemList& items, int x, int y, bool textPass, int terrainClock, int objectClock);
-    void drawOverlayText(QPainter* painter, const SpriteMap::Item& item, int x);
+    void drawOverlayText(QPainter* painter, const SpriteMap::Item& item, int x, int y);
+    // Whether the label rectangle (in scene pixels) keeps clear of those placed in this paint;
+    // a label that does is placed.
+    bool placeLabel(const QRectF& rect);
     void drawGrid(QPainter* painter, const SpriteMap& map) const;
     void drawBlockMask(QPainter* painter, const SpriteMap::Plane& plane) const;
     void drawDebugMarks(QPainter* painter, const SpriteMap::Plane& plane) const;
 
-    const SpritePaintSettings*                      m_settings;
-    int                                             m_depth;
-    std::map<std::pair<QString, int>, QPainterPath> m_textCache; // outlines by text and pixel size
+    const SpritePaintSettings*                         m_settings;
+    int                                                m_depth;
+    std::map<std::pair<QString, int>, QPainterPath>    m_textCache; // outlines by text and pixel size
+    std::map<std::pair<int, int>, std::vector<QRectF>> m_labels;    // labels of the current paint, by the tiles they touch
+    qreal                                              m_deviceScale = 1.0; // device pixels per scene pixel
 };
 
 // The scene item of one level: paints it with its own painter and advances the animation clocks

@@ -41,6 +41,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextEdit>
 
 #include <filesystem>
@@ -483,6 +484,16 @@ TEST_F(ScenarioStudio, GenerateWritesBothMapsAndOnlyTheH3mCarriesTheNameEdits)
     get<QPushButton>("pushButtonEditMap")->click();
     EXPECT_TRUE(window->mapEditor()->isVisible());
     EXPECT_EQ(window->mapEditor()->spriteMap().m_width, 72);
+
+    // Both windows fit a 1366 x 768 screen with room for their frames, on every tab.
+    const QSize laptop(1366 - 16, 768 - 48);
+    window->show();
+    auto* tabs = get<QTabWidget>("tabWidget");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        EXPECT_EQ(window->minimumSizeHint().boundedTo(laptop), window->minimumSizeHint()) << tab;
+    }
+    EXPECT_EQ(window->mapEditor()->minimumSizeHint().boundedTo(laptop), window->mapEditor()->minimumSizeHint());
 }
 
 TEST_F(ScenarioStudio, FailuresFillTheDiagnosticsOrStopBeforeTheGenerator)

@@ -1,4 +1,5 @@
 #include "MapEditorWidget.hpp"
+#include "MapSideWidgets.hpp"
 #include "SpriteMap.hpp"
 #include "SpriteMapBuilder.hpp"
 #include "ViewSettings.hpp"
@@ -13,15 +14,20 @@
 #include "FileIOUtils.hpp"
 #include "JsonUtils.hpp"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGraphicsItem>
 #include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -217,6 +223,50 @@ TEST(MapEditorWidget, UndergroundBoxChoosesTheLevelAndANewMapShowsTheSurface)
     EXPECT_EQ(rig.editor->viewSettings().m_paintSettings.m_attrFilter, (std::set<int>{1, 2, 3}));
     layerBox->setCurrentIndex(0);
     EXPECT_TRUE(rig.editor->viewSettings().m_paintSettings.m_layerFilter.empty());
+}
+
+// A click anywhere on a town selects it; the window keeps its size however full the inspector gets,
+// and it fits the screen (a 1366 x 768 one too, with room for its frame).
+TEST(MapEditorWidget, AClickOnAFootprintShowsItsObjectAndTheWindowKeepsItsSize)
+{
+    const GeneratedMaps& maps = generatedMaps();
+    EditorRig            rig;
+    ASSERT_TRUE(rig.editor->load(maps.oneLevel.string(), false, true));
+    rig.editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.editor.get()));
+    const QSize shown     = rig.editor->size();
+    const QRect available = rig.editor->screen()->availableGeometry();
+    EXPECT_LE(shown.height(), available.height());
+    const QSize laptop(1366 - 16, 768 - 48);
+    EXPECT_EQ(rig.editor->minimumSizeHint().boundedTo(laptop), rig.editor->minimumSizeHint());
+
+    // A blocked cell of a town other than the town's own tile.
+    const SpriteMap::Item* town = nullptr;
+    for (const auto& [priority, rows] : rig.editor->spriteMap().m_planes[0].m_items)
+        for (const auto& [y, subs] : rows)
+            for (const auto& [sub, columns] : subs)
+                for (const auto& [x, items] : columns)
+                    for (const SpriteMap::Item& item : items)
+                        if (!town && item.m_layer == SpriteMap::Town)
+                            town = &item;
+    ASSERT_NE(town, nullptr);
+    const auto offset = std::find_if(
+        town->m_mask.blocked.begin(), town->m_mask.blocked.end(), [](const auto& cell) { return cell.x != 0 || cell.y != 0; });
+    ASSERT_NE(offset, town->m_mask.blocked.end());
+    const int     tile = rig.editor->viewSettings().m_paintSettings.m_tileSize;
+    const QPointF cell((town->m_x + offset->x + 0.5) * tile, (town->m_y + offset->y + 0.5) * tile);
+
+    auto* view      = rig.editor->findChild<QGraphicsView*>();
+    auto* inspector = rig.editor->findChild<InspectorWidget*>();
+    ASSERT_TRUE(view && inspector);
+    view->centerOn(cell);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(cell));
+    QStringList titles;
+    for (auto* label : inspector->findChildren<QLabel*>())
+        titles << label->text();
+    EXPECT_TRUE(titles.contains("Town")) << titles.join(",").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.editor->size(), shown);
 }
 
 TEST(MapEditorWidget, SavesBothFormsThatLoadAgain)

@@ -129,7 +129,7 @@ TEST(ScaleWidget, StepsWithinTheListAndEmitsOnlyOnChanges)
     EXPECT_EQ(changed.size(), 3);
 }
 
-TEST(MiniMapWidget, DragsInTheCentredSquare)
+TEST(MiniMapWidget, PressesAndDragsInTheCentredSquareAskToCentreThere)
 {
     SpritePaintSettings settings;
     SpriteMap           map;
@@ -141,19 +141,30 @@ TEST(MiniMapWidget, DragsInTheCentredSquare)
     QMouseEvent early(QEvent::MouseMove, QPointF(60, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&minimap, &early);
     EXPECT_EQ(drags.size(), 0);
+    // A click alone centres the view; outside the square nothing is asked.
+    QTest::mousePress(&minimap, Qt::LeftButton, Qt::NoModifier, {20, 100});
+    EXPECT_EQ(drags.size(), 0);
+    QTest::mouseRelease(&minimap, Qt::LeftButton, Qt::NoModifier, {20, 100});
+    QTest::mouseClick(&minimap, Qt::LeftButton, Qt::NoModifier, {150, 50});
+    ASSERT_EQ(drags.size(), 1);
+    EXPECT_EQ(drags[0][0].toPointF(), QPointF(0.5, 0.25));
     QTest::mousePress(&minimap, Qt::LeftButton, Qt::NoModifier, {60, 100});
-    QMouseEvent move(QEvent::MouseMove, QPointF(60, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(240, 180), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&minimap, &move);
     QMouseEvent outside(QEvent::MouseMove, QPointF(20, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&minimap, &outside);
-    ASSERT_EQ(drags.size(), 1);
-    EXPECT_EQ(drags[0][0].toPointF(), QPointF(0.05, 0.5));
+    ASSERT_EQ(drags.size(), 3);
+    EXPECT_EQ(drags[1][0].toPointF(), QPointF(0.05, 0.5));
+    EXPECT_EQ(drags[2][0].toPointF(), QPointF(0.95, 0.9));
+    QTest::mouseRelease(&minimap, Qt::LeftButton, Qt::NoModifier, {60, 100});
+    QCoreApplication::sendEvent(&minimap, &move);
+    EXPECT_EQ(drags.size(), 3); // no drag after the release
 
     minimap.setDepth(1); // the map has one level
     EXPECT_EQ(minimap.depth(), 0);
 }
 
-TEST(InspectorWidget, ListsTheItemsOfACellInDrawingOrder)
+TEST(InspectorWidget, ListsTheItemsOnACellInDrawingOrderAndScrollsThem)
 {
     SpriteMap map;
     map.m_planes.resize(1);
@@ -162,6 +173,7 @@ TEST(InspectorWidget, ListsTheItemsOfACellInDrawingOrder)
     SpriteMap::Item town;
     town.m_x = town.m_y = 2;
     town.m_layer        = SpriteMap::Town;
+    town.m_mask.blocked = {{-1, 0}, {-1, -1}};
     town.addInfo("def", "avcstro0").addInfo("fort", "true");
     map.addItem(town);
     SpriteMap::Item terrain;
@@ -172,11 +184,24 @@ TEST(InspectorWidget, ListsTheItemsOfACellInDrawingOrder)
     map.addItem(terrain);
 
     InspectorWidget inspector(&map, nullptr);
-    inspector.showCell(1, 1, 0);
-    EXPECT_EQ(inspectorTexts(inspector), (QStringList{"Pos", "=(1, 1, 0)"}));
+    inspector.showCell(3, 1, 0);
+    EXPECT_EQ(inspectorTexts(inspector), (QStringList{"Pos", "=(3, 1, 0)"}));
     inspector.showCell(2, 2, 0);
     EXPECT_EQ(inspectorTexts(inspector),
         (QStringList{"Pos", "=(2, 2, 0)", "Terrain", "id", "=sod.terrain.grass", "Town", "def", "=avcstro0", "fort", "=true"}));
+    // A cell the town blocks shows the town.
+    inspector.showCell(1, 1, 0);
+    EXPECT_EQ(inspectorTexts(inspector), (QStringList{"Pos", "=(1, 1, 0)", "Town", "def", "=avcstro0", "fort", "=true"}));
     inspector.showCell(2, 2, 1); // no such level
     EXPECT_EQ(inspectorTexts(inspector), (QStringList{"Pos", "=(2, 2, 1)"}));
+
+    // However many rows a cell has, the inspector asks for no more room: its rows scroll.
+    for (int i = 0; i < 40; ++i)
+        map.addItem(terrain);
+    inspector.showCell(0, 0, 0);
+    const QSize empty = inspector.minimumSizeHint();
+    inspector.showCell(2, 2, 0);
+    EXPECT_EQ(inspectorTexts(inspector).size(), 2 + 41 * 3 + 5);
+    EXPECT_EQ(inspector.minimumSizeHint(), empty);
+    EXPECT_LT(inspector.minimumSizeHint().height(), 200);
 }

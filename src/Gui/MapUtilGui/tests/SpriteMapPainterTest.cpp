@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -234,6 +235,85 @@ TEST(SpriteMapPainter, OverlayTextsSitByColumnWithOneOutlinePerTextAndSize)
     EXPECT_EQ(rig.painter.cachedOutlines(), 2u);
     rig.record();
     EXPECT_EQ(rig.painter.cachedOutlines(), 2u);
+}
+
+// Labels keep clear of each other: one that would cross a label drawn before it is left out, in
+// every paint alike.
+TEST(SpriteMapPainter, LabelsThatWouldCrossAnEarlierOneAreLeftOut)
+{
+    PaintRig rig;
+    rig.services.pack.addPicture("tile", s_tile, Qt::green);
+    rig.services.reload();
+    rig.sized(10, 8);
+    auto label = [&](int x, int y, const std::string& text, int column) {
+        Item& item               = rig.add("tile", x, y);
+        item.m_overlayText       = text;
+        item.m_overlayTextColumn = column;
+    };
+    label(3, 2, "Dimension Door", 0);
+    label(4, 2, "25", -1);      // a monster's count over the same tile
+    label(4, 2, "Disguise", 0); // the next column, a quarter tile lower, yet across the first
+    label(3, 3, "Fly", 0);      // a row lower: clear
+    label(8, 2, "12", 0);       // far enough right
+    for (int run = 0; run < 2; ++run) {
+        const auto  recorder = rig.record();
+        QStringList texts;
+        for (const auto& text : recorder->texts)
+            texts << text.text;
+        EXPECT_EQ(texts, (QStringList{"Dimension Door", "12", "Fly"})) << run;
+    }
+}
+
+// Zoomed out, what can not be read is left out: labels under 7 pixels, the grid and the outlines of
+// footprints on tiles under 8 pixels. Only the colours of the tiles and the footprints remain.
+TEST(SpriteMapPainter, ZoomedOutTheLabelsGridAndOutlinesGiveWay)
+{
+    PaintRig rig;
+    rig.sized(8, 8);
+    const QColor grass(0, 130, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            rig.add("absent", x, y, SpriteMap::Terrain, -1000).m_tileColor = grass;
+    Item& monster            = rig.add("absent", 3, 3, SpriteMap::Monster);
+    monster.m_mask           = SpriteMap::oneTileMask();
+    monster.m_overlayText    = "12";
+    rig.settings.m_grid      = true;
+    const QColor monsterFill = SpriteMap::layerColor(SpriteMap::Monster);
+
+    struct Case {
+        qreal scale;
+        bool  label;
+        bool  lines;
+    };
+    for (const Case& c : {Case{1.0, true, true}, Case{0.62, true, true}, Case{0.56, false, true}, Case{0.25, false, true},
+             Case{0.2, false, false}, Case{0.05, false, false}}) {
+        PaintRecorder recorder(QSize(256, 256));
+        {
+            QPainter p(&recorder);
+            p.scale(c.scale, c.scale);
+            rig.painter.paint(&p, rig.map, 0, 0);
+        }
+        EXPECT_EQ(recorder.texts.size(), c.label ? 1u : 0u) << c.scale;
+
+        const int side = std::max(1, qRound(256 * c.scale));
+        QImage    image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.scale(c.scale, c.scale);
+            rig.settings.m_overlay = false;
+            rig.painter.paint(&p, rig.map, 0, 0);
+            rig.settings.m_overlay = true;
+        }
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        if (c.lines)
+            EXPECT_GT(colours.size(), 2u) << c.scale;
+        else
+            EXPECT_EQ(colours, (std::set<QRgb>{grass.rgba(), monsterFill.rgba()})) << c.scale;
+    }
 }
 
 TEST(SpriteMapPainter, OwnerColourFlagsGridBlockMaskAndDebugMarks)

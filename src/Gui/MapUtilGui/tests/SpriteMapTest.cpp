@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Zarovia;
@@ -65,6 +66,43 @@ TEST(SpriteMap, ItemsAreFoundInDrawingOrderAndKeepTheirInsertionOrder)
     EXPECT_EQ(fresh.m_opacity, 1.0);
     EXPECT_EQ(fresh.m_overlayTextColumn, -1);
     EXPECT_EQ(fresh.m_overlayTextSize, 12);
+}
+
+// A cell holds the items of its tile and those whose block or visit cells reach it, in drawing order.
+TEST(SpriteMap, ItemsOnACellIncludeTheFootprintsThatCoverIt)
+{
+    SpriteMap map;
+    map.m_planes.resize(1);
+    Item town             = item(5, 4, 0, 0, "town");
+    town.m_mask.blocked   = {{-2, -1}, {-1, -1}, {-1, 0}};
+    town.m_mask.visitable = {{0, 0}};
+    map.addItem(town);
+    map.addItem(item(3, 3, -1000, 0, "terrain"));
+    map.addItem(item(3, 3, 0, 0, "object"));
+    map.addItem(item(3, 3, 1002, 0, "flag"));
+    Item pile             = item(6, 4, 0, 0, "pile");
+    pile.m_mask.visitable = {{0, 0}};
+    map.addItem(pile);
+
+    auto tagsOn = [&](int x, int y, int depth) {
+        std::vector<std::string> tags;
+        for (const Item* on : map.itemsOnCell(x, y, depth))
+            tags.push_back(on->m_info.at(0).second);
+        return tags;
+    };
+    const std::vector<std::tuple<int, int, std::vector<std::string>>> cases{
+        {3, 3, {"terrain", "object", "town", "flag"}}, // a block cell of the town, which comes in drawing order
+        {4, 4, {"town"}},
+        {5, 4, {"town"}}, // its own tile
+        {4, 3, {"town"}},
+        {5, 3, {}}, // inside the town's box but neither blocked nor visited
+        {6, 4, {"pile"}},
+        {2, 3, {}},
+    };
+    for (const auto& [x, y, expected] : cases)
+        EXPECT_EQ(tagsOn(x, y, 0), expected) << x << "," << y;
+    EXPECT_TRUE(map.itemsOnCell(3, 3, 1).empty());
+    EXPECT_TRUE(map.itemsOnCell(3, 3, -1).empty());
 }
 
 TEST(SpriteMap, LayerNamesAndFilterCategories)
