@@ -556,7 +556,17 @@ void EmulatorMainWidget::renameReplay()
 
 void EmulatorMainWidget::clearReplays()
 {
+    // The replays are the user's: nothing goes without a yes.
+    const int count = m_replays->rowCount();
+    if (count == 0)
+        return;
+    const QString folder   = Gui::pathToQString(m_replays->rootFolder()).toHtmlEscaped();
+    const QString question = count == 1 ? tr("Delete the replay in %1?<br>This cannot be undone.").arg(folder)
+                                        : tr("Delete all %1 replays in %2?<br>This cannot be undone.").arg(count).arg(folder);
+    if (!Gui::GeneralPopupDialog::confirmRequest(m_modelsProvider, question, this))
+        return;
     m_replays->clearAll();
+    m_ui->comboBoxReplaySelect->setCurrentIndex(m_replays->rowCount() - 1);
 }
 
 void EmulatorMainWidget::levelUp(bool attacker, int newLevel)

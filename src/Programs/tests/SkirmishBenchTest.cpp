@@ -627,6 +627,39 @@ TEST(SkirmishWindow, AnUnusableReplayFolderTurnsReplaysOff)
     EXPECT_TRUE(fs::is_regular_file(f.replayFolder()));
 }
 
+// "Clear all replays" asks first and names the folder: a no keeps every replay, a yes clears them;
+// with no replay listed there is nothing to ask.
+TEST(SkirmishWindow, ClearingTheReplaysAsksFirst)
+{
+    WindowFixture f([](const fs::path& appData) {
+        fs::create_directories(appData / "Replays");
+        touch(appData / "Replays/Replay1.json");
+        touch(appData / "Replays/Replay2.json");
+    });
+    ASSERT_EQ(f.window->replays()->rowCount(), 2);
+    auto*   clear = child<QPushButton>(f.window.get(), "pushButtonClearReplays");
+    QString asked;
+    for (const bool yes : {false, true}) {
+        ModalDialogHandler answer([&](QDialog* dialog) {
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                asked += label->text();
+            yes ? dialog->accept() : dialog->reject();
+        });
+        clear->click();
+        EXPECT_EQ(answer.runs(), 1);
+        EXPECT_EQ(fs::exists(f.replayFolder() / "Replay1.json"), !yes);
+        EXPECT_EQ(fs::exists(f.replayFolder() / "Replay2.json"), !yes);
+        EXPECT_EQ(f.window->replays()->rowCount(), yes ? 0 : 2);
+    }
+    EXPECT_TRUE(asked.contains("Delete all 2 replays")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QString::fromStdString(f.replayFolder().string()))) << asked.toStdString();
+
+    ModalDialogHandler none([](QDialog* dialog) { dialog->reject(); });
+    clear->click();
+    QApplication::processEvents();
+    EXPECT_EQ(none.runs(), 0);
+}
+
 TEST(SkirmishWindow, AReplayThatDoesNotLoadKeepsTheSetup)
 {
     WindowFixture f([](const fs::path& appData) {
