@@ -66,8 +66,9 @@ struct BattleControlWidget::Ui {
         left->setObjectName(QStringLiteral("verticalLayout_2"));
         left->setSpacing(7);
         left->setContentsMargins(3, 8, 0, 2);
-        auto* surrenderRow  = row("horizontalLayout_4", 1);
-        pushButtonSurrender = button(form, "pushButtonSurrender", BattleControlWidget::tr("Surrender"));
+        auto* surrenderRow = row("horizontalLayout_4", 1);
+        //: Soft hyphens (U+00AD) mark where the word may break in the narrow button.
+        pushButtonSurrender = button(form, "pushButtonSurrender", BattleControlWidget::tr("Sur\u00ADren\u00ADder"));
         surrenderRow->addWidget(pushButtonSurrender);
         left->addLayout(surrenderRow);
         auto* settingsRow  = row("horizontalLayout_3", 1);

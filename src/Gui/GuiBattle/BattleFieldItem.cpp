@@ -57,6 +57,7 @@ BattleFieldItem::BattleFieldItem(const ICursorLibrary* cursorLibrary, Sound::IMu
 
     m_stacksGroup = new QGraphicsItemGroup(this);
     m_stacksGroup->setPos(0, s_stacksOffsetY);
+    m_overlay = new BattleStackOverlayItem(this);
     for (const Core::BattleStack* stack : m_battleView->getAllStacks(false))
         addSpriteForBattleStack(stack);
 
@@ -171,6 +172,15 @@ void BattleFieldItem::addSpriteForBattleStack(const Core::BattleStack* stack)
         item->setCountAllowed(false);
     }
     item->setPos(position);
+    // Before an import every unit stands as the same figure: its name tells them apart.
+    if (guiUnit && !guiUnit->hasOwnBattleSprite())
+        item->setPlaceholderName(guiUnit->getName(), sideColour(attacker));
+    m_overlay->addStack(item);
+}
+
+QColor BattleFieldItem::sideColour(bool attacker)
+{
+    return attacker ? QColor(170, 30, 30) : QColor(30, 70, 180);
 }
 
 // ---- geometry ----

@@ -12,6 +12,7 @@
 #include <QtCore/QMetaType>
 #include <QtCore/QPoint>
 #include <QtCore/QPointF>
+#include <QtGui/QColor>
 #include <QtGui/QPolygonF>
 #include <QtWidgets/QGraphicsObject>
 
@@ -35,6 +36,7 @@ namespace Zarovia::Gui {
 
 class AnimationSequencer;
 class BattleControlPlan;
+class BattleStackOverlayItem;
 class BattleStackSpriteItem;
 class GuiSpell;
 class ICursorLibrary;
@@ -86,6 +88,8 @@ public:
     // The way a blow travels for the mouse offset from the hovered cell's centre; allowTopBottom
     // for a two-cell attacker.
     static Core::BattleAttackDirection attackDirection(QPointF offset, bool allowTopBottom);
+    // The colour of a side's name plates.
+    static QColor sideColour(bool attacker);
 
     // The animation tick: idle timers and sprites of the animated stacks, visible effects, heroes.
     void tick(int msElapsed);
@@ -166,6 +170,7 @@ private:
     bool                                                 m_showHoveredReach = false;
     bool                                                 m_idleEnabled      = true;
     QGraphicsItemGroup*                                  m_stacksGroup      = nullptr;
+    BattleStackOverlayItem*                              m_overlay          = nullptr;
     SpriteItemObj*                                       m_projectileItem   = nullptr;
     QList<SpriteItemObj*>                                m_effectItems;
     QList<SpriteItemObj*>                                m_heroItems;

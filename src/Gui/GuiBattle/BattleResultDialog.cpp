@@ -70,8 +70,13 @@ void CasualtiesWidget::paintEvent(QPaintEvent*)
     for (const Casualty& casualty : m_casualties) {
         painter.drawPixmap(x, 3, casualty.portrait);
         const QString count = QString::number(casualty.count);
+        const QPoint  at(x + casualty.portrait.width() / 2 - metrics.horizontalAdvance(count) / 2, metrics.height() + 39);
+        // The count stands under the strip, on the dialog's own background: a dark plate keeps it
+        // readable in either colour.
+        const QRect text = metrics.tightBoundingRect(count).translated(at);
+        painter.fillRect(text.adjusted(-3, -2, 3, 2), QColor(0, 0, 0, 190));
         painter.setPen(casualty.highlight ? Qt::red : Qt::white);
-        painter.drawText(x + casualty.portrait.width() / 2 - metrics.horizontalAdvance(count) / 2, metrics.height() + 39, count);
+        painter.drawText(at, count);
         x += extra + 42;
     }
 }
@@ -108,7 +113,10 @@ void setOutcomeLabel(QLabel* label, bool left, int minimumWidth)
 {
     label->setMargin(5);
     label->setAlignment((left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-    label->setMinimumHeight(label->fontMetrics().height() + 5);
+    // The margin and the frame go round the text: any lower and the text is cut. A dialog taller
+    // than two thirds of the screen opens at its minimum height.
+    const int around = 2 * (label->margin() + label->frameWidth());
+    label->setMinimumHeight(label->fontMetrics().height() + std::max(5, around));
     if (minimumWidth > 0)
         label->setMinimumWidth(minimumWidth);
 }

@@ -1,6 +1,9 @@
 #include "BattleStackSpriteItem.hpp"
 
+#include <QtCore/QStringList>
 #include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPolygonF>
@@ -17,6 +20,11 @@ namespace {
 
 constexpr int s_plateWidth  = 29;
 constexpr int s_plateHeight = 10;
+// The name plate: at most two lines across the figure's legs, its centre this far above the
+// count plate's anchor, where no neighbour's count plate reaches.
+constexpr int s_nameRaise   = 20;
+constexpr int s_namePadding = 3;
+constexpr int s_nameFlags   = Qt::AlignCenter | Qt::TextWordWrap;
 
 // Rim and centre of the count plate by scheme: none, positive, negative, both kinds of effects.
 const std::array<std::pair<QColor, QColor>, 4>& schemeColors()
@@ -44,6 +52,37 @@ void drawPlate(
     painter->restore();
 }
 
+// The name in at most two lines of the largest bold font of 9 or 8 pixels that fits: in the
+// narrowest plate from minWidth to maxWidth that holds its words, else at 8 pixels in the widest
+// with each line cut off by an ellipsis.
+BattleStackSpriteItem::NameLayout layoutName(const QString& name, int minWidth, int maxWidth)
+{
+    QFont font = QGuiApplication::font();
+    font.setBold(true);
+    for (int pixels = 9; pixels >= 8; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        const int          twoLines = 2 * metrics.height();
+        for (int width = minWidth; width <= maxWidth; width += 2) {
+            const int   room   = width - 2 * s_namePadding;
+            const QRect needed = metrics.boundingRect(QRect(0, 0, room, twoLines), s_nameFlags, name);
+            if (needed.width() <= room && needed.height() <= twoLines)
+                return {font, name, s_nameFlags, QSizeF(width, needed.height() + 2)};
+        }
+    }
+    const QFontMetrics metrics(font);
+    const int          room  = maxWidth - 2 * s_namePadding;
+    const QStringList  words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString            first = words.value(0);
+    int                next  = 1;
+    while (next < words.size() && metrics.horizontalAdvance(first + QLatin1Char(' ') + words[next]) <= room)
+        first += QLatin1Char(' ') + words[next++];
+    QStringList lines{metrics.elidedText(first, Qt::ElideRight, room)};
+    if (next < words.size())
+        lines.append(metrics.elidedText(words.mid(next).join(QLatin1Char(' ')), Qt::ElideRight, room));
+    return {font, lines.join(QLatin1Char('\n')), Qt::AlignCenter, QSizeF(maxWidth, lines.size() * metrics.height() + 2)};
+}
+
 }
 
 BattleStackSpriteItem::BattleStackSpriteItem(const ISpritePtr& sprite, double cellWidth, QGraphicsItem* parent)
@@ -53,7 +92,11 @@ BattleStackSpriteItem::BattleStackSpriteItem(const ISpritePtr& sprite, double ce
     setSprite(sprite);
 }
 
-BattleStackSpriteItem::~BattleStackSpriteItem() = default;
+BattleStackSpriteItem::~BattleStackSpriteItem()
+{
+    if (m_overlay)
+        m_overlay->removeStack(this);
+}
 
 void BattleStackSpriteItem::setCount(int count)
 {
@@ -92,7 +135,9 @@ void BattleStackSpriteItem::setCountAllowed(bool allowed)
 
 void BattleStackSpriteItem::setLarge(bool large)
 {
+    prepareGeometryChange();
     m_large = large;
+    layoutPlaceholderName();
     update();
 }
 
@@ -100,6 +145,31 @@ void BattleStackSpriteItem::setFacingRight(bool facingRight)
 {
     m_facingRight = facingRight;
     setMirrorHor(!facingRight);
+}
+
+void BattleStackSpriteItem::setPlaceholderName(const QString& name, const QColor& sideColour)
+{
+    prepareGeometryChange();
+    m_placeholderName = name;
+    m_sideColour      = sideColour;
+    layoutPlaceholderName();
+    update();
+}
+
+void BattleStackSpriteItem::layoutPlaceholderName()
+{
+    // A cell wide, a little more so that a neighbour's plate may touch it; up to two cells for a
+    // long word. A large unit's plate spans its two cells.
+    const int cell = static_cast<int>(m_cellWidth);
+    m_nameLayout   = m_placeholderName.isEmpty() ? NameLayout()
+          : m_large                              ? layoutName(m_placeholderName, 2 * cell - 4, 3 * cell - 4)
+                                                 : layoutName(m_placeholderName, cell + 2, 2 * cell - 4);
+}
+
+void BattleStackSpriteItem::setOverlay(BattleStackOverlayItem* overlay)
+{
+    m_overlay = overlay;
+    update();
 }
 
 void BattleStackSpriteItem::setHighlight(int kind, bool on)
@@ -146,6 +216,65 @@ QRectF BattleStackSpriteItem::countPlateRect() const
     return QRectF(left, y, s_plateWidth, s_plateHeight);
 }
 
+QRectF BattleStackSpriteItem::namePlateRect() const
+{
+    if (m_placeholderName.isEmpty())
+        return {};
+    const QPointF centre = plateAnchor() - QPointF(0, s_nameRaise);
+    const QSizeF  size   = m_nameLayout.size;
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+QRectF BattleStackSpriteItem::overlayRect() const
+{
+    if (!m_countVisible)
+        return {};
+    QRectF result = namePlateRect();
+    if (m_countAllowed) {
+        const QRectF plate = countPlateRect();
+        result |= m_countDelta != 0 ? plate.adjusted(0, 0, 0, s_plateHeight) : plate;
+    }
+    // The pens' half widths and the text's antialiasing.
+    return result.isNull() ? result : result.adjusted(-2, -2, 2, 2);
+}
+
+void BattleStackSpriteItem::paintNamePlate(QPainter* painter) const
+{
+    if (!m_countVisible || m_placeholderName.isEmpty())
+        return;
+    const QRectF rect = namePlateRect();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(QColor(255, 231, 132), 1));
+    painter->setBrush(m_sideColour);
+    painter->drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter->setPen(Qt::white);
+    painter->setFont(m_nameLayout.font);
+    painter->drawText(rect.adjusted(s_namePadding, 1, -s_namePadding, -1), m_nameLayout.flags, m_nameLayout.text);
+    painter->restore();
+}
+
+void BattleStackSpriteItem::paintCountPlates(QPainter* painter) const
+{
+    if (!m_countVisible || !m_countAllowed)
+        return;
+    painter->save();
+    painter->setPen(QPen(QColor(255, 231, 132), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    QFont font = painter->font();
+    font.setPixelSize(10);
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoSubpixelAntialias));
+    painter->setFont(font);
+
+    const QRectF  plate  = countPlateRect();
+    const QPointF centre = plate.topLeft() + QPointF(15, 8);
+    const auto&   scheme = schemeColors()[static_cast<size_t>(std::clamp(m_countScheme, 0, 3))];
+    drawPlate(painter, plate, centre, scheme.first, scheme.second, QString::number(m_count));
+    if (m_countDelta != 0)
+        drawPlate(painter, plate.translated(0, s_plateHeight), centre, QColor(60, 60, 60), QColor(110, 110, 110),
+            QString::number(m_countDelta));
+    painter->restore();
+}
+
 QColor BattleStackSpriteItem::outlineColor() const
 {
     QColor color;
@@ -179,7 +308,10 @@ QRectF BattleStackSpriteItem::boundingRect() const
     }
     const QPointF anchor = plateAnchor();
     const double  reach  = m_cellWidth + 2;
-    return result | QRectF(anchor.x() - 30 - reach, anchor.y() - 14, 2 * reach + 60, 2 * s_plateHeight + 24);
+    // The overlay paints the plates, but the item's own repaints keep them up to date.
+    result |= QRectF(anchor.x() - 30 - reach, anchor.y() - 14, 2 * reach + 60, 2 * s_plateHeight + 24);
+    const QRectF name = namePlateRect();
+    return name.isEmpty() ? result : result | name.adjusted(-2, -2, 2, 2);
 }
 
 void BattleStackSpriteItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -212,23 +344,57 @@ void BattleStackSpriteItem::paint(QPainter* painter, const QStyleOptionGraphicsI
     }
     painter->setTransform(saved);
 
-    if (!m_countVisible || !m_countAllowed)
+    if (m_overlay)
         return;
-    painter->save();
-    painter->setPen(QPen(QColor(255, 231, 132), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    QFont font = painter->font();
-    font.setPixelSize(10);
-    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoSubpixelAntialias));
-    painter->setFont(font);
+    paintNamePlate(painter);
+    paintCountPlates(painter);
+}
 
-    const QRectF  plate  = countPlateRect();
-    const QPointF centre = plate.topLeft() + QPointF(15, 8);
-    const auto&   scheme = schemeColors()[static_cast<size_t>(std::clamp(m_countScheme, 0, 3))];
-    drawPlate(painter, plate, centre, scheme.first, scheme.second, QString::number(m_count));
-    if (m_countDelta != 0)
-        drawPlate(painter, plate.translated(0, s_plateHeight), centre, QColor(60, 60, 60), QColor(110, 110, 110),
-            QString::number(m_countDelta));
-    painter->restore();
+BattleStackOverlayItem::BattleStackOverlayItem(QGraphicsItem* parent)
+    : QGraphicsItem(parent)
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
+BattleStackOverlayItem::~BattleStackOverlayItem()
+{
+    for (BattleStackSpriteItem* item : m_stacks)
+        item->setOverlay(nullptr);
+}
+
+void BattleStackOverlayItem::addStack(BattleStackSpriteItem* item)
+{
+    m_stacks.push_back(item);
+    item->setOverlay(this);
+}
+
+void BattleStackOverlayItem::removeStack(const BattleStackSpriteItem* item)
+{
+    const auto found = std::find(m_stacks.begin(), m_stacks.end(), item);
+    if (found != m_stacks.end())
+        m_stacks.erase(found);
+}
+
+QRectF BattleStackOverlayItem::boundingRect() const
+{
+    // Everything the field's stacks may reach.
+    return parentItem() ? parentItem()->boundingRect().adjusted(-100, -100, 100, 100) : QRectF(-200, -200, 1200, 1000);
+}
+
+void BattleStackOverlayItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    for (const bool names : {true, false}) {
+        for (const BattleStackSpriteItem* item : m_stacks) {
+            if (!item->isVisible())
+                continue;
+            painter->save();
+            painter->setTransform(item->itemTransform(this), true);
+            painter->setOpacity(item->effectiveOpacity());
+            names ? item->paintNamePlate(painter) : item->paintCountPlates(painter);
+            painter->restore();
+        }
+    }
 }
 
 }

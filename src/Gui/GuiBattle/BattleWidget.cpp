@@ -130,6 +130,10 @@ BattleWidget::BattleWidget(Core::IBattleView& view, Core::IBattleControl& contro
     battleView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     battleView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     battleView->setScene(m_scene);
+    // The view's own size hint stops at two thirds of the screen: on a 768 pixels high screen the
+    // field's top and bottom rows would be cut off.
+    const int frame = 2 * battleView->frameWidth();
+    battleView->setMinimumSize(m_scene->sceneRect().size().toSize() + QSize(frame, frame));
     m_scene->addItem(m_field);
 
     auto* tickTimer = new TickTimer(this);

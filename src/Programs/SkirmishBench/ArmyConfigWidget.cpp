@@ -65,6 +65,9 @@ struct ArmyConfigWidget::Ui {
         self->setWindowTitle(tr("Form"));
         self->resize(429, 459);
         auto* main = new QVBoxLayout(self);
+        // The main window's row keeps the margins.
+        main->setContentsMargins(0, 0, 0, 0);
+        main->setSpacing(4);
 
         auto* typeRow = new QHBoxLayout;
         typeRow->addWidget(named(new QLabel(tr("Army type:"), self), "label_2"));
@@ -85,28 +88,36 @@ struct ArmyConfigWidget::Ui {
         stackedWidget->addWidget(squadEditor);
         main->addWidget(stackedWidget, 1);
 
+        // Two rows under the editor, so that the window fits a small screen: the faction, the
+        // value and "Generate!" beside the level-up button and the level count.
         auto* bottom = new QHBoxLayout;
         auto* form   = new QFormLayout;
-        form->addRow(named(new QLabel(tr("Generate random:"), self), "label_15"));
+        form->setVerticalSpacing(4);
         comboBoxFactionSelect = named(new Gui::ResizeableComboBox(self), "comboBoxFactionSelect");
-        form->addRow(named(new QLabel(tr("Faction"), self), "label"), comboBoxFactionSelect);
+        auto* factionRow      = new QHBoxLayout;
+        factionRow->addWidget(named(new QLabel(tr("Faction"), self), "label"));
+        factionRow->addWidget(comboBoxFactionSelect, 1);
+        form->addRow(named(new QLabel(tr("Generate random:"), self), "label_15"), factionRow);
         spinBoxArmyValue = named(new QSpinBox(self), "spinBoxArmyValue");
         spinBoxArmyValue->setRange(100, 1000000);
         spinBoxArmyValue->setValue(100000);
-        form->addRow(named(new QLabel(tr("Value"), self), "label_3"), spinBoxArmyValue);
         pushButtonGenerateArmy = named(new QPushButton(tr("Generate!"), self), "pushButtonGenerateArmy");
-        form->addRow(pushButtonGenerateArmy);
-        bottom->addLayout(form);
+        auto* valueRow         = new QHBoxLayout;
+        valueRow->addWidget(spinBoxArmyValue, 1);
+        valueRow->addWidget(pushButtonGenerateArmy);
+        form->addRow(named(new QLabel(tr("Value"), self), "label_3"), valueRow);
+        bottom->addLayout(form, 1);
 
-        auto* levelColumn     = new QVBoxLayout;
+        auto* levelColumn = new QVBoxLayout;
+        levelColumn->setSpacing(4);
         pushButtonLevelUpHero = named(new QPushButton(tr("Level up Hero"), self), "pushButtonLevelUpHero");
         spinBoxLevelUpsCount  = named(new QSpinBox(self), "spinBoxLevelUpsCount");
         spinBoxLevelUpsCount->setRange(1, s_maxLevel);
         levelColumn->addWidget(pushButtonLevelUpHero);
         levelColumn->addWidget(spinBoxLevelUpsCount);
-        levelColumn->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+        levelColumn->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+        bottom->addSpacing(20);
         bottom->addLayout(levelColumn);
-        bottom->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         main->addLayout(bottom);
     }
 

@@ -57,6 +57,7 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
@@ -64,6 +65,7 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
@@ -79,6 +81,9 @@ using Side = Core::BattleStack::Side;
 
 // A quick combat ends when the AI has used this many steps.
 constexpr int32_t s_quickCombatSteps = 1000;
+
+// What the window manager's title bar may take of the screen's height.
+constexpr int s_titleBarRoom = 32;
 
 struct ObstaclePreset {
     const char* text;
@@ -130,6 +135,22 @@ QPixmap pixmapOf(const Gui::IGraphicsLibrary* graphics, const std::string& key)
     return pixmap ? pixmap->get() : QPixmap();
 }
 
+// A scroll area that asks for the room its page needs: it scrolls only in a window smaller than
+// the page (a large font on a small screen).
+class ArmiesArea : public QScrollArea {
+public:
+    explicit ArmiesArea(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        viewport()->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override { return widget() ? widget()->minimumSizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return QSize(8, 4) * fontMetrics().height(); }
+};
+
 }
 
 struct EmulatorMainWidget::Ui {
@@ -137,6 +158,7 @@ struct EmulatorMainWidget::Ui {
     Gui::ResizeableComboBox*           comboBoxObstaclePreset  = nullptr;
     Gui::ResizeableComboBox*           comboBoxPositionsPreset = nullptr;
     Gui::TreeComboBox*                 comboBoxObjectPreset    = nullptr;
+    ArmiesArea*                        armiesArea              = nullptr;
     ArmyConfigWidget*                  armyConfigAtt           = nullptr;
     ArmyConfigWidget*                  armyConfigDef           = nullptr;
     Gui::ResizeableComboBox*           comboBoxReplaySelect    = nullptr;
@@ -161,13 +183,14 @@ struct EmulatorMainWidget::Ui {
         main->setContentsMargins(5, 5, 5, 5);
 
         auto* presets = named(new QHBoxLayout, "horizontalLayout_3");
+        // Margins kept small so that the window fits a 1366 x 768 screen.
         presets->setSpacing(20);
-        presets->setContentsMargins(0, 0, 20, 20);
+        presets->setContentsMargins(0, 0, 20, 6);
         auto* left  = named(new QFormLayout, "formLayout");
         auto* right = named(new QFormLayout, "formLayout_3");
         for (QFormLayout* form : {left, right}) {
             form->setHorizontalSpacing(50);
-            form->setVerticalSpacing(8);
+            form->setVerticalSpacing(4);
             form->setContentsMargins(10, 0, 10, 0);
         }
         comboBoxTerrain = named(new Gui::ResizeableComboBox(self), "comboBoxTerrain");
@@ -182,14 +205,19 @@ struct EmulatorMainWidget::Ui {
         presets->addLayout(right);
         main->addLayout(presets);
 
-        auto* armies = named(new QHBoxLayout, "horizontalLayout_2");
+        // The armies scroll when the window is lower than they are (a large font on a small
+        // screen); the other rows stay in sight.
+        armiesArea       = named(new ArmiesArea(self), "scrollAreaArmies");
+        auto* armiesPage = named(new QWidget(armiesArea), "armiesPage");
+        auto* armies     = named(new QHBoxLayout(armiesPage), "horizontalLayout_2");
         armies->setSpacing(10);
-        armies->setContentsMargins(10, 10, 10, 10);
-        armyConfigAtt = named(new ArmyConfigWidget(provider, rng, self), "armyConfigAtt");
-        armyConfigDef = named(new ArmyConfigWidget(provider, rng, self), "armyConfigDef");
+        armies->setContentsMargins(10, 4, 10, 4);
+        armyConfigAtt = named(new ArmyConfigWidget(provider, rng, armiesPage), "armyConfigAtt");
+        armyConfigDef = named(new ArmyConfigWidget(provider, rng, armiesPage), "armyConfigDef");
         armies->addWidget(armyConfigAtt);
         armies->addWidget(armyConfigDef);
-        main->addLayout(armies, 1);
+        armiesArea->setWidget(armiesPage);
+        main->addWidget(armiesArea, 1);
 
         auto* replayRow = named(new QHBoxLayout, "horizontalLayout_4");
         replayRow->setContentsMargins(-1, -1, -1, 0);
@@ -212,7 +240,7 @@ struct EmulatorMainWidget::Ui {
         main->addLayout(replayRow);
 
         auto* buttons = named(new QHBoxLayout, "horizontalLayout");
-        buttons->setContentsMargins(10, 10, 10, 10);
+        buttons->setContentsMargins(10, 4, 10, 4);
         pushButtonSettings = named(new QPushButton(tr("Settings"), self), "pushButtonSettings");
         buttons->addWidget(pushButtonSettings);
         buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
@@ -355,6 +383,12 @@ ArmyConfigWidget* EmulatorMainWidget::armyWidget(bool attacker) const
 
 void EmulatorMainWidget::showWithMusic()
 {
+    // As large as the rows ask, within the screen under a title bar: the armies scroll only in a
+    // window lower than they are.
+    if (const QScreen* screen = this->screen()) {
+        const QSize room = screen->availableGeometry().size() - QSize(0, s_titleBarRoom);
+        resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(room));
+    }
     show();
     Sound::IMusicBox::MusicSettings music(Sound::IMusicBox::MusicSettings::Preset::MainMenu);
     music.fadeIn = 3000;
@@ -556,7 +590,17 @@ void EmulatorMainWidget::renameReplay()
 
 void EmulatorMainWidget::clearReplays()
 {
+    // The replays are the user's: nothing goes without a yes.
+    const int count = m_replays->rowCount();
+    if (count == 0)
+        return;
+    const QString folder   = Gui::pathToQString(m_replays->rootFolder()).toHtmlEscaped();
+    const QString question = count == 1 ? tr("Delete the replay in %1?<br>This cannot be undone.").arg(folder)
+                                        : tr("Delete all %1 replays in %2?<br>This cannot be undone.").arg(count).arg(folder);
+    if (!Gui::GeneralPopupDialog::confirmRequest(m_modelsProvider, question, this))
+        return;
     m_replays->clearAll();
+    m_ui->comboBoxReplaySelect->setCurrentIndex(m_replays->rowCount() - 1);
 }
 
 void EmulatorMainWidget::levelUp(bool attacker, int newLevel)

@@ -7,6 +7,7 @@
 #include "ReplayFileManager.hpp"
 
 #include "AppDataFolder.hpp"
+#include "GuiAppFixture.hpp"
 #include "ProviderTestServices.hpp"
 #include "QtTestUtils.hpp"
 #include "ReferenceAdventureControl.hpp"
@@ -16,6 +17,8 @@
 
 #include "BattleManager.hpp"
 #include "AbstractGuiWrapperListModel.hpp"
+#include "Application.hpp"
+#include "GoldenStyle.hpp"
 #include "BattleFieldItem.hpp"
 #include "BattleWidget.hpp"
 #include "FileIOUtils.hpp"
@@ -37,6 +40,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
+#include <QtGui/QPalette>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -45,6 +49,8 @@
 #include <QtWidgets/QLabel>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <filesystem>
 #include <fstream>
@@ -625,6 +631,110 @@ TEST(SkirmishWindow, AnUnusableReplayFolderTurnsReplaysOff)
     EXPECT_EQ(f.window->execBattle(false, true), 1);
     EXPECT_EQ(f.window->replays()->rowCount(), 0);
     EXPECT_TRUE(fs::is_regular_file(f.replayFolder()));
+}
+
+namespace {
+
+// The programs' own style for as long as it lives.
+struct ProgramStyle {
+    ProgramStyle()
+        : previous(QApplication::style()->objectName())
+        , palette(QApplication::palette())
+    {
+        QApplication::setStyle(new Gui::GoldenStyle);
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+    ~ProgramStyle()
+    {
+        QApplication::setStyle(previous);
+        QApplication::setPalette(palette);
+    }
+
+    QString  previous;
+    QPalette palette;
+};
+
+}
+
+// The window as the program builds it, with the notice of a first start, on a 1366 x 768 screen
+// under a title bar and a panel, and on a 1600 x 1000 one: the preset, replay and start rows, the
+// resources and the notice are always in it at their heights; the armies are whole with the
+// desktop's usual font, and with a large one whole only on the larger screen, else they scroll.
+TEST(SkirmishWindow, FitsASmallLaptopScreen)
+{
+    using Option = Gui::Application::Option;
+    struct Case {
+        int   points;
+        QSize size;
+        bool  armiesScroll;
+    };
+    const ProgramStyle style;
+    const QFont        font = QApplication::font();
+    for (const Case& c : {Case{9, {1366, 700}, false}, Case{12, {1366, 700}, true}, Case{12, {1600, 960}, false}}) {
+        SCOPED_TRACE(std::to_string(c.points) + " pt in " + std::to_string(c.size.height()));
+        QApplication::setFont(QFont(font.family(), c.points));
+        GuiAppFixture fixture;
+        fixture.writeIni({{"global/databaseIdList", "sod_base"}});
+        Gui::Application& app = fixture.start(
+            {Option::QtResources, Option::GraphicsLibrary, Option::CursorLibrary, Option::ModelsProvider}, "SkirmishBench");
+        ASSERT_TRUE(app.load());
+        EmulatorMainWidget window(app.getGraphicsLibrary(), app.getCursorLibrary(), app.getGameDatabase(),
+            fixture.core.getRandomGeneratorFactory(), nullptr, app.getAppSettings(), app.getModelsProvider(), nullptr);
+        ASSERT_NE(Gui::addNoImportNotice(&window), nullptr);
+        window.resize(c.size);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(window.size(), c.size);
+        for (const char* name : {"comboBoxTerrain", "comboBoxObjectPreset", "scrollAreaArmies", "pushButtonReplayBattle",
+                 "pushButtonStart", "kingdomStatusWidget", "labelNoImport"}) {
+            const QWidget* widget = child(&window, name);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_TRUE(widget->isVisible()) << name;
+            EXPECT_TRUE(window.rect().contains(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()))) << name;
+            if (widget->minimumHeight() != widget->maximumHeight()) {
+                EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << name;
+            }
+        }
+        const auto* armies = child<QScrollArea>(&window, "scrollAreaArmies");
+        EXPECT_EQ(armies->verticalScrollBar()->maximum() > 0, c.armiesScroll);
+        if (!c.armiesScroll) {
+            EXPECT_EQ(armies->horizontalScrollBar()->maximum(), 0);
+        }
+    }
+    QApplication::setFont(font);
+}
+
+// "Clear all replays" asks first and names the folder: a no keeps every replay, a yes clears them;
+// with no replay listed there is nothing to ask.
+TEST(SkirmishWindow, ClearingTheReplaysAsksFirst)
+{
+    WindowFixture f([](const fs::path& appData) {
+        fs::create_directories(appData / "Replays");
+        touch(appData / "Replays/Replay1.json");
+        touch(appData / "Replays/Replay2.json");
+    });
+    ASSERT_EQ(f.window->replays()->rowCount(), 2);
+    auto*   clear = child<QPushButton>(f.window.get(), "pushButtonClearReplays");
+    QString asked;
+    for (const bool yes : {false, true}) {
+        ModalDialogHandler answer([&](QDialog* dialog) {
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                asked += label->text();
+            yes ? dialog->accept() : dialog->reject();
+        });
+        clear->click();
+        EXPECT_EQ(answer.runs(), 1);
+        EXPECT_EQ(fs::exists(f.replayFolder() / "Replay1.json"), !yes);
+        EXPECT_EQ(fs::exists(f.replayFolder() / "Replay2.json"), !yes);
+        EXPECT_EQ(f.window->replays()->rowCount(), yes ? 0 : 2);
+    }
+    EXPECT_TRUE(asked.contains("Delete all 2 replays")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QString::fromStdString(f.replayFolder().string()))) << asked.toStdString();
+
+    ModalDialogHandler none([](QDialog* dialog) { dialog->reject(); });
+    clear->click();
+    QApplication::processEvents();
+    EXPECT_EQ(none.runs(), 0);
 }
 
 TEST(SkirmishWindow, AReplayThatDoesNotLoadKeepsTheSetup)

@@ -449,6 +449,110 @@ TEST(BattleFieldItem, PaintsCellsByBrushPriority)
     }
 }
 
+namespace {
+
+// The scene as the view shows it.
+QImage renderScene(QGraphicsScene& scene)
+{
+    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(), scene.sceneRect());
+    return image;
+}
+
+// One layer of a stack's plates alone on a transparent picture, where the scene puts it.
+QImage renderPlates(const QGraphicsScene& scene, const BattleStackSpriteItem& item, bool names)
+{
+    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setTransform(item.sceneTransform());
+    names ? item.paintNamePlate(&painter) : item.paintCountPlates(&painter);
+    return image;
+}
+
+// The opaque pixels of the layer that the scene does not show as they are.
+int hiddenPixels(const QImage& scene, const QImage& layer, const QImage* mask = nullptr)
+{
+    int hidden = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x)
+            if (qAlpha(layer.pixel(x, y)) == 255 && (!mask || qAlpha(mask->pixel(x, y)) == 0)
+                && scene.pixel(x, y) != layer.pixel(x, y))
+                ++hidden;
+    return hidden;
+}
+
+}
+
+// A stack one row below another stands in front of its count plate: the plates stand over every
+// sprite, the names over the sprites and under the plates. A unit standing as the placeholder
+// figure carries its name in its side's colour; one with a sprite of its own no name.
+TEST(BattleFieldItem, PlatesAndNamesStandOverEveryStack)
+{
+    FieldTestFixture f;
+    f.addBattleSprite("own_wight", QSize(60, 80), BattleViewFixture::stubUnitGroups());
+    f.rebuild();
+    f.battle.setStacks(Side::Attacker, {{"sod.unit.pikeman", 36}, {"sod.unit.archer", 12}});
+    f.battle.setStacks(Side::Defender, {{"sod.unit.skeleton", 30}, {"sod.unit.wight", 8}});
+    f.presentUnit("sod.unit.wight", [](Core::LibraryUnit& u) { u.pres.spriteBattle = "own_wight"; });
+    f.battle.make();
+    // The second stack of a side half a cell aside, one row lower: over the first one's plate.
+    f.battle.put(Side::Attacker, 0, {3, 4});
+    f.battle.put(Side::Attacker, 1, {4, 5});
+    f.battle.put(Side::Defender, 0, {10, 4});
+    f.battle.put(Side::Defender, 1, {10, 5});
+    f.makeField();
+    f.field->refreshStacks();
+
+    const QImage scene = renderScene(f.scene);
+    QImage       plates(scene.size(), QImage::Format_ARGB32);
+    plates.fill(Qt::transparent);
+    for (const Side side : {Side::Attacker, Side::Defender})
+        for (int i = 0; i < 2; ++i) {
+            const QImage layer = renderPlates(f.scene, *f.item(f.battle.stack(side, i)), false);
+            QPainter(&plates).drawImage(0, 0, layer);
+        }
+    for (const Side side : {Side::Attacker, Side::Defender}) {
+        const BattleStackSpriteItem& back  = *f.item(f.battle.stack(side, 0));
+        const BattleStackSpriteItem& front = *f.item(f.battle.stack(side, 1));
+        SCOPED_TRACE(back.objectName().toStdString());
+        ASSERT_GT(front.zValue(), back.zValue());
+        ASSERT_TRUE(front.sceneBoundingRect().intersects(back.mapRectToScene(back.countPlateRect())))
+            << "the front stack reaches over the plate";
+        for (const BattleStackSpriteItem* item : {&back, &front})
+            EXPECT_EQ(hiddenPixels(scene, renderPlates(f.scene, *item, false)), 0) << item->objectName().toStdString();
+    }
+
+    const auto unitName = [&f](const char* id) {
+        return f.provider()->units()->find(f.provider()->database()->units()->find(id))->getName();
+    };
+    struct Case {
+        Side        side;
+        int         index;
+        const char* unit;
+        bool        named;
+    };
+    for (const Case& c : {Case{Side::Attacker, 0, "sod.unit.pikeman", true}, Case{Side::Attacker, 1, "sod.unit.archer", true},
+             Case{Side::Defender, 0, "sod.unit.skeleton", true}, Case{Side::Defender, 1, "sod.unit.wight", false}}) {
+        SCOPED_TRACE(c.unit);
+        const BattleStackSpriteItem& item = *f.item(f.battle.stack(c.side, c.index));
+        // What the item repaints holds its plates.
+        EXPECT_TRUE(item.boundingRect().contains(item.overlayRect()));
+        EXPECT_EQ(item.placeholderName(), c.named ? unitName(c.unit) : QString());
+        EXPECT_EQ(item.namePlateRect().isEmpty(), !c.named);
+        if (!c.named)
+            continue;
+        const QImage names = renderPlates(f.scene, item, true);
+        EXPECT_EQ(hiddenPixels(scene, names, &plates), 0);
+        // The plate's fill is the side's colour.
+        const QPointF edge = item.mapToScene(item.namePlateRect().topLeft() + QPointF(2, 2));
+        EXPECT_EQ(scene.pixelColor(edge.toPoint()), BattleFieldItem::sideColour(c.side == Side::Attacker));
+    }
+    EXPECT_NE(BattleFieldItem::sideColour(true), BattleFieldItem::sideColour(false));
+}
+
 // The item unregisters when destroyed: the battle goes on without it.
 TEST(BattleFieldItem, BattleGoesOnAfterTheItemIsDestroyed)
 {

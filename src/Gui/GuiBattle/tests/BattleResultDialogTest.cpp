@@ -86,6 +86,41 @@ TEST(BattleResultDialog, CasualtiesLayout)
     EXPECT_EQ(wide.pictures[1].target.left(), first + extra + 42);
 }
 
+// The counts stand under the strip, on the dialog's own brown: each on a dark plate of its own, so
+// that a red count reads as well as a white one.
+TEST(BattleResultDialog, CountsStandOnDarkPlates)
+{
+    CasualtiesWidget widget(nullptr);
+    widget.resize(400, 60);
+    widget.setCasualties({{portrait(Qt::blue), 36, true}, {portrait(Qt::blue), 7, false}});
+    const QColor brown(110, 75, 40);
+    QImage       image(400, 60, QImage::Format_ARGB32);
+    image.fill(brown);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    const Painted painted = paintCasualties(widget.casualties());
+    ASSERT_EQ(painted.texts.size(), 2u);
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    for (const PaintRecorder::DrawnText& text : painted.texts) {
+        SCOPED_TRACE(text.text.toStdString());
+        const QRect glyphs = metrics.tightBoundingRect(text.text).translated(text.origin.toPoint());
+        ASSERT_LE(glyphs.bottom() + 2, 59) << "inside the widget";
+        int ink = 0, onBrown = 0;
+        for (int y = glyphs.top() - 1; y <= glyphs.bottom() + 1; ++y)
+            for (int x = glyphs.left() - 2; x <= glyphs.right() + 2; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                onBrown += c == brown;
+                ink += text.pen == QColor(Qt::red) ? (c.red() > 150 && c.green() < 80) : (c.lightness() > 150);
+            }
+        EXPECT_EQ(onBrown, 0);
+        EXPECT_GT(ink, 5);
+        for (const QPoint corner : {glyphs.topLeft() - QPoint(2, 1), glyphs.bottomRight() + QPoint(2, 1)})
+            EXPECT_LT(image.pixelColor(corner).lightness(), 50);
+    }
+}
+
 // The outcome labels follow the sides, the presentation follows goodResult; without a movie
 // resource the movie area stays empty and the music still plays on show.
 TEST(BattleResultDialog, OutcomeAndPresentation)
@@ -113,6 +148,9 @@ TEST(BattleResultDialog, OutcomeAndPresentation)
         };
         const int wins = plays(Preset::Win), losses = plays(Preset::Lose);
         dialog.show();
+        // No text is cut: every label is at least as high as its text asks.
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
         EXPECT_EQ(plays(Preset::Win), wins + (good ? 1 : 0));
         EXPECT_EQ(plays(Preset::Lose), losses + (good ? 0 : 1));
         dialog.hide();

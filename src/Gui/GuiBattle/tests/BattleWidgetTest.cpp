@@ -10,6 +10,8 @@
 #include "HeroInfoWidget.hpp"
 
 #include "BattleViewFixture.hpp"
+#include "FlatButton.hpp"
+#include "PaintRecorder.hpp"
 #include "QtTestUtils.hpp"
 
 #include "RandomGenerator.hpp"
@@ -233,6 +235,53 @@ TEST(BattleWidget, BackgroundHeroPanelsAndMusic)
     emit widget.fieldItem()->heroInfoShow(false, false);
     EXPECT_FALSE(widget.heroInfo(true)->isVisible());
     EXPECT_FALSE(widget.heroInfo(false)->isVisible());
+}
+
+// The view shows the whole field, whatever the screen's size, and the panel's buttons show their
+// texts (there are no pictures) in whole words, or split where a soft hyphen allows it.
+TEST(BattleWidget, TheWholeFieldAndWholeWordsAreShown)
+{
+    WidgetFixture f;
+    f.battle.setStacks(Side::Attacker, {{"sod.unit.pikeman", 10}});
+    f.battle.setStacks(Side::Defender, {{"sod.unit.skeleton", 10}});
+    f.battle.make();
+    BattleWidget& widget = f.makeWidget();
+    widget.show();
+    auto* view = widget.findChild<BattleView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->mapToScene(view->viewport()->rect()).boundingRect().contains(widget.scene()->sceneRect()));
+
+    const QChar soft(0x00AD);
+    int         buttons = 0;
+    for (const FlatButton* button : widget.controlWidget()->findChildren<FlatButton*>()) {
+        const QString text = button->text();
+        if (text.isEmpty())
+            continue;
+        SCOPED_TRACE(text.toStdString());
+        ++buttons;
+        PaintRecorder recorder(button->size());
+        const_cast<FlatButton*>(button)->render(&recorder);
+        // Where the painted lines end in the text without its spaces and soft hyphens, and where
+        // that text may break.
+        QString    bare;
+        QList<int> breaks;
+        for (const QChar c : text) {
+            if (c == ' ' || c == soft)
+                breaks.append(int(bare.size()));
+            else
+                bare += c;
+        }
+        QString painted;
+        for (const PaintRecorder::DrawnText& line : recorder.texts) {
+            if (!painted.isEmpty())
+                EXPECT_TRUE(breaks.contains(int(painted.size()))) << "broken after " << painted.toStdString();
+            for (const QChar c : line.text)
+                if (c != ' ' && c != soft && c != '-')
+                    painted += c;
+        }
+        EXPECT_EQ(painted, bare);
+    }
+    EXPECT_GT(buttons, 5);
 }
 
 namespace {
