@@ -39,7 +39,7 @@ ZRGUIUTILS_EXPORT QPixmap pictureOrName(const QPixmap& picture, const QString& n
 namespace PictureSize {
 inline constexpr QSize portraitLarge{58, 64}; // units and heroes
 inline constexpr QSize heroSmall{48, 32};
-inline constexpr QSize iconSmall{32, 32}; // unit portraits, skill and spell icons
+inline constexpr QSize iconSmall{32, 32}; // unit portraits, skill and spell icons, list rows
 inline constexpr QSize icon{44, 44};      // artifacts, skills, specialities
 inline constexpr QSize statIcon{42, 42};  // primary stats, experience and mana, luck and morale
 }

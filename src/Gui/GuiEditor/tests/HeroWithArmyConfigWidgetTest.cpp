@@ -25,6 +25,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -175,6 +176,20 @@ TEST_F(HeroWithArmyConfigWidgetTest, TheAppearancePageShowsNamedTilesForMissingP
     const QString name = gui->getHero()->getGuiHero()->getName(-1);
     EXPECT_EQ(child<QLabel>("labelPortraitLarge")->pixmap(Qt::ReturnByValue).toImage(),
         pictureOrName(QPixmap(), name, PictureSize::portraitLarge).toImage());
+}
+
+// An artifact without a picture is a named tile as high as the bag's rows, drawn as it is, so its
+// name is neither scaled pixel by pixel nor cut at the row.
+TEST_F(HeroWithArmyConfigWidgetTest, TheBagShowsNamedTilesWithinItsRows)
+{
+    auto*             bag   = child<QTableView>("tableViewBag");
+    const QModelIndex index = bag->model()->index(0, 0);
+    const QImage      tile  = index.data(Qt::DecorationRole).value<QPixmap>().toImage();
+    EXPECT_LE(tile.height(), bag->verticalHeader()->defaultSectionSize());
+    EXPECT_EQ(tile.convertToFormat(QImage::Format_RGBA8888),
+        pictureOrName(QPixmap(), index.data(Qt::DisplayRole).toString(), PictureSize::iconSmall)
+            .toImage()
+            .convertToFormat(QImage::Format_RGBA8888));
 }
 
 TEST_F(HeroWithArmyConfigWidgetTest, EachRealEditEmitsOnce)
