@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -15,6 +16,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace Zarovia::Gui {
@@ -45,6 +47,18 @@ QLabel* label(const char* name, const char* source)
 QCheckBox* checkBox(const char* name, const char* source)
 {
     return named(new QCheckBox(text(source)), name);
+}
+
+// A field that keeps its size hint is widened until its text and every list it offers show whole.
+void widenToShow(QLineEdit* edit, const QStringList& offered)
+{
+    const QFontMetrics metrics(edit->font());
+    int                widest = metrics.horizontalAdvance(edit->text());
+    for (const QString& item : offered)
+        widest = std::max(widest, metrics.horizontalAdvance(item));
+    // The size hint holds 17 "x" and the cursor; the field grows by what the text needs beyond that.
+    const int room = 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    edit->setMinimumWidth(edit->sizeHint().width() + std::max(0, widest + 2 - room));
 }
 
 }
@@ -236,8 +250,10 @@ SettingsWidget::SettingsWidget(QSettings& store, IAppSettings::AllSettings& data
         bind(data.ui.clampAbsMoraleLuck, ui.checkBoxClampRng),
     };
 
-    ui.gameDatabaseList->setCompleter(new QCompleter(QStringList{"hota_base", "sod_base"}, this));
-    ui.resourcesList->setCompleter(new QCompleter(QStringList{"sod_res,hd_res,hota_res", "hota_res,sod_res,hd_res"}, this));
+    const QStringList databases{"hota_base", "sod_base"};
+    const QStringList resources{"sod_res,hd_res,hota_res", "hota_res,sod_res,hd_res"};
+    ui.gameDatabaseList->setCompleter(new QCompleter(databases, this));
+    ui.resourcesList->setCompleter(new QCompleter(resources, this));
 
     connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -262,6 +278,8 @@ SettingsWidget::SettingsWidget(QSettings& store, IAppSettings::AllSettings& data
             case Binding::LineEdit: binding.lineEdit->setText(*binding.stringValue); break;
         }
     }
+    widenToShow(ui.gameDatabaseList, databases);
+    widenToShow(ui.resourcesList, resources);
 }
 
 SettingsWidget::~SettingsWidget() = default;

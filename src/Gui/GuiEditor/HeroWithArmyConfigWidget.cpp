@@ -12,6 +12,7 @@
 #include "HeroParameterWidget.hpp"
 #include "LibraryMetaTypes.hpp"
 #include "LibraryModelsProvider.hpp"
+#include "PixmapFit.hpp"
 #include "RecordListModels.hpp"
 #include "ResizeableComboBox.hpp"
 
@@ -26,6 +27,8 @@
 #include "Rules/AdventureHero.hpp"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
@@ -38,6 +41,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -79,6 +84,22 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int minimum, int maximum)
     auto* result = named(new QSpinBox(parent), name);
     result->setRange(minimum, maximum);
     return result;
+}
+
+// A button whose text is wider than its maximum width allows gets the largest font, narrowed
+// before it shrinks, that holds the text on one line inside the style's frame.
+void fitTextToMaximumWidth(QPushButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text          = button->text();
+    option.rect          = QRect(0, 0, button->maximumWidth(), button->sizeHint().height());
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).adjusted(2, 0, -2, 0);
+    if (button->fontMetrics().horizontalAdvance(button->text()) <= contents.width())
+        return;
+    if (const auto font =
+            fontForWholeWords(button->font(), contents.size(), button->text(), QFontInfo(button->font()).pixelSize(), false))
+        button->setFont(*font);
 }
 
 // Artifact class values of the treasure-class buttons after "Any" (the class bm has none), and the
@@ -149,6 +170,7 @@ struct HeroWithArmyConfigWidget::Ui {
         for (const auto& [name, source] : buttons) {
             QPushButton* filter = button(page, name, source, true);
             filter->setMaximumWidth(widths[std::min<int>(i, int(widths.size()) - 1)]);
+            fitTextToMaximumWidth(filter);
             grid->addWidget(filter, row + (i < firstRowCount ? 0 : 1), 1 + (i < firstRowCount ? i : i - firstRowCount));
             result.append(filter);
             ++i;
@@ -512,10 +534,11 @@ void HeroWithArmyConfigWidget::displayHeroAppearence()
     const GuiHero* hero = m_hero->getGuiHero();
     if (!hero)
         return;
-    ui.lineEditCustomName->setText(hero->getName(-1));
-    ui.labelPortraitLarge->setPixmap(hero->getPortraitLarge());
-    ui.labelPortraitSmall->setPixmap(hero->getPortraitSmall());
-    ui.labelSpecialityIcon->setPixmap(hero->getSpecIcon());
+    const QString name = hero->getName(-1);
+    ui.lineEditCustomName->setText(name);
+    ui.labelPortraitLarge->setPixmap(pictureOrName(hero->getPortraitLarge(), name, PictureSize::portraitLarge));
+    ui.labelPortraitSmall->setPixmap(pictureOrName(hero->getPortraitSmall(), name, PictureSize::heroSmall));
+    ui.labelSpecialityIcon->setPixmap(pictureOrName(hero->getSpecIcon(), hero->getSpecName(), PictureSize::icon));
     ui.labelSpecialityText->setText(hero->getSpecName());
     QComboBox* combo = ui.comboBoxHeroIdentity;
     for (int row = 0; row < combo->count(); ++row) {

@@ -59,15 +59,13 @@ LibraryModelsProvider::LibraryModelsProvider(const Core::IGameDatabase* database
     fill(m_units, database->units());
 
     // The only pictures loaded now; the small ones are ready for painting. A missing icon is a tile
-    // with the resource's name.
+    // with the resource's name, drawn in each size (a reduced tile would lose its frame and letters).
     for (const Core::LibraryResource* resource : database->resources()->records()) {
-        const QString name = localizedText(resource->pres.name, resource->untranslatedName, resource->id);
-        const QPixmap icon =
-            pictureOrName(graphicsLibrary->getPixmapByKey(graphicsLibrary->splitKeyFromString(resource->pres.icon))->get(), name,
-                PictureSize::iconSmall);
-        const QString id = QString::fromStdString(resource->id);
-        m_ui->resourceIcons.insert(id, icon);
-        m_ui->resourceIconsSmall.insert(id, fitPixmap(icon, QSize(24, 24), false));
+        const QString name    = localizedText(resource->pres.name, resource->untranslatedName, resource->id);
+        const QPixmap picture = graphicsLibrary->getPixmapByKey(graphicsLibrary->splitKeyFromString(resource->pres.icon))->get();
+        const QString id      = QString::fromStdString(resource->id);
+        m_ui->resourceIcons.insert(id, pictureOrName(picture, name, PictureSize::iconSmall));
+        m_ui->resourceIconsSmall.insert(id, pictureOrName(fitPixmap(picture, QSize(24, 24), false), name, QSize(24, 24)));
     }
 }
 

@@ -139,7 +139,12 @@ ArtifactsModel::~ArtifactsModel() = default;
 
 QVariant ArtifactsModel::data(const QModelIndex& index, int role) const
 {
-    if (isIconRole(role) || isLargeIconRole(role))
+    // A missing picture in a list is a tile as high as a list row.
+    if (isIconRole(role))
+        return wrapperValue(index, [](const GuiArtifact& artifact) {
+            return pictureOrName(artifact.getIconStash(), artifact.getName(), PictureSize::iconSmall);
+        });
+    if (isLargeIconRole(role))
         return wrapperValue(index, [](const GuiArtifact& artifact) {
             return pictureOrName(artifact.getIconStash(), artifact.getName(), PictureSize::icon);
         });

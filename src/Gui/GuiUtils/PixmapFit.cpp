@@ -21,26 +21,48 @@ QPixmap fitPixmap(const QPixmap& pixmap, QSize size, bool pixelated)
     return QPixmap::fromImage(pixmap.toImage().scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
-void drawFittedText(QPainter& painter, const QRect& area, const QString& text, int maxPixels, int wordPixels)
+namespace {
+
+constexpr int s_smallestPixels = 6;
+
+bool textFits(const QFont& font, QSize area, const QString& text, int flags)
 {
-    QFont      font   = painter.font();
-    int        flags  = Qt::AlignCenter | Qt::TextWordWrap;
-    int        pixels = maxPixels;
-    const auto fits   = [&] {
-        font.setPixelSize(pixels);
-        const QRect needed = QFontMetrics(font).boundingRect(area, flags, text);
-        return needed.width() <= area.width() && needed.height() <= area.height();
-    };
-    while (pixels > wordPixels && !fits())
-        --pixels;
-    if (!fits()) {
-        flags = Qt::AlignCenter | Qt::TextWrapAnywhere;
-        for (pixels = maxPixels; pixels > 7 && !fits();)
-            --pixels;
+    const QRect needed = QFontMetrics(font).boundingRect(QRect(QPoint(0, 0), area), flags, text);
+    return needed.width() <= area.width() && needed.height() <= area.height();
+}
+
+}
+
+std::optional<QFont> fontForWholeWords(const QFont& font, QSize area, const QString& text, int maxPixels, bool wrap)
+{
+    const int flags = Qt::AlignCenter | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    QFont     candidate(font);
+    for (int pixels = maxPixels; pixels >= s_smallestPixels; --pixels) {
+        candidate.setPixelSize(pixels);
+        for (const int stretch : {100, 87, 75}) {
+            candidate.setStretch(stretch);
+            if (textFits(candidate, area, text, flags))
+                return candidate;
+        }
     }
-    font.setPixelSize(pixels);
+    return std::nullopt;
+}
+
+void drawFittedText(QPainter& painter, const QRect& area, const QString& text, int maxPixels)
+{
+    int                  flags = Qt::AlignCenter | Qt::TextWordWrap;
+    std::optional<QFont> font  = fontForWholeWords(painter.font(), area.size(), text, maxPixels, true);
+    if (!font) {
+        flags = Qt::AlignCenter | Qt::TextWrapAnywhere;
+        font  = painter.font();
+        for (int pixels = maxPixels;; --pixels) {
+            font->setPixelSize(pixels);
+            if (pixels <= s_smallestPixels || textFits(*font, area.size(), text, flags))
+                break;
+        }
+    }
     painter.save();
-    painter.setFont(font);
+    painter.setFont(*font);
     painter.setClipRect(area, Qt::IntersectClip);
     painter.drawText(area, flags, text);
     painter.restore();

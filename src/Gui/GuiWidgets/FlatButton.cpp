@@ -144,8 +144,7 @@ void FlatButton::paintTextFace(QPainter& painter, const QRect& area, bool down) 
     const QRect textArea = area.adjusted(2, 2, -2, -2).translated(down ? 1 : 0, down ? 1 : 0);
     painter.setFont(font());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    // A word that needs a font below 9 pixels is broken rather than shrunk further.
-    drawFittedText(painter, textArea, text(), QFontInfo(font()).pixelSize(), 9);
+    drawFittedText(painter, textArea, text(), QFontInfo(font()).pixelSize());
     painter.restore();
 }
 

@@ -73,10 +73,12 @@ FlatButton* makeButton(const char* name, QWidget* parent, QSize size)
     return button;
 }
 
-QLabel* makeLabel(const char* name, QWidget* parent, QSize minimum)
+// A label of the form; an invalid minimum size leaves the label's own.
+QLabel* makeLabel(const char* name, QWidget* parent, QSize minimum = QSize())
 {
     auto* label = named<QLabel>(name, parent);
-    label->setMinimumSize(minimum);
+    if (minimum.isValid())
+        label->setMinimumSize(minimum);
     return label;
 }
 
@@ -193,7 +195,7 @@ void HeroMainDialog::Ui::setupUi(HeroMainDialog* dialog, const LibraryModelsProv
     horizontalLayout6->addWidget(labelExperienceIcon);
     auto* verticalLayout6 = makeLayout<QVBoxLayout>("verticalLayout_6", 0, QMargins(-1, -1, -1, -1));
     horizontalLayout6->addLayout(verticalLayout6);
-    labelExperienceValue = makeLabel("labelExperienceValue", pageStatsIcons, QSize());
+    labelExperienceValue = makeLabel("labelExperienceValue", pageStatsIcons);
     labelExperienceValue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     verticalLayout6->addWidget(labelExperienceValue);
     horizontalLayout6->addItem(new QSpacerItem(5, 5, QSizePolicy::Fixed, QSizePolicy::Minimum));
@@ -201,7 +203,7 @@ void HeroMainDialog::Ui::setupUi(HeroMainDialog* dialog, const LibraryModelsProv
     horizontalLayout6->addWidget(labelManaIcon);
     auto* verticalLayout7 = makeLayout<QVBoxLayout>("verticalLayout_7", -1, QMargins(-1, -1, -1, -1));
     horizontalLayout6->addLayout(verticalLayout7);
-    labelManaValue = makeLabel("labelManaValue", pageStatsIcons, QSize());
+    labelManaValue = makeLabel("labelManaValue", pageStatsIcons);
     labelManaValue->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     verticalLayout7->addWidget(labelManaValue);
 
@@ -460,8 +462,10 @@ void HeroMainDialog::updateHeroAppearence()
     using Type                                     = Core::HeroPrimaryParamType;
     const UiCommonModel::PrimaryStat experienceRow = common->primaryStats.value(Type::Experience);
     const UiCommonModel::PrimaryStat manaRow       = common->primaryStats.value(Type::Mana);
-    ui.labelExperienceIcon->setPixmap(experienceRow.iconMedium ? experienceRow.iconMedium->get() : QPixmap());
-    ui.labelManaIcon->setPixmap(manaRow.iconMedium ? manaRow.iconMedium->get() : QPixmap());
+    ui.labelExperienceIcon->setPixmap(pictureOrName(
+        experienceRow.iconMedium ? experienceRow.iconMedium->get() : QPixmap(), experienceRow.name, PictureSize::statIcon));
+    ui.labelManaIcon->setPixmap(
+        pictureOrName(manaRow.iconMedium ? manaRow.iconMedium->get() : QPixmap(), manaRow.name, PictureSize::statIcon));
 
     ui.labelExperienceValue->setText(captionTextTemplate.arg(experienceRow.name, FormatUtils::formatLargeInt(hero.experience)));
     ui.labelExperienceValue->setProperty("popupDescr",

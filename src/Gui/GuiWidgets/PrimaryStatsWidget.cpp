@@ -4,6 +4,7 @@
 #include "DialogUtils.hpp"
 #include "HoverHelper.hpp"
 #include "LibraryModelsProvider.hpp"
+#include "PixmapFit.hpp"
 #include "UiCommonModel.hpp"
 
 #include "Values/HeroPrimaryParams.hpp"
@@ -64,7 +65,7 @@ PrimaryStatsWidget::PrimaryStatsWidget(const LibraryModelsProvider* provider, QW
         name->setText(stat.name);
         name->setProperty("popupPixmap", stat.iconLarge->get());
         name->setProperty("popupDescr", stat.descr);
-        setLabelPixmap(icon, stat.iconMedium->get());
+        setLabelPixmap(icon, pictureOrName(stat.iconMedium->get(), stat.name, PictureSize::statIcon));
     }
 
     auto* layout = new QVBoxLayout(this);

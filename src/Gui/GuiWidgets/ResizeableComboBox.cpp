@@ -1,9 +1,14 @@
 #include "ResizeableComboBox.hpp"
 
+#include "PixmapFit.hpp"
+
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyleOptionComboBox>
+#include <QtWidgets/QStylePainter>
 #include <QtWidgets/QTreeView>
 
 #include <algorithm>
@@ -33,6 +38,37 @@ void ResizeableComboBox::showPopup()
 {
     view()->setMinimumWidth(calculateMaxModelWidth() + 30 + iconSize().width());
     QComboBox::showPopup();
+}
+
+QFont ResizeableComboBox::currentTextFont() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (!option.currentIcon.isNull())
+        field.setLeft(field.left() + option.iconSize.width() + 4);
+    // The label is drawn a pixel inside the field on either side.
+    const QSize room(field.width() - 2, field.height());
+    if (option.currentText.isEmpty() || fontMetrics().horizontalAdvance(option.currentText) <= room.width())
+        return font();
+    return fontForWholeWords(font(), room, option.currentText, QFontInfo(font()).pixelSize(), false).value_or(font());
+}
+
+void ResizeableComboBox::paintEvent(QPaintEvent* event)
+{
+    const QFont textFont = currentTextFont();
+    if (isEditable() || textFont == font()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    // As the base class paints, with the label in its own font.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.setFont(textFont);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 TreeComboBox::TreeComboBox(QWidget* parent)

@@ -8,7 +8,8 @@ class QTreeView;
 
 namespace Zarovia::Gui {
 
-// A combo box whose popup list is always wide enough for its widest item.
+// A combo box whose popup list is always wide enough for its widest item. A current text wider than
+// the box is drawn narrowed or smaller, so that it shows whole.
 class ZRGUIWIDGETS_EXPORT ResizeableComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -19,6 +20,13 @@ public:
     int calculateMaxModelWidth() const;
 
     void showPopup() override;
+
+    // The font of the current text: the box's own where the text fits the field beside the icon,
+    // else the largest narrower or smaller one in which it fits whole.
+    QFont currentTextFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The same for a tree model, shown in a tree view. Opening the popup shows the whole tree;

@@ -3,6 +3,7 @@
 #include "DialogUtils.hpp"
 #include "IAppSettings.hpp"
 #include "LibraryModelsProvider.hpp"
+#include "PixmapFit.hpp"
 #include "UiCommonModel.hpp"
 
 #include <QtGui/QFontMetrics>
@@ -16,9 +17,6 @@
 namespace Zarovia::Gui {
 
 namespace {
-
-// The canvas for a missing icon, so that the number still shows.
-constexpr QSize s_missingIconSize(42, 42);
 
 IAppSettings::UI uiSettings(const LibraryModelsProvider* provider)
 {
@@ -41,24 +39,30 @@ void RngLabel::setValue(int value)
     m_value                                = value;
     const int                      clamped = std::clamp(value, -3, 3);
     const UiCommonModel::RngIcons& icons   = m_isLuck ? m_ui->luckIcons : m_ui->moraleIcons;
-    const QPixmap                  icon    = icons.medium.value(clamped)->get();
+    const QPixmap                  picture = icons.medium.value(clamped)->get();
     setProperty("popupPixmap", icons.large.value(clamped)->get());
 
-    const QString text = valueText(value, m_clampAbs);
+    // A missing icon is a tile with the label's name, and the number, which the icon would have
+    // shown by its picture, is drawn whatever the setting, at the tile's right.
+    const QPixmap icon =
+        pictureOrName(picture, m_isLuck ? LuckLabel::tr("Luck") : MoraleLabel::tr("Morale"), PictureSize::statIcon);
+    const bool    drawNumber = m_displayAbs || picture.isNull();
+    const QString text       = valueText(value, m_clampAbs);
+    QFont         font;
+    font.setPointSize(11);
+    const QFontMetrics metrics(font);
+    const int          w     = metrics.horizontalAdvance(text);
+    const int          h     = metrics.height();
+    const int          extra = picture.isNull() ? std::max(20, w + 4) : 20;
 
-    const QSize canvas = icon.isNull() ? s_missingIconSize : icon.size();
-    QImage      image(canvas.width() + 20, canvas.height(), QImage::Format_RGBA8888);
+    QImage image(icon.width() + extra, icon.height(), QImage::Format_RGBA8888);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.drawPixmap(0, 0, icon);
-    if (m_displayAbs) {
-        QFont font = painter.font();
-        font.setPointSize(11);
+    if (drawNumber) {
+        const int    x = picture.isNull() ? icon.width() + (extra - w) / 2 : image.width() - w - 6;
+        const QPoint origin(x, (h + image.height()) / 2 - 5);
         painter.setFont(font);
-        const QFontMetrics metrics(font);
-        const int          w = metrics.horizontalAdvance(text);
-        const int          h = metrics.height();
-        const QPoint       origin(image.width() - w - 6, (h + image.height()) / 2 - 5);
 
         QPainterPath path;
         path.addText(origin, font, text);

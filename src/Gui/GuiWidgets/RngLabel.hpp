@@ -23,7 +23,8 @@ public:
     RngLabel(const LibraryModelsProvider* provider, QWidget* parent);
     ~RngLabel() override;
 
-    // The icon of the value clamped to -3 ... 3, with the number at its right end.
+    // The icon of the value clamped to -3 ... 3, with the number at its right end. A missing icon
+    // is a tile naming luck or morale, and then the number is drawn whatever the setting.
     void setValue(int value);
     int  value() const { return m_value; }
 

@@ -5,6 +5,11 @@
 #include "PropertyTree.hpp"
 
 #include <QtCore/QLocale>
+#include <QtCore/QStringListModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCompleter>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -198,6 +203,31 @@ TEST(SettingsWidget, CancelKeepsTheDataAndTheTabIndexPersists)
         dialog->close();
     });
     EXPECT_EQ(settings.settingsStore().value("SettingsWidget/tabIndex").toInt(), 3);
+}
+
+// The load-order fields keep their size hint, which holds their value and every list they offer.
+TEST(SettingsWidget, TheLoadOrderFieldsShowTheirValueAndTheOfferedListsWhole)
+{
+    GuiAppFixture fixture;
+    fixture.writeIni({{"global/resourcesList", "hota_res,sod_res,hd_res,user_res"}});
+    IAppSettings& settings = *fixture.start({}).getAppSettings();
+    runSettingsDialog(settings, [](QDialog* dialog) {
+        child<QTabWidget>(dialog, "tabWidget")->setCurrentIndex(2);
+        QApplication::processEvents();
+        for (const char* name : {"gameDatabaseList", "resourcesList"}) {
+            auto*             edit = child<QLineEdit>(dialog, name);
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+            const int   room     = contents.width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+            QStringList texts    = qobject_cast<QStringListModel*>(edit->completer()->model())->stringList();
+            texts << edit->text();
+            for (const QString& text : texts)
+                EXPECT_LE(edit->fontMetrics().horizontalAdvance(text), room) << name << " " << text.toStdString();
+        }
+        EXPECT_EQ(child<QLineEdit>(dialog, "resourcesList")->text(), "hota_res,sod_res,hd_res,user_res");
+        dialog->reject();
+    });
 }
 
 TEST(SettingsWidget, SlidersMoveInStepsOfFive)

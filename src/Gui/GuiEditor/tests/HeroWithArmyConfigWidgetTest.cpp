@@ -6,7 +6,9 @@
 #include "EstimatedArmy.hpp"
 #include "GuiAdventureArmy.hpp"
 #include "LibraryMetaTypes.hpp"
+#include "GuiHero.hpp"
 #include "LibraryModelsProvider.hpp"
+#include "PixmapFit.hpp"
 #include "ProviderTestServices.hpp"
 #include "RecordListModels.hpp"
 #include "ResizeableComboBox.hpp"
@@ -21,12 +23,17 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QTableView>
 
 #include <gtest/gtest.h>
@@ -129,6 +136,60 @@ TEST_F(HeroWithArmyConfigWidgetTest, FormStartsOnTheArmyPageWithTheHeroShown)
     EXPECT_FALSE(child<QLineEdit>("lineEditCustomName")->text().isEmpty());
     EXPECT_EQ(child<QTableView>("tableViewWearing")->model(), gui->getHero()->getWearingEditModel());
     EXPECT_EQ(child<QListView>("listViewSpells")->model(), gui->getHero()->getSpellbookEditModel());
+}
+
+// The filter buttons keep the form's maximum widths; a text wider than that gets a narrower or
+// smaller font, so that it shows whole inside the button's frame.
+TEST_F(HeroWithArmyConfigWidgetTest, TheFilterButtonsShowTheirTextsWithinTheirWidths)
+{
+    const std::pair<const char*, int> buttons[] = {{"pushButtonTSAny", 60}, {"pushButtonTSTreasure", 90},
+        {"pushButtonTSMinor", 50}, {"pushButtonTSMajor", 50}, {"pushButtonTSRelic", 50}, {"pushButtonTSUnique", 50},
+        {"pushButtonTSComplex", 50}, {"pushButtonTSScroll", 50}, {"pushButtonTSSpecial", 50}, {"pushButtonOCAny", 50},
+        {"pushButtonOCStats", 50}, {"pushButtonOCSkills", 50}, {"pushButtonOCMagic", 50}, {"pushButtonOCIncome", 50},
+        {"pushButtonOCMisc", 50}};
+    click("pushButtonSelectArtifactsBag");
+    widget.resize(widget.sizeHint());
+    widget.show();
+    QApplication::processEvents();
+    for (const auto& [name, width] : buttons) {
+        auto* button = child<QPushButton>(name);
+        EXPECT_EQ(button->maximumWidth(), width) << name;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), contents.width()) << name;
+    }
+    // Only a text that needs it is fitted.
+    EXPECT_EQ(child<QPushButton>("pushButtonTSAny")->font(), widget.font());
+}
+
+// Without imported pictures the portraits and the speciality are tiles with the hero's and the
+// speciality's names, in the pictures' sizes.
+TEST_F(HeroWithArmyConfigWidgetTest, TheAppearancePageShowsNamedTilesForMissingPortraits)
+{
+    const std::pair<const char*, QSize> labels[] = {
+        {"labelPortraitLarge", {58, 64}}, {"labelPortraitSmall", {48, 32}}, {"labelSpecialityIcon", {44, 44}}};
+    for (const auto& [name, size] : labels) {
+        const QPixmap tile = child<QLabel>(name)->pixmap(Qt::ReturnByValue);
+        EXPECT_EQ(tile.size(), size) << name;
+    }
+    const QString name = gui->getHero()->getGuiHero()->getName(-1);
+    EXPECT_EQ(child<QLabel>("labelPortraitLarge")->pixmap(Qt::ReturnByValue).toImage(),
+        pictureOrName(QPixmap(), name, PictureSize::portraitLarge).toImage());
+}
+
+// An artifact without a picture is a named tile as high as the bag's rows, drawn as it is, so its
+// name is neither scaled pixel by pixel nor cut at the row.
+TEST_F(HeroWithArmyConfigWidgetTest, TheBagShowsNamedTilesWithinItsRows)
+{
+    auto*             bag   = child<QTableView>("tableViewBag");
+    const QModelIndex index = bag->model()->index(0, 0);
+    const QImage      tile  = index.data(Qt::DecorationRole).value<QPixmap>().toImage();
+    EXPECT_LE(tile.height(), bag->verticalHeader()->defaultSectionSize());
+    EXPECT_EQ(tile.convertToFormat(QImage::Format_RGBA8888),
+        pictureOrName(QPixmap(), index.data(Qt::DisplayRole).toString(), PictureSize::iconSmall)
+            .toImage()
+            .convertToFormat(QImage::Format_RGBA8888));
 }
 
 TEST_F(HeroWithArmyConfigWidgetTest, EachRealEditEmitsOnce)

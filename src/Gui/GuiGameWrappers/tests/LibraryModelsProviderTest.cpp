@@ -1,4 +1,5 @@
 #include "LibraryModelsProvider.hpp"
+#include "PixmapFit.hpp"
 #include "RecordListModels.hpp"
 #include "UiCommonModel.hpp"
 
@@ -88,8 +89,9 @@ TEST(LibraryModelsProvider, ResourceIconsAreLoadedAndFittedInto24)
     for (const auto& [id, icon] : std::initializer_list<std::pair<const char*, const char*>>{
              {"gold", "icon32"}, {"wood", "icon48x24"}, {"ore", "icon16"}, {"gems", "sheet:2:1"}, {"mercury", "absent"}}) {
         resources.emplace_back();
-        resources.back().id        = id;
-        resources.back().pres.icon = icon;
+        resources.back().id               = id;
+        resources.back().pres.icon        = icon;
+        resources.back().untranslatedName = id;
     }
     Testing::FakeGameDatabase database;
     for (const auto& resource : resources)
@@ -116,9 +118,9 @@ TEST(LibraryModelsProvider, ResourceIconsAreLoadedAndFittedInto24)
         EXPECT_EQ(ui.resourceIcons[c.id].size(), c.full) << c.id.toStdString();
         EXPECT_EQ(ui.resourceIconsSmall[c.id].size(), c.small) << c.id.toStdString();
     }
-    // A missing picture is a tile naming the resource, the small one fitted like the pictures.
+    // A missing picture is a tile naming the resource, the small one drawn in its own size.
     EXPECT_EQ(ui.resourceIcons.value("mercury").size(), QSize(32, 32));
-    EXPECT_EQ(ui.resourceIconsSmall.value("mercury").size(), QSize(24, 24));
+    EXPECT_EQ(ui.resourceIconsSmall.value("mercury").toImage(), pictureOrName(QPixmap(), "mercury", {24, 24}).toImage());
     EXPECT_EQ(provider.units()->rowCount(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "PixmapFit.hpp"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 using Zarovia::Gui::fitPixmap;
+using Zarovia::Gui::fontForWholeWords;
 using Zarovia::Gui::pictureOrName;
 using Zarovia::Gui::scalePixmapNearest;
 
@@ -17,6 +19,22 @@ QPixmap filled(int width, int height)
     QImage image(width, height, QImage::Format_RGBA8888);
     image.fill(Qt::red);
     return QPixmap::fromImage(image);
+}
+
+// The runs of rows inside the frame where the tile differs from a tile without a name: one per
+// line of text.
+int textLines(const QImage& tile, const QImage& blank)
+{
+    int  lines  = 0;
+    bool inLine = false;
+    for (int y = 1; y + 1 < tile.height(); ++y) {
+        bool ink = false;
+        for (int x = 1; x + 1 < tile.width() && !ink; ++x)
+            ink = tile.pixel(x, y) != blank.pixel(x, y);
+        lines += ink && !inLine ? 1 : 0;
+        inLine = ink;
+    }
+    return lines;
 }
 
 }
@@ -83,4 +101,62 @@ TEST(PixmapFit, AMissingPictureIsATileNamingIt)
         EXPECT_GE(left, 2) << name;
         EXPECT_LE(right, 29) << name;
     }
+}
+
+// A name is broken inside a word only where no smaller or narrower font holds its words whole.
+TEST(PixmapFit, ATileKeepsItsWordsWholeWhereAnyFontFitsThem)
+{
+    struct Case {
+        const char* name;
+        QSize       size;
+        int         lines;
+    };
+    const Case cases[] = {
+        {"Oceanid", {32, 32}, 1},
+        {"Pikeman", {32, 32}, 1},
+        {"Mercury", {32, 32}, 1},
+        {"Intelligence", {42, 42}, 1},
+        {"Sea Serpent", {32, 32}, 2},
+    };
+    for (const Case& c : cases) {
+        const QImage tile  = pictureOrName(QPixmap(), c.name, c.size).toImage();
+        const QImage blank = pictureOrName(QPixmap(), " ", c.size).toImage();
+        EXPECT_EQ(textLines(tile, blank), c.lines) << c.name;
+    }
+
+    // Where no whole-word font fits, the name is broken and still drawn inside the tile.
+    EXPECT_FALSE(fontForWholeWords(QFont(), {20, 20}, "Olgoi-Khorkhoi", 10, true));
+    const QImage broken = pictureOrName(QPixmap(), "Olgoi-Khorkhoi", {20, 20}).toImage();
+    EXPECT_GE(textLines(broken, pictureOrName(QPixmap(), " ", {20, 20}).toImage()), 2);
+}
+
+TEST(PixmapFit, AWholeWordFontIsTheLargestThatFitsNarrowedBeforeItShrinks)
+{
+    struct Case {
+        const char* text;
+        QSize       area;
+        bool        wrap;
+        int         minimumPixels; // a font at least this large fits the text whole
+    };
+    const Case cases[] = {
+        {"Complex", {46, 24}, false, 12},
+        {"Income", {46, 24}, false, 12},
+        {"Resource files load order", {60, 60}, true, 9},
+    };
+    QFont base;
+    base.setPixelSize(17);
+    for (const Case& c : cases) {
+        const auto font = fontForWholeWords(base, c.area, c.text, 17, c.wrap);
+        ASSERT_TRUE(font) << c.text;
+        EXPECT_GE(font->pixelSize(), c.minimumPixels) << c.text;
+        const int   flags  = Qt::AlignCenter | (c.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+        const QRect needed = QFontMetrics(*font).boundingRect(QRect(QPoint(0, 0), c.area), flags, c.text);
+        EXPECT_LE(needed.width(), c.area.width()) << c.text;
+        EXPECT_LE(needed.height(), c.area.height()) << c.text;
+    }
+    // A text that fits at the size asked for keeps it and its width.
+    const auto any = fontForWholeWords(base, {46, 24}, "Any", 17, false);
+    ASSERT_TRUE(any);
+    EXPECT_EQ(any->pixelSize(), 17);
+    EXPECT_EQ(any->stretch(), 100);
 }

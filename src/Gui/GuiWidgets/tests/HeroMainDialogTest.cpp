@@ -7,6 +7,7 @@
 
 #include "FormatUtils.hpp"
 #include "GuiAdventureHero.hpp"
+#include "PixmapFit.hpp"
 #include "ProviderTestServices.hpp"
 #include "QtTestUtils.hpp"
 #include "ReferenceAdventureControl.hpp"
@@ -113,6 +114,21 @@ TEST_F(HeroMainDialogTest, BindingSetsTheIconsAndTheFormFillsOnRefresh)
     EXPECT_NE(button("pushButtonUseCompactFormation")->isChecked(), button("pushButtonUseDistantFormation")->isChecked());
     EXPECT_FALSE(button("pushButtonTacticsDisable")->isEnabled());
     EXPECT_FALSE(button("pushButtonSplit")->isEnabled());
+}
+
+TEST_F(HeroMainDialogTest, BuildsWithoutQtWarningsAndNamesItsMissingIcons)
+{
+    Testing::QtMessageCapture messages;
+    HeroMainDialog            opened(services.get(), nullptr);
+    opened.setSource(&army.gui, &army.control, &army.control);
+    opened.refresh();
+    EXPECT_EQ(messages.messages(), QStringList());
+
+    // The pack has no stat icons: experience and mana are tiles of the icon's size.
+    for (const char* name : {"labelExperienceIcon", "labelManaIcon"}) {
+        const QPixmap tile = opened.findChild<QLabel*>(name)->pixmap(Qt::ReturnByValue);
+        EXPECT_EQ(tile.size(), PictureSize::statIcon) << name;
+    }
 }
 
 TEST_F(HeroMainDialogTest, TheInformationButtonTogglesTheParameterPage)

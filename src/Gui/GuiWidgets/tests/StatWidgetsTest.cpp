@@ -10,6 +10,7 @@
 #include "GuiAdventureArmy.hpp"
 #include "GuiAdventureHero.hpp"
 #include "GuiSkill.hpp"
+#include "PixmapFit.hpp"
 #include "ProviderTestServices.hpp"
 #include "QtTestUtils.hpp"
 #include "RecordListModels.hpp"
@@ -174,19 +175,43 @@ TEST_F(StatWidgetsTest, TheClampedNumberIsTheNumberOfTheClampedValue)
     EXPECT_GT(differingPixels(unclamped, three), 10);
 }
 
-TEST_F(StatWidgetsTest, WithoutPicturesTheNumberStillShows)
+// A missing icon is a tile with the name of what it shows; the luck and morale figures are drawn on
+// it whether or not the setting asks for them, since the tile cannot show the value as the icon does.
+TEST_F(StatWidgetsTest, WithoutPicturesTheIconsAreNamedTilesAndTheNumberStillShows)
 {
     Testing::ProviderTestServices bare; // no sprites at all
-    LuckLabel                     label(bare.get(), nullptr);
-    label.setValue(-1);
-    const QImage image = label.pixmap(Qt::ReturnByValue).toImage();
-    EXPECT_EQ(image.size(), QSize(62, 42));
-    bool white = false;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            white = white || image.pixelColor(x, y) == Qt::white;
-    EXPECT_TRUE(white);
-    EXPECT_TRUE(label.property("popupPixmap").value<QPixmap>().isNull());
+    const QImage                  blank = pictureOrName(QPixmap(), " ", PictureSize::statIcon).toImage();
+    for (const bool displayAbs : {true, false}) {
+        SCOPED_TRACE(displayAbs);
+        bare.services.settings.m_data.ui.displayAbsMoraleLuck = displayAbs;
+        LuckLabel                               luck(bare.get(), nullptr);
+        MoraleLabel                             morale(bare.get(), nullptr);
+        const std::pair<RngLabel*, const char*> labels[] = {{&luck, "Luck"}, {&morale, "Morale"}};
+        for (const auto& [label, name] : labels) {
+            label->setValue(-1);
+            const QImage image = label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGBA8888);
+            ASSERT_EQ(image.size(), QSize(62, 42));
+            // The tile names it, and the number stands beside it.
+            EXPECT_EQ(image.copy(0, 0, 42, 42),
+                pictureOrName(QPixmap(), name, PictureSize::statIcon).toImage().convertToFormat(QImage::Format_RGBA8888));
+            bool white = false;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 42; x < image.width(); ++x)
+                    white = white || image.pixelColor(x, y) == Qt::white;
+            EXPECT_TRUE(white);
+            EXPECT_TRUE(label->property("popupPixmap").value<QPixmap>().isNull());
+        }
+    }
+
+    PrimaryStatsWidget               stats(bare.get(), nullptr);
+    const QList<DarkFrameLabelIcon*> icons = Testing::childrenOfType<DarkFrameLabelIcon>(&stats);
+    ASSERT_EQ(icons.size(), 4);
+    for (DarkFrameLabelIcon* icon : icons) {
+        const QImage tile = icon->pixmap(Qt::ReturnByValue).toImage();
+        EXPECT_EQ(tile.size(), PictureSize::statIcon);
+        EXPECT_NE(tile.convertToFormat(blank.format()), blank);
+        EXPECT_EQ(icon->size(), QSize(46, 46));
+    }
 }
 
 TEST_F(StatWidgetsTest, DetailsStartWithTheTitleOfTheValuesSign)

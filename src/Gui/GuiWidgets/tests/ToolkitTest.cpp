@@ -15,6 +15,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -295,6 +297,40 @@ TEST(ResizeableComboBox, ThePopupIsAsWideAsTheWidestItem)
     combo.showPopup();
     EXPECT_EQ(combo.view()->minimumWidth(), widest + 30 + combo.iconSize().width());
     combo.hidePopup();
+}
+
+// A box held narrower than its text, as a form's maximum width does, draws the text narrowed or
+// smaller so that it fits the field; a text that fits keeps the box's font.
+TEST(ResizeableComboBox, ATextWiderThanTheBoxIsFittedToItsField)
+{
+    ResizeableComboBox combo;
+    combo.setMinimumContentsLength(8);
+    combo.addItems({"-- Any faction -- ", "Tower"});
+    QPixmap icon(16, 16);
+    icon.fill(Qt::red);
+    combo.setItemIcon(1, QIcon(icon));
+    combo.setMaximumWidth(120);
+    combo.resize(120, combo.sizeHint().height());
+    for (const int row : {0, 1}) {
+        combo.setCurrentIndex(row);
+        QStyleOptionComboBox option;
+        option.initFrom(&combo);
+        option.editable   = false;
+        const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+        const int   room  = field.width() - 2 - (row == 1 ? combo.iconSize().width() + 4 : 0);
+        const QFont font  = combo.currentTextFont();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(combo.currentText()), room) << row;
+        if (QFontMetrics(combo.font()).horizontalAdvance(combo.currentText()) <= room)
+            EXPECT_EQ(font, combo.font()) << row;
+        else
+            EXPECT_NE(font, combo.font()) << row;
+    }
+    combo.setCurrentIndex(0);
+    EXPECT_NE(combo.currentTextFont(), combo.font()) << "the faction text does not fit 120 pixels at the box's font";
+    // Painting takes the fitted font without a message.
+    Testing::QtMessageCapture messages;
+    EXPECT_FALSE(combo.grab().isNull());
+    EXPECT_EQ(messages.messages(), QStringList());
 }
 
 TEST(TreeComboBox, AChosenNodeRootsTheBoxAtItsParentAndThePopupShowsTheWholeTree)
