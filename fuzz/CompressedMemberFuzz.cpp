@@ -109,12 +109,13 @@ void compareRaw(const std::vector<uint8_t>& member, bool gzip, size_t cap)
 }
 
 // The member walk finds whole members one after another from the first, each where the one
-// before ends, and stops at the end, at bytes that begin no member or at a damaged member.
-void checkWalk(const std::vector<uint8_t>& bytes, bool firstWhole, size_t firstSize)
+// before ends, and stops at the end, at bytes that begin no member or at a damaged member. `read`
+// tells whether the inflate read the first member, `checked` whether it looked at its check.
+void checkWalk(const std::vector<uint8_t>& bytes, bool read, bool checked, size_t firstSize)
 {
-    const Kestrum::GzipMemberWalk walk = Kestrum::walkGzipMembers(bytes.data(), bytes.size(), 0);
-    ZrFuzz::check(
-        firstWhole == (!walk.starts.empty() && walk.starts[0] == 0), "the walk and the inflate disagree on the first member");
+    const Kestrum::GzipMemberWalk walk       = Kestrum::walkGzipMembers(bytes.data(), bytes.size(), 0);
+    const bool                    firstWhole = !walk.starts.empty() && walk.starts[0] == 0;
+    ZrFuzz::check(checked ? firstWhole == read : !firstWhole || read, "the walk and the inflate disagree on the first member");
     if (firstWhole)
         ZrFuzz::check(
             (walk.starts.size() > 1 ? walk.starts[1] : walk.end) == firstSize, "the walk ends the first member elsewhere");
@@ -188,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             "a member zlib reads is not found as a member");
     }
     if (gzip)
-        checkWalk(member, readWithout && !info.m_ignoreDataCheck, consumedWithout);
+        checkWalk(member, readWithout, !info.m_ignoreDataCheck, consumedWithout);
     compareRaw(member, gzip, std::min<size_t>(hint, g_maxOut));
     if (!readWithout)
         return 0;
