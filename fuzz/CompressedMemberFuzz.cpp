@@ -1,7 +1,8 @@
 // Packed members (zlib and gzip): the first four bytes give the size hint, the rest is the member.
 // Whatever the hint, a member zlib reads gives zlib's bytes and member size, a member zlib refuses
 // fails with zlib's error, the member size walk agrees with the inflate, and a gzip member that reads
-// is found by the member test with its header inside it; a member that reads
+// is found by the member test with its header inside it; the walk over gzip members finds the whole
+// ones one after another and says why it stops at a member header; a member that reads
 // packs and reads back to its bytes, in zlib too. libdeflate, asked directly, gives zlib's bytes and
 // end wherever both read the member's raw deflate stream, and refuses only what zlib refuses too,
 // except the reserved codes and incomplete codes that zlib refuses and libdeflate decodes. It reads
@@ -107,6 +108,29 @@ void compareRaw(const std::vector<uint8_t>& member, bool gzip, size_t cap)
     }
 }
 
+// The member walk finds whole members one after another from the first, each where the one
+// before ends, and stops at the end, at bytes that begin no member or at a damaged member. `read`
+// tells whether the inflate read the first member, `checked` whether it looked at its check.
+void checkWalk(const std::vector<uint8_t>& bytes, bool read, bool checked, size_t firstSize)
+{
+    const Kestrum::GzipMemberWalk walk       = Kestrum::walkGzipMembers(bytes.data(), bytes.size(), 0);
+    const bool                    firstWhole = !walk.starts.empty() && walk.starts[0] == 0;
+    ZrFuzz::check(checked ? firstWhole == read : !firstWhole || read, "the walk and the inflate disagree on the first member");
+    if (firstWhole)
+        ZrFuzz::check(
+            (walk.starts.size() > 1 ? walk.starts[1] : walk.end) == firstSize, "the walk ends the first member elsewhere");
+    size_t at = 0;
+    for (const size_t start : walk.starts) {
+        ZrFuzz::check(start == at && start < bytes.size(), "the walk skips bytes");
+        at = start
+            + Kestrum::compressedMemberSize(bytes.data() + start, bytes.size() - start, {Kestrum::CompressionInfo::Type::Gzip});
+    }
+    ZrFuzz::check(at == walk.end && walk.end <= bytes.size(), "the walk ends past its last member");
+    const bool header = walk.end < bytes.size() && Kestrum::isGzipMemberStart(bytes.data() + walk.end, bytes.size() - walk.end);
+    ZrFuzz::check(header == (walk.damaged || !walk.notAMember.empty()), "the walk stops at a member header without saying why");
+    ZrFuzz::check(!(walk.damaged && !walk.notAMember.empty()), "damaged and no member at once");
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -164,6 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZrFuzz::check(Kestrum::isGzipMemberStart(member.data(), member.size()) && header > 0 && header < consumedWithout,
             "a member zlib reads is not found as a member");
     }
+    if (gzip)
+        checkWalk(member, readWithout, !info.m_ignoreDataCheck, consumedWithout);
     compareRaw(member, gzip, std::min<size_t>(hint, g_maxOut));
     if (!readWithout)
         return 0;

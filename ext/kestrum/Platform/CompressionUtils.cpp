@@ -637,4 +637,32 @@ size_t compressedMemberSize(const uint8_t* data, size_t size, CompressionInfo in
     return inflateMember(data, size, nullptr, info, 0);
 }
 
+GzipMemberWalk walkGzipMembers(const uint8_t* data, size_t size, size_t from)
+{
+    GzipMemberWalk walk;
+    walk.end = from;
+    while (walk.end < size && isGzipMemberStart(data + walk.end, size - walk.end)) {
+        const uint8_t* at   = data + walk.end;
+        const size_t   left = size - walk.end;
+        try {
+            const size_t member = compressedMemberSize(at, left, {CompressionInfo::Type::Gzip, 5, false});
+            walk.starts.push_back(walk.end);
+            walk.end += member;
+            continue;
+        } catch (const std::exception& e) {
+            walk.damage = e.what();
+        }
+        // Whole but for its check: damaged. Anything else is no member.
+        try {
+            compressedMemberSize(at, left, {CompressionInfo::Type::Gzip, 5, true});
+            walk.damaged = true;
+        } catch (const std::exception&) {
+            walk.notAMember = std::move(walk.damage);
+            walk.damage.clear();
+        }
+        break;
+    }
+    return walk;
+}
+
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Kestrum {
 
@@ -45,5 +47,19 @@ KESTRUMPLATFORM_EXPORT bool isGzipMemberStart(const uint8_t* data, size_t size);
 // comment and header check value its flags announce; 0 where no member starts or the header runs
 // past `size`.
 KESTRUMPLATFORM_EXPORT size_t gzipHeaderSize(const uint8_t* data, size_t size);
+
+// The gzip members that follow one another in `data` from `from` on (a member's end, or the start
+// of the bytes). Each member found is whole: it inflates to its end and its trailing check holds.
+// The walk stops at the end of the bytes, at bytes that begin no member header, and at bytes that
+// begin one but do not inflate to a whole member: those are bytes after the last member. A member
+// that inflates to its end but fails its check is damaged.
+struct GzipMemberWalk {
+    std::vector<size_t> starts;          // of the whole members found, rising
+    size_t              end = 0;         // where the last of them ends (`from` when none)
+    std::string         notAMember;      // why the bytes from `end` on are no member, where they begin like one
+    bool                damaged = false; // the member at `end` inflates whole but fails its check
+    std::string         damage;          // its inflate error
+};
+KESTRUMPLATFORM_EXPORT GzipMemberWalk walkGzipMembers(const uint8_t* data, size_t size, size_t from);
 
 }

@@ -1,4 +1,6 @@
 #include "InstallFixtures.hpp"
+#include "LegacyMapBytes.hpp"
+#include "Legacy/H3MMapObjects.hpp"
 #include "Legacy/H3CCampaignFixtures.hpp"
 #include "GzipMembers.hpp"
 #include "ToolProcess.hpp"
@@ -816,6 +818,56 @@ TEST(MapConvertTool, RealHotaMapsComeBackThroughTheNativeMap)
             HasSubstr(std::string("Round-trip binary result: ")
                 + (std::string(name).starts_with("dydzio") ? "CONDITIONALLY PASSED" : "PASSED")));
     }
+}
+
+// What a legacy generator's maps hold beyond the plain layout, put on a real map: witch huts with
+// the flags past the skills set, a trailer of 8 bytes that are not zero, a team count its teams do
+// not give, a stored count of 0 where the format gives another, and bytes after the gzip member
+// that begin like one. Both round trips give back what the file holds. A HotA version after the
+// ones read is named.
+TEST(MapConvertTool, WhatAGeneratorsMapHoldsComesBack)
+{
+    TempDir           tmp;
+    const std::string plain = gunzip(readFile(realMap("hota__Gold_Rush.h3m")));
+    Zarovia::H3MMap   map;
+    readLegacyMapBytes(map, std::vector<uint8_t>(plain.begin(), plain.end()));
+    size_t huts = 0;
+    for (const auto& object : map.m_objects) {
+        if (auto* hut = dynamic_cast<Zarovia::MapWitchHut*>(object.m_impl.get())) {
+            hut->m_unusedSkillBits = 0xE0;
+            ++huts;
+        }
+    }
+    ASSERT_GT(huts, 0u);
+    map.m_teamCount = 7;
+    for (size_t i = 0; i < map.m_players.size(); ++i)
+        map.m_players[i].m_team = static_cast<uint8_t>(i);
+    map.m_allowedArtifacts.clear();
+    map.m_missingTrailerBytes         = 116;
+    map.m_trailer                     = {0x4f, 0x28, 0x01, 0x00, 0x7a, 0x50, 0x02, 0x00};
+    const std::vector<uint8_t> record = legacyMapBytes(map);
+    const std::string          junk   = std::string("\x1F\x8B\x08\x08", 4) + "not a member";
+    writeText(tmp / "map.h3m", gzip(std::string(record.begin(), record.end())) + junk);
+
+    const auto json = convertTool(tmp,
+        {"--tasks", "H3MRoundTripJson", "--input-h3m", (tmp / "map.h3m").string(), "--output-h3m", (tmp / "json.h3m").string(),
+            "--dump-uncompressed", "1"});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_TRUE(hasLine(json, "Round-trip binary result: PASSED")) << json.err;
+    const auto native = convertTool(tmp,
+        {"--tasks", "H3MRoundTripZR", "--input-h3m", (tmp / "map.h3m").string(), "--output-zrMap", (tmp / "map.json").string(),
+            "--output-h3m", (tmp / "native.h3m").string(), "--dump-uncompressed", "1", "--dump-json", "1"});
+    EXPECT_EQ(native.exitCode, 0) << native.err;
+    EXPECT_TRUE(hasLine(native, "Round-trip JSON result: PASSED")) << native.err;
+    EXPECT_TRUE(hasLine(native, "Round-trip binary result: PASSED")) << native.err;
+    EXPECT_EQ(gunzip(readFile(tmp / "native.h3m")), std::string(record.begin(), record.end()));
+
+    std::string version8 = plain;
+    version8[4]          = 8;
+    writeText(tmp / "v8.h3m", gzip(version8));
+    const auto refused = convertTool(tmp, {"--tasks", "LoadH3M", "--input-h3m", (tmp / "v8.h3m").string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.out + refused.err, HasSubstr("Unsupported HotA map version:8, the supported versions are 0 to 7"));
 }
 
 TEST(MapRenderTool, RealHotaMapsRender)

@@ -137,6 +137,9 @@ public:
         // The first member of m_data as detectCompression inflated it, for uncompressRaw.
         Kestrum::ByteArrayHolder m_firstMember;
         bool                     m_hasFirstMember = false;
+        // What detectCompression left in the last part that begins like a member but is none; empty
+        // when nothing.
+        std::string m_bytesAfterMembers;
     };
 
     struct FolderList {

@@ -207,16 +207,21 @@ void MapConverter::readBinaryBufferData()
     m_buffer.m_data  = Kestrum::readFileIntoHolder(m_inputFilename);
     m_buffer.m_state = BufferState::Compressed;
     dropFirstMember(m_buffer);
+    m_buffer.m_bytesAfterMembers.clear();
     m_logOutput << m_indent << "Read " << m_buffer.m_data.size() << " bytes from: " << pathToUtf8(m_buffer.m_path) << "\n";
 }
 
 // Members are found by inflating one after another: each ends where its trailer ends, and the
-// next starts there when a member header follows (whatever optional fields its flags announce). Bytes after the last member stay
-// in the last part.
+// next starts there when a member header follows (whatever optional fields its flags announce).
+// Bytes after the last member stay in the last part, also when they begin like a member header
+// but do not inflate to a whole member: a map is one member, a campaign one per part, and what
+// follows them is no part of the file's content. A member that inflates whole but fails its check
+// is damaged.
 void MapConverter::detectCompression()
 {
     m_buffer.m_compressedOffsets.clear();
     m_buffer.m_compressionMethod = CompressionMethod::Undefined;
+    m_buffer.m_bytesAfterMembers.clear();
     dropFirstMember(m_buffer);
     requireState(m_buffer, BufferState::Compressed);
 
@@ -226,24 +231,28 @@ void MapConverter::detectCompression()
         return;
     }
 
-    std::vector<uint64_t> offsets{0};
-    size_t                pos = 0;
-    while (true) {
-        try {
-            // The first member is inflated whole to find its end anyway: its bytes are kept for
-            // uncompressRaw, which unpacks that member.
-            if (pos == 0)
-                pos = Kestrum::uncompressDataBuffer(m_buffer.m_data, m_buffer.m_firstMember, gzipInfo(), gzipSizeHint(data));
-            else
-                pos += Kestrum::compressedMemberSize(data.data() + pos, data.size() - pos, gzipInfo());
-        } catch (const std::exception& e) {
-            throw std::runtime_error(
-                "Damaged gzip member at offset " + std::to_string(pos) + " of " + pathToUtf8(m_buffer.m_path) + ": " + e.what());
-        }
-        if (pos >= data.size() || !hasGzipSignature(data, pos))
-            break;
-        offsets.push_back(pos);
+    const auto damaged = [this](size_t at, const std::string& what) {
+        return std::runtime_error(
+            "Damaged gzip member at offset " + std::to_string(at) + " of " + pathToUtf8(m_buffer.m_path) + ": " + what);
+    };
+    size_t first = 0;
+    try {
+        // The first member is inflated whole to find its end anyway: its bytes are kept for
+        // uncompressRaw, which unpacks that member.
+        first = Kestrum::uncompressDataBuffer(m_buffer.m_data, m_buffer.m_firstMember, gzipInfo(), gzipSizeHint(data));
+    } catch (const std::exception& e) {
+        throw damaged(0, e.what());
     }
+    const Kestrum::GzipMemberWalk walk = Kestrum::walkGzipMembers(data.data(), data.size(), first);
+    if (walk.damaged)
+        throw damaged(walk.end, walk.damage);
+    if (!walk.notAMember.empty()) {
+        m_buffer.m_bytesAfterMembers = "the " + std::to_string(data.size() - walk.end) + " bytes from offset "
+            + std::to_string(walk.end) + " are no whole gzip member (" + walk.notAMember + ")";
+        m_logOutput << m_indent << "Ignored: " << m_buffer.m_bytesAfterMembers << "\n";
+    }
+    std::vector<uint64_t> offsets{0};
+    offsets.insert(offsets.end(), walk.starts.begin(), walk.starts.end());
     offsets.push_back(data.size());
     m_buffer.m_compressedOffsets = std::move(offsets);
     m_buffer.m_compressionMethod = CompressionMethod::Gzip;

@@ -18,7 +18,14 @@ void MapConverter::binaryDeserializeH3C()
     m_campaign.m_scenarios.resize(m_buffer.m_parts.size() - 1);
     for (size_t i = 1; i < m_buffer.m_parts.size(); ++i)
         m_campaign.m_scenarios[i - 1].m_mapData = m_buffer.m_parts[i];
-    readRecordBytes(m_buffer.m_parts[0], [this](Kestrum::ByteOrderDataStream& stream) { m_campaign.readBinary(stream); });
+    try {
+        readRecordBytes(m_buffer.m_parts[0], [this](Kestrum::ByteOrderDataStream& stream) { m_campaign.readBinary(stream); });
+    } catch (const std::runtime_error& e) {
+        // A scenario member cut short or damaged past repair reads as bytes after the last member.
+        if (m_buffer.m_bytesAfterMembers.empty())
+            throw;
+        throw std::runtime_error(std::string(e.what()) + "; " + m_buffer.m_bytesAfterMembers);
+    }
 }
 
 // The header part, then the map part of every scenario that holds a map; m_data holds them one

@@ -97,6 +97,14 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap::Config> {
             Field{"allowedHeroesCount", &T::m_allowedHeroesCount},
             Field{"allowedArtifactsCount", &T::m_allowedArtifactsCount},
             Field{"heroSettingsCount", &T::m_heroSettingsCount},
+            Field{"allowedHeroesUnrecorded", &T::m_allowedHeroesUnrecorded},
+            Field{"allowedArtifactsUnrecorded", &T::m_allowedArtifactsUnrecorded},
+            Field{"heroSettingsUnrecorded", &T::m_heroSettingsUnrecorded},
+            Field{"allowedSpellsUnrecorded", &T::m_allowedSpellsUnrecorded},
+            Field{"allowedSkillsUnrecorded", &T::m_allowedSkillsUnrecorded},
+            Field{"teamCount", &T::m_teamCount},
+            Field{"missingTrailerBytes", &T::m_missingTrailerBytes},
+            Field{"trailer", &T::m_trailer},
         };
     }
 };

@@ -259,7 +259,8 @@ MAPJSON_OBJECT(ZRControlledVisitable, commonVisitableFields, Field{"player", &T:
 MAPJSON_OBJECT(ZRShrine, commonVisitableFields, Field{"spellId", &T::m_spellId}, Field{"randomLevel", &T::m_randomLevel})
 MAPJSON_OBJECT(ZRScholar, commonVisitableFields, Field{"type", &T::m_type}, Field{"primaryType", &T::m_primaryType},
     Field{"skillId", &T::m_skillId}, Field{"spellId", &T::m_spellId})
-MAPJSON_OBJECT(ZRSkillHut, commonVisitableFields, Field{"skillIds", &T::m_skillIds})
+MAPJSON_OBJECT(
+    ZRSkillHut, commonVisitableFields, Field{"skillIds", &T::m_skillIds}, Field{"unusedSkillBits", &T::m_unusedSkillBits})
 MAPJSON_OBJECT(ZRQuestGuard, commonVisitableFields, Field{"quest", &T::m_quest})
 MAPJSON_OBJECT(ZRQuestHut, commonVisitableFields, Field{"questsOneTime", &T::m_questsOneTime},
     Field{"questsRecurring", &T::m_questsRecurring})

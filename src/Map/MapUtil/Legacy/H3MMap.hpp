@@ -294,6 +294,9 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     // trailer are not kept.
     int64_t m_missingTrailerBytes = 0;
     int64_t m_bytesAfterTrailer   = 0;
+    // The trailer bytes the file holds (124 less the missing ones) where one of them is not zero;
+    // empty: zeros.
+    std::vector<uint8_t> m_trailer;
 
     H3MMap();
 

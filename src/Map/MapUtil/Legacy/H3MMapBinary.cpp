@@ -368,6 +368,9 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
     m_format = static_cast<MapFormat>(format);
     if (MapFormatFeatures::hasHotaVersion(m_format)) {
         stream >> m_hotaVer.m_ver1;
+        if (const std::string unsupported = MapFormatFeatures::unsupportedHotaVersion(m_format, m_hotaVer.m_ver1);
+            !unsupported.empty())
+            throw std::runtime_error(unsupported);
         if (m_hotaVer.m_ver1 >= 1)
             stream >> m_hotaVer.m_ver2;
         if (m_hotaVer.m_ver1 >= 2)
@@ -493,7 +496,12 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
     const int64_t left    = static_cast<int64_t>(buffer.remainingRead());
     m_missingTrailerBytes = std::max<int64_t>(0, s_trailerSize - left);
     m_bytesAfterTrailer   = std::max<int64_t>(0, left - s_trailerSize);
-    zeroPadding(stream, s_trailerSize);
+    m_trailer.resize(static_cast<size_t>(s_trailerSize - m_missingTrailerBytes));
+    if (!m_trailer.empty())
+        stream.readBlock(m_trailer.data(), m_trailer.size());
+    if (std::all_of(m_trailer.begin(), m_trailer.end(), [](uint8_t b) { return b == 0; }))
+        m_trailer.clear();
+    zeroPadding(stream, m_missingTrailerBytes + m_bytesAfterTrailer);
 }
 
 void H3MMap::writeBinary(ByteOrderDataStream& stream) const
@@ -602,7 +610,10 @@ void H3MMap::writeBinary(ByteOrderDataStream& stream) const
     stream.writeSize(m_globalEvents.size());
     for (const auto& event : m_globalEvents)
         event.writeBinary(stream);
-    zeros(stream, static_cast<uint64_t>(s_trailerSize - std::clamp<int64_t>(m_missingTrailerBytes, 0, s_trailerSize)));
+    if (m_trailer.empty())
+        zeros(stream, static_cast<uint64_t>(s_trailerSize - std::clamp<int64_t>(m_missingTrailerBytes, 0, s_trailerSize)));
+    else
+        stream.writeBlock(m_trailer.data(), m_trailer.size());
 }
 
 }

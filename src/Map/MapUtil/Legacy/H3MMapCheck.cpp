@@ -94,6 +94,9 @@ void H3MMap::checkFeatures() const
         case 240: break;
         default: fail("format", "Invalid map format:" + std::to_string(static_cast<int32_t>(format)));
     }
+    if (const std::string unsupported = MapFormatFeatures::unsupportedHotaVersion(m_format, m_hotaVer.m_ver1);
+        !unsupported.empty())
+        fail("hotaVer.ver1", unsupported);
     const MapFormatFeatures& f = *m_features;
 
     if (MapFormatFeatures::hasHotaVersion(m_format) && m_hotaVer.m_ver1 >= 5)
@@ -169,6 +172,8 @@ void H3MMap::checkFeatures() const
     }
     if (m_missingTrailerBytes < 0 || m_missingTrailerBytes > 124)
         fail("missingTrailerBytes", std::to_string(m_missingTrailerBytes) + ", the trailer has 124 bytes");
+    if (!m_trailer.empty())
+        requireLength("trailer", m_trailer.size(), 124 - m_missingTrailerBytes);
 }
 
 }

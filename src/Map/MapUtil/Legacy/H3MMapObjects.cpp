@@ -615,18 +615,45 @@ void MapQuestGuard::writeBinary(ByteOrderDataStream& stream) const
     m_quest.writeBinary(stream);
 }
 
+namespace {
+
+// The bits of a flag list's last byte that hold no entry.
+uint8_t spareBitsMask(size_t entries)
+{
+    return entries % 8 == 0 ? 0 : static_cast<uint8_t>(0xFFu << (entries % 8));
+}
+
+}
+
 void MapWitchHut::readBinary(ByteOrderDataStream& stream)
 {
     const MapFormatFeatures& features = streamFeatures(stream);
-    m_allowedSkills.resize(count(features.m_secondarySkillsCount));
-    if (features.m_witchHutSkills)
-        stream.readBitVector(m_allowedSkills);
+    const size_t             skills   = count(features.m_secondarySkillsCount);
+    m_unusedSkillBits                 = 0;
+    m_allowedSkills.resize(skills);
+    if (!features.m_witchHutSkills)
+        return;
+    // Read whole bytes, then move the flags past the skills into the spare bits.
+    m_allowedSkills.resize((skills + 7) / 8 * 8);
+    stream.readBitVector(m_allowedSkills);
+    for (size_t i = skills; i < m_allowedSkills.size(); ++i)
+        m_unusedSkillBits |= static_cast<uint8_t>(m_allowedSkills[i] << (i % 8));
+    m_allowedSkills.resize(skills);
 }
 
 void MapWitchHut::writeBinary(ByteOrderDataStream& stream) const
 {
-    if (streamFeatures(stream).m_witchHutSkills)
-        stream.writeBitVector(m_allowedSkills);
+    if (!streamFeatures(stream).m_witchHutSkills)
+        return;
+    const size_t  skills = m_allowedSkills.size();
+    const uint8_t spare  = spareBitsMask(skills);
+    if ((m_unusedSkillBits & ~spare) != 0)
+        throw std::runtime_error("The witch hut's unused skill bits " + std::to_string(m_unusedSkillBits) + " take bits of its "
+            + std::to_string(skills) + " skills");
+    std::vector<uint8_t> flags = m_allowedSkills;
+    for (size_t i = skills; i % 8 != 0; ++i)
+        flags.push_back((m_unusedSkillBits >> (i % 8)) & 1);
+    stream.writeBitVector(flags);
 }
 
 void MapObjectCreatureBank::readBinary(ByteOrderDataStream& stream)

@@ -400,6 +400,9 @@ struct ZRMAPUTIL_EXPORT MapScholar : MapObjectAbstract {
 
 struct ZRMAPUTIL_EXPORT MapWitchHut : MapObjectAbstract {
     std::vector<uint8_t> m_allowedSkills; // one flag per secondary skill
+    // The bits of the last flag byte above the skills, in place, as the map stores them (the
+    // legacy generator sets them); the writer takes them back and fails on a bit of a skill.
+    uint8_t m_unusedSkillBits = 0;
 
     ZR_MAP_OBJECT_OPERATIONS
 

@@ -113,11 +113,13 @@ void MapGrail::fromJson(const Kestrum::PropertyTree& data)
     s_resetReader.readStruct(data, *this);
 }
 
-ZR_OBJECT_JSON_WRITE(MapWitchHut, writeDirect)
+// The unused bits only where the map stores some.
+ZR_OBJECT_JSON_WRITE(MapWitchHut, writeRecord)
 
 void MapWitchHut::fromJson(const Kestrum::PropertyTree& data)
 {
     m_allowedSkills.clear();
+    m_unusedSkillBits = 0;
     s_resetReader.readStruct(data, *this);
 }
 

@@ -339,7 +339,10 @@ struct MetaInfo<Zarovia::MapWitchHut> {
     static constexpr auto fields()
     {
         using T = Self;
-        return std::tuple{Field{"allowedSkills", &T::m_allowedSkills, FieldRequired}};
+        return std::tuple{
+            Field{"allowedSkills", &T::m_allowedSkills, FieldRequired | FieldAlwaysWrite},
+            Field{"unusedSkillBits", &T::m_unusedSkillBits},
+        };
     }
 };
 

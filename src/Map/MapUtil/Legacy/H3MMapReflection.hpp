@@ -339,6 +339,7 @@ struct MetaInfo<Zarovia::H3MMap> {
             Field{"objectDefs", &T::m_objectDefs, FieldAlwaysWrite},
             Field{"globalEvents", &T::m_globalEvents, FieldAlwaysWrite},
             Field{"missingTrailerBytes", &T::m_missingTrailerBytes},
+            Field{"trailer", &T::m_trailer},
         };
     }
 };

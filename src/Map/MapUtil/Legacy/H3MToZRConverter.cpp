@@ -583,9 +583,11 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
     config.m_unknown3            = static_cast<int32_t>(src.m_hotaVer.m_unknown3);
     config.m_unknown4            = static_cast<int32_t>(src.m_hotaVer.m_unknown4);
     {
+        using LegacyConversion::recordedIds;
+        using LegacyConversion::unrecordedFlags;
         const MapFormatFeatures& features    = *src.m_features;
         const auto               storedCount = [](bool stored, size_t size, int32_t formatCount) {
-            return stored && static_cast<int64_t>(size) != formatCount ? static_cast<uint32_t>(size) : 0u;
+            return stored && static_cast<int64_t>(size) != formatCount ? static_cast<int64_t>(size) : int64_t{-1};
         };
         config.m_allowedHeroesCount =
             storedCount(features.m_allowedHeroesSized, src.m_allowedHeroes.size(), features.m_heroesCount);
@@ -593,6 +595,34 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
             storedCount(features.m_allowedArtifactsSized, src.m_allowedArtifacts.size(), features.m_artifactsCount);
         config.m_heroSettingsCount =
             storedCount(features.m_customHeroDataSized, src.m_customHeroData.size(), features.m_heroesCount);
+        const std::vector<bool> heroes   = recordedIds(m_heroesByLegacyId);
+        config.m_allowedHeroesUnrecorded = unrecordedFlags(src.m_allowedHeroes, heroes, config.m_allowedHeroesCount >= 0);
+        config.m_allowedArtifactsUnrecorded =
+            unrecordedFlags(src.m_allowedArtifacts, recordedIds(m_artifactsByLegacyId), config.m_allowedArtifactsCount >= 0);
+        config.m_allowedSpellsUnrecorded = unrecordedFlags(src.m_allowedSpells, recordedIds(m_spellsByLegacyId), false);
+        config.m_allowedSkillsUnrecorded = unrecordedFlags(src.m_allowedSecSkills, recordedIds(m_secSkillsByLegacyId), false);
+        // Hero settings of an id without a record cannot be enabled (see below): their characters
+        // are all 0, kept with a stored count.
+        if (config.m_heroSettingsCount >= 0) {
+            std::vector<uint8_t> enabled(src.m_customHeroData.size());
+            for (size_t i = 0; i < enabled.size(); ++i)
+                enabled[i] = src.m_customHeroData[i].m_enabled;
+            config.m_heroSettingsUnrecorded = unrecordedFlags(enabled, heroes, true);
+        }
+
+        // The stored team count where the teams give another (see the native-to-legacy conversion).
+        bool    teamsInUse = false;
+        int32_t maxTeam    = 0;
+        for (const H3MPlayerInfo& player : src.m_players) {
+            if (player.m_team != 255) {
+                teamsInUse = true;
+                maxTeam    = std::max<int32_t>(maxTeam, player.m_team);
+            }
+        }
+        const int32_t fromTeams      = teamsInUse ? maxTeam + 1 : 0;
+        config.m_teamCount           = src.m_teamCount != fromTeams ? src.m_teamCount : -1;
+        config.m_missingTrailerBytes = static_cast<int32_t>(src.m_missingTrailerBytes);
+        config.m_trailer             = src.m_trailer;
     }
 
     // Conditions.
@@ -1272,6 +1302,7 @@ void H3MToZRConverter::convertObject(
             for (size_t i = 0; i < record.m_allowedSkills.size(); ++i)
                 if (record.m_allowedSkills[i])
                     out.m_skillIds.push_back(requiredAt(m_secSkillsByLegacyId, int64_t(i), "Secondary skill"));
+            out.m_unusedSkillBits = record.m_unusedSkillBits;
             lists.m_skillHuts.push_back(std::move(out));
             return;
         }

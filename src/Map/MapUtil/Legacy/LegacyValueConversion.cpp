@@ -89,6 +89,75 @@ void convertHeroCommon(
 
 }
 
+namespace LegacyConversion {
+
+namespace {
+
+bool isRecorded(const std::vector<bool>& recorded, size_t i)
+{
+    return i < recorded.size() && recorded[i];
+}
+
+// Entries of a list of `length` that have no record, counted without visiting them one by one.
+uint64_t unrecordedCount(uint64_t length, const std::vector<bool>& recorded)
+{
+    const size_t below = static_cast<size_t>(std::min<uint64_t>(length, recorded.size()));
+    return length - static_cast<uint64_t>(std::count(recorded.begin(), recorded.begin() + static_cast<ptrdiff_t>(below), true));
+}
+
+}
+
+std::string unrecordedFlags(const std::vector<uint8_t>& flags, const std::vector<bool>& recorded, bool countStored)
+{
+    std::string result;
+    bool        cleared = false;
+    for (size_t i = 0; i < flags.size(); ++i) {
+        if (isRecorded(recorded, i))
+            continue;
+        result.push_back(flags[i] ? '1' : '0');
+        cleared = cleared || !flags[i];
+    }
+    if (!countStored && !cleared)
+        result.clear();
+    return result;
+}
+
+size_t legacyListLength(int64_t count, bool sized, int32_t formatCount, const std::string& unrecorded,
+    const std::vector<bool>& recorded, const std::string& key)
+{
+    constexpr int64_t  s_maxStored       = 0xFFFFFFFFll;
+    constexpr uint64_t s_maxWithoutFlags = 65536;
+    if (count < -1 || count > s_maxStored)
+        throw std::runtime_error("The map's " + key + "Count is " + std::to_string(count) + ", the legacy map stores 0 to "
+            + std::to_string(s_maxStored));
+    const bool     stored = sized && count >= 0;
+    const uint64_t length = stored ? static_cast<uint64_t>(count) : static_cast<uint64_t>(std::max(formatCount, 0));
+    const uint64_t needed = unrecordedCount(length, recorded);
+    if (unrecorded.find_first_not_of("01") != std::string::npos)
+        throw std::runtime_error("The map's " + key + "Unrecorded holds other characters than 0 and 1");
+    if (!unrecorded.empty() && unrecorded.size() != needed)
+        throw std::runtime_error("The map's " + key + "Unrecorded holds " + std::to_string(unrecorded.size())
+            + " flags, the list of " + std::to_string(length) + " entries has " + std::to_string(needed)
+            + " without a database record");
+    if (unrecorded.empty() && stored && needed > 0 && length > s_maxWithoutFlags)
+        throw std::runtime_error("The map's " + key + "Count is " + std::to_string(length) + ": its " + std::to_string(needed)
+            + " entries without a database record need their flags in " + key + "Unrecorded");
+    return static_cast<size_t>(length);
+}
+
+void applyUnrecordedFlags(std::vector<uint8_t>& flags, const std::string& unrecorded, const std::vector<bool>& recorded)
+{
+    if (unrecorded.empty())
+        return;
+    size_t next = 0;
+    for (size_t i = 0; i < flags.size() && next < unrecorded.size(); ++i) {
+        if (!isRecorded(recorded, i))
+            flags[i] = unrecorded[next++] == '1' ? 1 : 0;
+    }
+}
+
+}
+
 uint32_t ZRToH3MConverter::legacyArtifactId(Core::LibraryArtifactConstPtr artifact)
 {
     if (!artifact)

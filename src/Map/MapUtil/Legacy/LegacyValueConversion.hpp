@@ -67,4 +67,31 @@ void setAtLegacyId(std::vector<V>& list, const T* record, V value, const std::st
     list[legacyIndex(record, list.size(), listName)] = value;
 }
 
+// Legacy flag lists in the native map: the records give back the entries they stand for, one
+// character each the entries the database has no record for (ZRMap::Config).
+
+// Whether the database has a record for each legacy id of a legacy-ordered record list.
+template<class T>
+std::vector<bool> recordedIds(const std::vector<const T*>& records)
+{
+    std::vector<bool> result(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        result[i] = records[i] != nullptr;
+    return result;
+}
+
+// The characters of the entries without a record, '1' where the flag is set, '0' where not; empty
+// where the count is the format's and every such flag is set.
+std::string unrecordedFlags(const std::vector<uint8_t>& flags, const std::vector<bool>& recorded, bool countStored);
+
+// The length of a legacy list: `count` where it is one (not -1) and the layout stores it, else the
+// format's. Where `unrecorded` is not empty it must hold '0' and '1' only, one for each entry without
+// a record; a stored count without them (documents of earlier writers) gives at most 65,536
+// entries. Fails naming `key` before anything is sized.
+size_t legacyListLength(int64_t count, bool sized, int32_t formatCount, const std::string& unrecorded,
+    const std::vector<bool>& recorded, const std::string& key);
+
+// Sets the entries without a record from `unrecorded` ('1': 1, '0': 0); nothing where it is empty.
+void applyUnrecordedFlags(std::vector<uint8_t>& flags, const std::string& unrecorded, const std::vector<bool>& recorded);
+
 }

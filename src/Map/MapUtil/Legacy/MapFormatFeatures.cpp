@@ -9,6 +9,15 @@ bool MapFormatFeatures::hasHotaVersion(MapFormat format)
     return static_cast<int>(format) >= static_cast<int>(MapFormat::HOTA1) && format != MapFormat::WOG;
 }
 
+std::string MapFormatFeatures::unsupportedHotaVersion(MapFormat format, uint32_t hotaVersion)
+{
+    const int f = static_cast<int>(format);
+    if (f < static_cast<int>(MapFormat::HOTA1) || f > static_cast<int>(MapFormat::HOTA3) || hotaVersion <= s_maxHotaVersion)
+        return {};
+    return "Unsupported HotA map version:" + std::to_string(hotaVersion) + ", the supported versions are 0 to "
+        + std::to_string(s_maxHotaVersion);
+}
+
 MapFormatFeatures::MapFormatFeatures(MapFormat format, int hotaVersion)
 {
     const int  f        = static_cast<int>(format);

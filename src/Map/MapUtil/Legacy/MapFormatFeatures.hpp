@@ -3,6 +3,7 @@
 #include "ZRMapUtilExport.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace Zarovia {
 
@@ -83,6 +84,12 @@ struct ZRMAPUTIL_EXPORT MapFormatFeatures {
 
     // Whether the HotA version block follows the format tag: the HotA tags and VCMI, not WOG.
     static bool hasHotaVersion(MapFormat format);
+
+    // The highest HotA version (ver1) whose layout the map codecs know.
+    static constexpr uint32_t s_maxHotaVersion = 7;
+    // Empty where the codecs take a map of this format and HotA version, else the message that says
+    // why not: the HotA tags take the versions up to s_maxHotaVersion, the other formats any.
+    static std::string unsupportedHotaVersion(MapFormat format, uint32_t hotaVersion);
 
     bool operator==(const MapFormatFeatures&) const = default;
 };

@@ -128,21 +128,31 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
     dest.updateFeatures();
     dest.prepareArrays();
     const MapFormatFeatures& features = *dest.m_features;
-    // The counts of the legacy map this one was read from, where its layout stores them.
-    const auto storedCount = [](uint32_t count, const char* key) {
-        constexpr uint32_t s_maxCount = 65536;
-        if (count > s_maxCount)
-            throw std::runtime_error(
-                "The map's " + std::string(key) + " is " + std::to_string(count) + ", at most " + std::to_string(s_maxCount));
-        return static_cast<size_t>(count);
-    };
-    if (features.m_allowedHeroesSized && config.m_allowedHeroesCount)
-        dest.m_allowedHeroes.resize(storedCount(config.m_allowedHeroesCount, "allowedHeroesCount"));
-    if (features.m_allowedArtifactsSized && config.m_allowedArtifactsCount)
-        dest.m_allowedArtifacts.resize(storedCount(config.m_allowedArtifactsCount, "allowedArtifactsCount"));
-    if (features.m_customHeroDataSized && config.m_heroSettingsCount) {
-        dest.m_customHeroData.resize(storedCount(config.m_heroSettingsCount, "heroSettingsCount"));
-        dest.m_customHeroDataExt.resize(dest.m_customHeroData.size());
+    // The lengths of the legacy map this one was read from, where its layout stores them; the
+    // flags of its entries without a record are checked to fit before anything is sized.
+    using LegacyConversion::legacyListLength;
+    using LegacyConversion::recordedIds;
+    const std::vector<bool> recordedHeroes    = recordedIds(m_database->heroes()->legacyOrderedRecords());
+    const std::vector<bool> recordedArtifacts = recordedIds(m_database->artifacts()->legacyOrderedRecords());
+    const std::vector<bool> recordedSpells    = recordedIds(m_database->spells()->legacyOrderedRecords());
+    const std::vector<bool> recordedSkills    = recordedIds(m_database->secSkills()->legacyOrderedRecords());
+    dest.m_allowedHeroes.resize(legacyListLength(config.m_allowedHeroesCount, features.m_allowedHeroesSized,
+        features.m_heroesCount, config.m_allowedHeroesUnrecorded, recordedHeroes, "allowedHeroes"));
+    if (features.m_allowedArtifacts)
+        dest.m_allowedArtifacts.resize(legacyListLength(config.m_allowedArtifactsCount, features.m_allowedArtifactsSized,
+            features.m_artifactsCount, config.m_allowedArtifactsUnrecorded, recordedArtifacts, "allowedArtifacts"));
+    if (features.m_allowedSpells)
+        legacyListLength(-1, false, features.m_spellsCount, config.m_allowedSpellsUnrecorded, recordedSpells, "allowedSpells");
+    if (features.m_allowedSecSkills)
+        legacyListLength(
+            -1, false, features.m_secondarySkillsCount, config.m_allowedSkillsUnrecorded, recordedSkills, "allowedSkills");
+    if (features.m_customHeroData) {
+        if (config.m_heroSettingsUnrecorded.find('1') != std::string::npos)
+            throw std::runtime_error("The map's heroSettingsUnrecorded enables hero settings without a database record");
+        dest.m_customHeroData.resize(legacyListLength(config.m_heroSettingsCount, features.m_customHeroDataSized,
+            features.m_heroesCount, config.m_heroSettingsUnrecorded, recordedHeroes, "heroSettings"));
+        if (features.m_customHeroDataSized)
+            dest.m_customHeroDataExt.resize(dest.m_customHeroData.size());
     }
 
     dest.m_hotaVer.m_allowSpecialWeeks   = config.m_allowSpecialWeeks ? 1 : 0;
@@ -241,6 +251,20 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         for (H3MPlayerInfo& out : dest.m_players)
             if (out.m_team == 255)
                 out.m_team = 0;
+    }
+    // The trailer as the legacy map held it.
+    if (config.m_missingTrailerBytes < 0 || config.m_missingTrailerBytes > 124
+        || (!config.m_trailer.empty() && config.m_trailer.size() != size_t(124 - config.m_missingTrailerBytes)))
+        throw std::runtime_error("The map's trailer holds " + std::to_string(config.m_trailer.size()) + " bytes and lacks "
+            + std::to_string(config.m_missingTrailerBytes) + " of the 124");
+    dest.m_missingTrailerBytes = config.m_missingTrailerBytes;
+    dest.m_trailer             = config.m_trailer;
+    // The count the legacy map stored where its teams give another.
+    if (config.m_teamCount != -1) {
+        if (config.m_teamCount < 0 || config.m_teamCount > 255)
+            throw std::runtime_error(
+                "The map's teamCount is " + std::to_string(config.m_teamCount) + ", the legacy map stores 0 to 255");
+        dest.m_teamCount = static_cast<uint8_t>(config.m_teamCount);
     }
 
     ObjectDefRegistry registry(m_database);
@@ -374,6 +398,11 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
     clearDisabled(m_database->artifacts(), src.m_disabledArtifacts, dest.m_allowedArtifacts);
     clearDisabled(m_database->spells(), src.m_disabledSpells, dest.m_allowedSpells);
     clearDisabled(m_database->secSkills(), src.m_disabledSkills, dest.m_allowedSecSkills);
+    using LegacyConversion::applyUnrecordedFlags;
+    applyUnrecordedFlags(dest.m_allowedHeroes, config.m_allowedHeroesUnrecorded, recordedHeroes);
+    applyUnrecordedFlags(dest.m_allowedArtifacts, config.m_allowedArtifactsUnrecorded, recordedArtifacts);
+    applyUnrecordedFlags(dest.m_allowedSpells, config.m_allowedSpellsUnrecorded, recordedSpells);
+    applyUnrecordedFlags(dest.m_allowedSecSkills, config.m_allowedSkillsUnrecorded, recordedSkills);
 
     // Custom heroes.
     for (const ZRHeroData& data : src.m_customHeroes) {
@@ -589,6 +618,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_allowedSkills.resize(static_cast<size_t>(std::max(features.m_secondarySkillsCount, 0)));
         for (Core::LibrarySecondarySkillConstPtr skill : object.m_skillIds)
             setAtLegacyId(record->m_allowedSkills, skill, uint8_t(1), "the hut's skill flags");
+        record->m_unusedSkillBits = object.m_unusedSkillBits;
         placer.place(object, std::move(record), visitableSource(object), false);
     });
     eachObject("Scholar", objects.m_scholars, [&](const ZRScholar& object, const std::string& what) {

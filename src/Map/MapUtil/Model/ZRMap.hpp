@@ -97,11 +97,25 @@ struct ZRMAPUTIL_EXPORT ZRMap {
         std::vector<uint8_t> m_allowedDifficulties;
         uint32_t             m_unknown3 = 0;
         uint32_t             m_unknown4 = 0;
-        // The list counts a legacy map stored where they differ from its format's (0: the format's):
-        // allowed heroes, allowed artifacts, hero settings.
-        uint32_t m_allowedHeroesCount    = 0;
-        uint32_t m_allowedArtifactsCount = 0;
-        uint32_t m_heroSettingsCount     = 0;
+        // What the records do not give back of the legacy map this one was read from. The list
+        // counts it stored where they differ from its format's (-1: the format's): allowed heroes,
+        // allowed artifacts, hero settings. The flags of the entries of its lists that the database
+        // has no record for, one character each in list order ('1' allowed, '0' not; such hero
+        // settings are never enabled: '0'): kept where the count is, or where one is not allowed;
+        // without them such entries come back allowed.
+        int64_t     m_allowedHeroesCount    = -1;
+        int64_t     m_allowedArtifactsCount = -1;
+        int64_t     m_heroSettingsCount     = -1;
+        std::string m_allowedHeroesUnrecorded;
+        std::string m_allowedArtifactsUnrecorded;
+        std::string m_heroSettingsUnrecorded;
+        std::string m_allowedSpellsUnrecorded;
+        std::string m_allowedSkillsUnrecorded;
+        // The team count it stored where the players' teams give another (-1: theirs), its trailer
+        // bytes as the legacy map record holds them.
+        int32_t              m_teamCount           = -1;
+        int32_t              m_missingTrailerBytes = 0;
+        std::vector<uint8_t> m_trailer;
 
         bool operator==(const Config&) const = default;
     };

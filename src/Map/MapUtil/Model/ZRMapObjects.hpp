@@ -283,6 +283,7 @@ struct ZRShrine : ZRCommonVisitable {
 
 struct ZRSkillHut : ZRCommonVisitable {
     std::vector<Core::LibrarySecondarySkillConstPtr> m_skillIds;
+    uint8_t                                          m_unusedSkillBits = 0; // of the legacy map's skill flags
 
     bool operator==(const ZRSkillHut&) const = default;
 };

@@ -124,6 +124,40 @@ TEST(MapConverterBuffer, FindsMembersWhoseHeadersCarryNames)
     EXPECT_EQ(buffer.m_compressedOffsets, (std::vector<uint64_t>{0, a.size() + reserved.size()}));
 }
 
+// Bytes after the last whole member that begin like a member header (any flag byte, a member cut
+// short, a header alone) are no member: they stay in the last part, are logged, and a map or the
+// members before them read as they are.
+TEST(MapConverterBuffer, BytesAfterTheLastWholeMemberThatAreNoMember)
+{
+    const std::string a = gzip("first part"), b = gzip(std::string(700, 'b'));
+    const std::string junk[] = {
+        std::string("\x1F\x8B\x08\x00", 4) + std::string(40, '\xFF'),
+        std::string("\x1F\x8B\x08\x01", 4) + std::string(40, '\x00'),
+        std::string("\x1F\x8B\x08\x08", 4) + "name.h3m" + std::string(20, '\x7F'), std::string("\x1F\x8B\x08\x1F", 4),
+        b.substr(0, b.size() - 3), // a member cut inside its trailer
+    };
+    for (const std::string& tail : junk) {
+        SCOPED_TRACE(tail.size());
+        ConverterRig rig;
+        auto&        buffer = MapConverterPeer::buffer(rig.converter);
+        load(rig, a + b + tail);
+        EXPECT_EQ(buffer.m_compressionMethod, Method::Gzip);
+        const size_t size = a.size() + b.size() + tail.size();
+        EXPECT_EQ(buffer.m_compressedOffsets, (std::vector<uint64_t>{0, a.size(), size}));
+        EXPECT_NE(rig.log.str().find("Ignored: the " + std::to_string(tail.size()) + " bytes from offset "
+                      + std::to_string(a.size() + b.size()) + " are no whole gzip member (Gzip inflate failed:"),
+            std::string::npos)
+            << rig.log.str();
+        ZR_CONVERTER_STEP(rig.converter, uncompressRawParts);
+        ASSERT_EQ(buffer.m_parts.size(), 2u);
+        EXPECT_EQ(bytesOf(buffer.m_parts[1]), std::string(700, 'b'));
+
+        load(rig, a + tail);
+        ZR_CONVERTER_STEP(rig.converter, uncompressRaw);
+        EXPECT_EQ(bytesOf(buffer.m_data), "first part");
+    }
+}
+
 TEST(MapConverterBuffer, DamagedMemberIsAnError)
 {
     const std::string a = gzip(std::string(500, 'a')), b = gzip(std::string(700, 'b'));
@@ -137,8 +171,8 @@ TEST(MapConverterBuffer, DamagedMemberIsAnError)
     };
     const Case cases[] = {
         {badCheck(a), 0},
-        {a + badCheck(b), a.size()},
-        {a + b.substr(0, b.size() - 3), a.size()}, // cut inside the trailer
+        {a + badCheck(b), a.size()}, // a whole member whose check fails
+        {a + badCheck(b) + b, a.size()},
         {g_signature + std::string(20, 'x'), 0},
     };
     for (const auto& c : cases) {

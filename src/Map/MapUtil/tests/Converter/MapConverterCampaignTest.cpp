@@ -6,6 +6,7 @@
 #include "JsonUtils.hpp"
 
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 using namespace Zarovia;
 using namespace Zarovia::Testing;
@@ -80,6 +81,43 @@ TEST(MapConverterCampaign, MembersWithFileNamesLoad)
         EXPECT_EQ(bytesOf(campaign.m_scenarios[i].m_mapData), mapBytes(i)) << i;
     rig.converter.run(Task::SaveH3C, 0);
     EXPECT_EQ(gzipMembers(readBytes(settings.m_outputs.m_h3c.m_binary)), campaignMembers(head, 3));
+}
+
+// Bytes after the last whole member that begin like a member are no scenario: the campaign loads
+// and saves without them. Where its header needs them (a last scenario cut short), the error says
+// what the bytes are.
+TEST(MapConverterCampaign, BytesAfterTheLastMemberAreNoScenario)
+{
+    const std::string head = header({"a.h3m", "b.h3m"});
+    const std::string file = campaignFile(head, 2);
+    const std::string last = gzip(mapBytes(1));
+    const struct Case {
+        std::string bytes;
+        std::string error; // empty: loads
+    } cases[] = {
+        {file + "\x1F\x8B\x08\x08junk.h3m"s, ""},
+        {file + "\x1F\x8B\x08\x01"s + std::string(30, '\xFF'), ""},
+        {file.substr(0, file.size() - 5),
+            "; the " + std::to_string(last.size() - 5) + " bytes from offset " + std::to_string(file.size() - last.size())
+                + " are no whole gzip member (Gzip inflate failed:-3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        ConverterRig           rig;
+        MapConverter::Settings settings;
+        settings.m_inputs.m_h3c.m_binary  = rig.write("camp.h3c", c.bytes);
+        settings.m_outputs.m_h3c.m_binary = rig.dir / "out.h3c";
+        rig.converter.setSettings(settings);
+        if (!c.error.empty()) {
+            const std::string message = messageOf<ConverterExpection>([&] { rig.converter.run(Task::LoadH3C, 0); });
+            EXPECT_THAT(message, ::testing::HasSubstr("The campaign header has 2 scenarios with a map, the file holds 1"));
+            EXPECT_THAT(message, ::testing::HasSubstr(c.error));
+            continue;
+        }
+        rig.converter.run(Task::LoadH3C, 0);
+        rig.converter.run(Task::SaveH3C, 0);
+        EXPECT_EQ(gzipMembers(readBytes(settings.m_outputs.m_h3c.m_binary)), campaignMembers(head, 2));
+    }
 }
 
 TEST(MapConverterCampaign, LoadSaveAndFolder)

@@ -140,7 +140,7 @@ TEST_F(MapJsonObjectsTest, EveryKindReadsDefaultsAndRoundTrips)
     expectKind<ZRShrine>(obj(visitable, R"("spellId": "spell.bolt", "randomLevel": 2)"));
     expectKind<ZRScholar>(
         obj(visitable, R"("type": "Spell", "primaryType": "sp", "skillId": "skill.wisdom", "spellId": "spell.haste")"));
-    expectKind<ZRSkillHut>(obj(visitable, R"("skillIds": ["skill.wisdom"])"));
+    expectKind<ZRSkillHut>(obj(visitable, R"("skillIds": ["skill.wisdom"], "unusedSkillBits": 224)"));
     expectKind<ZRQuestGuard>(obj(visitable, R"("quest": )" + quest));
     expectKind<ZRQuestHut>(obj(visitable,
         R"("questsOneTime": [{"reward": )" + reward + R"(, "quest": )" + quest + R"(}], "questsRecurring": [{}, {"quest": )"

@@ -448,6 +448,9 @@ TEST(H3MMapBinary, ReadFailuresNameTheProblemAndTheOffset)
         {"size 0", &sod, 5, 0, "Invalid map size:0, offset=10"},
         {"size -1", &sod, 5, 0xFFFFFFFFu, "Invalid map size:-1, offset=10"},
         {"size 253", &sod, 5, 253, "Invalid map size:253, offset=10"},
+        // A HotA version after the last one read is named, before its layout is guessed at.
+        {"HotA version 8", &hota, 4, 8, "Unsupported HotA map version:8, the supported versions are 0 to 7, offset=8"},
+        {"HotA version 9", &hota, 4, 9, "Unsupported HotA map version:9, the supported versions are 0 to 7"},
         {"rumors", &sod, find(sod, "RUMR") - 8, 0x7FFFFFFF, "Got size that exceedes remaining buffer!"},
         {"stored hero count size", &hota, find(hota, "MARK") + 4, 0xFFFFFFFFu, "Got size that exceedes remaining buffer!"},
         {"defs", &sod, sodEnd - 12, 0xFFFFFFFFu, "Object defs of 4294967295 entries needs"},
@@ -594,22 +597,30 @@ TEST(H3MMapBinary, DefnumOutOfRange)
 TEST(H3MMapBinary, TrailerCutShortOrFollowedByBytes)
 {
     const std::vector<uint8_t> bytes = writeMap(markedMap(MapFormat::SOD, 3));
+    // What a legacy generator's map holds of its trailer: 8 bytes, not zero.
+    const uint8_t generator[] = {0x4f, 0x28, 0x01, 0x00, 0x7a, 0x50, 0x02, 0x00};
     struct Case {
         int64_t change; // bytes added (positive) or cut (negative)
         int64_t missing, after;
+        bool    marked = false; // the trailer bytes held repeat the generator's
     };
-    for (const Case c : {Case{0, 0, 0}, Case{-50, 50, 0}, Case{-124, 124, 0}, Case{3, 0, 3}}) {
-        SCOPED_TRACE(c.change);
+    for (const Case c : {Case{0, 0, 0}, Case{-50, 50, 0}, Case{-124, 124, 0}, Case{3, 0, 3}, Case{-116, 116, 0, true},
+             Case{0, 0, 0, true}, Case{2, 0, 2, true}}) {
+        SCOPED_TRACE(std::to_string(c.change) + (c.marked ? " marked" : ""));
         std::vector<uint8_t> file = bytes;
         file.resize(static_cast<size_t>(static_cast<int64_t>(file.size()) + c.change), 0xAA);
+        const size_t trailerStart = bytes.size() - 124;
+        for (size_t i = 0; c.marked && i < size_t(124 - c.missing); ++i)
+            file[trailerStart + i] = generator[i % 8];
         H3MMap map;
         ASSERT_NO_THROW(readMap(map, file));
         EXPECT_EQ(map.m_missingTrailerBytes, c.missing);
         EXPECT_EQ(map.m_bytesAfterTrailer, c.after);
         EXPECT_EQ(map.trailerIntact(), c.change == 0);
-        // A short trailer goes back as short, through the JSON document too; bytes after it are
-        // not kept.
-        const std::vector<uint8_t> expected = c.change < 0 ? file : bytes;
+        EXPECT_EQ(map.m_trailer.size(), c.marked ? size_t(124 - c.missing) : 0u);
+        // The trailer goes back as the file holds it, short or not zero, through the JSON document
+        // too; bytes after it are not kept.
+        const std::vector<uint8_t> expected(file.begin(), file.end() - c.after);
         EXPECT_EQ(writeMap(map), expected);
         H3MMap fromJson;
         fromJson.fromJson(jsonOf(map));
@@ -640,6 +651,8 @@ TEST(H3MMapBinary, WriteRefusesARecordThatDoesNotFitItsFormat)
         {"customHeroData[0].artSet.mainSlots", [](H3MMap& m) { m.m_customHeroData[0].m_artSet.m_mainSlots.resize(3); }},
         {"customHeroDataExt", [](H3MMap& m) { m.m_customHeroDataExt.clear(); }},
         {"missingTrailerBytes", [](H3MMap& m) { m.m_missingTrailerBytes = 125; }},
+        {"trailer", [](H3MMap& m) { m.m_trailer.assign(123, 1); }},
+        {"hotaVer.ver1", [](H3MMap& m) { m.m_hotaVer.m_ver1 = 8, m.updateFeatures(); }},
         {"tiles.size", [](H3MMap& m) { m.m_tiles.m_size = 253; }},
         {"tiles.tiles", [](H3MMap& m) { m.m_tiles.m_tiles.pop_back(); }},
         {"objectDefs[1].blockMask", [](H3MMap& m) { m.m_objectDefs[1].m_blockMask.resize(8); }},
@@ -734,4 +747,18 @@ TEST(H3MMapBinary, DISABLED_WriteFuzzSeeds)
     H3MMap shortTrailer;
     readMap(shortTrailer, cut);
     std::ofstream(root / "H3MJsonFuzz" / "SOD-no-trailer.json") << Kestrum::writeJsonToBuffer(jsonOf(shortTrailer), false);
+
+    // A legacy generator's map: 8 trailer bytes that are not zero, witch huts with the flags past
+    // their skills set (the fixture's SOD bodies); a HotA version after the ones read.
+    H3MMap generator                          = fixtureMap(MapFormat::SOD, 3, 2);
+    generator.m_missingTrailerBytes           = 116;
+    generator.m_trailer                       = {0x4f, 0x28, 0x01, 0x00, 0x7a, 0x50, 0x02, 0x00};
+    const std::vector<uint8_t> generatorBytes = writeMap(generator);
+    std::ofstream(root / "H3MBinaryFuzz" / "SOD-generator-trailer.h3m", std::ios::binary)
+        .write(reinterpret_cast<const char*>(generatorBytes.data()), static_cast<std::streamsize>(generatorBytes.size()));
+    std::ofstream(root / "H3MJsonFuzz" / "SOD-generator-trailer.json") << Kestrum::writeJsonToBuffer(jsonOf(generator), false);
+    std::vector<uint8_t> version8 = writeMap(fixtureMap(MapFormat::HOTA3, 5, 2));
+    putU32(version8, 4, 8);
+    std::ofstream(root / "H3MBinaryFuzz" / "HOTA3v8.h3m", std::ios::binary)
+        .write(reinterpret_cast<const char*>(version8.data()), static_cast<std::streamsize>(version8.size()));
 }

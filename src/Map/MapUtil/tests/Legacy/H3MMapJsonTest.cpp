@@ -232,7 +232,7 @@ TEST(H3MMapJson, FixtureMapTextIsPinned)
     };
     const Case cases[] = {
         {"ROE", MapFormat::ROE, 3, 5, 49115, 13072308259179515819ULL},
-        {"SOD", MapFormat::SOD, 3, 36, 297399, 11830633087714406325ULL},
+        {"SOD", MapFormat::SOD, 3, 36, 297897, 6532939325852179314ULL},
         {"HOTA3v5", MapFormat::HOTA3, 5, 12, 98197, 2636011404063621222ULL},
     };
     for (const Case& c : cases) {

@@ -68,6 +68,9 @@ std::vector<BodyCase> Zarovia::Testing::bodyCases()
     add("witch hut", ROE, 113, 0, Bytes());
     add("witch hut", SOD, 113, 0, Bytes().u8(0x81).u8(0).u8(0).u8(0x08));
     add("witch hut", HOTA1, 113, 0, Bytes().u8(0x81).u8(0).u8(0).u8(0x18));
+    // The legacy generator sets the flags past the skills.
+    add("witch hut unused bits", SOD, 113, 0, Bytes().u8(0x9f).u8(0xef).u8(0xff).u8(0xff));
+    add("witch hut unused bits", HOTA1, 113, 0, Bytes().u8(0x81).u8(0).u8(0).u8(0xa8));
 
     add("bank", SOD, 16, 0, Bytes());
     add("bank", HOTA3, 16, 0, Bytes().u32(2).u8(1).u32(2).u32(5).u32(6));
@@ -790,6 +793,24 @@ TEST(MapSeerHut, SingleQuestFormatNeedsAnEntry)
     // The ROE form writes 255 for a quest without artifacts.
     hut.m_questsOneTime.resize(1);
     EXPECT_EQ(written(hut, ROE), Bytes().u8(255).u8(0).zeros(2).m_bytes);
+}
+
+// A witch hut keeps the bits its last skill byte holds above the skills; bits of a skill are none.
+TEST(MapObjectBinary, WitchHutUnusedSkillBits)
+{
+    const auto  read = readBody(SOD, 113, 0, Bytes().u8(0x9f).u8(0xef).u8(0xff).u8(0xff));
+    const auto& hut  = as<MapWitchHut>(*read);
+    EXPECT_EQ(hut.m_allowedSkills.size(), 28u);
+    EXPECT_EQ(hut.m_unusedSkillBits, 0xF0);
+    MapWitchHut bad       = hut;
+    bad.m_unusedSkillBits = 0x18;
+    StreamFixture out(SOD);
+    try {
+        bad.writeBinary(out.stream());
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "The witch hut's unused skill bits 24 take bits of its 28 skills");
+    }
 }
 
 TEST(MapObjectBinary, QuestWriteFailures)

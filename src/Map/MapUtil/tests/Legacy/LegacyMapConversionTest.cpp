@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <set>
 
 using namespace Zarovia;
@@ -920,41 +921,158 @@ TEST(ObjectDefRegistry, LegacyNamesAndMasks)
     EXPECT_EQ(map.m_objects[1].m_pos.m_x, 10);
 }
 
-// With teams in use every legacy player has a team below the count, listed or not, so the map
-// converts back and forth to the same teams.
-// The counts a HotA layout stores travel through the native map where they differ from the
-// format's (a version-0 map of 163 artifacts where the format gives 161); the others stay unset.
-TEST(LegacyMapConversion, StoredListCountsComeBack)
-{
-    for (const uint32_t artifacts : {0u, 163u}) {
-        SCOPED_TRACE(artifacts);
-        ZRMap src                            = makeNativeMap();
-        src.m_format                         = MapFormat::HOTA3;
-        src.m_config.m_hotaVersion.m_ver1    = 0;
-        src.m_config.m_allowedArtifactsCount = artifacts;
-        src.m_config.m_allowedHeroesCount    = artifacts ? 181 : 0;
-        src.m_config.m_heroSettingsCount     = artifacts ? 176 : 0;
-        H3MMap legacy;
-        convertZRToH3M(src, legacy);
-        EXPECT_EQ(legacy.m_allowedArtifacts.size(), artifacts ? 163u : 161u);
-        EXPECT_EQ(legacy.m_allowedHeroes.size(), artifacts ? 181u : 178u);
-        EXPECT_EQ(legacy.m_customHeroData.size(), artifacts ? 176u : 178u);
+namespace {
 
-        ZRMap back;
-        back.m_database = db();
-        {
-            LogCapture quiet;
-            convertH3MToZR(legacy, back);
-        }
-        EXPECT_EQ(back.m_config, src.m_config);
+// The legacy record through the native map and the text of its document, back to a legacy record.
+H3MMap throughTheDocument(const H3MMap& legacy)
+{
+    ZRMap native;
+    native.m_database = db();
+    {
+        LogCapture quiet;
+        convertH3MToZR(legacy, native);
     }
-    ZRMap src                            = makeNativeMap();
-    src.m_format                         = MapFormat::HOTA3;
-    src.m_config.m_allowedArtifactsCount = 70000;
-    H3MMap legacy;
-    EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }), "The map's allowedArtifactsCount is 70000, at most 65536");
+    Kestrum::PropertyTree tree;
+    native.m_packedTileMap.packFromMap(native.m_tileMap);
+    native.toJson(tree);
+    ZRMap read;
+    read.m_database = db();
+    read.fromJson(Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(tree, false)));
+    H3MMap back;
+    convertZRToH3M(read, back);
+    return back;
 }
 
+}
+
+// What a legacy map stores that the native records do not hold comes back through the native map
+// and its document as stored: the list counts its HotA layout stores (0 and above 65,536 among
+// them, where the format gives others), the flags of entries the database has no record for, a
+// team count its teams do not give and a short trailer that is not zero.
+TEST(LegacyMapConversion, WhatTheRecordsDoNotHoldComesBackThroughTheDocument)
+{
+    const size_t heroes = db()->heroes()->legacyOrderedRecords().size();
+    const size_t skills = db()->secSkills()->legacyOrderedRecords().size();
+    const struct Case {
+        const char* name;
+        size_t      heroes, artifacts, settings;
+    } cases[] = {
+        {"no entries", 0, 0, 0},
+        {"past the database", heroes + 5, 70000, heroes + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        H3MMap legacy = makeLegacyMap(MapFormat::HOTA3, 3);
+        legacy.m_allowedHeroes.assign(c.heroes, 1);
+        for (size_t i = heroes; i < c.heroes; i += 2)
+            legacy.m_allowedHeroes[i] = 0;
+        legacy.m_allowedArtifacts.assign(c.artifacts, 1);
+        for (size_t i = 60000; i < c.artifacts; i += 7)
+            legacy.m_allowedArtifacts[i] = 0;
+        legacy.m_customHeroData.resize(c.settings);
+        legacy.m_customHeroDataExt.resize(c.settings);
+        // A skill of the HotA list that the database has no record for.
+        ASSERT_LT(skills, legacy.m_allowedSecSkills.size());
+        legacy.m_allowedSecSkills.back() = 0;
+        legacy.m_teamCount               = 7;
+        for (size_t i = 0; i < legacy.m_players.size(); ++i)
+            legacy.m_players[i].m_team = static_cast<uint8_t>(i);
+        legacy.m_missingTrailerBytes = 116;
+        legacy.m_trailer             = {0x4f, 0x28, 0x01, 0x00, 0x7a, 0x50, 0x02, 0x00};
+
+        const H3MMap back = throughTheDocument(legacy);
+        EXPECT_EQ(back.m_allowedHeroes, legacy.m_allowedHeroes);
+        EXPECT_EQ(back.m_allowedArtifacts, legacy.m_allowedArtifacts);
+        EXPECT_EQ(back.m_allowedSecSkills, legacy.m_allowedSecSkills);
+        EXPECT_EQ(back.m_customHeroData.size(), c.settings);
+        EXPECT_EQ(back.m_teamCount, 7);
+        EXPECT_EQ(back.m_missingTrailerBytes, 116);
+        EXPECT_EQ(back.m_trailer, legacy.m_trailer);
+        EXPECT_EQ(writeMap(back).size(), writeMap(legacy).size());
+    }
+    // A map of the format's counts, every flag set, its teams from its players: the document holds
+    // none of it.
+    H3MMap plain = makeLegacyMap(MapFormat::HOTA3, 3);
+    for (auto* list : {&plain.m_allowedHeroes, &plain.m_allowedArtifacts, &plain.m_allowedSpells, &plain.m_allowedSecSkills})
+        std::fill(list->begin(), list->end(), uint8_t(1));
+    ZRMap native;
+    native.m_database = db();
+    {
+        LogCapture quiet;
+        convertH3MToZR(plain, native);
+    }
+    const ZRMap::Config& config = native.m_config;
+    EXPECT_EQ(config.m_allowedHeroesCount, -1);
+    EXPECT_EQ(config.m_allowedArtifactsCount, -1);
+    EXPECT_EQ(config.m_heroSettingsCount, -1);
+    EXPECT_EQ(config.m_allowedHeroesUnrecorded + config.m_allowedArtifactsUnrecorded + config.m_heroSettingsUnrecorded
+            + config.m_allowedSpellsUnrecorded + config.m_allowedSkillsUnrecorded,
+        "");
+    EXPECT_EQ(config.m_teamCount, -1);
+    EXPECT_EQ(config.m_missingTrailerBytes, 0);
+    EXPECT_TRUE(config.m_trailer.empty());
+}
+
+// A document's legacy lists are checked before the legacy map is sized: counts the format cannot
+// store, flags that do not fit the list, settings of heroes without a record, a team count past a
+// byte. Counts without their flags, as earlier writers stored them, are taken up to 65,536.
+TEST(LegacyMapConversion, LegacyListsOfTheDocumentAreChecked)
+{
+    // Legacy ids and records of each list.
+    const auto count = [](const auto& records) {
+        return size_t(std::count_if(records.begin(), records.end(), [](const auto* record) { return record != nullptr; }));
+    };
+    const size_t heroes      = db()->heroes()->legacyOrderedRecords().size();
+    const size_t heroRecords = count(db()->heroes()->legacyOrderedRecords());
+    const size_t artifacts   = count(db()->artifacts()->legacyOrderedRecords());
+    using Change             = std::function<void(ZRMap::Config&)>;
+    const struct Case {
+        Change      change;
+        std::string error;
+    } cases[] = {
+        {[](auto& c) { c.m_allowedArtifactsCount = -2; },
+            "The map's allowedArtifactsCount is -2, the legacy map stores 0 to 4294967295"},
+        {[](auto& c) { c.m_allowedHeroesCount = 1ll << 32; },
+            "The map's allowedHeroesCount is 4294967296, the legacy map stores 0 to 4294967295"},
+        {[](auto& c) { c.m_allowedArtifactsCount = 70000; },
+            "The map's allowedArtifactsCount is 70000: its " + std::to_string(70000 - artifacts)
+                + " entries without a database record need their flags in allowedArtifactsUnrecorded"},
+        {[&](auto& c) {
+             c.m_allowedHeroesCount      = int64_t(heroes + 2);
+             c.m_allowedHeroesUnrecorded = std::string(heroes + 3 - heroRecords, '1');
+         },
+            "The map's allowedHeroesUnrecorded holds " + std::to_string(heroes + 3 - heroRecords) + " flags, the list of "
+                + std::to_string(heroes + 2) + " entries has " + std::to_string(heroes + 2 - heroRecords)
+                + " without a database record"},
+        {[&](auto& c) { c.m_allowedHeroesCount = int64_t(heroes + 2), c.m_allowedHeroesUnrecorded = "1x"; },
+            "The map's allowedHeroesUnrecorded holds other characters than 0 and 1"},
+        {[&](auto& c) {
+             c.m_heroSettingsCount      = int64_t(heroes + 1);
+             c.m_heroSettingsUnrecorded = std::string(heroes + 1 - heroRecords, '1');
+         },
+            "The map's heroSettingsUnrecorded enables hero settings without a database record"},
+        {[](auto& c) { c.m_teamCount = 256; }, "The map's teamCount is 256, the legacy map stores 0 to 255"},
+        {[](auto& c) {
+             c.m_missingTrailerBytes = 120, c.m_trailer = {1, 2};
+         },
+            "The map's trailer holds 2 bytes and lacks 120 of the 124"},
+        {[](auto& c) { c.m_missingTrailerBytes = 125; }, "The map's trailer holds 0 bytes and lacks 125 of the 124"},
+        {[](auto& c) { c.m_allowedArtifactsCount = 65536; }, ""},
+        {[](auto& c) { c.m_allowedArtifactsCount = 0, c.m_allowedHeroesCount = 0; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        ZRMap src                         = makeNativeMap();
+        src.m_format                      = MapFormat::HOTA3;
+        src.m_config.m_hotaVersion.m_ver1 = 3;
+        c.change(src.m_config);
+        H3MMap legacy;
+        EXPECT_EQ(errorOf([&] { convertZRToH3M(src, legacy); }), c.error);
+    }
+}
+
+// With teams in use every legacy player has a team below the count, listed or not, so the map
+// converts back and forth to the same teams.
 TEST(LegacyMapConversion, TeamsOfPlayersTheMapDoesNotList)
 {
     ZRMap src = makeNativeMap();
