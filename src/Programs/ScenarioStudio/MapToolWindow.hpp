@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZaroviaVersion.hpp"
+
 #include <QtWidgets/QFrame>
 
 #include <filesystem>
@@ -71,7 +73,7 @@ private:
     Gui::IAppSettings*                   m_appSettings;
     std::unique_ptr<ZRRngUserSettings>   m_userSettings;
     std::string                          m_userSettingsJson; // as last saved
-    QString                              m_version = QStringLiteral("1.1.0");
+    QString                              m_version = QString::fromLatin1(kVersionText);
     QString                              m_buildId;
     MapEditorWidget*                     m_mapEditor = nullptr;
 };
