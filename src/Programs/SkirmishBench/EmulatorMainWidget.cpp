@@ -239,8 +239,10 @@ struct EmulatorMainWidget::Ui {
         replayRow->addWidget(pushButtonReplayBattle);
         main->addLayout(replayRow);
 
+        // No margins above and below, the main layout's spacing parts the rows: the window with the
+        // two lines of the notice on a first start still fits a 1366 x 768 screen.
         auto* buttons = named(new QHBoxLayout, "horizontalLayout");
-        buttons->setContentsMargins(10, 4, 10, 4);
+        buttons->setContentsMargins(10, 0, 10, 0);
         pushButtonSettings = named(new QPushButton(tr("Settings"), self), "pushButtonSettings");
         buttons->addWidget(pushButtonSettings);
         buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
