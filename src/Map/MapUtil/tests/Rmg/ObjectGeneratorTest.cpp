@@ -606,13 +606,14 @@ TEST(RoundToWholeUnits, FractionsBecomeAWholeUnitByChance)
 {
     struct Case {
         int64_t              target;
-        std::deque<uint64_t> script; // draws in [0, unit - 1]
+        std::deque<uint64_t> script; // the zone's one draw in [0, 999999]
         int64_t              rounded;
         Strings              calls;
     };
-    // Unit 1000: 2300 is two units and one more when the draw lies under 300.
+    // Unit 1000: 2300 is two units and one more when the draw lies at 700000 or above (a chance of 0.3).
     for (const Case& c : {
-             Case{2300, {299}, 3000, {"gen 999"}}, Case{2300, {300}, 2000, {"gen 999"}}, Case{400, {0}, 1000, {"gen 999"}},
+             Case{2300, {700000}, 3000, {"gen 999999"}}, Case{2300, {699999}, 2000, {"gen 999999"}},
+             Case{400, {999999}, 1000, {"gen 999999"}}, Case{400, {0}, 0, {"gen 999999"}},
              Case{3000, {}, 3000, {}}, // no fraction, no draw
          }) {
         SCOPED_TRACE(std::to_string(c.target));
@@ -629,20 +630,29 @@ TEST(RoundToWholeUnits, FractionsBecomeAWholeUnitByChance)
         EXPECT_EQ(rng.calls, c.calls);
     }
 
-    // An attribute's own unit wins over its group's: 1200 in units of 500 with the draw under 200,
-    // in units of 1000 with the draw at 200.
-    ZRRngZone        zone;
-    ZRScoreSettings& band        = zone.m_scoreTargets["band"];
-    band.m_wholeUnit             = 1000;
-    band.m_score[Attr::Gold]     = {.m_target = 1200, .m_maxRemain = 1200, .m_wholeUnit = 500};
-    band.m_score[Attr::Resource] = {.m_target = 1200, .m_maxRemain = 1200};
-    Testing::ScriptedRandomGenerator rng;
-    rng.script = {199, 200};
-    ObjectGenerator::roundToWholeUnits(zone, rng);
-    EXPECT_EQ(band.m_score[Attr::Gold].m_target, 1500);
-    EXPECT_EQ(band.m_score[Attr::Resource].m_target, 1000);
-    EXPECT_EQ(band.m_score[Attr::Resource].m_maxRemain, 1000);
-    EXPECT_EQ(rng.calls, (Strings{"gen 499", "gen 999"}));
+    // An attribute's own unit wins over its group's, and the fractions share the draw in attribute
+    // order: Gold 1200 in units of 500 (0.4 over), then Resource 1200 in units of 1000 (0.2 over).
+    // Gold rounds up from the draw 0.6 on, Resource for draws from 0.4 to under 0.6: at most one of
+    // them, as their fractions sum to under one.
+    struct Pair {
+        uint64_t draw;
+        int64_t  gold, resource;
+    };
+    for (const Pair& p : {Pair{399999, 1000, 1000}, Pair{400000, 1000, 2000}, Pair{599999, 1000, 2000}, Pair{600000, 1500, 1000}}) {
+        SCOPED_TRACE(p.draw);
+        ZRRngZone        zone;
+        ZRScoreSettings& band        = zone.m_scoreTargets["band"];
+        band.m_wholeUnit             = 1000;
+        band.m_score[Attr::Gold]     = {.m_target = 1200, .m_maxRemain = 1200, .m_wholeUnit = 500};
+        band.m_score[Attr::Resource] = {.m_target = 1200, .m_maxRemain = 1200};
+        Testing::ScriptedRandomGenerator rng;
+        rng.script = {p.draw};
+        ObjectGenerator::roundToWholeUnits(zone, rng);
+        EXPECT_EQ(band.m_score[Attr::Gold].m_target, p.gold);
+        EXPECT_EQ(band.m_score[Attr::Resource].m_target, p.resource);
+        EXPECT_EQ(band.m_score[Attr::Resource].m_maxRemain, p.resource);
+        EXPECT_EQ(rng.calls, (Strings{"gen 999999"}));
+    }
 }
 
 }
