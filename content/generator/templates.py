@@ -434,13 +434,19 @@ def band_targets(zone, pool, spells, pickups, max_heat):
         whole = [g + o for g, o in zip(drawn.guarded, drawn.open)]
         # The band's structures and the pickups of its guarded groups share a target: objects of a
         # score take the place of those the zone's terrain leaves out, as in the legacy draw.
-        placed = attribute_scores(pool, whole, ("band",), ("structure",))
+        # Banks have a target of their own: their scores fall on the attributes of the pickups, which
+        # would take the room of the rarer banks.
+        banks = [n if c.bank else 0 for c, n in zip(pool, whole)]
+        bank_score = score_of(attribute_scores(pool, banks, ("band",), ("structure",)), high)
+        if bank_score:
+            targets["band%d_banks" % (i + 1)] = dict(band, generatorsInclude=["banks"], score=bank_score)
+        placed = attribute_scores(pool, [0 if c.bank else n for c, n in zip(pool, whole)], ("band",), ("structure",))
         for attr, value in attribute_scores(pool, drawn.guarded, ("band",), ("pickup",)).items():
             old = placed.get(attr, (0.0, value[1], 0.0, 0))
             placed[attr] = (old[0] + value[0], min(old[1], value[1]), old[2] + value[2], max(old[3], value[3]))
         score = score_of(placed, high)
         if score:
-            targets["band%d" % (i + 1)] = dict(band, generatorsExclude=["mines", "shrines", "scrolls", "pandoras"],
+            targets["band%d" % (i + 1)] = dict(band, generatorsExclude=["banks", "mines", "shrines", "scrolls", "pandoras"],
                                                score=score)
         scattered = score_of(attribute_scores(pool, drawn.open, ("band",), ("pickup",)), high)
         if scattered:
@@ -459,17 +465,18 @@ def band_targets(zone, pool, spells, pickups, max_heat):
             if any(counts):
                 heats_of.setdefault(kind, set()).update(heats)
     high = max((h for _, h, _ in bands), default=0)
-    # A zone expects less than one pandora box: the targets count whole boxes of each kind's mean
+    # A zone expects less than one pandora box: the targets count whole boxes of each kind's richest
     # worth, which the generator rounds with the chance of the fraction.
     pandoras = attribute_scores(pool, spell_counts["pandora"], ("pandora",), ("pickup",))
     if pandoras:
         score = {}
         for attr, (total, *_) in sorted(pandoras.items()):
-            count = sum(n * share for c, n in zip(pool, spell_counts["pandora"]) for a, share, *_ in c.entries if a == attr)
+            richest = max(worth for c, n in zip(pool, spell_counts["pandora"]) if n > 0
+                          for a, _, worth, *_ in c.entries if a == attr)
             name = attr[len("pandora:"):]
-            if int(total) > 0 and count > 0:
+            if int(total) > 0:
                 score[name] = {"target": int(total), "maxRemain": int(total), "consumeRemain": True,
-                               "wholeUnit": int(total / count)}
+                               "wholeUnit": int(richest)}
         if score:
             targets["pandoras"] = dict(common, generatorsInclude=["pandoras"], guardGroupLimit=2 * high,
                                        preferredHeats=sorted(heats_of["pandora"]), score=score, **guards)

@@ -89,6 +89,7 @@ class Candidate:
         self.zone_limit, self.map_limit, self.level = zone_limit, map_limit, level
         # The id of the visitable record of a structure the visitables' kind makes.
         self.visitable = visitable
+        self.bank = key.startswith("bank_")
 
 
 def pile_worths(resource):
