@@ -79,8 +79,8 @@ using PlaceRewards = std::function<bool(RewardPlacementContext& state, const Gen
 // The share of a zone's free tiles, in thousandths, that the estimate of the objects it takes
 // aims at, and the most it may reach: the rest of the free tiles goes to the rings and lanes between
 // the objects and to what packing leaves.
-constexpr int64_t s_fillPerMille     = 720;
-constexpr int64_t s_fillHighPerMille = 860;
+constexpr int64_t s_fillPerMille     = 800;
+constexpr int64_t s_fillHighPerMille = 900;
 // The most draws of a zone's objects that are measured before one is placed.
 constexpr int s_draws = 2;
 
