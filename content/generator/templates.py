@@ -499,6 +499,16 @@ def band_targets(zone, pool, spells, pickups, max_heat):
             levels = {c.level for c, n in zip(pool, counts) if c.family == "scroll" and n > 0}
             group["objectIdInclude"] = sorted(spell for level in levels for spell in spells[level][2])
         targets[kind] = group
+        if kind == "shrines":
+            # The map holds at most 32 shrines of a level: what the zone's shrines cannot take once
+            # their limit is met goes to scrolls of the same spells, which have no limit, as in the
+            # legacy draw.
+            group["score"]["SpellCommon"]["consumeRemain"] = False
+            levels = {c.level for c, n in zip(pool, counts) if c.family == "shrine" and n > 0}
+            targets["shrines_scrolls"] = dict(
+                common, generatorsInclude=["scrolls"], preferredHeats=sorted(heats_of[counted]), guardGroupLimit=2 * high,
+                objectIdInclude=sorted(spell for level in levels for spell in spells[level][2]),
+                score={"SpellCommon": {"target": 0, "maxRemain": target, "consumeRemain": True}}, **guards)
     return targets
 
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace Zarovia {
 namespace {
 
@@ -177,6 +179,45 @@ TEST_F(FactoryFixture, ArtifactEntriesNeedAcceptableArtifacts)
     EXPECT_EQ(made->getType(), IZoneObject::Type::Pickable);
     EXPECT_EQ(made->getVisitableMask(), (ZRPosSet{{0, 0, 0}}));
     EXPECT_TRUE(made->getBlockedUnvisitableMask().empty());
+}
+
+// An artifact without an object def cannot stand on the map: the factory never makes it, while a
+// bank may still hold it.
+TEST_F(FactoryFixture, ArtifactsWithoutADefStayOffTheMap)
+{
+    allow({Attr::ArtStat});
+    Testing::FakeGameDatabase fake;
+    Core::LibraryObjectDef    def;
+    Core::LibraryArtifact     shown, unshown;
+    for (Core::LibraryArtifact* artifact : {&shown, &unshown}) {
+        artifact->artifactClass      = Core::ArtifactClass::Minor;
+        artifact->value              = 5000;
+        artifact->tags               = {Core::ArtifactTag::Stats};
+        artifact->isEnabledByDefault = true;
+    }
+    shown.id                = "test.shown";
+    shown.objectDefs.m[""]  = &def;
+    unshown.id              = "test.unshown";
+    fake.container<Core::LibraryArtifact>().add(unshown.id, &unshown);
+    fake.container<Core::LibraryArtifact>().add(shown.id, &shown);
+    ArtifactPool                  pool(map, fake, rng);
+    ZRRngZone::GeneratorArtifacts artifacts;
+    artifacts.m_isEnabled = true;
+    RecordArtifact minor;
+    minor.m_filter.classes = {Core::ArtifactClass::Minor};
+    minor.m_pool           = minor.m_filter;
+    artifacts.m_records    = {{"minor", minor}};
+    ObjectFactoryArtifact factory(map, artifacts, settings, "t", &fake, &rng, &pool);
+    for (int draw = 0; draw < 4; ++draw) {
+        IZoneObjectPtr made = factory.makeWithScore(0, settings);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getId(), "test.shown");
+    }
+    // Drawn for a bank, without the factory's filter, both take their turn.
+    std::set<Core::LibraryArtifactConstPtr> drawn;
+    for (int draw = 0; draw < 2; ++draw)
+        drawn.insert(pool.make(minor.m_pool, minor.m_filter, true, settings).artifact);
+    EXPECT_EQ(drawn, (std::set<Core::LibraryArtifactConstPtr>{&shown, &unshown}));
 }
 
 TEST_F(FactoryFixture, PandoraKeysGuardsAndErrors)

@@ -413,19 +413,22 @@ TEST(PlaceZoneRewards, DrawsAgainForWhatTheFreeTilesTake)
             prepared.m_segments[0].m_free.insert(grid.at(x, y));
             prepared.m_segments[1].m_free.insert(grid.at(x, y + 5));
         }
-    prepared.m_heatLimit = 7;
-    const int64_t freeTiles = 200; // the aim is 144 tiles, the high mark 172
+    prepared.m_heatLimit    = 7;
+    const int64_t freeTiles = 200;
+    const int64_t aim       = s_fillPerMille * freeTiles / 1000;
+    const int64_t high      = s_fillHighPerMille * freeTiles / 1000;
 
     struct Case {
         std::deque<int64_t> estimates; // of the draws in turn
         Strings             asked;     // the shares the draws ask for
         std::string         log;
     };
+    // A draw at the high mark is placed; one needing twice the aim is followed by one asking for half
+    // the targets, which is placed whatever it needs.
+    const std::string drew = "  Drew 1 objects needing " + std::to_string(2 * aim) + " tiles of 200 free, asking for 50.0 %\n";
     for (const Case& c : {
-             Case{{172}, {"1000"}, "   --- generate : z --- \ndraw 1000\n"},
-             Case{{288, 999},
-                 {"1000", "500"},
-                 "   --- generate : z --- \n  Drew 1 objects needing 288 tiles of 200 free, asking for 50.0 %\ndraw 500\n"},
+             Case{{high}, {"1000"}, "   --- generate : z --- \ndraw 1000\n"},
+             Case{{2 * aim, 10 * aim}, {"1000", "500"}, "   --- generate : z --- \n" + drew + "draw 500\n"},
          }) {
         SCOPED_TRACE(c.log);
         std::deque<int64_t> estimates = c.estimates;
