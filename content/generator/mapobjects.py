@@ -20,6 +20,10 @@ VISITABLE_IDS = {
     "witch_hut": "sod.visitable.witchHut",
 }
 
+# Objects the legacy generator's object list does not hold: it never places them as treasure.
+NOT_IN_LEGACY_LIST = {"freelancers_guild", "trading_post_snow", "cover_of_darkness", "eye_of_the_magi",
+                      "hut_of_the_magi", "lighthouse"}
+
 # The legacy generator places at most 200 pandora boxes on a map, of all kinds together (the facts'
 # "The legacy generator itself", limits; the rows give no figure per kind).
 PANDORA_MAP_LIMIT = 200
@@ -536,15 +540,21 @@ def visitables(facts, db, lacks, defs):
         record = {}
         if subclass_id == 0:
             record["legacyId"] = class_id
+        # The generator's value and frequency: those of its object list (the legacy program's own
+        # where the tables read them from it); the SoD generator places only what has an SoD figure
+        # and what its list holds, and HotA's list fills in for HotA.
+        limit = limits.get(("hota" if row["edition"] == "hota" else "sod", row["key"]))
         value, frequency = number(row["rmg_value"]), number(row["rmg_frequency"])
-        # The SoD generator places only what has an SoD figure; HotA's list fills in for HotA.
+        if limit and limit["rmg_value"]:
+            value, frequency = number(limit["rmg_value"]), number(limit["rmg_frequency"])
+        if row["key"] in NOT_IN_LEGACY_LIST and not is_hota(db):
+            value = None
         if value is None and is_hota(db) and "-" not in row["hota_tpl_value"]:
             value, frequency = number(row["hota_tpl_value"]), number(row["hota_tpl_frequency"])
         generated = class_id not in NOT_GENERATED and value and frequency is not None
         if generated:
             record.update({"attr": reward_attr(row), "value": value, "frequency": frequency})
         # The witch hut's limits hold for the skill huts, the shrines' for the shrines of their level.
-        limit = limits.get(("hota" if row["edition"] == "hota" else "sod", row["key"]))
         limited = generated or row["key"] == "witch_hut" or row["key"] in VISITABLE_IDS
         if limit and limited:
             if number(limit["max_per_zone"]):

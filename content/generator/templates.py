@@ -15,7 +15,7 @@ from . import layouts, treasure
 from .common import record_id
 from .facts import number, value_range
 from .ids import faction_id, resource_id, terrain_id
-from .mapobjects import NOT_GENERATED, reward_attr
+from .mapobjects import NOT_GENERATED, reward_attr, visitable_id
 
 # The frame the zone centres are given in; the generator rescales them to the chosen map size.
 SIDE = 72
@@ -332,8 +332,18 @@ def common_generators(facts):
                       "records": {"level%d" % tier: {"level": tier * 10, "value": -1, "guard": -1,
                                                      "frequency": number(rows["creature_generator_1"]["rmg_frequency"])}
                                   for tier in range(1, 8)}},
-        "visitables": {"isEnabled": True},
+        # What the legacy list never guards keeps no guard (the zone's records leave the others as
+        # the database has them).
+        "visitables": {"isEnabled": True,
+                       "records": {row["key"]: {"id": visitable_id_of(facts, row), "frequency": -1, "guard": 0}
+                                   for row in rows.values() if row["guarded"] == "no" and row["links"].startswith("visitables:")}},
     }
+
+
+def visitable_id_of(facts, rmg_row):
+    """The visitable record an rmg_objects row links to."""
+    key = rmg_row["links"].split(";")[0][len("visitables:"):]
+    return visitable_id(next(row for row in facts.visitables if row["key"] == key))
 
 
 def teachable_skills(facts):
@@ -352,7 +362,6 @@ def mine_values(facts):
 def pickup_visitables(facts):
     """The ids of the generated visitables a hero picks up (chests, campfires): a group of
     scattered objects may hold them."""
-    from .mapobjects import visitable_id
     return sorted(visitable_id(row) for row in facts.visitables
                   if row["edition"] != "hota" and number(row["class_id"]) in treasure.PICKUP_CLASSES
                   and number(row["class_id"]) not in NOT_GENERATED)

@@ -16,14 +16,10 @@ import zlib
 
 from .common import record_id
 from .facts import number
-from .mapobjects import NOT_GENERATED, reward_attr, visitable_id
+from .mapobjects import NOT_GENERATED, NOT_IN_LEGACY_LIST, reward_attr, visitable_id
 
 # h3m classes of the objects a hero picks up (removed on the visit); everything else is a structure.
 PICKUP_CLASSES = {5, 6, 12, 29, 59, 62, 65, 66, 67, 68, 69, 76, 79, 81, 82, 86, 93, 101}
-
-# Objects the legacy program does not hold in its object list: it never places them as treasure.
-NOT_IN_LEGACY_LIST = {"freelancers_guild", "trading_post_snow", "cover_of_darkness", "eye_of_the_magi",
-                      "hut_of_the_magi", "lighthouse"}
 
 # The group rule: pickups follow while the group lacks this much or more (or a third of its value).
 GROUP_REMAINDER = 1500
