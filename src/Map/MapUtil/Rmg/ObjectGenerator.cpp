@@ -159,6 +159,18 @@ void scaleToFreeTiles(ZRRngZone& zone, int64_t freeTiles)
     }
 }
 
+std::string targetsKey(const ZRRngZone& zone)
+{
+    std::string key;
+    for (const auto& [name, group] : zone.m_scoreTargets) {
+        key += name + (group.m_isEnabled ? "+" : "-") + std::to_string(group.m_perFreeTiles) + ":";
+        for (const auto& [attr, score] : group.m_score)
+            key += std::to_string(int32_t(attr)) + "=" + std::to_string(score.m_target) + "/" + std::to_string(score.m_wholeUnit) + ",";
+        key += ";";
+    }
+    return key;
+}
+
 void shrinkTargets(ZRRngZone& zone, int64_t perMille)
 {
     if (perMille >= 1000)
@@ -447,32 +459,40 @@ void Generator::groupGuards(
 
 RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacementContext& prepared,
     const GenerateRewards& generate, const MeasureRewards& measure, const PlaceRewards& place, std::ostream& log,
-    const std::string& indent)
+    const std::string& indent, int64_t& need)
 {
     int64_t freeTiles = 0;
     for (const RewardSegment& segment : prepared.m_segments)
         freeTiles += int64_t(segment.m_free.size());
-    const int64_t aim  = s_fillPerMille * freeTiles / 1000;
-    const int64_t high = s_fillHighPerMille * freeTiles / 1000;
+    const int64_t aim = s_fillPerMille * freeTiles / 1000;
     log << indent << " --- generate : " << zone.m_id << " --- \n";
     auto percent = [](int64_t perMille) { return std::to_string(perMille / 10) + "." + std::to_string(perMille % 10) + " %"; };
 
-    // A draw whose objects need more than the high mark is measured only: the next asks for the share
-    // of the targets that meets the aim (at most s_draws draws), and only the draw placed keeps its
-    // lines in the log.
-    int64_t             perMille = 1000;
-    std::ostringstream  lines;
-    GeneratedObjectList objects = generate(perMille, lines);
-    for (int draw = 1; draw < s_draws; ++draw) {
-        const int64_t estimate = measure(objects);
-        if (estimate <= high)
-            break;
-        perMille = std::max<int64_t>(perMille * aim / estimate, 1);
-        log << indent << "Drew " << objects.m_objects.size() << " objects needing " << estimate << " tiles of " << freeTiles
-            << " free, asking for " << percent(perMille) << "\n";
+    // The share of the targets a draw asks for comes from what all of them need by the measure of
+    // earlier draws: the zone's own draw is placed as it comes, whatever it needs, so that no kind of
+    // object is kept or dropped by the room it takes. The first zone of its targets draws once for
+    // the measure only.
+    auto share = [&] {
+        const int64_t all = need * freeTiles / 1000;
+        return all > aim ? std::max<int64_t>(aim * 1000 / all, 1) : int64_t(1000);
+    };
+    auto measured = [&](int64_t perMille, int64_t estimate) {
+        return freeTiles > 0 ? std::max<int64_t>(estimate * 1000 * 1000 / (perMille * freeTiles), 1) : int64_t(1);
+    };
+    std::ostringstream lines;
+    if (need <= 0) {
+        const GeneratedObjectList draft    = generate(1000, lines);
+        const int64_t             estimate = measure(draft);
+        need                               = measured(1000, estimate);
+        log << indent << "Drew " << draft.m_objects.size() << " objects needing " << estimate << " tiles of " << freeTiles
+            << " free for all of the targets\n";
         lines.str("");
-        objects = generate(perMille, lines);
     }
+    const int64_t       perMille = share();
+    GeneratedObjectList objects  = generate(perMille, lines);
+    // The next zones of the same targets take a running mean of the measures.
+    need = (need + measured(perMille, measure(objects))) / 2;
+    log << indent << "Asked for " << percent(perMille) << " of the targets\n";
     log << lines.str();
     // A new draw would change the zone's content, not its room: what does not fit is left out.
     RewardPlacementContext state = prepared;

@@ -66,7 +66,9 @@ ZRMAPUTIL_EXPORT int64_t scaledGuardThreshold(int64_t threshold, const ZRRngUser
 // genRange(lo, hi): the smaller of the two plus a draw up to their difference, so hi when lo > hi.
 ZRMAPUTIL_EXPORT int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64_t hi);
 
-// Scales the targets given per free tiles by perMille / 1000: what an attempt asks of a zone.
+// The zone's score targets as a text: zones of the same text ask alike.
+ZRMAPUTIL_EXPORT std::string targetsKey(const ZRRngZone& zone);
+// Scales the targets given per free tiles by perMille / 1000: what a draw asks of a zone.
 ZRMAPUTIL_EXPORT void shrinkTargets(ZRRngZone& zone, int64_t perMille);
 
 // perMille: the share of the zone's targets the draw asks for, in thousandths; the draw logs to log.
@@ -76,22 +78,20 @@ using MeasureRewards = std::function<int64_t(const GeneratedObjectList& objects)
 // placeWhatFits is set for the last attempt: the objects without room are left out there.
 using PlaceRewards = std::function<bool(RewardPlacementContext& state, const GeneratedObjectList& objects, bool placeWhatFits)>;
 
-// The share of a zone's free tiles, in thousandths, that the estimate of the objects it takes
-// aims at, and the most it may reach: the rest of the free tiles goes to the rings and lanes between
-// the objects and to what packing leaves.
-constexpr int64_t s_fillPerMille     = 800;
-constexpr int64_t s_fillHighPerMille = 900;
-// The most draws of a zone's objects that are measured before one is placed.
-constexpr int s_draws = 2;
+// The share of a zone's free tiles, in thousandths, that the estimate of the objects it takes aims
+// at: the rest goes to the rings and lanes between the objects and to what packing leaves.
+constexpr int64_t s_fillPerMille = 800;
 
-// Generates and places the rewards of zone into a copy of prepared; gives that state. The first draw
-// asks for all of the zone's targets; a draw whose objects need by their estimate more than
-// s_fillHighPerMille of the free tiles is not placed: the zone draws again asking for the share of
-// its targets that meets s_fillPerMille (at most s_draws draws), and only the draw placed keeps its
-// lines in the log. What does not fit is left out; a placement that fails even so ends the generation.
+// Generates and places the rewards of zone into a copy of prepared; gives that state. need holds the
+// tiles all of the targets need per 1000 free tiles by the placement's estimate, as earlier zones of
+// the same targets measured them (0 for none): the zone's draw asks for the share of its targets
+// whose objects need s_fillPerMille of its free tiles by it, at most all of them, and is placed as it
+// comes; without a measure the zone first draws all of its targets for the measure only. The call
+// takes its draws into need. Only the draw placed keeps its lines in the log; what does not fit is
+// left out, and a placement that fails even so ends the generation.
 ZRMAPUTIL_EXPORT RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacementContext& prepared,
     const GenerateRewards& generate, const MeasureRewards& measure, const PlaceRewards& place, std::ostream& log,
-    const std::string& indent);
+    const std::string& indent, int64_t& need);
 
 // Two debug tiles per placed object of state: the heat it asked for and the heat where it landed.
 ZRMAPUTIL_EXPORT void addRewardsDebugTiles(ZRMap& map, const TileZone& zone, const RewardPlacementContext& state);

@@ -5,7 +5,9 @@
 #include "Rmg/ObjectGenerator.hpp"
 #include "Rmg/RewardPlacement.hpp"
 
+#include <map>
 #include <ostream>
+#include <string>
 
 namespace Zarovia {
 
@@ -21,6 +23,7 @@ void ZRTemplateProcessor::runRewards()
     StageContext                     placement = makeStageContext();
     placement.m_indent                         = std::string(9, ' ');
 
+    std::map<std::string, int64_t> needs;
     for (TileZone& zone : m_tileZones) {
         if (zone.m_rngZone.m_scoreTargets.empty() || isFilteredOut(zone))
             continue;
@@ -40,6 +43,9 @@ void ZRTemplateProcessor::runRewards()
         int64_t freeTiles               = 0;
         for (const RewardSegment& segment : prepared.m_segments)
             freeTiles += int64_t(segment.m_free.size());
+        // Zones of the same targets per free tile need alike: the first one's measure sizes the
+        // draws of the others.
+        int64_t& need = needs[ObjectGenerator::targetsKey(zone.m_rngZone)];
         ObjectGenerator::scaleToFreeTiles(zone.m_rngZone, freeTiles);
 
         RewardPlacementContext state = ObjectGenerator::placeZoneRewards(
@@ -55,7 +61,7 @@ void ZRTemplateProcessor::runRewards()
             [&](RewardPlacementContext& attempt, const GeneratedObjectList& objects, bool placeWhatFits) {
                 return distributeRewards(placement, attempt, objects, placeWhatFits);
             },
-            m_logOutput, m_indent);
+            m_logOutput, m_indent, need);
         commitRewards(placement, state);
         if (m_showDebug == Stage::Rewards)
             ObjectGenerator::addRewardsDebugTiles(m_map, zone, state);

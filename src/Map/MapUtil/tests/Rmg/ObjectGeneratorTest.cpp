@@ -401,7 +401,7 @@ TEST_F(GeneratorFixture, SameSeedGivesSameObjects)
     EXPECT_EQ(run(42), first);
 }
 
-TEST(PlaceZoneRewards, DrawsAgainForWhatTheFreeTilesTake)
+TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
 {
     Testing::TileGrid      grid(20, 10);
     TileZone               zone;
@@ -416,20 +416,26 @@ TEST(PlaceZoneRewards, DrawsAgainForWhatTheFreeTilesTake)
     prepared.m_heatLimit    = 7;
     const int64_t freeTiles = 200;
     const int64_t aim       = s_fillPerMille * freeTiles / 1000;
-    const int64_t high      = s_fillHighPerMille * freeTiles / 1000;
 
     struct Case {
+        int64_t             need;      // per 1000 free tiles, as earlier zones measured it
         std::deque<int64_t> estimates; // of the draws in turn
         Strings             asked;     // the shares the draws ask for
+        int64_t             measured;  // what the call tells the next zone
         std::string         log;
     };
-    // A draw at the high mark is placed; one needing twice the aim is followed by one asking for half
-    // the targets, which is placed whatever it needs.
-    const std::string drew = "  Drew 1 objects needing " + std::to_string(2 * aim) + " tiles of 200 free, asking for 50.0 %\n";
+    // Without a measure the zone draws all of its targets for the measure only (twice the aim here),
+    // then half of them, which is placed whatever it needs; with one of twice the aim it draws half at
+    // once, with one under the aim all. The measures are kept as a running mean.
+    const std::string head  = "   --- generate : z --- \n";
+    const int64_t     twice = 2 * aim * 1000 / freeTiles;
+    const std::string first = "  Drew 1 objects needing " + std::to_string(2 * aim) + " tiles of 200 free for all of the targets\n";
     for (const Case& c : {
-             Case{{high}, {"1000"}, "   --- generate : z --- \ndraw 1000\n"},
-             Case{{2 * aim, 10 * aim}, {"1000", "500"}, "   --- generate : z --- \n" + drew + "draw 500\n"},
-         }) {
+             Case{0, {2 * aim, 3 * aim}, {"1000", "500"}, (twice + 3 * twice) / 2,
+                 head + first + "  Asked for 50.0 % of the targets\ndraw 500\n"},
+             Case{twice, {aim}, {"500"}, twice, head + "  Asked for 50.0 % of the targets\ndraw 500\n"},
+             Case{twice / 4, {aim / 4}, {"1000"}, (twice / 4 + twice / 8) / 2, head + "  Asked for 100.0 % of the targets\ndraw 1000\n"},
+        }) {
         SCOPED_TRACE(c.log);
         std::deque<int64_t> estimates = c.estimates;
         Strings             asked;
@@ -453,20 +459,22 @@ TEST(PlaceZoneRewards, DrawsAgainForWhatTheFreeTilesTake)
             whatFits          = placeWhatFits;
             return true;
         };
-        EXPECT_EQ(freeTiles, int64_t(prepared.m_segments[0].m_free.size() + prepared.m_segments[1].m_free.size()));
-        const RewardPlacementContext state = placeZoneRewards(zone, prepared, generate, measure, place, log, "  ");
+        int64_t                      need  = c.need;
+        const RewardPlacementContext state = placeZoneRewards(zone, prepared, generate, measure, place, log, "  ", need);
         EXPECT_EQ(state.m_heatLimit, 0);
         EXPECT_TRUE(whatFits); // what does not fit is left out
         EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(need, c.measured);
         EXPECT_EQ(log.str(), c.log); // only the placed draw keeps its lines
     }
 
     std::ostringstream log;
+    int64_t            need = 0;
     try {
         placeZoneRewards(
             zone, prepared, [](int64_t, std::ostream&) { return GeneratedObjectList{}; },
             [](const GeneratedObjectList&) { return int64_t(0); },
-            [](RewardPlacementContext&, const GeneratedObjectList&, bool) { return false; }, log, "  ");
+            [](RewardPlacementContext&, const GeneratedObjectList&, bool) { return false; }, log, "  ", need);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Failed to fit some objects into zone 'z'");
