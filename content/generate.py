@@ -117,7 +117,7 @@ def main():
     databases, lacks, known = all_databases(facts)
     store = Store(LAYOUTS)
     search = set(filter(None, args.search_layouts.split(",")))
-    templates, notes = all_templates(facts, os.path.join(HERE, "facts", "rmg_templates"), store, search)
+    templates, notes = all_templates(facts, databases["sod_base"], os.path.join(HERE, "facts", "rmg_templates"), store, search)
     pack = args.out or PACK
     template_folder = os.path.join(args.out, "templates") if args.out else TEMPLATES
     outputs = {os.path.join(pack, name): text for name, text in files(databases).items()}

@@ -2,20 +2,24 @@
 """Counts the objects of random maps per 1000 land tiles by kind (h3m object classes), so that a
 generated map can be set beside a legacy one.
 
-    python3 scripts/rmg-map-stats.py [--build build] [--compare MAP ...] [--json] MAP [MAP ...]
+    python3 scripts/rmg-map-stats.py [--build build] [--compare MAP ...] [--log LOG ...] [--json] MAP [MAP ...]
 
 A map is an h3m (gzip or not) or a native map (.json), which MapConvertTool of the build turns into
 an h3m first. Land tiles are the tiles of all levels that are neither water nor rock; objects
 standing on water are left out. With several maps the figures are their mean. --compare names the
 maps to set beside them (the reference): the table then has the reference's figure, ours, and the
 ratio, and the median of the ratios over the kinds the reference holds. --json prints the figures
-as JSON instead of a table. Exit status 1 when a map cannot be read.
+as JSON instead of a table. --log names the generator's logs of the maps (MapGenerateTool's
+standard error): the objects its zones generated (the "Total generated:" lines) and those left out
+for want of room (the "Left out the object=" lines) are printed after the table. Exit status 1 when
+a map or a log cannot be read.
 """
 
 import argparse
 import gzip
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -92,6 +96,17 @@ def counts(doc):
     return land, per_class
 
 
+def generation_counts(log):
+    """The objects the zones of one generation generated and those they left out, from its log."""
+    generated = sum(int(n) for n in re.findall(r"Total generated:(\d+), remainScore", log))
+    return generated, log.count("Left out the object=")
+
+
+def generation_text(generated, left_out):
+    share = 100.0 * left_out / generated if generated else 0.0
+    return "generated %d objects, left out %d for want of room (%.1f %%)" % (generated, left_out, share)
+
+
 def figures(land, per_class):
     """Objects per 1000 land tiles by kind."""
     return {name: 1000.0 * sum(per_class.get(c, 0) for c in classes) / max(land, 1) for name, classes in KINDS}
@@ -135,6 +150,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--compare", nargs="+", metavar="MAP", help="the reference maps")
     parser.add_argument("--json", action="store_true", help="print the figures as JSON")
+    parser.add_argument("--log", nargs="+", metavar="LOG", help="the generator's logs of the maps")
     parser.add_argument("maps", nargs="+", metavar="MAP")
     args = parser.parse_args()
     bin_dir = os.path.join(args.build, "bin")
@@ -142,15 +158,25 @@ def main():
     try:
         ours = mean_figures(bin_dir, args.maps, work)
         reference = mean_figures(bin_dir, args.compare, work) if args.compare else None
+        counts = [0, 0]
+        for path in args.log or []:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                generated, left_out = generation_counts(f.read())
+            counts = [counts[0] + generated, counts[1] + left_out]
     except (OSError, RuntimeError, ValueError, KeyError) as error:
         print("rmg-map-stats: %s" % error, file=sys.stderr)
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if args.json:
-        print(json.dumps({"ours": ours, "reference": reference} if reference else ours, indent=1, sort_keys=True))
+        doc = {"ours": ours, "reference": reference} if reference else dict(ours)
+        if args.log:
+            doc = dict(doc, generated=counts[0], leftOut=counts[1])
+        print(json.dumps(doc, indent=1, sort_keys=True))
     else:
         print(table(ours, reference))
+        if args.log:
+            print("\n" + generation_text(*counts))
     return 0
 
 

@@ -48,10 +48,20 @@ def map_stats():
     return module
 
 
+_stats_module = []
+
+
+def stats_module():
+    """scripts/rmg-map-stats.py, loaded once."""
+    if not _stats_module:
+        _stats_module.append(map_stats())
+    return _stats_module[0]
+
+
 def run(bin_dir, work, doc, key, side, levels, seed, stats=None):
     """One generation, its h3m and the h3m read back: None on success, else the failure text, and
-    the number of objects the generator left out for want of room; with stats (the statistics
-    module) also the passed map's objects per 1000 land tiles by kind."""
+    the numbers of objects the zones generated and left out for want of room; with stats (the
+    statistics module) also the passed map's objects per 1000 land tiles by kind."""
     folder = os.path.join(work, "%s_%d_%d_%d" % (key, side, levels, seed))
     os.makedirs(folder, exist_ok=True)
     doc = json.loads(json.dumps(doc))
@@ -73,25 +83,25 @@ def run(bin_dir, work, doc, key, side, levels, seed, stats=None):
         [os.path.join(bin_dir, "MapConvertTool"), "--input-h3m", os.path.join(folder, "map.h3m"),
          "--output-zrMap", os.path.join(folder, "back.json"), "--tasks", "H3MToZRMap"],
     ]
-    left_out = 0
+    counts = (0, 0)
     for args in steps:
         done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=600)
-        left_out += done.stderr.count("Left out the object=")
+        generated, left_out = stats_module().generation_counts(done.stderr)
+        counts = (counts[0] + generated, counts[1] + left_out)
         if done.returncode != 0:
             with open(os.path.join(folder, "log.txt"), "w", encoding="utf-8") as f:
                 f.write(done.stderr)
             match = re.search(r"Exception thrown during execution of task '[^']*': (.*)", done.stderr)
-            if match:
-                return match.group(1), left_out
             lines = done.stderr.strip().splitlines()
-            return (lines[-1] if lines else "exit %d" % done.returncode), left_out, None
+            failure = match.group(1) if match else (lines[-1] if lines else "exit %d" % done.returncode)
+            return failure, counts, None
     figures = None
     if stats:
         counting = os.path.join(folder, "stats")
         os.makedirs(counting, exist_ok=True)
         figures = stats.figures(*stats.counts(stats.h3m_json(bin_dir, os.path.join(folder, "map.h3m"), counting)))
     shutil.rmtree(folder, ignore_errors=True)  # the maps of passed runs are not kept
-    return None, left_out, figures
+    return None, counts, figures
 
 
 def kind(text):
@@ -168,17 +178,20 @@ def main():
         for future in concurrent.futures.as_completed(futures):
             results[futures[future]] = future.result()
 
-    print("| template | size | levels | passed | objects left out | failures |")
-    print("|---|---|---|---|---|---|")
+    print("| template | size | levels | passed | objects generated | left out | failures |")
+    print("|---|---|---|---|---|---|---|")
     totals = [0, 0]
+    objects = [0, 0]
     for key in keys:
         for side in sizes:
             for level in levels:
                 runs = [(seed, results[(key, side, level, seed)][0]) for seed in range(1, args.seeds + 1)
                         if (key, side, level, seed) in results]
-                left = sum(results[(key, side, level, seed)][1] for seed, _ in runs)
                 if not runs:
                     continue
+                generated = sum(results[(key, side, level, seed)][1][0] for seed, _ in runs)
+                left = sum(results[(key, side, level, seed)][1][1] for seed, _ in runs)
+                objects = [objects[0] + generated, objects[1] + left]
                 passed = sum(1 for _, failure in runs if failure is None)
                 totals[0] += passed
                 totals[1] += len(runs)
@@ -188,7 +201,9 @@ def main():
                         kinds.setdefault(kind(failure), (seed, failure, []))[2].append(seed)
                 text = "; ".join("%s (%d×, e.g. seed %d: %s)" % (k, len(seeds), seed, failure)
                                  for k, (seed, failure, seeds) in sorted(kinds.items()))
-                print("| %s | %d | %d | %d/%d | %d | %s |" % (key, side, level, passed, len(runs), left, text))
+                share = 100.0 * left / generated if generated else 0.0
+                print("| %s | %d | %d | %d/%d | %d | %d (%.1f %%) | %s |" % (key, side, level, passed, len(runs), generated,
+                                                                          left, share, text))
     if args.stats:
         kinds = [name for name, _ in stats.KINDS]
         print("\nObjects per 1000 land tiles, the mean of the passed runs:\n")
@@ -212,11 +227,13 @@ def main():
         print("|---|---|---|")
         for name, (passed, total) in sorted(counts.items()):
             print("| %s | %d/%d | %.0f %% |" % (name, passed, total, 100.0 * passed / total))
-    print("\n%d of %d runs passed; the maps and logs of failed runs are in %s" % (totals[0], totals[1], work))
+    print("\n%d of %d runs passed; %s; the maps and logs of failed runs are in %s"
+          % (totals[0], totals[1], stats_module().generation_text(*objects), work))
     if args.results:
         with open(args.results, "w", encoding="utf-8") as f:
-            json.dump({"%s %d %d %d" % job: {"failure": failure, "leftOut": left, "stats": figures}
-                       for job, (failure, left, figures) in sorted(results.items())}, f, indent=1)
+            json.dump({"%s %d %d %d" % job: {"failure": failure, "generated": counts[0], "leftOut": counts[1],
+                                             "stats": figures}
+                       for job, (failure, counts, figures) in sorted(results.items())}, f, indent=1)
     if known is None:
         return 1 if args.strict and totals[0] != totals[1] else 0
     unexpected, stale = judge(results, known)

@@ -2,9 +2,9 @@
 
 import re
 
-from .basics import resource_id
 from .common import Lacks, is_hota, record_id
 from .facts import items, number
+from .ids import resource_id
 
 KIND = "artifacts"
 
@@ -94,6 +94,9 @@ def bonus_tokens(row):
 def build(facts, db, lacks, spell_ids, unit_ids):
     rows = artifact_rows(facts, db)
     key_to_id = {(row["base_key"] or row["key"]): aid for aid, row in rows.items()}
+    # The random map generator values an artifact by its class, as the legacy generator does.
+    class_values = {row["key"][len("artifact_"):]: number(row["rmg_value"]) for row in facts.rmg_objects
+                    if row["edition"] == "sod" and row["key"].startswith("artifact_") and row["rmg_value"]}
     result = {}
     for aid, row in rows.items():
         note = lambda category, text: lacks.add(db, KIND, category, text, aid)
@@ -106,6 +109,10 @@ def build(facts, db, lacks, spell_ids, unit_ids):
             "class": "bm" if is_machine else row["class"],
             "pres": {"order": number(row["legacy_id"]), "name": {"ts": {"en_US": row["name"]}}},
         }
+        if not is_machine and row["class"] in class_values:
+            record["value"] = class_values[row["class"]]
+        else:
+            note(Lacks.NO_FIGURE, "worth (value) and guard (derived by the build from the stats)")
         if row["cost"]:
             record["cost"] = number(row["cost"])
         else:
@@ -191,7 +198,6 @@ def build(facts, db, lacks, spell_ids, unit_ids):
             note(Lacks.NO_FIGURE, "mastery of the spells cast at the start of a battle (kept at none)")
         if no_penalty:
             record["noPenalty"] = no_penalty
-        note(Lacks.NO_FIGURE, "worth (value) and guard (derived by the build from the stats)")
         note(Lacks.NO_FIGURE, "description (no texts in the tables)")
         result[aid] = record
     return result

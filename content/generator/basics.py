@@ -1,18 +1,14 @@
-"""Resources, players, terrains, the object defs the database build needs, and the game rules."""
+"""Resources, players, terrains and the game rules."""
 
 from .common import Lacks, is_hota, ratio, record_id
 from .facts import number
+from .ids import resource_id, terrain_id
 
 RARITY = {"gold": "Gold", "common": "Common", "rare": "Rare"}
 
 # The template of the hero object defs the database build makes for every faction: the tables'
 # adventure-map hero of the first class, whose class and sub id the build sets per faction.
 HERO_TEMPLATE = "ah00_e"
-
-
-def resource_id(key):
-    # Resource amounts give a bare number to "gold" (the compact amount form), so gold keeps that id.
-    return "gold" if key == "gold" else record_id("sod", "resource", key)
 
 
 def resources(facts, db, lacks):
@@ -54,11 +50,6 @@ def players(facts, db, lacks):
     return result
 
 
-def terrain_id(key):
-    hota = key in ("highlands", "wasteland")
-    return record_id("hota" if hota else "sod", "terrain", key)
-
-
 def terrains(facts, db, lacks):
     result = {}
     for row in facts.terrains:
@@ -76,20 +67,6 @@ def terrains(facts, db, lacks):
         if row["passable"] == "0":
             record["isObstacle"] = True
         result[tid] = record
-    return result
-
-
-def object_defs(facts, db, lacks):
-    """Every template of the tables (the build makes the hero ones per faction from "hero")."""
-    from .mapobjects import def_record, hero_template, object_defs as all_defs
-    result = all_defs(facts, db, lacks)
-    result["hero"] = def_record(hero_template(facts, db))
-    for name in ("ava0128w", "avwtprsn", "avxboat5", "avxhcamp"):
-        if name not in result:
-            lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "defs the conversion names for a pandora box, prison or random hero on"
-                      " water and a hero camp (not in the tables: such objects cannot be written)", name)
-    lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "hero-on-boat template \"heroboat\": no boat sprite of a hero in the tables,"
-              " so the build makes no boat defs", "heroboat")
     return result
 
 

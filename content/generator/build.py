@@ -2,10 +2,11 @@
 
 from . import artifacts, basics, graphics, heroes, mapobjects, skills, spells, units
 from .common import DATABASES, Lacks
+from .ids import unit_id
 
 
 def unit_ids(facts, db):
-    return {row["key"]: units.unit_id(row) for row in units.unit_rows(facts, db)}
+    return {row["key"]: unit_id(row) for row in units.unit_rows(facts, db)}
 
 
 def database(facts, db, lacks, known):
@@ -18,7 +19,7 @@ def database(facts, db, lacks, known):
         "resources": basics.resources(facts, db, lacks),
         "players": basics.players(facts, db, lacks),
         "terrains": basics.terrains(facts, db, lacks),
-        "objectDefs": basics.object_defs(facts, db, lacks),
+        "objectDefs": mapobjects.database_object_defs(facts, db, lacks),
         "factions": heroes.factions(facts, db, lacks, skill_keys),
         "units": units.build(facts, db, lacks, spell_ids, machines),
         "specialities": heroes.specialities(facts, db, lacks, spell_ids),

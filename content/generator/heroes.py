@@ -1,19 +1,9 @@
 """Factions with their hero classes, heroes and hero specialities."""
 
-from .basics import resource_id, terrain_id
 from .common import FACTORY, Lacks, is_factory, is_hota, record_id, row_in
 from .facts import flag, items, number, pairs, value_range
-from .units import WAR_MACHINE_FACTION
-
-HOTA_FACTIONS = ("cove", FACTORY)
-
-
-def faction_id(key):
-    return record_id("hota" if key in HOTA_FACTIONS else "sod", "faction", key)
-
-
-def skill_id(key):
-    return record_id("hota" if key == "interference" else "sod", "skill", key)
+from .ids import HOTA_FACTIONS, WAR_MACHINE_FACTION, faction_id, resource_id, skill_id, terrain_id, unit_id
+from .mapobjects import class_templates
 
 
 def class_id(row):
@@ -29,7 +19,6 @@ def spec_id(row):
 
 
 def unit_id_of(facts, key):
-    from .units import unit_id
     return unit_id(facts.units.by_key()[key])
 
 
@@ -48,7 +37,6 @@ def adventure_sprite(facts, row, db):
         return sprite(row["adventure_def"])
     if not is_hota(db):
         return None
-    from .mapobjects import class_templates
     templates = [sprite(t["def"]) for t in class_templates(facts, row["key"])]
     return templates[0][:-1] if templates and templates[0].endswith("e") else None
 

@@ -5,10 +5,11 @@ resources and towns that stand on the map."""
 import functools
 from collections import OrderedDict
 
-from .basics import HERO_TEMPLATE, resource_id, terrain_id
+from .basics import HERO_TEMPLATE
 from .common import Lacks, is_hota, record_id
 from .facts import items, number, pairs, value_range
 from .graphics import is_legacy_name
+from .ids import faction_id, resource_id, terrain_id, unit_id
 
 # Records the generator and the conversion look up by id keep those ids.
 VISITABLE_IDS = {
@@ -18,6 +19,14 @@ VISITABLE_IDS = {
     "shrine_of_magic_mystery": "hota.visitable.shrine4",
     "witch_hut": "sod.visitable.witchHut",
 }
+
+# Objects the legacy generator's object list does not hold: it never places them as treasure.
+NOT_IN_LEGACY_LIST = {"freelancers_guild", "trading_post_snow", "cover_of_darkness", "eye_of_the_magi",
+                      "hut_of_the_magi", "lighthouse"}
+
+# The legacy generator places at most 200 pandora boxes on a map, of all kinds together (the facts'
+# "The legacy generator itself", limits; the rows give no figure per kind).
+PANDORA_MAP_LIMIT = 200
 
 # The hero defs of the tables' hero classes: the build makes them per faction from "hero".
 HERO_CLASS = 34
@@ -217,6 +226,19 @@ def object_defs(facts, db, lacks):
     return result
 
 
+def database_object_defs(facts, db, lacks):
+    """Every template of the tables (the build makes the hero ones per faction from "hero")."""
+    result = object_defs(facts, db, lacks)
+    result["hero"] = def_record(hero_template(facts, db))
+    for name in ("ava0128w", "avwtprsn", "avxboat5", "avxhcamp"):
+        if name not in result:
+            lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "defs the conversion names for a pandora box, prison or random hero on"
+                      " water and a hero camp (not in the tables: such objects cannot be written)", name)
+    lacks.add(db, "objectDefs", Lacks.NO_FIGURE, "hero-on-boat template \"heroboat\": no boat sprite of a hero in the tables,"
+              " so the build makes no boat defs", "heroboat")
+    return result
+
+
 def mapping(keys):
     """Def mappings of a record: the first def is the default variant, the others are named by
     their def id (the compact form when there is one)."""
@@ -279,7 +301,7 @@ def link_defs(facts, db, lacks, records, defs):
         mines = [key for class_id in MINE_CLASSES for key in defs.of(class_id, legacy)]
         resource["minesDefs"] = mapping(mines)
     for row in facts.factions:
-        fid = faction_key_id(row["key"])
+        fid = faction_id(row["key"])
         if fid not in records["factions"] or number(row["legacy_id"]) < 0:
             continue
         town = town_defs(defs, number(row["legacy_id"]))
@@ -287,11 +309,6 @@ def link_defs(facts, db, lacks, records, defs):
             records["factions"][fid]["objectDefs"] = town
         else:
             lacks.add(db, "factions", Lacks.NO_FIGURE, "town object defs (no town def of the faction in the tables)", fid)
-
-
-def faction_key_id(key):
-    from .heroes import faction_id
-    return faction_id(key)
 
 
 def town_defs(defs, legacy):
@@ -367,7 +384,6 @@ def complete_terrains(facts, db, lacks, terrains):
 
 
 def unit_ref(facts, key):
-    from .units import unit_id
     return unit_id(facts.units.by_key()[key])
 
 
@@ -524,20 +540,29 @@ def visitables(facts, db, lacks, defs):
         record = {}
         if subclass_id == 0:
             record["legacyId"] = class_id
+        # The generator's value and frequency: those of its object list (the legacy program's own
+        # where the tables read them from it); the SoD generator places only what has an SoD figure
+        # and what its list holds, and HotA's list fills in for HotA.
+        limit = limits.get(("hota" if row["edition"] == "hota" else "sod", row["key"]))
         value, frequency = number(row["rmg_value"]), number(row["rmg_frequency"])
-        # The SoD generator places only what has an SoD figure; HotA's list fills in for HotA.
+        if limit and limit["rmg_value"]:
+            value, frequency = number(limit["rmg_value"]), number(limit["rmg_frequency"])
+        if row["key"] in NOT_IN_LEGACY_LIST and not is_hota(db):
+            value = None
         if value is None and is_hota(db) and "-" not in row["hota_tpl_value"]:
             value, frequency = number(row["hota_tpl_value"]), number(row["hota_tpl_frequency"])
         generated = class_id not in NOT_GENERATED and value and frequency is not None
         if generated:
             record.update({"attr": reward_attr(row), "value": value, "frequency": frequency})
-        # The witch hut's limit holds for the skill huts.
-        limit = limits.get(("hota" if row["edition"] == "hota" else "sod", row["key"]))
-        if limit and (generated or row["key"] == "witch_hut"):
+        # The witch hut's limits hold for the skill huts, the shrines' for the shrines of their level.
+        limited = generated or row["key"] == "witch_hut" or row["key"] in VISITABLE_IDS
+        if limit and limited:
             if number(limit["max_per_zone"]):
                 record["maxZone"] = number(limit["max_per_zone"])
             if number(limit["max_per_map"]):
-                lacks.add(db, "mapVisitables", Lacks.UNEXPRESSED, "the generator's limit per map", vid)
+                record["maxMap"] = number(limit["max_per_map"])
+        if row["key"] == "pandoras_box":
+            record["maxMap"] = PANDORA_MAP_LIMIT
         if removable.get(class_id) == "pick":
             record["visitKind"] = "Pick"
         if keys:

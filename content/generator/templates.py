@@ -4,30 +4,24 @@ connections with their guards, and a layout of the zone centres that the native 
 the legacy one leaves to its generator."""
 
 import ast
-import bisect
-import itertools
 import json
 import math
 import os
 import random
 import re
 import sys
-import zlib
 
-from . import layouts
-from .basics import resource_id, terrain_id
+from . import layouts, treasure
 from .common import record_id
 from .facts import number, value_range
-from .heroes import faction_id
+from .ids import faction_id, resource_id, terrain_id
+from .mapobjects import NOT_GENERATED, reward_attr, visitable_id
 
 # The frame the zone centres are given in; the generator rescales them to the chosen map size.
 SIDE = 72
 
 # Map sides of the legacy sizes; a template allows a side whose size code (side / 36)^2 lies in its range.
 SIDES = (36, 72, 108, 144, 180, 216, 252)
-
-FACTION_KEYS = ("castle", "rampart", "tower", "inferno", "necropolis", "dungeon", "stronghold", "fortress", "conflux")
-
 
 def template_files(folder):
     return sorted(name for name in os.listdir(folder) if name.endswith(".json"))
@@ -253,57 +247,34 @@ def touching(pos, ids, pairs, share):
 
 # --- generators and score targets -------------------------------------------------------------
 
-# Tiles per unit of a band's density: a band gets area * density / 400 groups.
-DENSITY_TILES = 400
+# The score targets of the treasure bands are for this many free tiles of a zone: the generator
+# scales them by the zone's free tiles, so a zone asks for what its free tiles can take.
+FREE_TILES = 1000
 
-# Guard rule per protection index 1..5 (zone strength + map strength): the guard of a value V is
-# max(0, V - m1) * c1 + max(0, V - m2) * c2, none below MIN_GUARD.
-GUARD_M1 = (2500, 1500, 1000, 500, 0)
-GUARD_C1 = (0.5, 0.75, 1.0, 1.5, 1.5)
-GUARD_M2 = (7500, 7500, 7500, 5000, 5000)
-GUARD_C2 = (0.5, 0.75, 1.0, 1.0, 1.5)
-MIN_GUARD = 2000
-ZONE_STRENGTH = {"weak": -1, "avg": 0, "strong": 1}
-MAP_STRENGTH_NORMAL = 3
+# A zone is filled until its groups find no place, each a spacing from every object placed before
+# it: floor(sqrt(800 / D)) distance units of two to an orthogonal step, D the summed densities of
+# the zone's bands. A group then takes about PACKING times the spacing squared of free tiles (the
+# legacy Ring map's zones hold 28 groups per 1000 land tiles at D = 13).
+PACKING = 1.74
 
-# Pandora boxes of gold and experience the generator makes: (key in rmg_objects, reward).
-PANDORAS = [("pandora_gold_%d" % (5000 * i), {"resources": {"gold": 5000 * i}}) for i in range(1, 5)] + \
-           [("pandora_exp_%d" % (5000 * i), {"exp": 5000 * i}) for i in range(1, 5)]
-
-WITCH_HUT = "witch_hut"
-
-SHRINE_KEYS = {1: "shrine_of_magic_incantation", 2: "shrine_of_magic_gesture", 3: "shrine_of_magic_thought"}
-ARTIFACT_KEYS = {"treasure": "artifact_treasure", "minor": "artifact_minor", "major": "artifact_major",
-                 "relic": "artifact_relic"}
+# Runs of the legacy fill over a zone's bands, seeded by the bands: the mean of what they draw.
+ZONE_RUNS = 200
 
 
-def raw_guard(value, index):
-    """The legacy guard of a value at a protection index (1..5), before the minimum."""
-    i = min(max(index, 1), 5) - 1
-    return max(0, value - GUARD_M1[i]) * GUARD_C1[i] + max(0, value - GUARD_M2[i]) * GUARD_C2[i]
+def band_spacing(density):
+    """The legacy spacing of a zone's groups in tiles, for the summed density of its bands."""
+    return math.floor(math.sqrt(800 // max(1, density))) / 2
 
 
-def legacy_guard(value, index):
-    """The legacy guard of a value; 0 when below the minimum."""
-    guard = raw_guard(value, index)
-    return guard if guard >= MIN_GUARD else 0
+def zone_groups(density):
+    """The groups the legacy fill puts on FREE_TILES free tiles of a zone."""
+    return FREE_TILES / (PACKING * band_spacing(density) ** 2) if density > 0 else 0
 
 
 def guard_threshold(zone):
     """Objects (and groups) ask for a guard from the least value the legacy rule guards at the
-    zone's strength on a normal map, at twice the value; the zone's minimum strength then leaves
-    out those that a lower guard percent of the user keeps under it. (Asking from the strong map's
-    least value, a guard tile for every group the strong map guards, leaves out a fourth of a
-    zone's objects for want of room.)"""
-    index = protection_index(zone)
-    low, high = 0, 10 ** 6
-    while low < high:
-        mid = (low + high) // 2
-        if legacy_guard(mid, index):
-            high = mid
-        else:
-            low = mid + 1
-    return 2 * low
+    zone's strength on a normal map, at twice the value; the user's guard percent moves it."""
+    return 2 * treasure.least_guarded(protection_index(zone))
 
 
 def rmg_rows(facts):
@@ -323,20 +294,25 @@ def common_generators(facts):
                                  "frequency": max(1, number(legacy["rmg_frequency"]) // len(amounts)),
                                  "guard": 2 * number(legacy["rmg_value"])}
     pandoras = {}
-    for key, reward in PANDORAS:
+    for key, reward in treasure.PANDORAS:
         row = rows[key]
         if "resources" in reward:
             reward = {"resources": ",".join("%s=%d" % (resource_id(name), amount)
                                             for name, amount in reward["resources"].items())}
         pandoras[key] = {"reward": reward, "frequency": number(row["rmg_frequency"]),
                          "guard": 2 * number(row["rmg_value"])}
+    for tier, budget in sorted(treasure.PANDORA_CREATURE_BUDGETS.items()):
+        # Creatures of the zone's faction of one level, plain or upgraded, for the level's budget.
+        key = "pandora_creatures_level%d" % tier
+        pandoras[key] = {"reward": {"randomUnits": [{"levels": [tier * 10, tier * 10 + 1], "value": budget}]},
+                         "frequency": number(rows[key]["rmg_frequency"]), "guard": 2 * budget}
     return {
         "banks": {"isEnabled": True},
         # An artifact of the class is drawn from the pool of the class.
         "artifacts": {"isEnabled": True,
                       "records": {name: {"filter": {"classes": [name]}, "pool": {"classes": [name]},
                                          "frequency": number(rows[key]["rmg_frequency"])}
-                                  for name, key in ARTIFACT_KEYS.items()}},
+                                  for name, key in treasure.ARTIFACT_KEYS.items()}},
         "resources": {"isEnabled": True, "records": resources},
         "pandoras": {"isEnabled": True, "records": pandoras},
         "shrines": {"isEnabled": True,
@@ -344,20 +320,30 @@ def common_generators(facts):
                                                     "visualLevel": level,
                                                     "frequency": number(rows[key]["rmg_frequency"]),
                                                     "guard": 2 * number(rows[key]["rmg_value"])}
-                                for level, key in SHRINE_KEYS.items()}},
+                                for level, key in treasure.SHRINE_KEYS.items()}},
         # A scroll's spell is drawn from those its group names.
         "scrolls": {"isEnabled": True},
         # A hut has an entry per teachable skill: they share the legacy frequency.
-        "skillHuts": {"isEnabled": True, "value": number(rows[WITCH_HUT]["rmg_value"]),
-                      "frequency": max(1, number(rows[WITCH_HUT]["rmg_frequency"]) // teachable_skills(facts)),
-                      "guard": 2 * number(rows[WITCH_HUT]["rmg_value"])},
+        "skillHuts": {"isEnabled": True, "value": number(rows[treasure.WITCH_HUT]["rmg_value"]),
+                      "frequency": max(1, number(rows[treasure.WITCH_HUT]["rmg_frequency"]) // teachable_skills(facts)),
+                      "guard": 2 * number(rows[treasure.WITCH_HUT]["rmg_value"])},
         # A dwelling's value and guard derive from its creatures' growth and worth.
         "dwellings": {"isEnabled": True,
                       "records": {"level%d" % tier: {"level": tier * 10, "value": -1, "guard": -1,
                                                      "frequency": number(rows["creature_generator_1"]["rmg_frequency"])}
                                   for tier in range(1, 8)}},
-        "visitables": {"isEnabled": True},
+        # What the legacy list never guards keeps no guard (the zone's records leave the others as
+        # the database has them).
+        "visitables": {"isEnabled": True,
+                       "records": {row["key"]: {"id": visitable_id_of(facts, row), "frequency": -1, "guard": 0}
+                                   for row in rows.values() if row["guarded"] == "no" and row["links"].startswith("visitables:")}},
     }
+
+
+def visitable_id_of(facts, rmg_row):
+    """The visitable record an rmg_objects row links to."""
+    key = rmg_row["links"].split(";")[0][len("visitables:"):]
+    return visitable_id(next(row for row in facts.visitables if row["key"] == key))
 
 
 def teachable_skills(facts):
@@ -369,267 +355,193 @@ def mine_values(facts):
     """Score of a mine (its daily income at the resource's trade value) and its legacy value."""
     rows = rmg_rows(facts)
     return {row["key"]: (number(row["mine_income"]) * number(row["trade_value"]),
-                         number(rows["mine_" + row["mine_key"]]["rmg_value"]), pile_worth(row))
+                         number(rows["mine_" + row["mine_key"]]["rmg_value"]), treasure.pile_worth(row))
             for row in facts.resources}
 
 
-def pile_worth(resource):
-    """What the generator counts for a pile of the resource: its mean amount at the trade value."""
-    low, high = value_range(resource["pile_size"])
-    return (low + high) / 2 * number(resource["trade_value"])
-
-
-def band_candidates(facts):
-    """The objects a band draws from, as (score attribute, legacy value, legacy frequency, score,
-    per-zone limit or None): the generated visitables of the land, resource piles (a random pile
-    shared over the resources), artifacts by class, pandora boxes of gold and experience
-    (attributes "pandora:Gold" and "pandora:Experience"), the witch hut, creature banks (their
-    worth shared over what they give), dwellings by level (worth: growth times the unit's value),
-    and shrines and scrolls by spell level (attributes "shrineN" and "scrollN"; they score their
-    spell's worth). The score is what the generator counts for the object where it differs from
-    the legacy value (resource piles: the mean amount at the trade value; experience: five fourths
-    of it)."""
-    from .mapobjects import NOT_GENERATED, reward_attr
-    visitables = {row["key"]: row for row in facts.visitables}
-    resources = {row["key"]: row for row in facts.resources}
-    result = []
-    for row in facts.rmg_objects:
-        if row["edition"] != "sod" or not row["guarded"] or row["terrains"] == "water":
-            continue
-        value, frequency = number(row["rmg_value"]), number(row["rmg_frequency"])
-        if not value or not frequency:
-            continue
-        class_id, key = number(row["class_id"]), row["key"]
-        link = row["links"].split(";")[0]
-        entries = []
-        if key.startswith("resource_"):
-            resource = resources[key[len("resource_"):]]
-            entries.append(("Gold" if resource["key"] == "gold" else "Resource", value, frequency, pile_worth(resource)))
-        elif key == "random_resource":
-            # A random pile becomes a pile of any resource: each takes its share at its own worth.
-            entries += [("Gold" if resource["key"] == "gold" else "Resource", value, frequency / len(resources),
-                         pile_worth(resource)) for resource in facts.resources]
-        elif key.startswith("artifact_"):
-            entries += [("ArtStat", value, frequency / 2, value), ("ArtSupport", value, frequency / 2, value)]
-        elif key in dict(PANDORAS):
-            experience = dict(PANDORAS)[key].get("exp")
-            entries.append(("pandora:Experience", value, frequency, experience * 5 // 4) if experience
-                           else ("pandora:Gold", value, frequency, value))
-        elif key == WITCH_HUT:
-            entries.append(("Upgrade", value, frequency, value))
-        elif link.startswith("creature_banks:"):
-            bank = next(b for b in facts.creature_banks if b["bank_key"] == link.split(":")[1])
-            attrs = [attr for attr, cell in (("Resource", bank["reward_resources"]), ("ArtStat", bank["reward_artifacts"]),
-                                             ("Army", bank["reward_units"])) if cell]
-            if "gold=" in bank["reward_resources"]:
-                attrs.append("Gold")
-            attrs = attrs or ["Army"]
-            entries += [(attr, value, frequency / len(attrs), value) for attr in attrs]
-        elif link.startswith("visitables:") and class_id not in NOT_GENERATED:
-            entries.append((reward_attr(visitables[link.split(":")[1]]), value, frequency, value))
-        # A limit holds for objects drawn whole (no shared entries have one).
-        limit = number(row["max_per_zone"]) if len(entries) == 1 else None
-        result += [entry + (limit or None,) for entry in entries]
-    rows = rmg_rows(facts)
-    spells = spell_levels(facts)
-    for level, key in SHRINE_KEYS.items():
-        result.append(("shrine%d" % level, number(rows[key]["rmg_value"]), number(rows[key]["rmg_frequency"]),
-                       spells[level][1] / max(1, spells[level][0]), None))
-    for level in range(1, 6):
-        row = rows["spell_scroll_level%d" % level]
-        result.append(("scroll%d" % level, number(row["rmg_value"]), number(row["rmg_frequency"]),
-                       spells[level][1] / max(1, spells[level][0]), None))
-    dwelling_frequency = number(rows["creature_generator_1"]["rmg_frequency"])
-    for tier in range(1, 8):
-        worths = [number(u["growth"]) * number(u["ai_value"]) for u in facts.units
-                  if u["edition"] != "hota" and u["level"] == str(tier) and u["upgraded"] == "0"
-                  and u["faction"] in FACTION_KEYS]
-        if worths:
-            worth = sum(worths) // len(worths)
-            result.append(("ArmyDwelling", worth, dwelling_frequency, worth, None))
-    return result
-
-
-# Runs of the legacy group rule over a zone's bands, seeded by the bands: the mean of what they draw.
-ZONE_RUNS = 200
-_zone_cache = {}
-
-
-def zone_draws(candidates, bands):
-    """The mean number of each candidate a zone's bands draw, per band, by the legacy rule. A band
-    (min, max, groups) forms its groups (the fraction of a group by its chance); a group's value is
-    drawn in [min, max]; objects are added while what it lacks is at least 1500 or it holds less
-    than half its value, each of a value between a quarter and five fourths of what it lacks (and
-    not above the band's max), drawn by frequency among those whose per-zone limit the zone's
-    earlier draws leave room for. A fixed seed keeps it the same on every machine."""
-    key = tuple(bands)
-    if key in _zone_cache:
-        return _zone_cache[key]
-    top = max((high for _, high, _ in bands), default=0)
-    pool = sorted((value, index) for index, (_, value, _, _, _) in enumerate(candidates) if value <= top)
-    values = [value for value, _ in pool]
-    rng = random.Random(zlib.crc32(repr(key).encode()))
-    sums = [[0] * len(candidates) for _ in bands]
-    for _ in range(ZONE_RUNS):
-        left = {index: candidates[index][4] for _, index in pool if candidates[index][4]}
-        weights = [candidates[index][2] for _, index in pool]
-        cumulative = list(itertools.accumulate(weights, initial=0.0))
-        for counts, (low, high, groups) in zip(sums, bands):
-            whole = int(groups)
-            for _ in range(whole + (1 if rng.random() < groups - whole else 0)):
-                total = rng.randint(low, high)
-                group = 0
-                while total - group >= 1500 or group < total / 2:
-                    lack = total - group
-                    first = bisect.bisect_left(values, lack / 4)
-                    last = bisect.bisect_right(values, min(lack * 5 / 4, high))
-                    if first >= last or cumulative[last] - cumulative[first] <= 0:
-                        break
-                    point = cumulative[first] + rng.random() * (cumulative[last] - cumulative[first])
-                    pick = min(max(bisect.bisect_right(cumulative, point) - 1, first), last - 1)
-                    while weights[pick] <= 0:
-                        pick -= 1
-                    group += values[pick]
-                    index = pool[pick][1]
-                    counts[index] += 1
-                    if index in left:
-                        left[index] -= 1
-                        if left[index] <= 0:
-                            weights[pick] = 0
-                            cumulative = list(itertools.accumulate(weights, initial=0.0))
-    result = [[count / ZONE_RUNS for count in counts] for counts in sums]
-    _zone_cache[key] = result
-    return result
+def pickup_visitables(facts):
+    """The ids of the generated visitables a hero picks up (chests, campfires): a group of
+    scattered objects may hold them."""
+    return sorted(visitable_id(row) for row in facts.visitables
+                  if row["edition"] != "hota" and number(row["class_id"]) in treasure.PICKUP_CLASSES
+                  and number(row["class_id"]) not in NOT_GENERATED)
 
 
 def protection_index(zone):
     """The legacy protection index of the zone's guards on a normal map."""
-    return ZONE_STRENGTH.get(zone["monsters"].get("strength"), 0) + MAP_STRENGTH_NORMAL
+    return treasure.ZONE_STRENGTH.get(zone["monsters"].get("strength"), 0) + treasure.MAP_STRENGTH_NORMAL
 
 
-def guard_percent(zone, zones):
+def active_bands(zone):
+    """The zone's treasure bands as (min, max, density); a band with a max under 100 or without
+    density forms no groups."""
+    return [(band.get("min", 0), band.get("max", 0), band.get("density", 0)) for band in zone["treasure"]]
+
+
+def guard_percent(zone):
     """The zone's guard percent: objects are guarded at twice their value, and the legacy guard
-    rule, taken at the zone's mean group value (groups weighted by their number) without its
-    minimum, gives what share of that the guard is; guards under the rule's minimum strength are
-    not placed (the zone's "guardMinStrength")."""
-    area = frame_area(zone, zones)
-    groups = [(area * band.get("density", 0) / DENSITY_TILES, (band.get("min", 0) + band.get("max", 0)) / 2)
-              for band in zone["treasure"]]
+    rule, taken at the zone's mean group value (the bands' groups in proportion to their densities)
+    without its minimum, gives what share of that the guard is; guards under the rule's minimum
+    strength are not placed (the zone's "guardMinStrength")."""
+    groups = [(density, (low + high) / 2) for low, high, density in active_bands(zone) if high >= 100 and density > 0]
     count = sum(n for n, _ in groups)
     if count <= 0:
         return 100
     mean = sum(n * v for n, v in groups) / count
-    return max(1, int(round(100 * raw_guard(mean, protection_index(zone)) / (2 * mean))))
+    return max(1, int(round(100 * treasure.raw_guard(mean, protection_index(zone)) / (2 * mean))))
 
 
-def frame_area(zone, zones):
-    """The zone's share of the template's frame, in tiles."""
-    total = sum(max(z["base_size"], 1) for z in zones)
-    return SIDE * SIDE * max(zone["base_size"], 1) / total
-
-
-def band_targets(zone, zones, candidates, spells, max_heat):
-    """Each treasure band (values min to max, density) asks for area * density / 400 groups, the
-    area being the zone's share of the frame (the generator scales the targets with the map's
-    area). The groups hold the objects the legacy group rule draws on average (zone_draws, which
-    keeps the per-zone limits over all the zone's bands); the band asks, per score attribute, for their summed score, single objects lying between the
-    least value drawn and the band's max. Shrines and scrolls, which score their spell's worth
-    (far below the legacy values), have a group of each kind per zone asking for the number drawn
-    in all bands at the mean worth of their spells. Every object asks for a guard at twice its value and pickables are
-    guarded in groups; the zone's guard percent and minimum strength (guard_percent) leave the
-    weak ones out as the legacy rule does."""
-    targets, spell_groups = {}, {}
-    bands = zone["treasure"]
-    area = frame_area(zone, zones)
-    spans = [(band.get("min", 0), band.get("max", 0), max(0, area * band.get("density", 0) / DENSITY_TILES)
-              if band.get("max", 0) > 0 else 0) for band in bands]
-    draws = zone_draws(candidates, spans)
-    for i, (band, drawn_counts) in enumerate(zip(bands, draws)):
-        high = spans[i][1]
-        drawn = [c for c, n in zip(candidates, drawn_counts) if n > 0]
-        if not drawn:
+def attribute_scores(pool, counts, families, kinds):
+    """Per score attribute of the candidates of the families and kinds ("pickup", "structure"),
+    drawn counts[i] times: (summed score, least worth of one object, number of objects, greatest
+    worth of one object)."""
+    result = {}
+    for candidate, n in zip(pool, counts):
+        if n <= 0 or candidate.family not in families or ("pickup" if candidate.pickup else "structure") not in kinds:
             continue
-        least = min(c[1] for c in drawn)
-        sums, units = {}, {}
-        for (attr, _, _, worth, _), n in zip(candidates, drawn_counts):
-            sums[attr] = sums.get(attr, 0) + n * worth
-            if n > 0:
-                units[attr] = max(units.get(attr, 0), int(math.ceil(worth)))
-        # The richest band lies farthest from the entrances, the poorest nearest.
-        third = max_heat // len(bands)
-        heats = list(range(max_heat - (i + 1) * third + 1, max_heat - i * third + 1))
-        # Placed richest first, after the mines, as the legacy generator fills a zone.
-        guards = {"guardThreshold": guard_threshold(zone), "guardMinToGroup": 1, "guardGroupLimit": 2 * high,
-                  "placementOrder": i + 1}
-        name = "band%d" % (i + 1)
-        # A target under its richest object's worth would never make one: the generator rounds it
-        # to whole units of that worth with the chance of the fraction.
-        score = {attr: {"target": int(total), "minSingle": least, "maxSingle": high, "maxRemain": int(total),
-                        "consumeRemain": True, "wholeUnit": units[attr]}
-                 for attr, total in sorted(sums.items())
-                 if int(total) > 0 and not attr.startswith(("shrine", "scroll", "pandora:"))}
-        if score:
-            targets[name] = dict(guards, isEnabled=True, generatorsExclude=["mines", "shrines", "scrolls", "pandoras"],
-                                 preferredHeats=heats, score=score)
-        for (attr, _, _, worth, _), n in zip(candidates, drawn_counts):
-            if attr.startswith("pandora:") and n > 0:
-                entry = spell_groups.setdefault("pandora", {"totals": {}, "count": 0, "heats": set(), "guards": guards})
-                entry["totals"][attr[len("pandora:"):]] = entry["totals"].get(attr[len("pandora:"):], 0) + n * worth
-                entry["count"] += n
-                entry["heats"].update(heats)
-        for kind in ("shrine", "scroll"):
-            for attr, total in sums.items():
-                if attr.startswith(kind) and total > 0:
-                    entry = spell_groups.setdefault(kind, {"total": 0, "levels": set(), "heats": set(), "guards": guards})
-                    entry["total"] += total
-                    entry["levels"].add(int(attr[len(kind):]))
-                    entry["heats"].update(heats)
-    # A zone's shrines and scrolls make one group of each: a band alone asks for less than one.
-    pandoras = spell_groups.pop("pandora", None)
-    if pandoras and pandoras["count"] > 0:
-        # Less than a box per zone is expected: the targets count whole boxes of their mean worth,
-        # rounded by the map's generator with the chance of the fraction.
-        unit = int(sum(pandoras["totals"].values()) / pandoras["count"])
-        score = {attr: {"target": int(total), "maxRemain": int(total), "consumeRemain": True}
-                 for attr, total in sorted(pandoras["totals"].items()) if int(total) > 0}
-        if unit > 0 and score:
-            targets["pandoras"] = dict(pandoras["guards"], isEnabled=True, generatorsInclude=["pandoras"],
-                                       preferredHeats=sorted(pandoras["heats"]), wholeUnit=unit, score=score)
-    for kind, entry in sorted(spell_groups.items()):
-        target = int(entry["total"])
-        if target <= 0:
-            continue
-        group = dict(entry["guards"], isEnabled=True, generatorsInclude=[kind + "s"], preferredHeats=sorted(entry["heats"]),
-                     score={"SpellCommon": {"target": target, "maxRemain": target, "consumeRemain": True}})
-        if kind == "scroll":
-            group["objectIdInclude"] = sorted(spell for level in entry["levels"] for spell in spells[level][2])
-        targets[kind + "s"] = group
-    return targets
-
-
-def spell_levels(facts):
-    """Per spell level: the number of teachable SoD spells, their summed worth and their ids."""
-    result = {level: [0, 0, []] for level in range(1, 6)}
-    for row in facts.spells:
-        if row["edition"] == "hota" or row["teachable"] != "1" or row["water_only"] == "1":
-            continue
-        entry = result.get(number(row["level"], 0))
-        if entry is not None:
-            entry[0] += 1
-            entry[1] += number(row["ai_value_none"], 0)
-            entry[2].append(record_id("sod", "spell", row["key"]))
+        for attr, share, worth, low, high in candidate.entries:
+            total, least, count, most = result.get(attr, (0.0, low, 0.0, 0))
+            result[attr] = (total + n * share * worth, min(least, low), count + n * share, max(most, high))
     return result
 
 
-# Resource piles the legacy generator adds next to each mine: 1 to 3 (randomMap.json's limit).
-MINE_PILES = (1, 3)
+def score_of(scores, high):
+    """The targets of a group: the summed scores; single objects between the least and the greatest
+    worth drawn (at least the band's max); the target counts whole units of the mean worth of the
+    objects drawn for it, so that a zone expecting less than one of them still makes them."""
+    return {attr: {"target": int(total), "minSingle": int(least), "maxSingle": int(max(high, most)), "maxRemain": int(total),
+                   "consumeRemain": True, "wholeUnit": int(math.ceil(total / count))}
+            for attr, (total, least, count, most) in sorted(scores.items()) if int(total) > 0 and count > 0}
+
+
+def band_targets(zone, pool, spells, pickups, max_heat):
+    """The score targets of a zone's treasure bands for FREE_TILES free tiles (perFreeTiles): the
+    groups the legacy fill forms there (zone_groups, each band in proportion to its density) and
+    what they hold (treasure.zone_draws, the limits per zone held over the zone). Of each band,
+    its structures and the pickups of its guarded groups are placed as objects of their own
+    (pickups grouped under one guard); the pickups of groups the legacy rule leaves unguarded at
+    the strong map are scattered over the zone's free cells. Shrines, scrolls and pandora boxes,
+    which score otherwise, have targets of their own per zone. Every target has the same
+    placement order, so that a full zone leaves out some of each."""
+    bands = active_bands(zone)
+    density = sum(d for _, high, d in bands if high >= 100 and d > 0)
+    strong = treasure.ZONE_STRENGTH.get(zone["monsters"].get("strength"), 0) + treasure.MAP_STRENGTH_STRONG
+    threshold = treasure.least_guarded(strong) if zone["monsters"].get("strength") != "none" else float("inf")
+    draws = zone_draws_cached(pool, bands, threshold, zone_groups(density))
+    guards = {"guardThreshold": guard_threshold(zone), "guardMinToGroup": 1}
+    common = {"isEnabled": True, "placementOrder": 1, "perFreeTiles": FREE_TILES}
+    targets, heats_of = {}, {}
+    spell_counts = {"shrine": [0.0] * len(pool), "scroll": [0.0] * len(pool), "scroll_open": [0.0] * len(pool),
+                    "pandora": [0.0] * len(pool)}
+    for i, ((low, high, _), drawn) in enumerate(zip(bands, draws)):
+        if drawn.groups <= 0:
+            continue
+        # The richest band lies farthest from the entrances, the poorest nearest.
+        third = max_heat // len(bands)
+        heats = list(range(max_heat - (i + 1) * third + 1, max_heat - i * third + 1))
+        band = dict(common, guardGroupLimit=2 * high, preferredHeats=heats, **guards)
+        whole = [g + o for g, o in zip(drawn.guarded, drawn.open)]
+        # The band's structures and the pickups of its guarded groups share a target: objects of a
+        # score take the place of those the zone's terrain leaves out, as in the legacy draw.
+        # Banks have a target of their own: their scores fall on the attributes of the pickups, which
+        # would take the room of the rarer banks.
+        banks = [n if c.bank else 0 for c, n in zip(pool, whole)]
+        bank_score = score_of(attribute_scores(pool, banks, ("band",), ("structure",)), high)
+        if bank_score:
+            targets["band%d_banks" % (i + 1)] = dict(band, generatorsInclude=["banks"], score=bank_score)
+        placed = attribute_scores(pool, [0 if c.bank else n for c, n in zip(pool, whole)], ("band",), ("structure",))
+        for attr, value in attribute_scores(pool, drawn.guarded, ("band",), ("pickup",)).items():
+            old = placed.get(attr, (0.0, value[1], 0.0, 0))
+            placed[attr] = (old[0] + value[0], min(old[1], value[1]), old[2] + value[2], max(old[3], value[3]))
+        score = score_of(placed, high)
+        if score:
+            targets["band%d" % (i + 1)] = dict(band, generatorsExclude=["banks", "mines", "shrines", "scrolls", "pandoras"],
+                                               score=score)
+        scattered = score_of(attribute_scores(pool, drawn.open, ("band",), ("pickup",)), high)
+        if scattered:
+            targets["band%d_open" % (i + 1)] = dict(common, objectType="SegmentScatter", preferredHeats=heats,
+                                                    generatorsInclude=["artifacts", "resources", "visitables"],
+                                                    objectIdInclude=pickups, score=scattered)
+        for k, candidate in enumerate(pool):
+            if candidate.family == "shrine":
+                spell_counts["shrine"][k] += whole[k]
+            elif candidate.family == "scroll":
+                spell_counts["scroll"][k] += drawn.guarded[k]
+                spell_counts["scroll_open"][k] += drawn.open[k]
+            elif candidate.family == "pandora":
+                spell_counts["pandora"][k] += whole[k]
+        for kind, counts in spell_counts.items():
+            if any(counts):
+                heats_of.setdefault(kind, set()).update(heats)
+    high = max((h for _, h, _ in bands), default=0)
+    # A zone expects less than one pandora box: the targets count whole boxes of each kind's richest
+    # worth, which the generator rounds with the chance of the fraction.
+    pandoras = attribute_scores(pool, spell_counts["pandora"], ("pandora",), ("pickup",))
+    if pandoras:
+        score = {}
+        for attr, (total, *_) in sorted(pandoras.items()):
+            richest = max(worth for c, n in zip(pool, spell_counts["pandora"]) if n > 0
+                          for a, _, worth, *_ in c.entries if a == attr)
+            name = attr[len("pandora:"):]
+            if int(total) > 0:
+                score[name] = {"target": int(total), "maxRemain": int(total), "consumeRemain": True,
+                               "wholeUnit": int(richest)}
+        if score:
+            targets["pandoras"] = dict(common, generatorsInclude=["pandoras"], guardGroupLimit=2 * high,
+                                       preferredHeats=sorted(heats_of["pandora"]), score=score, **guards)
+    # Shrines and scrolls score their spell's worth: a zone has a target of each kind, asking for
+    # the number drawn at the mean worth of their spells; the scrolls name the spells of the levels drawn.
+    for kind, counted, family in (("shrines", "shrine", "shrine"), ("scrolls", "scroll", "scroll"),
+                                  ("scrolls_open", "scroll_open", "scroll")):
+        counts = spell_counts[counted]
+        total = sum(n * worth for c, n in zip(pool, counts) if c.family == family for _, _, worth, *_ in c.entries)
+        target = int(total)
+        if target <= 0:
+            continue
+        group = dict(common, generatorsInclude=[family + "s"], preferredHeats=sorted(heats_of[counted]),
+                     score={"SpellCommon": {"target": target, "maxRemain": target, "consumeRemain": True}})
+        if kind == "scrolls_open":
+            group["objectType"] = "SegmentScatter"
+        else:
+            group.update(guardGroupLimit=2 * high, **guards)
+        if family == "scroll":
+            levels = {c.level for c, n in zip(pool, counts) if c.family == "scroll" and n > 0}
+            group["objectIdInclude"] = sorted(spell for level in levels for spell in spells[level][2])
+        targets[kind] = group
+        if kind == "shrines":
+            # The map holds at most 32 shrines of a level: what the zone's shrines cannot take once
+            # their limit is met goes to scrolls of the same spells, which have no limit, as in the
+            # legacy draw.
+            group["score"]["SpellCommon"]["consumeRemain"] = False
+            levels = {c.level for c, n in zip(pool, counts) if c.family == "shrine" and n > 0}
+            targets["shrines_scrolls"] = dict(
+                common, generatorsInclude=["scrolls"], preferredHeats=sorted(heats_of[counted]), guardGroupLimit=2 * high,
+                objectIdInclude=sorted(spell for level in levels for spell in spells[level][2]),
+                score={"SpellCommon": {"target": 0, "maxRemain": target, "consumeRemain": True}}, **guards)
+    return targets
+
+
+_zone_cache = {}
+
+
+def zone_draws_cached(pool, bands, threshold, groups):
+    key = (tuple(bands), threshold, round(groups, 6))
+    if key not in _zone_cache:
+        _zone_cache[key] = treasure.zone_draws(pool, bands, threshold, groups, ZONE_RUNS)
+    return _zone_cache[key]
+
+
+# The legacy generator puts up to three piles of a mine's resource on the strip of tiles below the
+# mine, each with an even chance.
+MINE_PILE_TILES = 3
+MINE_PILE_CHANCE = 0.5
 
 
 def mines_of(zone, values, key, notes):
     """The zone's minimum mines of each resource, each scored at its value and guarded at twice its
-    legacy value, and the piles beside them: on average the mean of MINE_PILES per mine, at the
-    pile's worth (piles of any resource: a group cannot name the mine's); the mine density (more
-    mines by the size of the zone) the native zone cannot hold."""
+    legacy value, and the piles beside them: on average the strip's tiles at their chance per
+    mine, at the pile's worth (piles of any resource: a group cannot name the mine's); the mine
+    density (more mines by the size of the zone) the native zone cannot hold."""
     records, target, piles = {}, 0, {}
     for name, low in sorted(zone.get("mines_min", {}).items()):
         if low <= 0:
@@ -639,7 +551,7 @@ def mines_of(zone, values, key, notes):
                          "value": value, "guard": 2 * legacy}
         target += low * value
         attr = "Gold" if name == "gold" else "Resource"
-        piles[attr] = piles.get(attr, 0) + int(low * sum(MINE_PILES) / 2 * pile)
+        piles[attr] = piles.get(attr, 0) + int(low * MINE_PILE_TILES * MINE_PILE_CHANCE * pile)
     if any(zone.get("mines_density", {}).values()):
         notes.add("mine density (more mines by the size of the zone)", key)
     return records, target, piles
@@ -668,7 +580,7 @@ def towns_of(zone, owned, main, key, notes):
     return towns
 
 
-def zone_record(zone, zones, key, players, values, candidates, spells, mains, notes):
+def zone_record(zone, key, players, values, candidates, spells, pickups, mains, notes):
     z = {"isNormal": True, "base": "common", "relativeSizeAvg": max(zone["base_size"], 1)}
     owner = zone.get("owner")
     if owner:
@@ -683,10 +595,10 @@ def zone_record(zone, zones, key, players, values, candidates, spells, mains, no
     if towns:
         z["towns"] = towns
     factions = zone.get("town_factions") or []
-    sod_factions = [f for f in factions if f in FACTION_KEYS]
+    sod_factions = [f for f in factions if f in treasure.FACTION_KEYS]
     if len(sod_factions) == 1:
         z["mainTownFaction"] = faction_id(sod_factions[0])
-    elif factions and set(sod_factions) != set(FACTION_KEYS):
+    elif factions and set(sod_factions) != set(treasure.FACTION_KEYS):
         notes.add("allowed town factions (the native zone names one faction or any)", key)
     terrain = zone["terrain"]
     allowed = terrain.get("allowed") or []
@@ -701,13 +613,13 @@ def zone_record(zone, zones, key, players, values, candidates, spells, mains, no
     if strength == "none":
         z["zoneGuardPercent"] = 0
     else:
-        z["zoneGuardPercent"] = guard_percent(zone, zones)
-        z["guardMinStrength"] = MIN_GUARD
+        z["zoneGuardPercent"] = guard_percent(zone)
+        z["guardMinStrength"] = treasure.MIN_GUARD
     if monsters.get("match_to_town") or (monsters.get("factions") and set(monsters["factions"]) - {"cove", "factory",
                                                                                                  "bulwark"}
-                                          != set(FACTION_KEYS)):
+                                          != set(treasure.FACTION_KEYS)):
         notes.add("factions of the guards", key)
-    targets = band_targets(zone, zones, candidates, spells, 10)
+    targets = band_targets(zone, candidates, spells, pickups, 10)
     mines, target, piles = mines_of(zone, values, key, notes)
     if mines:
         z["generators"] = {"mines": {"isEnabled": True, "records": mines}}
@@ -767,12 +679,13 @@ def zone_layout(template, links, store, search):
     return centres, apart
 
 
-def native_template(facts, template, notes, store, search=()):
+def native_template(facts, records, template, notes, store, search=()):
     key = template["key"]
     players = player_ids(facts)
     values = mine_values(facts)
-    candidates = band_candidates(facts)
-    spells = spell_levels(facts)
+    candidates = treasure.candidates(facts, records)
+    spells = treasure.spell_levels(facts)
+    pickups = pickup_visitables(facts)
     zones = template["zones"]
     named = named_connections(template, notes)
     links = [(c["zone_a"], c["zone_b"]) for c in named]
@@ -791,7 +704,7 @@ def native_template(facts, template, notes, store, search=()):
     result_zones = {"common": {"generators": common_generators(facts)}}
     mains = set()
     for zone in zones:
-        z = zone_record(zone, zones, key, players, values, candidates, spells, mains, notes)
+        z = zone_record(zone, key, players, values, candidates, spells, pickups, mains, notes)
         x, y = centres[zone["id"]]
         z["centerAvg"] = {"x": x, "y": y}
         result_zones[str(zone["id"])] = z
@@ -804,7 +717,7 @@ def native_template(facts, template, notes, store, search=()):
         name = "c%d_%d" % (min(a, b), max(a, b))
         connection = connections.setdefault(name, {"from": str(a), "to": str(b), "paths": {}})
         # A connection's guard follows the legacy rule at the normal map strength.
-        path = {"guard": int(legacy_guard(c.get("guard_value", 0), MAP_STRENGTH_NORMAL))}
+        path = {"guard": int(treasure.legacy_guard(c.get("guard_value", 0), treasure.MAP_STRENGTH_NORMAL))}
         connection["paths"]["p%d" % (len(connection["paths"]) + 1)] = path
         if len(connection["paths"]) > 1:
             # Paths of one border keep a smaller distance than the default, so that short borders hold them.
@@ -827,11 +740,12 @@ def native_template(facts, template, notes, store, search=()):
     }, (low, high)
 
 
-def all_templates(facts, folder, store, search=()):
+def all_templates(facts, records, folder, store, search=()):
+    """The native templates of the tables, generated on the records of the SoD database."""
     notes = Notes()
     result = {}
     for template in load(folder):
-        native, sizes = native_template(facts, template, notes, store, search)
+        native, sizes = native_template(facts, records, template, notes, store, search)
         result[template["key"]] = (native, sizes)
     return result, notes
 

@@ -1,13 +1,11 @@
 """Units: figures, costs, upgrades, traits and the abilities the unit record can hold."""
 
-from .basics import resource_id
 from .common import FACTORY, Lacks, is_factory, is_hota, ratio, record_id
 from .facts import items, number, pairs
+from .ids import WAR_MACHINE_FACTION, faction_id, resource_id, unit_id
 
 KIND = "units"
 
-# Units the rules keep out of map generation and unit pickers: the faction of special alignment.
-WAR_MACHINE_FACTION = "sod.faction.war_machines"
 
 # Ability tokens the record has no member for, with the README wording.
 UNEXPRESSED_ABILITIES = {
@@ -71,10 +69,6 @@ class UnitView:
         self.changed_horde = changed("horde_growth")
 
 
-def unit_id(row):
-    return record_id(row["edition"], "unit", row["key"])
-
-
 def cost_text(cell):
     parts = []
     for name, value in pairs(cell):
@@ -118,7 +112,7 @@ def build(facts, db, lacks, spell_ids, artifact_for_unit):
         if is_war_machine(view):
             faction = WAR_MACHINE_FACTION
         else:
-            faction = faction_link(view.faction)
+            faction = faction_id(view.faction)
         record = {
             "legacyId": number(row["legacy_id"]),
             "untranslatedName": row["name_singular"],
@@ -154,11 +148,6 @@ def build(facts, db, lacks, spell_ids, artifact_for_unit):
         note(Lacks.NO_FIGURE, "guard multipliers guardMult1 and guardMult100 (kept at 100)")
         result[uid] = record
     return result
-
-
-def faction_link(key):
-    from .heroes import faction_id
-    return faction_id(key)
 
 
 def traits_and_abilities(view, note, spell_ids, rows, views):

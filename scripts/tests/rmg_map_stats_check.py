@@ -2,8 +2,8 @@
 """Runs scripts/rmg-map-stats.py on a small map built from tests/data/maps/dydzio__HotA_Untitled.h3m:
 its two top rows made water (the five artifacts and the bank on them are water objects) and its
 last row rock, so that 1188 of its 1296 tiles are land. The figures of the h3m, of the same map
-converted to the native form, and the comparison with itself are checked, and a missing map must
-fail.
+converted to the native form, and the comparison with itself are checked, the counts read from a
+generator's log, and a missing map must fail.
 
     python3 scripts/tests/rmg_map_stats_check.py BUILD_DIR
 """
@@ -73,6 +73,22 @@ def main():
         if done.returncode != 0 or "| artifacts (5, 65, 66, 67, 68, 69) | 9.3 | 9.3 | 1.00 |" not in done.stdout \
                 or "median ratio over the 2 kinds the reference holds: 1.00" not in done.stdout:
             failures.append("comparison table:\n" + done.stdout + done.stderr)
+
+        # Two zones' draws (the one that a zone measured only and drew again keeps no such line) and
+        # two objects left out.
+        log = os.path.join(work, "generation.log")
+        with open(log, "w", encoding="utf-8") as f:
+            f.write("      Total generated:30, remainScore={} (sum=0)\n"
+                    "         Left out the object= id=gold, heat=2->2, size=23: no tile of a segment takes it\n"
+                    "         Total generated: 29, placed: 29\n"
+                    "      Total generated:10, remainScore={} (sum=0)\n"
+                    "         Left out the object= id=sod.resource.ore, heat=1->1, size=1: no free cell is left for it\n")
+        done = stats(build, h3m, "--log", log)
+        if done.returncode != 0 or "generated 40 objects, left out 2 for want of room (5.0 %)" not in done.stdout:
+            failures.append("generation counts:\n" + done.stdout + done.stderr)
+        done = stats(build, "--json", h3m, "--log", log)
+        if done.returncode != 0 or json.loads(done.stdout).get("leftOut") != 2:
+            failures.append("generation counts as JSON:\n" + done.stdout + done.stderr)
 
         missing = stats(build, os.path.join(work, "none.h3m"))
         if missing.returncode != 1 or "none.h3m" not in missing.stderr:

@@ -31,6 +31,8 @@ struct LibraryMapVisitable {
     int32_t           frequency = 0;
     int32_t           minZone   = -1;
     int32_t           maxZone   = -1;
+    // The most the generator places on one map, of every zone together; -1 for no limit.
+    int32_t           maxMap    = -1;
     VisitKind         visitKind = VisitKind::Normal;
     ObjectDefMappings objectDefs;
 };
@@ -63,6 +65,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::Core::LibraryMapVisitable> {
             Field{"frequency", &T::frequency},
             Field{"minZone", &T::minZone},
             Field{"maxZone", &T::maxZone},
+            Field{"maxMap", &T::maxMap},
             Field{"visitKind", &T::visitKind},
             Field{"objectDefs", &T::objectDefs},
         };

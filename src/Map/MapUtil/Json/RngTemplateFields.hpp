@@ -265,6 +265,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRScoreSettings> {
             Field{"openPandoras", &T::m_openPandoras},
             Field{"wholeUnit", &T::m_wholeUnit},
             Field{"perZone", &T::m_perZone},
+            Field{"perFreeTiles", &T::m_perFreeTiles},
         };
     }
 };

@@ -23,7 +23,7 @@ void ZRRngTemplate::rescaleToSize(int32_t newSize, int32_t oldWidth, int32_t old
         return int32_t(result);
     };
     // Score targets are for the template's frame: they grow with the map's area, except those
-    // counted per zone.
+    // counted per zone or per free tiles.
     const int64_t newArea     = int64_t(newSize) * newSize;
     const int64_t oldArea     = int64_t(oldWidth) * oldHeight;
     auto          scaledScore = [&](const std::string& zone, int64_t value) {
@@ -41,7 +41,7 @@ void ZRRngTemplate::rescaleToSize(int32_t newSize, int32_t oldWidth, int32_t old
         zone.m_centerDispersion.m_x = scaled(name, zone.m_centerDispersion.m_x, oldWidth);
         zone.m_centerDispersion.m_y = scaled(name, zone.m_centerDispersion.m_y, oldHeight);
         for (auto& [group, settings] : zone.m_scoreTargets) {
-            if (settings.m_perZone)
+            if (settings.m_perZone || settings.m_perFreeTiles > 0)
                 continue;
             for (auto& [attr, score] : settings.m_score) {
                 score.m_target    = scaledScore(name, score.m_target);

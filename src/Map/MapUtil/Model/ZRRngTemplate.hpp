@@ -123,6 +123,10 @@ struct ZRScoreSettings {
     // The targets are for the zone whatever its area (a zone's mines and the piles beside them):
     // rescaling the template leaves them.
     bool m_perZone = false;
+    // > 0: the targets are for this many free tiles of a zone: before the zone's objects are drawn
+    // they are scaled by its free tiles (scaleToFreeTiles), so a zone asks for what it can take;
+    // rescaling the template leaves them.
+    int64_t m_perFreeTiles = 0;
 
     bool operator==(const ZRScoreSettings&) const = default;
 

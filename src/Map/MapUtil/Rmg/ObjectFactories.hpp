@@ -69,9 +69,11 @@ class ZRMAPUTIL_EXPORT ObjectFactoryPandora : public AbstractFactory<RecordPando
 public:
     ObjectFactoryPandora(ZRMap& map, const ZRRngZone::GeneratorPandoras& generator, const ZRScoreSettings& scoreSettings,
         std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
-        Core::LibraryFactionConstPtr rewardsFaction);
+        Core::LibraryFactionConstPtr rewardsFaction, ZoneCounts* zoneCounts = nullptr);
 
     IZoneObjectPtr make(size_t rngFreq) override;
+
+    std::vector<bool> m_limited; // per entry: its acceptances count against the pandora box's limits
 };
 
 class ZRMAPUTIL_EXPORT ObjectFactoryResourcePile : public AbstractFactory<RecordResourcePile, ObjectResourcePile> {
@@ -108,11 +110,13 @@ public:
     using ObjectShrine = ObjectGenerator::ObjectShrine;
 
     ObjectFactoryShrine(ZRMap& map, const ZRRngZone::GeneratorShrines& generator, const ZRScoreSettings& scoreSettings,
-        std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng, SpellPool* spellPool);
+        std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng, SpellPool* spellPool,
+        ZoneCounts* zoneCounts = nullptr);
 
     IZoneObjectPtr make(size_t rngFreq) override;
 
-    SpellPool* m_spellPool = nullptr;
+    SpellPool*        m_spellPool = nullptr;
+    std::vector<bool> m_limited; // per entry: its acceptances count against its shrine's limits
 };
 
 struct DwellingPayload {

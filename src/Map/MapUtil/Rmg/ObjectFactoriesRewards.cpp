@@ -161,9 +161,18 @@ ObjectFactoryArtifact::ObjectFactoryArtifact(ZRMap& map, const ZRRngZone::Genera
     , m_artifactPool(artifactPool)
 {
     if (generator.m_isEnabled) {
-        for (const auto& [name, record] : generator.m_records)
+        // An artifact without an object def cannot stand on the map (a bank may still hold it).
+        std::vector<Core::LibraryArtifactConstPtr> withoutDef;
+        for (Core::LibraryArtifactConstPtr artifact : database->artifacts()->records())
+            if (artifact->objectDefs.m.empty())
+                withoutDef.push_back(artifact);
+        for (const auto& [name, zoneRecord] : generator.m_records) {
+            RecordArtifact record = zoneRecord;
+            for (Core::ArtifactFilter* filter : {&record.m_pool, &record.m_filter})
+                filter->notArtifacts.insert(filter->notArtifacts.end(), withoutDef.begin(), withoutDef.end());
             if (!m_artifactPool->isEmpty(record.m_filter, true, m_scoreSettings))
-                addEntry(record, record.m_frequency, 3);
+                addEntry(std::move(record), zoneRecord.m_frequency, 3);
+        }
     }
     m_pool.refresh();
 }
@@ -191,10 +200,12 @@ IZoneObjectPtr ObjectFactoryArtifact::makeWithScore(size_t rngFreq, const ZRScor
 
 ObjectFactoryPandora::ObjectFactoryPandora(ZRMap& map, const ZRRngZone::GeneratorPandoras& generator,
     const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
-    Core::LibraryFactionConstPtr rewardsFaction)
+    Core::LibraryFactionConstPtr rewardsFaction, ZoneCounts* zoneCounts)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {
+        // Every pandora box counts against the pandora box's limits.
+        const Core::LibraryMapVisitableConstPtr      pandoraLimits = pandoraRecord(*database);
         std::map<int32_t, Core::LibraryUnitConstPtr> unitsByLevel;
         if (rewardsFaction)
             for (Core::LibraryUnitConstPtr unit : rewardsFaction->units)
@@ -254,7 +265,10 @@ ObjectFactoryPandora::ObjectFactoryPandora(ZRMap& map, const ZRRngZone::Generato
             if (!m_scoreSettings.isValidScore(score))
                 continue;
             pandora.m_score = score;
-            addEntry(std::move(payload), record.m_frequency, 1);
+            if (pandoraLimits)
+                m_limited.push_back(addLimitedEntry(std::move(payload), record.m_frequency, *pandoraLimits, zoneCounts));
+            else
+                addEntry(std::move(payload), record.m_frequency, 1);
         }
     }
     m_pool.refresh();
@@ -266,6 +280,8 @@ IZoneObjectPtr ObjectFactoryPandora::make(size_t rngFreq)
     const PandoraPayload& payload = m_payloads[index];
     auto                  object  = std::make_shared<ObjectPandora>(payload.object);
     prepare(*object, index);
+    if (index < m_limited.size() && m_limited[index])
+        installAccept(*object, index);
     bool first = true;
     for (const PandoraPayload::RandomUnitChoice& choice : payload.randomUnits) {
         const Core::LibraryUnitConstPtr unit  = choice.candidates[size_t(m_rng->gen(choice.candidates.size() - 1))];
@@ -356,7 +372,7 @@ IZoneObjectPtr ObjectFactoryScroll::make(size_t rngFreq)
 
 ObjectFactoryShrine::ObjectFactoryShrine(ZRMap& map, const ZRRngZone::GeneratorShrines& generator,
     const ZRScoreSettings& scoreSettings, std::string scoreId, const Core::IGameDatabase* database, Core::IRandomGenerator* rng,
-    SpellPool* spellPool)
+    SpellPool* spellPool, ZoneCounts* zoneCounts)
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
     , m_spellPool(spellPool)
 {
@@ -379,7 +395,8 @@ ObjectFactoryShrine::ObjectFactoryShrine(ZRMap& map, const ZRRngZone::GeneratorS
                 if (!it->second)
                     throw std::runtime_error("Shrine '" + name + "' needs the visitable '"
                         + ids[std::min(record.m_visualLevel, 3) - 1] + "', which is not in the database!");
-                addEntry(SpellPayload{record.m_filter, it->second, record.m_guard, asAny, name}, record.m_frequency, 1);
+                m_limited.push_back(addLimitedEntry(
+                    SpellPayload{record.m_filter, it->second, record.m_guard, asAny, name}, record.m_frequency, *it->second, zoneCounts));
             }
         }
     }
@@ -392,6 +409,8 @@ IZoneObjectPtr ObjectFactoryShrine::make(size_t rngFreq)
     const SpellPayload& payload = m_payloads[index];
     auto                object  = std::make_shared<ObjectShrine>();
     prepare(*object, index);
+    if (m_limited[index])
+        installAccept(*object, index);
     object->m_obj.m_visitableId            = payload.visitable;
     object->m_obj.m_randomLevel            = -1;
     const Core::LibrarySpellConstPtr spell = m_spellPool->make(payload.filter, payload.asAny, m_scoreSettings);

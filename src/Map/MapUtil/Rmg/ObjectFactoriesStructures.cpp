@@ -147,8 +147,7 @@ ObjectFactoryVisitable::ObjectFactoryVisitable(ZRMap& map, const ZRRngZone::Gene
             object.m_score       = {{visitable->attr, value}};
             object.m_guard       = guard == -1 ? value * 2 : guard;
             if (fitsAttribute(m_scoreSettings, visitable->attr, value))
-                addEntry(std::move(object), frequency, 1, visitable->minZone, visitable->maxZone,
-                    zoneCounts && visitable->maxZone != -1 ? &(*zoneCounts)[visitable->id] : nullptr);
+                addLimitedEntry(std::move(object), frequency, *visitable, zoneCounts);
         }
     }
     m_pool.refresh();
@@ -185,8 +184,7 @@ ObjectFactorySkillHut::ObjectFactorySkillHut(ZRMap& map, const ZRRngZone::Genera
             hut.m_score       = {{Core::ScoreAttr::Upgrade, value}};
             hut.m_guard       = generator.m_guard;
             if (fitsAttribute(m_scoreSettings, Core::ScoreAttr::Upgrade, value))
-                addEntry(std::move(hut), generator.m_frequency, 1, witchHut->minZone, witchHut->maxZone,
-                    zoneCounts && witchHut->maxZone != -1 ? &(*zoneCounts)[witchHut->id] : nullptr);
+                addLimitedEntry(std::move(hut), generator.m_frequency, *witchHut, zoneCounts);
         }
     }
     m_pool.refresh();

@@ -1,5 +1,7 @@
 #include "Rmg/ObjectFactory.hpp"
 
+#include "Database/IGameDatabase.hpp"
+#include "Model/ZRMap.hpp"
 #include "Records/LibraryObjectDef.hpp"
 #include "Rmg/ScoreMap.hpp"
 
@@ -41,7 +43,42 @@ bool findDefIndexForTerrain(
 
 namespace ObjectGenerator {
 
-size_t RecordPool::add(int64_t frequency, int64_t attempts, int32_t minZone, int32_t maxZone, int32_t* zoneCount)
+int32_t ZoneCounts::placedOnMap(const std::string& id) const
+{
+    auto it = onMap.find(id);
+    return it == onMap.end() ? 0 : it->second;
+}
+
+Core::LibraryMapVisitableConstPtr pandoraRecord(const Core::IGameDatabase& database)
+{
+    return database.mapVisitables()->find("sod.visitable.pandoras_box");
+}
+
+std::map<std::string, int32_t> countLimitedObjects(const ZRMap& map, const Core::IGameDatabase& database)
+{
+    std::map<std::string, int32_t> result;
+    auto count = [&result](const auto& objects) {
+        for (const auto& object : objects)
+            if (object.m_visitableId)
+                ++result[object.m_visitableId->id];
+    };
+    count(map.m_objects.m_visitables);
+    count(map.m_objects.m_shrines);
+    count(map.m_objects.m_skillHuts);
+    if (const Core::LibraryMapVisitableConstPtr pandora = pandoraRecord(database); pandora && !map.m_objects.m_pandoras.empty())
+        result[pandora->id] += int32_t(map.m_objects.m_pandoras.size());
+    return result;
+}
+
+bool RecordPool::Entry::atLimit() const
+{
+    if (!zoneCount)
+        return false;
+    return (maxZone != -1 && *zoneCount >= maxZone) || (maxMap != -1 && int64_t(onMap) + *zoneCount >= maxMap);
+}
+
+size_t RecordPool::add(
+    int64_t frequency, int64_t attempts, int32_t minZone, int32_t maxZone, int32_t* zoneCount, int32_t maxMap, int32_t onMap)
 {
     Entry entry;
     entry.frequency = frequency;
@@ -49,7 +86,9 @@ size_t RecordPool::add(int64_t frequency, int64_t attempts, int32_t minZone, int
     entry.minZone   = minZone;
     entry.maxZone   = maxZone;
     entry.zoneCount = zoneCount;
-    if (zoneCount && maxZone != -1 && *zoneCount >= maxZone)
+    entry.maxMap    = maxMap;
+    entry.onMap     = onMap;
+    if (entry.atLimit())
         entry.enabled = false;
     m_records.push_back(entry);
     return m_records.size() - 1;
@@ -103,7 +142,7 @@ void RecordPool::accept(size_t index)
         return;
     }
     ++*entry.zoneCount;
-    if (entry.maxZone == -1 || *entry.zoneCount < entry.maxZone)
+    if (!entry.atLimit())
         return;
     for (Entry& other : m_records)
         if (other.zoneCount == entry.zoneCount)

@@ -3,6 +3,7 @@
 #include "ZRMapUtilExport.hpp"
 
 #include "Model/ZRRngTemplate.hpp"
+#include "Records/LibraryMapVisitable.hpp"
 #include "Rmg/ZoneObject.hpp"
 
 #include "IRandomGenerator.hpp"
@@ -43,8 +44,21 @@ public:
 };
 using IObjectFactoryPtr = std::shared_ptr<IObjectFactory>;
 
-// Objects accepted in one zone by record id, across the factories of all its score targets.
-using ZoneCounts = std::map<std::string, int32_t>;
+// The limited objects of one zone's draw by record id: those its score targets accepted, counted
+// across the factories of all of them, and those the map held before the zone (a limit per map
+// counts both).
+struct ZRMAPUTIL_EXPORT ZoneCounts {
+    std::map<std::string, int32_t> accepted;
+    std::map<std::string, int32_t> onMap;
+
+    int32_t placedOnMap(const std::string& id) const;
+};
+
+// The objects of the map that count against a limit per map, by record id: visitables, shrines and
+// skill huts by their visitable record, pandora boxes under the pandora box's.
+ZRMAPUTIL_EXPORT std::map<std::string, int32_t> countLimitedObjects(const ZRMap& map, const Core::IGameDatabase& database);
+// The record of the pandora box, whose limits hold for every pandora box; null when the database has none.
+ZRMAPUTIL_EXPORT Core::LibraryMapVisitableConstPtr pandoraRecord(const Core::IGameDatabase& database);
 
 // The weighted candidate list of a factory; payloads are kept by the factory at the same index.
 class ZRMAPUTIL_EXPORT RecordPool {
@@ -58,8 +72,14 @@ public:
         int32_t picked    = 0;
         int32_t minZone   = -1;
         int32_t maxZone   = -1;
-        // The zone's count of the record, when maxZone counts over the zone rather than the factory.
+        // The zone's count of the record, when maxZone counts over the zone rather than the factory;
+        // with it, maxMap limits the zone's count plus onMap, the record's objects already on the map.
         int32_t* zoneCount = nullptr;
+        int32_t  maxMap    = -1;
+        int32_t  onMap     = 0;
+
+        // The zone's (and the map's) count has reached a limit.
+        bool atLimit() const;
     };
 
     std::vector<Entry>       m_records;
@@ -68,8 +88,10 @@ public:
     std::map<size_t, size_t> m_freqIndex;
 
     // Appends an entry and gives its index; weights change only with refresh(). With zoneCount,
-    // maxZone limits the zone's count, which the entries sharing it raise together.
-    size_t add(int64_t frequency, int64_t attempts, int32_t minZone = -1, int32_t maxZone = -1, int32_t* zoneCount = nullptr);
+    // maxZone limits the zone's count, which the entries sharing it raise together, and maxMap that
+    // count plus onMap.
+    size_t add(int64_t frequency, int64_t attempts, int32_t minZone = -1, int32_t maxZone = -1, int32_t* zoneCount = nullptr,
+        int32_t maxMap = -1, int32_t onMap = 0);
     void   refresh();
     // The entry whose weight range holds rngFreq; throws when rngFreq is past the total.
     size_t pick(size_t rngFreq) const;
@@ -146,6 +168,17 @@ protected:
     {
         m_pool.add(frequency, attempts, minZone, maxZone, zoneCount);
         m_payloads.push_back(std::move(payload));
+    }
+    // An entry of a visitable record with its limits: with counts, those per zone and per map hold
+    // over all the zone's targets and the map; without, maxZone counts within this factory. Gives
+    // whether the entry is limited, so that its acceptances must be counted.
+    bool addLimitedEntry(Payload payload, int64_t frequency, const Core::LibraryMapVisitable& record, ZoneCounts* counts)
+    {
+        const bool shared = counts && (record.maxZone != -1 || record.maxMap != -1);
+        m_pool.add(frequency, 1, record.minZone, record.maxZone, shared ? &counts->accepted[record.id] : nullptr,
+            shared ? record.maxMap : -1, shared ? counts->placedOnMap(record.id) : 0);
+        m_payloads.push_back(std::move(payload));
+        return shared || record.maxZone != -1;
     }
     // The object gets the map and the score id; a rejection costs its entry an attempt.
     template<class Object>

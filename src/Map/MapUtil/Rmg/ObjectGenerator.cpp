@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -20,8 +22,6 @@ namespace Zarovia::ObjectGenerator {
 namespace {
 
 const std::string s_indent = "      ";
-
-constexpr int s_attempts = 3;
 
 enum class Kind
 {
@@ -65,7 +65,8 @@ struct SharedPools {
     ArtifactPool       artifacts;
     SpellPool          spells;
     UniqueFactionLimit bankFactions;
-    // Visitables and skill huts: their per-zone maximum holds over all the zone's targets.
+    // Visitables, skill huts, shrines and pandora boxes: their limits per zone and per map hold over
+    // all the zone's targets.
     ZoneCounts zoneCounts;
 };
 
@@ -98,11 +99,11 @@ std::vector<IObjectFactoryPtr> makeFactories(ZRMap& map, const Core::IGameDataba
                 break;
             case Kind::Pandoras:
                 result.push_back(std::make_shared<ObjectFactoryPandora>(
-                    map, gen.m_pandoras, group, name, database, rng, input.rewardsFaction));
+                    map, gen.m_pandoras, group, name, database, rng, input.rewardsFaction, &pools.zoneCounts));
                 break;
             case Kind::Shrines:
-                result.push_back(
-                    std::make_shared<ObjectFactoryShrine>(map, gen.m_shrines, group, name, database, rng, &pools.spells));
+                result.push_back(std::make_shared<ObjectFactoryShrine>(
+                    map, gen.m_shrines, group, name, database, rng, &pools.spells, &pools.zoneCounts));
                 break;
             case Kind::Scrolls:
                 result.push_back(std::make_shared<ObjectFactoryScroll>(map, gen.m_scrolls, group, name, database, rng));
@@ -140,18 +141,85 @@ bool isScatterType(ZRScoreSettings::ObjectType type)
 
 }
 
+void scaleToFreeTiles(ZRRngZone& zone, int64_t freeTiles)
+{
+    for (auto& [name, group] : zone.m_scoreTargets) {
+        if (group.m_perFreeTiles <= 0)
+            continue;
+        for (auto& [attr, score] : group.m_score) {
+            for (int64_t* value : {&score.m_target, &score.m_maxRemain}) {
+                if (*value <= 0)
+                    continue;
+                if (freeTiles > 0 && *value > std::numeric_limits<int64_t>::max() / freeTiles)
+                    throw std::runtime_error("Cannot scale score target '" + name + "' to " + std::to_string(freeTiles)
+                        + " free tiles: " + std::to_string(*value) + " does not fit");
+                *value = *value * std::max<int64_t>(freeTiles, 0) / group.m_perFreeTiles;
+            }
+        }
+    }
+}
+
+std::string targetsKey(const ZRRngZone& zone)
+{
+    std::string key;
+    for (const auto& [name, group] : zone.m_scoreTargets) {
+        key += name + (group.m_isEnabled ? "+" : "-") + std::to_string(group.m_perFreeTiles) + ":";
+        for (const auto& [attr, score] : group.m_score)
+            key += std::to_string(int32_t(attr)) + "=" + std::to_string(score.m_target) + "/" + std::to_string(score.m_wholeUnit) + ",";
+        key += ";";
+    }
+    return key;
+}
+
+void shrinkTargets(ZRRngZone& zone, int64_t perMille)
+{
+    if (perMille >= 1000)
+        return;
+    for (auto& [name, group] : zone.m_scoreTargets) {
+        if (group.m_perFreeTiles <= 0)
+            continue;
+        for (auto& [attr, score] : group.m_score)
+            for (int64_t* value : {&score.m_target, &score.m_maxRemain})
+                if (*value > 0)
+                    *value = *value > std::numeric_limits<int64_t>::max() / 1000 ? *value / 1000 * perMille
+                                                                                 : *value * perMille / 1000;
+    }
+}
+
 void roundToWholeUnits(ZRRngZone& zone, Core::IRandomGenerator& rng)
 {
+    // The fractions of all the zone's targets share one draw (systematic rounding): each target
+    // rounds up with the chance of its fraction, and the zone gets the expected number of units,
+    // give or take one, instead of a spread that grows with its number of targets.
+    constexpr int64_t s_scale = 1000000;
+    struct Fraction {
+        ZRScoreSettings::AttrSettings* score;
+        int64_t                        unit;
+        int64_t                        part; // of s_scale
+    };
+    std::vector<Fraction> fractions;
     for (auto& [name, group] : zone.m_scoreTargets) {
         for (auto& [attr, score] : group.m_score) {
             const int64_t unit = score.m_wholeUnit > 0 ? score.m_wholeUnit : group.m_wholeUnit;
             if (unit <= 0)
                 continue;
-            int64_t units = score.m_target / unit;
-            if (const int64_t fraction = score.m_target % unit; fraction > 0)
-                units += int64_t(rng.gen(uint64_t(unit - 1))) < fraction ? 1 : 0;
-            score.m_target    = units * unit;
+            const int64_t rest = score.m_target % unit;
+            score.m_target -= rest;
             score.m_maxRemain = score.m_target;
+            if (rest > 0)
+                fractions.push_back({&score, unit, int64_t(__int128(rest) * s_scale / unit)});
+        }
+    }
+    if (fractions.empty())
+        return;
+    const int64_t offset = int64_t(rng.gen(uint64_t(s_scale - 1)));
+    int64_t       sum    = 0;
+    for (const Fraction& fraction : fractions) {
+        const int64_t before = (sum + offset) / s_scale;
+        sum += fraction.part;
+        if ((sum + offset) / s_scale > before) {
+            fraction.score->m_target += fraction.unit;
+            fraction.score->m_maxRemain = fraction.score->m_target;
         }
     }
 }
@@ -189,6 +257,7 @@ GeneratedObjectList Generator::generate(const ZRRngZone& zone, Core::LibraryFact
     Kestrum::ProfilerScope scope("generate", true);
     SharedPools            pools{ArtifactPool(*m_map, *m_database, *m_rng), SpellPool(*m_map, *m_database, *m_rng), {}, {}};
     pools.bankFactions.maxUniqueFactions = zone.m_generators.m_banks.m_maxUniqueFactions;
+    pools.zoneCounts.onMap               = countLimitedObjects(*m_map, *m_database);
 
     GeneratedObjectList result;
     if (zone.m_scoreTargets.empty())
@@ -388,33 +457,48 @@ void Generator::groupGuards(
     items = std::move(result);
 }
 
-RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const RewardPlacementContext& prepared,
-    const GenerateRewards& generate, const PlaceRewards& place, std::ostream& log, const std::string& indent)
+RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacementContext& prepared,
+    const GenerateRewards& generate, const MeasureRewards& measure, const PlaceRewards& place, std::ostream& log,
+    const std::string& indent, int64_t& need)
 {
-    const ZRMap::Objects           savedObjects    = map.m_objects;
-    const std::vector<ZRDebugTile> savedDebugTiles = map.m_debugTiles;
-    const MapTileRegion            savedBlocked    = zone.m_needBeBlocked;
-    for (int attempt = 1;; ++attempt) {
-        log << indent << " --- generate : " << zone.m_id << " [attempt " << attempt << " / " << s_attempts << "] --- \n";
-        const GeneratedObjectList objects = generate();
-        RewardPlacementContext    state   = prepared;
-        if (place(state, objects, attempt == s_attempts))
-            return state;
-        if (attempt == s_attempts)
-            throw std::runtime_error("Failed to fit some objects into zone '" + zone.m_id + "'");
-        if (state.m_overArea) {
-            // The targets ask for more than the zone's area holds: a new draw would not fit either.
-            log << indent << "Objects of zone '" << zone.m_id << "' exceed its free area, placing what fits\n";
-            state = prepared;
-            if (place(state, objects, true))
-                return state;
-            throw std::runtime_error("Failed to fit some objects into zone '" + zone.m_id + "'");
-        }
-        log << indent << "Failed to fit some objects into zone '" << zone.m_id << "', retry\n";
-        map.m_objects        = savedObjects;
-        map.m_debugTiles     = savedDebugTiles;
-        zone.m_needBeBlocked = savedBlocked;
+    int64_t freeTiles = 0;
+    for (const RewardSegment& segment : prepared.m_segments)
+        freeTiles += int64_t(segment.m_free.size());
+    const int64_t aim = s_fillPerMille * freeTiles / 1000;
+    log << indent << " --- generate : " << zone.m_id << " --- \n";
+    auto percent = [](int64_t perMille) { return std::to_string(perMille / 10) + "." + std::to_string(perMille % 10) + " %"; };
+
+    // The share of the targets a draw asks for comes from what all of them need by the measure of
+    // earlier draws: the zone's own draw is placed as it comes, whatever it needs, so that no kind of
+    // object is kept or dropped by the room it takes. The first zone of its targets draws once for
+    // the measure only.
+    auto share = [&] {
+        const int64_t all = need * freeTiles / 1000;
+        return all > aim ? std::max<int64_t>(aim * 1000 / all, 1) : int64_t(1000);
+    };
+    auto measured = [&](int64_t perMille, int64_t estimate) {
+        return freeTiles > 0 ? std::max<int64_t>(estimate * 1000 * 1000 / (perMille * freeTiles), 1) : int64_t(1);
+    };
+    std::ostringstream lines;
+    if (need <= 0) {
+        const GeneratedObjectList draft    = generate(1000, lines);
+        const int64_t             estimate = measure(draft);
+        need                               = measured(1000, estimate);
+        log << indent << "Drew " << draft.m_objects.size() << " objects needing " << estimate << " tiles of " << freeTiles
+            << " free for all of the targets\n";
+        lines.str("");
     }
+    const int64_t       perMille = share();
+    GeneratedObjectList objects  = generate(perMille, lines);
+    // The next zones of the same targets take a running mean of the measures.
+    need = (need + measured(perMille, measure(objects))) / 2;
+    log << indent << "Asked for " << percent(perMille) << " of the targets\n";
+    log << lines.str();
+    // A new draw would change the zone's content, not its room: what does not fit is left out.
+    RewardPlacementContext state = prepared;
+    if (!place(state, objects, true))
+        throw std::runtime_error("Failed to fit some objects into zone '" + zone.m_id + "'");
+    return state;
 }
 
 

@@ -50,9 +50,14 @@ private:
     std::ostream*              m_log      = nullptr;
 };
 
-// Turns the targets with a whole unit (the attribute's, else its group's) into whole numbers of units: a target
-// of k units and a fraction r gets k + 1 with the chance r, drawn from rng (one draw per target
-// with a fraction), so an expectation under one object still yields objects over the maps.
+// Scales the targets given per free tiles (m_perFreeTiles) to the zone's freeTiles.
+ZRMAPUTIL_EXPORT void scaleToFreeTiles(ZRRngZone& zone, int64_t freeTiles);
+
+// Turns the targets with a whole unit (the attribute's, else its group's) into whole numbers of
+// units: a target of k units and a fraction r gets k + 1 with the chance r, so an expectation under
+// one object still yields objects over the maps. The fractions of the zone share one draw from rng
+// (none when no target has a fraction), taken in target and attribute order: the zone gets the sum
+// of its fractions in extra units, give or take one.
 ZRMAPUTIL_EXPORT void roundToWholeUnits(ZRRngZone& zone, Core::IRandomGenerator& rng);
 
 // The guard threshold of a score target at the user's guard percents: threshold * 100 / their mean
@@ -61,17 +66,32 @@ ZRMAPUTIL_EXPORT int64_t scaledGuardThreshold(int64_t threshold, const ZRRngUser
 // genRange(lo, hi): the smaller of the two plus a draw up to their difference, so hi when lo > hi.
 ZRMAPUTIL_EXPORT int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64_t hi);
 
-using GenerateRewards = std::function<GeneratedObjectList()>;
+// The zone's score targets as a text: zones of the same text ask alike.
+ZRMAPUTIL_EXPORT std::string targetsKey(const ZRRngZone& zone);
+// Scales the targets given per free tiles by perMille / 1000: what a draw asks of a zone.
+ZRMAPUTIL_EXPORT void shrinkTargets(ZRRngZone& zone, int64_t perMille);
+
+// perMille: the share of the zone's targets the draw asks for, in thousandths; the draw logs to log.
+using GenerateRewards = std::function<GeneratedObjectList(int64_t perMille, std::ostream& log)>;
+// The tiles the objects need by the placement's estimate.
+using MeasureRewards = std::function<int64_t(const GeneratedObjectList& objects)>;
 // placeWhatFits is set for the last attempt: the objects without room are left out there.
 using PlaceRewards = std::function<bool(RewardPlacementContext& state, const GeneratedObjectList& objects, bool placeWhatFits)>;
 
-// Generates and places the rewards of zone into copies of prepared, in up to three attempts; gives
-// the state of the attempt that fitted. Before a retry the map's object lists and debug tiles and
-// the zone's must-block tiles are put back as they were before the first attempt. The last attempt
-// places what fits; a placement that fails even so ends the generation. A placement that fails
-// with m_overArea set places the same objects at once, what fits, without another attempt.
-ZRMAPUTIL_EXPORT RewardPlacementContext placeWithRetries(ZRMap& map, TileZone& zone, const RewardPlacementContext& prepared,
-    const GenerateRewards& generate, const PlaceRewards& place, std::ostream& log, const std::string& indent);
+// The share of a zone's free tiles, in thousandths, that the estimate of the objects it takes aims
+// at: the rest goes to the rings and lanes between the objects and to what packing leaves.
+constexpr int64_t s_fillPerMille = 800;
+
+// Generates and places the rewards of zone into a copy of prepared; gives that state. need holds the
+// tiles all of the targets need per 1000 free tiles by the placement's estimate, as earlier zones of
+// the same targets measured them (0 for none): the zone's draw asks for the share of its targets
+// whose objects need s_fillPerMille of its free tiles by it, at most all of them, and is placed as it
+// comes; without a measure the zone first draws all of its targets for the measure only. The call
+// takes its draws into need. Only the draw placed keeps its lines in the log; what does not fit is
+// left out, and a placement that fails even so ends the generation.
+ZRMAPUTIL_EXPORT RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacementContext& prepared,
+    const GenerateRewards& generate, const MeasureRewards& measure, const PlaceRewards& place, std::ostream& log,
+    const std::string& indent, int64_t& need);
 
 // Two debug tiles per placed object of state: the heat it asked for and the heat where it landed.
 ZRMAPUTIL_EXPORT void addRewardsDebugTiles(ZRMap& map, const TileZone& zone, const RewardPlacementContext& state);

@@ -429,6 +429,22 @@ bool placeItemInSegments(const StageContext&, RewardPlacementContext& context, R
     return false;
 }
 
+int64_t estimateTiles(const StageContext& ctx, const GeneratedObjectList& generated)
+{
+    MapTile* const centre   = ctx.m_tileContainer ? ctx.m_tileContainer->m_centerTile : nullptr;
+    int64_t        estimate = 0;
+    for (const GeneratedZoneObject& object : generated.m_objects) {
+        if (object.m_objectType == ZRScoreSettings::ObjectType::RoadScatter
+            || object.m_objectType == ZRScoreSettings::ObjectType::SegmentScatter)
+            continue;
+        RewardPlacementItem item;
+        static_cast<GeneratedZoneObject&>(item) = object;
+        computeOccupiedArea(item, centre);
+        estimate += item.m_size;
+    }
+    return estimate;
+}
+
 bool distributeRewards(
     const StageContext& ctx, RewardPlacementContext& context, const GeneratedObjectList& generated, bool placeWhatFits)
 {

@@ -101,6 +101,8 @@ ZRMAPUTIL_EXPORT RewardPlacementContext buildRewardPlacementContext(TileZone& zo
 // logged) instead, and the call gives true.
 ZRMAPUTIL_EXPORT bool distributeRewards(
     const StageContext& ctx, RewardPlacementContext& context, const GeneratedObjectList& generated, bool placeWhatFits = false);
+// The tiles the objects that are not scattered need, as distributeRewards estimates them.
+ZRMAPUTIL_EXPORT int64_t estimateTiles(const StageContext& ctx, const GeneratedObjectList& generated);
 // Measures (the first time) or applies the item with its centre at tile.
 ZRMAPUTIL_EXPORT bool computeOccupiedArea(RewardPlacementItem& item, MapTile* tile);
 ZRMAPUTIL_EXPORT bool placeItemInSegments(const StageContext& ctx, RewardPlacementContext& context, RewardPlacementItem& item,

@@ -5,7 +5,9 @@
 #include "Rmg/ObjectGenerator.hpp"
 #include "Rmg/RewardPlacement.hpp"
 
+#include <map>
 #include <ostream>
+#include <string>
 
 namespace Zarovia {
 
@@ -21,12 +23,14 @@ void ZRTemplateProcessor::runRewards()
     StageContext                     placement = makeStageContext();
     placement.m_indent                         = std::string(9, ' ');
 
+    std::map<std::string, int64_t> needs;
     for (TileZone& zone : m_tileZones) {
         if (zone.m_rngZone.m_scoreTargets.empty() || isFilteredOut(zone))
             continue;
-        ObjectGenerator::roundToWholeUnits(zone.m_rngZone, *m_rng);
         // A zone whose town and roads take all of its open ground takes no objects.
         if (zone.m_segments.empty() || zone.m_spaceHeat.m_all.empty()) {
+            ObjectGenerator::scaleToFreeTiles(zone.m_rngZone, 0);
+            ObjectGenerator::roundToWholeUnits(zone.m_rngZone, *m_rng);
             const GeneratedObjectList objects =
                 generator.generate(zone.m_rngZone, zone.m_rewardsFaction, zone.m_dwellingFaction, zone.m_terrain);
             for (const GeneratedZoneObject& object : objects.m_objects)
@@ -36,14 +40,28 @@ void ZRTemplateProcessor::runRewards()
         }
         RewardPlacementContext prepared = buildRewardPlacementContext(zone);
         prepared.m_heatLimit            = m_stopAfterHeat;
+        int64_t freeTiles               = 0;
+        for (const RewardSegment& segment : prepared.m_segments)
+            freeTiles += int64_t(segment.m_free.size());
+        // Zones of the same targets per free tile need alike: the first one's measure sizes the
+        // draws of the others.
+        int64_t& need = needs[ObjectGenerator::targetsKey(zone.m_rngZone)];
+        ObjectGenerator::scaleToFreeTiles(zone.m_rngZone, freeTiles);
 
-        RewardPlacementContext state = ObjectGenerator::placeWithRetries(
-            m_map, zone, prepared,
-            [&] { return generator.generate(zone.m_rngZone, zone.m_rewardsFaction, zone.m_dwellingFaction, zone.m_terrain); },
+        RewardPlacementContext state = ObjectGenerator::placeZoneRewards(
+            zone, prepared,
+            [&](int64_t perMille, std::ostream& lines) {
+                ZRRngZone asked = zone.m_rngZone;
+                ObjectGenerator::shrinkTargets(asked, perMille);
+                ObjectGenerator::roundToWholeUnits(asked, *m_rng);
+                const ObjectGenerator::Generator draft(m_map, *m_database, *m_rng, lines);
+                return draft.generate(asked, zone.m_rewardsFaction, zone.m_dwellingFaction, zone.m_terrain);
+            },
+            [&](const GeneratedObjectList& objects) { return estimateTiles(placement, objects); },
             [&](RewardPlacementContext& attempt, const GeneratedObjectList& objects, bool placeWhatFits) {
                 return distributeRewards(placement, attempt, objects, placeWhatFits);
             },
-            m_logOutput, m_indent);
+            m_logOutput, m_indent, need);
         commitRewards(placement, state);
         if (m_showDebug == Stage::Rewards)
             ObjectGenerator::addRewardsDebugTiles(m_map, zone, state);

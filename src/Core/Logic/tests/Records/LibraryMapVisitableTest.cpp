@@ -14,6 +14,7 @@ TEST(LibraryMapVisitableTest, EmptyRecordReadsDefaults)
     EXPECT_EQ(visitable.frequency, 0);
     EXPECT_EQ(visitable.minZone, -1);
     EXPECT_EQ(visitable.maxZone, -1);
+    EXPECT_EQ(visitable.maxMap, -1);
     EXPECT_EQ(visitable.visitKind, LibraryMapVisitable::VisitKind::Normal);
     EXPECT_TRUE(visitable.objectDefs.m.empty());
 }
@@ -26,6 +27,7 @@ TEST(LibraryMapVisitableTest, ReadsFieldsAndEnumFallbacks)
         {"frequency", S(20)},
         {"minZone", S(1)},
         {"maxZone", S(3)},
+        {"maxMap", S(32)},
         {"visitKind", S("Pick")},
     }));
     EXPECT_EQ(visitable.attr, ScoreAttr::SpellOffensive);
@@ -33,6 +35,7 @@ TEST(LibraryMapVisitableTest, ReadsFieldsAndEnumFallbacks)
     EXPECT_EQ(visitable.frequency, 20);
     EXPECT_EQ(visitable.minZone, 1);
     EXPECT_EQ(visitable.maxZone, 3);
+    EXPECT_EQ(visitable.maxMap, 32);
     EXPECT_EQ(visitable.visitKind, LibraryMapVisitable::VisitKind::Pick);
 
     // A name not in the table reads as Invalid, not as the record default Normal.

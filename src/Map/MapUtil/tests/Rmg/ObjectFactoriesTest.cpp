@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace Zarovia {
 namespace {
 
@@ -177,6 +179,45 @@ TEST_F(FactoryFixture, ArtifactEntriesNeedAcceptableArtifacts)
     EXPECT_EQ(made->getType(), IZoneObject::Type::Pickable);
     EXPECT_EQ(made->getVisitableMask(), (ZRPosSet{{0, 0, 0}}));
     EXPECT_TRUE(made->getBlockedUnvisitableMask().empty());
+}
+
+// An artifact without an object def cannot stand on the map: the factory never makes it, while a
+// bank may still hold it.
+TEST_F(FactoryFixture, ArtifactsWithoutADefStayOffTheMap)
+{
+    allow({Attr::ArtStat});
+    Testing::FakeGameDatabase fake;
+    Core::LibraryObjectDef    def;
+    Core::LibraryArtifact     shown, unshown;
+    for (Core::LibraryArtifact* artifact : {&shown, &unshown}) {
+        artifact->artifactClass      = Core::ArtifactClass::Minor;
+        artifact->value              = 5000;
+        artifact->tags               = {Core::ArtifactTag::Stats};
+        artifact->isEnabledByDefault = true;
+    }
+    shown.id                = "test.shown";
+    shown.objectDefs.m[""]  = &def;
+    unshown.id              = "test.unshown";
+    fake.container<Core::LibraryArtifact>().add(unshown.id, &unshown);
+    fake.container<Core::LibraryArtifact>().add(shown.id, &shown);
+    ArtifactPool                  pool(map, fake, rng);
+    ZRRngZone::GeneratorArtifacts artifacts;
+    artifacts.m_isEnabled = true;
+    RecordArtifact minor;
+    minor.m_filter.classes = {Core::ArtifactClass::Minor};
+    minor.m_pool           = minor.m_filter;
+    artifacts.m_records    = {{"minor", minor}};
+    ObjectFactoryArtifact factory(map, artifacts, settings, "t", &fake, &rng, &pool);
+    for (int draw = 0; draw < 4; ++draw) {
+        IZoneObjectPtr made = factory.makeWithScore(0, settings);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getId(), "test.shown");
+    }
+    // Drawn for a bank, without the factory's filter, both take their turn.
+    std::set<Core::LibraryArtifactConstPtr> drawn;
+    for (int draw = 0; draw < 2; ++draw)
+        drawn.insert(pool.make(minor.m_pool, minor.m_filter, true, settings).artifact);
+    EXPECT_EQ(drawn, (std::set<Core::LibraryArtifactConstPtr>{&shown, &unshown}));
 }
 
 TEST_F(FactoryFixture, PandoraKeysGuardsAndErrors)
@@ -434,13 +475,82 @@ TEST_F(FactoryFixture, VisitableMaximumCountsOverTheZone)
     ObjectFactoryVisitable second(map, visitables, settings, "b", db, &rng, terrain(), &counts);
     first.make(50)->setAccepted(true);
     second.make(50)->setAccepted(true);
-    EXPECT_EQ(counts, (ZoneCounts{{"sod.visitable.windmill", 2}}));
+    EXPECT_EQ(counts.accepted, (std::map<std::string, int32_t>{{"sod.visitable.windmill", 2}}));
     EXPECT_EQ(second.activeRecordCount(), 1u);
     EXPECT_EQ(ObjectFactoryVisitable(map, visitables, settings, "c", db, &rng, terrain(), &counts).activeRecordCount(), 1u);
     // Without the zone's counts each factory counts its own.
     ObjectFactoryVisitable own(map, visitables, settings, "d", db, &rng, terrain());
     own.make(50)->setAccepted(true);
     EXPECT_EQ(own.activeRecordCount(), 2u);
+}
+
+// A limit per map counts what the map held before the zone and what the zone's targets accepted.
+TEST_F(FactoryFixture, VisitableMapLimitCountsTheMapAndTheZone)
+{
+    Testing::FakeGameDatabase fake;
+    Core::LibraryObjectDef    def;
+    def.terrainsSoftCache.insert(terrain());
+    Core::LibraryMapVisitable obelisk;
+    obelisk.id               = "test.obelisk";
+    obelisk.attr             = Attr::Gold;
+    obelisk.value            = 100;
+    obelisk.frequency        = 10;
+    obelisk.maxMap           = 3;
+    obelisk.objectDefs.m[""] = &def;
+    fake.container<Core::LibraryMapVisitable>().add(obelisk.id, &obelisk);
+    allow({Attr::Gold});
+    ZRRngZone::GeneratorVisitables visitables;
+    visitables.m_isEnabled = true;
+
+    struct Case {
+        int32_t onMap;
+        size_t  offered; // entries before an acceptance
+        size_t  after;   // after one
+    };
+    for (const Case& c : {Case{0, 1, 1}, Case{2, 1, 0}, Case{3, 0, 0}}) {
+        SCOPED_TRACE(c.onMap);
+        ZoneCounts counts;
+        counts.onMap["test.obelisk"] = c.onMap;
+        ObjectFactoryVisitable factory(map, visitables, settings, "t", &fake, &rng, terrain(), &counts);
+        EXPECT_EQ(factory.activeRecordCount(), c.offered);
+        if (c.offered > 0)
+            factory.make(0)->setAccepted(true);
+        EXPECT_EQ(factory.activeRecordCount(), c.after);
+        // A factory of another target of the zone sees the zone's count too.
+        EXPECT_EQ(ObjectFactoryVisitable(map, visitables, settings, "u", &fake, &rng, terrain(), &counts).activeRecordCount(),
+            c.after);
+    }
+}
+
+TEST(LimitedObjects, CountedByTheirVisitableRecord)
+{
+    Testing::FakeGameDatabase fake;
+    Core::LibraryMapVisitable shrine, hut, pandora;
+    shrine.id  = "sod.visitable.shrine1";
+    hut.id     = "sod.visitable.witchHut";
+    pandora.id = "sod.visitable.pandoras_box";
+    for (Core::LibraryMapVisitable* record : {&shrine, &hut, &pandora})
+        fake.container<Core::LibraryMapVisitable>().add(record->id, record);
+    ZRMap map;
+    map.m_objects.m_shrines.resize(2);
+    map.m_objects.m_shrines[0].m_visitableId = &shrine;
+    map.m_objects.m_shrines[1].m_visitableId = &shrine;
+    map.m_objects.m_skillHuts.resize(1);
+    map.m_objects.m_skillHuts[0].m_visitableId = &hut;
+    map.m_objects.m_visitables.resize(2);
+    map.m_objects.m_visitables[0].m_visitableId = &hut; // a hut kept as a plain visitable counts alike
+    map.m_objects.m_pandoras.resize(3);
+    EXPECT_EQ(countLimitedObjects(map, fake), (std::map<std::string, int32_t>{
+                                                  {"sod.visitable.pandoras_box", 3},
+                                                  {"sod.visitable.shrine1", 2},
+                                                  {"sod.visitable.witchHut", 2},
+                                              }));
+    // Without a pandora record the boxes count against nothing.
+    Testing::FakeGameDatabase empty;
+    map.m_objects.m_shrines.clear();
+    map.m_objects.m_skillHuts.clear();
+    map.m_objects.m_visitables.clear();
+    EXPECT_TRUE(countLimitedObjects(map, empty).empty());
 }
 
 TEST_F(FactoryFixture, SkillHutsPerTeachableSkill)
@@ -468,7 +578,7 @@ TEST_F(FactoryFixture, SkillHutsPerTeachableSkill)
     ObjectFactorySkillHut counted(map, huts, settings, "t", db, &rng, &counts);
     counted.make(0)->setAccepted(true);
     EXPECT_EQ(counted.activeRecordCount(), 0u);
-    EXPECT_EQ(counts, (ZoneCounts{{"sod.visitable.witchHut", 1}}));
+    EXPECT_EQ(counts.accepted, (std::map<std::string, int32_t>{{"sod.visitable.witchHut", 1}}));
     huts.m_value = 0;
 
     map.m_disabledSkills.m_data[find<Core::LibrarySecondarySkill>("sod.skill.scouting")] = true;

@@ -401,81 +401,113 @@ TEST_F(GeneratorFixture, SameSeedGivesSameObjects)
     EXPECT_EQ(run(42), first);
 }
 
-TEST(PlaceWithRetries, RetryPutsTheMapAndZoneBack)
+TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
 {
-    Testing::TileGrid grid(4, 4);
-    ZRMap             map;
-    TileZone          zone;
+    Testing::TileGrid      grid(20, 10);
+    TileZone               zone;
+    RewardPlacementContext prepared;
     zone.m_id = "z";
-    zone.m_needBeBlocked.insert(grid.at(1, 1));
-    map.m_debugTiles.push_back(ZRDebugTile{});
-    map.m_objects.m_resources.resize(1);
-    const ZRMap::Objects           objects = map.m_objects;
-    const std::vector<ZRDebugTile> tiles   = map.m_debugTiles;
-    const MapTileRegion            blocked = zone.m_needBeBlocked;
+    prepared.m_segments.resize(2);
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 5; ++y) {
+            prepared.m_segments[0].m_free.insert(grid.at(x, y));
+            prepared.m_segments[1].m_free.insert(grid.at(x, y + 5));
+        }
+    prepared.m_heatLimit    = 7;
+    const int64_t freeTiles = 200;
+    const int64_t aim       = s_fillPerMille * freeTiles / 1000;
+
+    struct Case {
+        int64_t             need;      // per 1000 free tiles, as earlier zones measured it
+        std::deque<int64_t> estimates; // of the draws in turn
+        Strings             asked;     // the shares the draws ask for
+        int64_t             measured;  // what the call tells the next zone
+        std::string         log;
+    };
+    // Without a measure the zone draws all of its targets for the measure only (twice the aim here),
+    // then half of them, which is placed whatever it needs; with one of twice the aim it draws half at
+    // once, with one under the aim all. The measures are kept as a running mean.
+    const std::string head  = "   --- generate : z --- \n";
+    const int64_t     twice = 2 * aim * 1000 / freeTiles;
+    const std::string first = "  Drew 1 objects needing " + std::to_string(2 * aim) + " tiles of 200 free for all of the targets\n";
+    for (const Case& c : {
+             Case{0, {2 * aim, 3 * aim}, {"1000", "500"}, (twice + 3 * twice) / 2,
+                 head + first + "  Asked for 50.0 % of the targets\ndraw 500\n"},
+             Case{twice, {aim}, {"500"}, twice, head + "  Asked for 50.0 % of the targets\ndraw 500\n"},
+             Case{twice / 4, {aim / 4}, {"1000"}, (twice / 4 + twice / 8) / 2, head + "  Asked for 100.0 % of the targets\ndraw 1000\n"},
+        }) {
+        SCOPED_TRACE(c.log);
+        std::deque<int64_t> estimates = c.estimates;
+        Strings             asked;
+        bool                whatFits = false;
+        std::ostringstream  log;
+        auto generate = [&](int64_t perMille, std::ostream& lines) {
+            asked.push_back(std::to_string(perMille));
+            lines << "draw " << perMille << "\n";
+            GeneratedObjectList list;
+            list.m_objects.resize(1);
+            return list;
+        };
+        auto measure = [&](const GeneratedObjectList&) {
+            const int64_t estimate = estimates.front();
+            estimates.pop_front();
+            return estimate;
+        };
+        auto place = [&](RewardPlacementContext& state, const GeneratedObjectList&, bool placeWhatFits) {
+            EXPECT_EQ(state.m_heatLimit, 7); // a copy of the prepared state
+            state.m_heatLimit = 0;
+            whatFits          = placeWhatFits;
+            return true;
+        };
+        int64_t                      need  = c.need;
+        const RewardPlacementContext state = placeZoneRewards(zone, prepared, generate, measure, place, log, "  ", need);
+        EXPECT_EQ(state.m_heatLimit, 0);
+        EXPECT_TRUE(whatFits); // what does not fit is left out
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(need, c.measured);
+        EXPECT_EQ(log.str(), c.log); // only the placed draw keeps its lines
+    }
 
     std::ostringstream log;
-    int                generated = 0, placed = 0;
-    std::vector<bool>  whatFits;
-    auto               generate = [&] {
-        ++generated;
-        return GeneratedObjectList{};
-    };
-    auto place = [&](RewardPlacementContext& state, const GeneratedObjectList&, bool placeWhatFits) {
-        ++placed;
-        whatFits.push_back(placeWhatFits);
-        EXPECT_EQ(map.m_objects.m_resources.size(), objects.m_resources.size());
-        EXPECT_EQ(map.m_debugTiles, tiles); // earlier zones keep their marks
-        EXPECT_EQ(zone.m_needBeBlocked, blocked);
-        EXPECT_EQ(state.m_heatLimit, 7); // a fresh copy of the prepared state
-        state.m_heatLimit = 0;
-        map.m_objects.m_resources.resize(3);
-        map.m_debugTiles.clear();
-        zone.m_needBeBlocked.insert(grid.at(2, 2));
-        return placed == 2;
-    };
-    RewardPlacementContext prepared;
-    prepared.m_heatLimit = 7;
-
-    const RewardPlacementContext state = placeWithRetries(map, zone, prepared, generate, place, log, "  ");
-    EXPECT_EQ(generated, 2);
-    EXPECT_EQ(state.m_heatLimit, 0);
-    EXPECT_EQ(log.str(),
-        "   --- generate : z [attempt 1 / 3] --- \n"
-        "  Failed to fit some objects into zone 'z', retry\n"
-        "   --- generate : z [attempt 2 / 3] --- \n");
-
-    map.m_objects        = objects;
-    map.m_debugTiles     = tiles;
-    zone.m_needBeBlocked = blocked;
-    placed               = -10;
+    int64_t            need = 0;
     try {
-        placeWithRetries(map, zone, prepared, generate, place, log, "  ");
+        placeZoneRewards(
+            zone, prepared, [](int64_t, std::ostream&) { return GeneratedObjectList{}; },
+            [](const GeneratedObjectList&) { return int64_t(0); },
+            [](RewardPlacementContext&, const GeneratedObjectList&, bool) { return false; }, log, "  ", need);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Failed to fit some objects into zone 'z'");
     }
-    EXPECT_EQ(generated, 5);
-    // Only the last attempt places what fits.
-    EXPECT_EQ(whatFits, (std::vector<bool>{false, false, false, false, true}));
+}
 
-    // Objects beyond the free area: the same objects are placed at once, what fits, without a new
-    // generation; the second placement starts from a fresh copy of the prepared state.
-    whatFits.clear();
-    log.str("");
-    auto overArea = [&](RewardPlacementContext& state, const GeneratedObjectList&, bool placeWhatFits) {
-        whatFits.push_back(placeWhatFits);
-        EXPECT_FALSE(state.m_overArea);
-        state.m_overArea = true;
-        return placeWhatFits;
-    };
-    const RewardPlacementContext fitted = placeWithRetries(map, zone, prepared, generate, overArea, log, "  ");
-    EXPECT_EQ(generated, 6);
-    EXPECT_EQ(whatFits, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(fitted.m_overArea);
-    EXPECT_EQ(log.str(),
-        "   --- generate : z [attempt 1 / 3] --- \n"
-        "  Objects of zone 'z' exceed its free area, placing what fits\n");
+TEST(ZoneTargets, ScaledToTheFreeTilesAndShrunk)
+{
+    ZRRngZone zone;
+    ZRScoreSettings& band       = zone.m_scoreTargets["band"];
+    band.m_perFreeTiles         = 1000;
+    band.m_score[Attr::Gold]    = {.m_target = 3000, .m_maxRemain = 3000};
+    band.m_score[Attr::Army]    = {.m_target = 500, .m_maxRemain = -1};
+    ZRScoreSettings& mines      = zone.m_scoreTargets["mines"];
+    mines.m_perZone             = true;
+    mines.m_score[Attr::Resource] = {.m_target = 700, .m_maxRemain = 700};
+
+    scaleToFreeTiles(zone, 250);
+    EXPECT_EQ(band.m_score[Attr::Gold].m_target, 750);
+    EXPECT_EQ(band.m_score[Attr::Gold].m_maxRemain, 750);
+    EXPECT_EQ(band.m_score[Attr::Army].m_maxRemain, -1); // no room for a shortfall stays so
+    EXPECT_EQ(mines.m_score[Attr::Resource].m_target, 700); // not per free tiles: as it was
+
+    shrinkTargets(zone, 400);
+    EXPECT_EQ(band.m_score[Attr::Gold].m_target, 300);
+    EXPECT_EQ(band.m_score[Attr::Army].m_target, 50);
+    EXPECT_EQ(mines.m_score[Attr::Resource].m_target, 700);
+
+    // A zone without free tiles asks for nothing; a target past what a product holds is refused.
+    scaleToFreeTiles(zone, 0);
+    EXPECT_EQ(band.m_score[Attr::Gold].m_target, 0);
+    band.m_score[Attr::Gold].m_target = INT64_MAX / 2;
+    EXPECT_THROW(scaleToFreeTiles(zone, 3), std::runtime_error);
 }
 
 }
@@ -588,7 +620,7 @@ TEST_F(RewardsStageFixture, PlacesObjectsAndHandsOverTheirGuards)
     EXPECT_EQ(map.m_debugTiles.size(), 6u) << text;
     EXPECT_EQ(text.rfind("        RNG TEST A:", 0), 0u) << text;
     EXPECT_NE(text.find("        armyPercent=100, goldPercent=100\n"), std::string::npos);
-    EXPECT_NE(text.find("         --- generate : a [attempt 1 / 3] --- \n"), std::string::npos);
+    EXPECT_NE(text.find("         --- generate : a --- \n"), std::string::npos);
     EXPECT_EQ(text.find(" --- generate : b"), std::string::npos);
     EXPECT_NE(text.find("\n        RNG TEST B:"), std::string::npos);
 }
@@ -606,13 +638,14 @@ TEST(RoundToWholeUnits, FractionsBecomeAWholeUnitByChance)
 {
     struct Case {
         int64_t              target;
-        std::deque<uint64_t> script; // draws in [0, unit - 1]
+        std::deque<uint64_t> script; // the zone's one draw in [0, 999999]
         int64_t              rounded;
         Strings              calls;
     };
-    // Unit 1000: 2300 is two units and one more when the draw lies under 300.
+    // Unit 1000: 2300 is two units and one more when the draw lies at 700000 or above (a chance of 0.3).
     for (const Case& c : {
-             Case{2300, {299}, 3000, {"gen 999"}}, Case{2300, {300}, 2000, {"gen 999"}}, Case{400, {0}, 1000, {"gen 999"}},
+             Case{2300, {700000}, 3000, {"gen 999999"}}, Case{2300, {699999}, 2000, {"gen 999999"}},
+             Case{400, {999999}, 1000, {"gen 999999"}}, Case{400, {0}, 0, {"gen 999999"}},
              Case{3000, {}, 3000, {}}, // no fraction, no draw
          }) {
         SCOPED_TRACE(std::to_string(c.target));
@@ -629,20 +662,29 @@ TEST(RoundToWholeUnits, FractionsBecomeAWholeUnitByChance)
         EXPECT_EQ(rng.calls, c.calls);
     }
 
-    // An attribute's own unit wins over its group's: 1200 in units of 500 with the draw under 200,
-    // in units of 1000 with the draw at 200.
-    ZRRngZone        zone;
-    ZRScoreSettings& band        = zone.m_scoreTargets["band"];
-    band.m_wholeUnit             = 1000;
-    band.m_score[Attr::Gold]     = {.m_target = 1200, .m_maxRemain = 1200, .m_wholeUnit = 500};
-    band.m_score[Attr::Resource] = {.m_target = 1200, .m_maxRemain = 1200};
-    Testing::ScriptedRandomGenerator rng;
-    rng.script = {199, 200};
-    ObjectGenerator::roundToWholeUnits(zone, rng);
-    EXPECT_EQ(band.m_score[Attr::Gold].m_target, 1500);
-    EXPECT_EQ(band.m_score[Attr::Resource].m_target, 1000);
-    EXPECT_EQ(band.m_score[Attr::Resource].m_maxRemain, 1000);
-    EXPECT_EQ(rng.calls, (Strings{"gen 499", "gen 999"}));
+    // An attribute's own unit wins over its group's, and the fractions share the draw in attribute
+    // order: Gold 1200 in units of 500 (0.4 over), then Resource 1200 in units of 1000 (0.2 over).
+    // Gold rounds up from the draw 0.6 on, Resource for draws from 0.4 to under 0.6: at most one of
+    // them, as their fractions sum to under one.
+    struct Pair {
+        uint64_t draw;
+        int64_t  gold, resource;
+    };
+    for (const Pair& p : {Pair{399999, 1000, 1000}, Pair{400000, 1000, 2000}, Pair{599999, 1000, 2000}, Pair{600000, 1500, 1000}}) {
+        SCOPED_TRACE(p.draw);
+        ZRRngZone        zone;
+        ZRScoreSettings& band        = zone.m_scoreTargets["band"];
+        band.m_wholeUnit             = 1000;
+        band.m_score[Attr::Gold]     = {.m_target = 1200, .m_maxRemain = 1200, .m_wholeUnit = 500};
+        band.m_score[Attr::Resource] = {.m_target = 1200, .m_maxRemain = 1200};
+        Testing::ScriptedRandomGenerator rng;
+        rng.script = {p.draw};
+        ObjectGenerator::roundToWholeUnits(zone, rng);
+        EXPECT_EQ(band.m_score[Attr::Gold].m_target, p.gold);
+        EXPECT_EQ(band.m_score[Attr::Resource].m_target, p.resource);
+        EXPECT_EQ(band.m_score[Attr::Resource].m_maxRemain, p.resource);
+        EXPECT_EQ(rng.calls, (Strings{"gen 999999"}));
+    }
 }
 
 }

@@ -183,7 +183,7 @@ TEST(TemplateGeneration, StageSettingsReachTheGenerator)
     MapConverter::TemplateSettings filter;
     filter.m_tileFilter = "4";
     run.generate(5, filter);
-    EXPECT_NE(run.rig.log.str().find(" --- generate : 4 [attempt 1 / 3] --- \n"), std::string::npos);
+    EXPECT_NE(run.rig.log.str().find(" --- generate : 4 --- \n"), std::string::npos);
     EXPECT_EQ(run.rig.log.str().find(" --- generate : 1 "), std::string::npos);
 
     MapConverter::TemplateSettings wrong;

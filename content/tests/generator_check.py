@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Checks of the content generator itself: its modules import each other one way only (lazy imports
+inside functions count too), and the legacy treasure rules of generator.treasure: a group holds one
+structure at most, the bands form groups in proportion to their densities, a limit per zone holds
+over the zone, and a group worth the least guarded value or more is guarded.
+
+    python3 content/tests/generator_check.py
+"""
+
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATOR = os.path.join(os.path.dirname(HERE), "generator")
+sys.path.insert(0, os.path.dirname(HERE))
+
+from generator import treasure  # noqa: E402
+
+
+def import_cycles():
+    """The cycles of the generator's imports, as lists of module names."""
+    names = sorted(name[: -len(".py")] for name in os.listdir(GENERATOR) if name.endswith(".py"))
+    edges = {}
+    for name in names:
+        with open(os.path.join(GENERATOR, name + ".py"), encoding="utf-8") as f:
+            text = f.read()
+        targets = set(re.findall(r"^\s*from \.(\w+) import", text, re.M))
+        for group in re.findall(r"^\s*from \. import ([\w, ]+)", text, re.M):
+            targets.update(part.strip() for part in group.split(","))
+        edges[name] = sorted(t for t in targets if t in names)
+    cycles, state = [], {}
+
+    def visit(name, path):
+        state[name] = "open"
+        for target in edges[name]:
+            if state.get(target) == "open":
+                cycles.append(path[path.index(target):] + [target])
+            elif target not in state:
+                visit(target, path + [target])
+        state[name] = "done"
+
+    for name in names:
+        if name not in state:
+            visit(name, [name])
+    return cycles
+
+
+def pool():
+    """A shrine (a structure) and two pickups, valued so that a group of 900 to 999 draws a first
+    object and then pickups."""
+    return [treasure.Candidate("shrine", 600, 100, False, "shrine", [("SpellCommon", 1.0, 10, 10, 10)]),
+            treasure.Candidate("well", 500, 100, False, "band", [("Support", 1.0, 500, 500, 500)], zone_limit=1),
+            treasure.Candidate("pile", 300, 100, True, "band", [("Resource", 1.0, 300, 300, 300)]),
+            treasure.Candidate("scroll", 200, 100, True, "scroll", [("SpellCommon", 1.0, 5, 5, 5)])]
+
+
+def main():
+    failures = ["import cycle: " + " -> ".join(cycle) for cycle in import_cycles()]
+
+    candidates = pool()
+    structures = [i for i, c in enumerate(candidates) if not c.pickup]
+    # One band, many groups: never two structures in a group, and the well's limit of one per zone.
+    draws = treasure.zone_draws(candidates, [(900, 1000, 1)], threshold=10 ** 9, groups=20, runs=50)[0]
+    per_group = sum(draws.open[i] for i in structures) / draws.groups
+    if per_group > 1:
+        failures.append("a group held %.2f structures on average" % per_group)
+    if draws.open[1] > 1:
+        failures.append("the well, one a zone, was drawn %.2f times a zone" % draws.open[1])
+    if draws.guarded_groups:
+        failures.append("groups under the threshold were guarded")
+
+    # Two bands of densities 3 and 1 share 40 groups as 30 and 10; every group draws 500 or more (a
+    # first object of 300 or more and a pickup after it), so all are guarded at 500.
+    draws = treasure.zone_draws(candidates, [(900, 1000, 3), (900, 1000, 1)], threshold=500, groups=40, runs=20)
+    if [round(d.groups) for d in draws] != [30, 10]:
+        failures.append("the bands formed %s groups, not 30 and 10" % [d.groups for d in draws])
+    if any(d.guarded_groups != d.groups for d in draws):
+        failures.append("groups at the threshold were left unguarded")
+
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
