@@ -95,7 +95,8 @@ struct EditorRig {
         return count;
     }
 
-    size_t itemCount() const
+    // With overlays false, the items drawn over an object to show what it holds are not counted.
+    size_t itemCount(bool overlays = true) const
     {
         size_t count = 0;
         for (const SpriteMap::Plane& plane : editor->spriteMap().m_planes)
@@ -103,7 +104,8 @@ struct EditorRig {
                 for (const auto& [y, subs] : rows)
                     for (const auto& [sub, columns] : subs)
                         for (const auto& [x, items] : columns)
-                            count += items.size();
+                            for (const SpriteMap::Item& item : items)
+                                count += overlays || !item.m_overlayOnly;
         return count;
     }
 
@@ -278,6 +280,7 @@ TEST(MapEditorWidget, SavesBothFormsThatLoadAgain)
     const size_t banks = map.m_objects.m_banks.size();
     const size_t towns = map.m_towns.size();
     const size_t items = rig.itemCount();
+    const size_t drawn = rig.itemCount(false);
     TempDir      folder;
     rig.editor->save((folder / "saved.json").string(), false);
     rig.editor->save((folder / "saved.h3m").string(), true);
@@ -285,7 +288,8 @@ TEST(MapEditorWidget, SavesBothFormsThatLoadAgain)
         ASSERT_TRUE(rig.editor->load((folder / name).string(), false, true)) << name;
         EXPECT_EQ(rig.editor->map().m_objects.m_banks.size(), banks) << name;
         EXPECT_EQ(rig.editor->map().m_towns.size(), towns) << name;
-        EXPECT_EQ(rig.itemCount(), items) << name;
+        // An h3m keeps no bank's contents (the game draws them), so their overlays are not there.
+        EXPECT_EQ(rig.itemCount(std::string(name) == "saved.json"), std::string(name) == "saved.json" ? items : drawn) << name;
     }
 
     // A loaded map saved again is the same file: its roads and rivers are stored once.
