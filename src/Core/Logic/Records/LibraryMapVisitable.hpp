@@ -24,13 +24,13 @@ struct LibraryMapVisitable {
         Remove  = 3,
     };
 
-    int32_t           legacyId = -1;
-    std::string       id;
-    ScoreAttr         attr      = ScoreAttr::Invalid;
-    int32_t           value     = 0;
-    int32_t           frequency = 0;
-    int32_t           minZone   = -1;
-    int32_t           maxZone   = -1;
+    int32_t     legacyId = -1;
+    std::string id;
+    ScoreAttr   attr      = ScoreAttr::Invalid;
+    int32_t     value     = 0;
+    int32_t     frequency = 0;
+    int32_t     minZone   = -1;
+    int32_t     maxZone   = -1;
     // The most the generator places on one map, of every zone together; -1 for no limit.
     int32_t           maxMap    = -1;
     VisitKind         visitKind = VisitKind::Normal;

@@ -395,8 +395,8 @@ ObjectFactoryShrine::ObjectFactoryShrine(ZRMap& map, const ZRRngZone::GeneratorS
                 if (!it->second)
                     throw std::runtime_error("Shrine '" + name + "' needs the visitable '"
                         + ids[std::min(record.m_visualLevel, 3) - 1] + "', which is not in the database!");
-                m_limited.push_back(addLimitedEntry(
-                    SpellPayload{record.m_filter, it->second, record.m_guard, asAny, name}, record.m_frequency, *it->second, zoneCounts));
+                m_limited.push_back(addLimitedEntry(SpellPayload{record.m_filter, it->second, record.m_guard, asAny, name},
+                    record.m_frequency, *it->second, zoneCounts));
             }
         }
     }

@@ -57,7 +57,7 @@ Core::LibraryMapVisitableConstPtr pandoraRecord(const Core::IGameDatabase& datab
 std::map<std::string, int32_t> countLimitedObjects(const ZRMap& map, const Core::IGameDatabase& database)
 {
     std::map<std::string, int32_t> result;
-    auto count = [&result](const auto& objects) {
+    auto                           count = [&result](const auto& objects) {
         for (const auto& object : objects)
             if (object.m_visitableId)
                 ++result[object.m_visitableId->id];

@@ -165,7 +165,8 @@ std::string targetsKey(const ZRRngZone& zone)
     for (const auto& [name, group] : zone.m_scoreTargets) {
         key += name + (group.m_isEnabled ? "+" : "-") + std::to_string(group.m_perFreeTiles) + ":";
         for (const auto& [attr, score] : group.m_score)
-            key += std::to_string(int32_t(attr)) + "=" + std::to_string(score.m_target) + "/" + std::to_string(score.m_wholeUnit) + ",";
+            key += std::to_string(int32_t(attr)) + "=" + std::to_string(score.m_target) + "/" + std::to_string(score.m_wholeUnit)
+                + ",";
         key += ";";
     }
     return key;
@@ -181,8 +182,8 @@ void shrinkTargets(ZRRngZone& zone, int64_t perMille)
         for (auto& [attr, score] : group.m_score)
             for (int64_t* value : {&score.m_target, &score.m_maxRemain})
                 if (*value > 0)
-                    *value = *value > std::numeric_limits<int64_t>::max() / 1000 ? *value / 1000 * perMille
-                                                                                 : *value * perMille / 1000;
+                    *value =
+                        *value > std::numeric_limits<int64_t>::max() / 1000 ? *value / 1000 * perMille : *value * perMille / 1000;
     }
 }
 

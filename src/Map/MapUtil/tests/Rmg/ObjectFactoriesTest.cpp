@@ -195,9 +195,9 @@ TEST_F(FactoryFixture, ArtifactsWithoutADefStayOffTheMap)
         artifact->tags               = {Core::ArtifactTag::Stats};
         artifact->isEnabledByDefault = true;
     }
-    shown.id                = "test.shown";
-    shown.objectDefs.m[""]  = &def;
-    unshown.id              = "test.unshown";
+    shown.id               = "test.shown";
+    shown.objectDefs.m[""] = &def;
+    unshown.id             = "test.unshown";
     fake.container<Core::LibraryArtifact>().add(unshown.id, &unshown);
     fake.container<Core::LibraryArtifact>().add(shown.id, &shown);
     ArtifactPool                  pool(map, fake, rng);
@@ -517,8 +517,8 @@ TEST_F(FactoryFixture, VisitableMapLimitCountsTheMapAndTheZone)
             factory.make(0)->setAccepted(true);
         EXPECT_EQ(factory.activeRecordCount(), c.after);
         // A factory of another target of the zone sees the zone's count too.
-        EXPECT_EQ(ObjectFactoryVisitable(map, visitables, settings, "u", &fake, &rng, terrain(), &counts).activeRecordCount(),
-            c.after);
+        EXPECT_EQ(
+            ObjectFactoryVisitable(map, visitables, settings, "u", &fake, &rng, terrain(), &counts).activeRecordCount(), c.after);
     }
 }
 
@@ -540,11 +540,12 @@ TEST(LimitedObjects, CountedByTheirVisitableRecord)
     map.m_objects.m_visitables.resize(2);
     map.m_objects.m_visitables[0].m_visitableId = &hut; // a hut kept as a plain visitable counts alike
     map.m_objects.m_pandoras.resize(3);
-    EXPECT_EQ(countLimitedObjects(map, fake), (std::map<std::string, int32_t>{
-                                                  {"sod.visitable.pandoras_box", 3},
-                                                  {"sod.visitable.shrine1", 2},
-                                                  {"sod.visitable.witchHut", 2},
-                                              }));
+    EXPECT_EQ(countLimitedObjects(map, fake),
+        (std::map<std::string, int32_t>{
+            {"sod.visitable.pandoras_box", 3},
+            {"sod.visitable.shrine1", 2},
+            {"sod.visitable.witchHut", 2},
+        }));
     // Without a pandora record the boxes count against nothing.
     Testing::FakeGameDatabase empty;
     map.m_objects.m_shrines.clear();

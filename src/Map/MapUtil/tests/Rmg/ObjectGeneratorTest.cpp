@@ -429,19 +429,21 @@ TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
     // once, with one under the aim all. The measures are kept as a running mean.
     const std::string head  = "   --- generate : z --- \n";
     const int64_t     twice = 2 * aim * 1000 / freeTiles;
-    const std::string first = "  Drew 1 objects needing " + std::to_string(2 * aim) + " tiles of 200 free for all of the targets\n";
+    const std::string first =
+        "  Drew 1 objects needing " + std::to_string(2 * aim) + " tiles of 200 free for all of the targets\n";
     for (const Case& c : {
              Case{0, {2 * aim, 3 * aim}, {"1000", "500"}, (twice + 3 * twice) / 2,
                  head + first + "  Asked for 50.0 % of the targets\ndraw 500\n"},
              Case{twice, {aim}, {"500"}, twice, head + "  Asked for 50.0 % of the targets\ndraw 500\n"},
-             Case{twice / 4, {aim / 4}, {"1000"}, (twice / 4 + twice / 8) / 2, head + "  Asked for 100.0 % of the targets\ndraw 1000\n"},
-        }) {
+             Case{twice / 4, {aim / 4}, {"1000"}, (twice / 4 + twice / 8) / 2,
+                 head + "  Asked for 100.0 % of the targets\ndraw 1000\n"},
+         }) {
         SCOPED_TRACE(c.log);
         std::deque<int64_t> estimates = c.estimates;
         Strings             asked;
         bool                whatFits = false;
         std::ostringstream  log;
-        auto generate = [&](int64_t perMille, std::ostream& lines) {
+        auto                generate = [&](int64_t perMille, std::ostream& lines) {
             asked.push_back(std::to_string(perMille));
             lines << "draw " << perMille << "\n";
             GeneratedObjectList list;
@@ -483,19 +485,19 @@ TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
 
 TEST(ZoneTargets, ScaledToTheFreeTilesAndShrunk)
 {
-    ZRRngZone zone;
-    ZRScoreSettings& band       = zone.m_scoreTargets["band"];
-    band.m_perFreeTiles         = 1000;
-    band.m_score[Attr::Gold]    = {.m_target = 3000, .m_maxRemain = 3000};
-    band.m_score[Attr::Army]    = {.m_target = 500, .m_maxRemain = -1};
-    ZRScoreSettings& mines      = zone.m_scoreTargets["mines"];
-    mines.m_perZone             = true;
+    ZRRngZone        zone;
+    ZRScoreSettings& band         = zone.m_scoreTargets["band"];
+    band.m_perFreeTiles           = 1000;
+    band.m_score[Attr::Gold]      = {.m_target = 3000, .m_maxRemain = 3000};
+    band.m_score[Attr::Army]      = {.m_target = 500, .m_maxRemain = -1};
+    ZRScoreSettings& mines        = zone.m_scoreTargets["mines"];
+    mines.m_perZone               = true;
     mines.m_score[Attr::Resource] = {.m_target = 700, .m_maxRemain = 700};
 
     scaleToFreeTiles(zone, 250);
     EXPECT_EQ(band.m_score[Attr::Gold].m_target, 750);
     EXPECT_EQ(band.m_score[Attr::Gold].m_maxRemain, 750);
-    EXPECT_EQ(band.m_score[Attr::Army].m_maxRemain, -1); // no room for a shortfall stays so
+    EXPECT_EQ(band.m_score[Attr::Army].m_maxRemain, -1);    // no room for a shortfall stays so
     EXPECT_EQ(mines.m_score[Attr::Resource].m_target, 700); // not per free tiles: as it was
 
     shrinkTargets(zone, 400);
@@ -670,7 +672,8 @@ TEST(RoundToWholeUnits, FractionsBecomeAWholeUnitByChance)
         uint64_t draw;
         int64_t  gold, resource;
     };
-    for (const Pair& p : {Pair{399999, 1000, 1000}, Pair{400000, 1000, 2000}, Pair{599999, 1000, 2000}, Pair{600000, 1500, 1000}}) {
+    for (const Pair& p :
+        {Pair{399999, 1000, 1000}, Pair{400000, 1000, 2000}, Pair{599999, 1000, 2000}, Pair{600000, 1500, 1000}}) {
         SCOPED_TRACE(p.draw);
         ZRRngZone        zone;
         ZRScoreSettings& band        = zone.m_scoreTargets["band"];
