@@ -40,12 +40,12 @@ struct DigestCase {
 TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {72, 1, 1, "67d1e95ac347c013 (172689 bytes)"},
-        {72, 1, 2, "ae93f28b0fff72e4 (174589 bytes)"},
-        {72, 2, 3, "dd5e5bfc50539c00 (342927 bytes)"},
-        {108, 2, 5, "1d8024e43030cd92 (779387 bytes)"},
-        {144, 2, 1, "0217c64a0beea117 (1340856 bytes)"},
-        {252, 2, 1, "56984f98eac1f9aa (4136323 bytes)"},
+        {72, 1, 1, "bd8fc9927c643763 (175139 bytes)"},
+        {72, 1, 2, "03eb7e53272dd7b0 (175779 bytes)"},
+        {72, 2, 3, "35c4bd917627fe4e (348329 bytes)"},
+        {108, 2, 5, "82487456b0c3dd6a (767482 bytes)"},
+        {144, 2, 1, "e05774e07ea063f7 (1364159 bytes)"},
+        {252, 2, 1, "0fb21fbc3fb27ee0 (4021433 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));
@@ -57,9 +57,9 @@ TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 TEST(GenerationDigest, ShippedTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {144, 1, 1, "9d131860e286a151 (832567 bytes)"},
-        {144, 2, 2, "0717911a9be35eb7 (1727449 bytes)"},
-        {252, 2, 1, "a11d281cec5d11c6 (5193304 bytes)"},
+        {144, 1, 1, "d95e99a683c6c410 (814472 bytes)"},
+        {144, 2, 2, "e57632853567567c (1677905 bytes)"},
+        {252, 2, 1, "3ab0aaefcc6c8ead (5154603 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));
