@@ -5,7 +5,12 @@
 #include "Rmg/MapTileRegionWithEdge.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <stdexcept>
@@ -19,11 +24,6 @@ void logLine(const StageContext& ctx, const std::string& text)
 {
     if (ctx.m_log)
         *ctx.m_log << ctx.m_indent << text;
-}
-
-int32_t levelOf(const TileLevelMap& map, MapTile* tile)
-{
-    return map.getLevel(tile);
 }
 
 bool isPickableType(IZoneObject::Type type)
@@ -129,6 +129,246 @@ void placeBlockingNets(RewardPlacementContext& context)
     }
 }
 
+// The tile dx, dy away on the same level, or null: the container keeps each level in row order.
+MapTile* shifted(const MapTile* tile, int32_t dx, int32_t dy)
+{
+    const MapTileContainer* container = tile->m_container;
+    if (!container)
+        return tile->neighbourByOffset(ZRPos(dx, dy, 0));
+    const int32_t x = tile->m_pos.m_x + dx;
+    const int32_t y = tile->m_pos.m_y + dy;
+    if (x < 0 || y < 0 || x >= container->m_width || y >= container->m_height)
+        return nullptr;
+    return const_cast<MapTile*>(tile) + (std::ptrdiff_t(dy) * container->m_width + dx);
+}
+
+int32_t heatOf(const RewardSegment& segment, const MapTile* tile)
+{
+    return segment.m_levels ? segment.m_levels->heat(tile) : segment.m_zone->m_heat.getLevel(const_cast<MapTile*>(tile));
+}
+
+void rebuildFreeMask(RewardSegment& segment)
+{
+    if (!std::includes(segment.m_area.begin(), segment.m_area.end(), segment.m_free.begin(), segment.m_free.end()))
+        throw std::logic_error("The free tiles of a segment leave its area!");
+    segment.m_freeMask      = TileMask(segment.m_free);
+    segment.m_freeCount     = segment.m_free.size();
+    segment.m_freeConnected = false;
+}
+
+// A change of m_free made outside the placement: the caches start anew.
+void syncFree(RewardSegment& segment)
+{
+    if (segment.m_free.size() == segment.m_freeCount)
+        return;
+    rebuildFreeMask(segment);
+    segment.m_levelsInSync = false;
+}
+
+// Takes the tiles that left m_free out of the mask and their heat levels.
+void dropFreeTiles(RewardSegment& segment, const std::vector<MapTile*>& gone)
+{
+    for (MapTile* tile : gone)
+        segment.m_freeMask.set(tile, false);
+    segment.m_freeCount = segment.m_free.size();
+    if (!segment.m_levelsInSync) {
+        const bool connected = segment.m_freeConnected;
+        refreshSegmentHeatLevels(segment);
+        segment.m_freeConnected = connected;
+        return;
+    }
+    // A level that lost no tile keeps its tiles and so its centroid.
+    std::map<int32_t, FlatSetUnsortedList<MapTile*>> byLevel;
+    for (MapTile* tile : gone)
+        byLevel[heatOf(segment, tile)].push_back(tile);
+    for (const auto& [level, tiles] : byLevel) {
+        RewardSegment::HeatLevel& data = segment.m_heatLevels[level];
+        data.m_tiles.erase(tiles);
+        data.m_centroid = data.m_tiles.makeCentroid(true);
+    }
+}
+
+// Whether the free tiles, one orthogonally connected part before gone left them, still are: every
+// part left touches a tile next to gone, so it is when those tiles meet within a window around gone.
+// False also when that is not shown.
+bool stillConnected(const RewardSegment& segment, const std::vector<MapTile*>& gone)
+{
+    if (gone.empty() || segment.m_free.empty())
+        return true;
+    constexpr int32_t s_margin = 3;
+    const int32_t     z        = gone[0]->m_pos.m_z;
+    int32_t           x0 = gone[0]->m_pos.m_x, x1 = x0, y0 = gone[0]->m_pos.m_y, y1 = y0;
+    for (const MapTile* tile : gone) {
+        if (tile->m_pos.m_z != z)
+            return false;
+        x0 = std::min(x0, tile->m_pos.m_x);
+        x1 = std::max(x1, tile->m_pos.m_x);
+        y0 = std::min(y0, tile->m_pos.m_y);
+        y1 = std::max(y1, tile->m_pos.m_y);
+    }
+    x0 -= s_margin;
+    y0 -= s_margin;
+    x1 += s_margin;
+    y1 += s_margin;
+    const int32_t width = x1 - x0 + 1;
+    // 1: a tile next to gone, 2: reached.
+    std::vector<uint8_t> marks(size_t(width) * size_t(y1 - y0 + 1), 0);
+    auto                 markOf = [&](const MapTile* tile) -> uint8_t* {
+        const int32_t x = tile->m_pos.m_x, y = tile->m_pos.m_y;
+        if (tile->m_pos.m_z != z || x < x0 || x > x1 || y < y0 || y > y1)
+            return nullptr;
+        return &marks[size_t(y - y0) * size_t(width) + size_t(x - x0)];
+    };
+    MapTile* start   = nullptr;
+    size_t   targets = 0;
+    for (const MapTile* tile : gone) {
+        for (MapTile* next : tile->m_orthogonalNeighbours) {
+            uint8_t* mark = markOf(next);
+            if (mark && *mark == 0 && segment.m_freeMask.contains(next)) {
+                *mark = 1;
+                ++targets;
+                if (!start)
+                    start = next;
+            }
+        }
+    }
+    if (!start)
+        return false;
+    std::vector<MapTile*> frontier{start};
+    *markOf(start) = 2;
+    size_t reached = 1;
+    while (!frontier.empty() && reached < targets) {
+        MapTile* tile = frontier.back();
+        frontier.pop_back();
+        for (MapTile* next : tile->m_orthogonalNeighbours) {
+            uint8_t* mark = markOf(next);
+            if (!mark || *mark == 2 || !segment.m_freeMask.contains(next))
+                continue;
+            if (*mark == 1)
+                ++reached;
+            *mark = 2;
+            frontier.push_back(next);
+        }
+    }
+    return reached == targets;
+}
+
+// Where an item with a known centre offset may go, as offsets from the centre tile: a quick
+// test that a tile cannot take it (computeOccupiedArea decides for the tiles it lets through).
+// The occupied area holds the object's tiles, for a guarded pickable also the ring around them,
+// and for a guarded object the guard tile with all of its neighbours; each of them must be free
+// and have all of its neighbours.
+struct ShapeProbe {
+    enum class Guard
+    {
+        None,
+        Ring,
+        Spots,
+        Never,
+    };
+    using Offset = std::pair<int32_t, int32_t>; // dy, dx: tile order
+
+    bool                usable = false;
+    Offset              anchor{0, 0};
+    std::vector<Offset> object;
+    std::vector<Offset> guardCandidates; // in tile order
+    Guard               guard = Guard::None;
+
+    explicit ShapeProbe(const RewardPlacementItem& item)
+    {
+        const ZRPos& c = item.m_centreOffset;
+        if (c == ZRPos(-1, -1, -1) || c.m_z != 0)
+            return;
+        usable = true;
+        anchor = {-c.m_y, -c.m_x};
+        std::vector<Offset> visit, blocked;
+        for (const ZRPos& pos : item.m_object->getVisitableMask())
+            visit.emplace_back(pos.m_y - c.m_y, pos.m_x - c.m_x);
+        for (const ZRPos& pos : item.m_object->getBlockedUnvisitableMask())
+            blocked.emplace_back(pos.m_y - c.m_y, pos.m_x - c.m_x);
+        object = visit;
+        object.insert(object.end(), blocked.begin(), blocked.end());
+        std::sort(object.begin(), object.end());
+        object.erase(std::unique(object.begin(), object.end()), object.end());
+        if (!item.m_isGuarded)
+            return;
+        const auto type = item.m_object->getType();
+        if (isPickableType(type)) {
+            guard = Guard::Ring;
+            for (const Offset& cell : object)
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (int32_t dx = -1; dx <= 1; ++dx)
+                        guardCandidates.emplace_back(cell.first + dy, cell.second + dx);
+            std::sort(guardCandidates.begin(), guardCandidates.end());
+            guardCandidates.erase(std::unique(guardCandidates.begin(), guardCandidates.end()), guardCandidates.end());
+            std::erase_if(guardCandidates, [&](const Offset& o) { return std::binary_search(object.begin(), object.end(), o); });
+        } else if (type == IZoneObject::Type::Visitable && !visit.empty()) {
+            guard                = Guard::Spots;
+            const Offset last    = *std::max_element(visit.begin(), visit.end());
+            const Offset steps[] = {{0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+            for (const Offset& step : steps) {
+                const Offset spot{last.first + step.first, last.second + step.second};
+                if (std::find(blocked.begin(), blocked.end(), spot) == blocked.end())
+                    guardCandidates.push_back(spot);
+            }
+        } else {
+            guard = Guard::Never;
+        }
+    }
+
+    enum class Verdict
+    {
+        ObjectNotFree, // the object's own tiles are not all free
+        NoAnchor,
+        NoRoom,
+        MayFit,
+    };
+
+    Verdict test(const RewardSegment& segment, const MapTile* tile) const
+    {
+        auto isFree = [&](const MapTile* cell) { return cell && segment.m_freeMask.contains(cell); };
+        for (const Offset& offset : object)
+            if (!isFree(shifted(tile, offset.second, offset.first)))
+                return Verdict::ObjectNotFree;
+        const MapTile* anchorTile = shifted(tile, anchor.second, anchor.first);
+        if (!anchorTile)
+            return Verdict::NoAnchor;
+        if (guard == Guard::None)
+            return Verdict::MayFit;
+        if (guard == Guard::Never)
+            return Verdict::NoRoom;
+        const TileZone* zone    = anchorTile->m_zone;
+        auto            levelOf = [&](const MapTile* cell) -> int32_t {
+            if (!zone)
+                return -1;
+            if (segment.m_levels && segment.m_levels->m_zone == zone)
+                return segment.m_levels->distance(cell);
+            return zone->m_distances.getLevel(const_cast<MapTile*>(cell));
+        };
+        const MapTile* guardTile  = nullptr;
+        int32_t        guardLevel = 0;
+        for (const Offset& offset : guardCandidates) {
+            const MapTile* cell = shifted(tile, offset.second, offset.first);
+            if (guard == Guard::Ring && !isFree(cell))
+                return Verdict::NoRoom; // the ring is occupied; a missing tile leaves an object tile at the map's rim
+            if (!cell)
+                continue;
+            const int32_t level = levelOf(cell);
+            if (!guardTile || level < guardLevel) {
+                guardTile  = cell;
+                guardLevel = level;
+            }
+        }
+        if (!isFree(guardTile))
+            return Verdict::NoRoom;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (!isFree(shifted(guardTile, dx, dy)))
+                    return Verdict::NoRoom;
+        return Verdict::MayFit;
+    }
+};
+
 void logIdList(const StageContext& ctx, const std::string& title, const std::vector<std::string>& ids)
 {
     if (ids.empty())
@@ -152,6 +392,18 @@ std::string describeItem(const RewardPlacementItem& item)
         + std::to_string(item.m_placedHeat) + ", size=" + std::to_string(item.m_size);
 }
 
+int32_t RewardTileLevels::heat(const MapTile* tile) const
+{
+    const size_t i = (reinterpret_cast<uintptr_t>(tile) - reinterpret_cast<uintptr_t>(m_first)) / sizeof(MapTile);
+    return i < m_heat.size() ? m_heat[i] : m_zone->m_heat.getLevel(const_cast<MapTile*>(tile));
+}
+
+int32_t RewardTileLevels::distance(const MapTile* tile) const
+{
+    const size_t i = (reinterpret_cast<uintptr_t>(tile) - reinterpret_cast<uintptr_t>(m_first)) / sizeof(MapTile);
+    return i < m_distance.size() ? m_distance[i] : m_zone->m_distances.getLevel(const_cast<MapTile*>(tile));
+}
+
 void refreshSegmentHeatLevels(RewardSegment& segment)
 {
     for (auto& [level, data] : segment.m_heatLevels) {
@@ -159,9 +411,11 @@ void refreshSegmentHeatLevels(RewardSegment& segment)
         data.m_centroid = nullptr;
     }
     for (MapTile* tile : segment.m_free)
-        segment.m_heatLevels[levelOf(segment.m_zone->m_heat, tile)].m_tiles.insert(tile);
+        segment.m_heatLevels[heatOf(segment, tile)].m_tiles.insert(tile);
     for (auto& [level, data] : segment.m_heatLevels)
         data.m_centroid = data.m_tiles.makeCentroid(true);
+    rebuildFreeMask(segment);
+    segment.m_levelsInSync = true;
 }
 
 RewardPlacementContext buildRewardPlacementContext(TileZone& zone)
@@ -180,16 +434,48 @@ RewardPlacementContext buildRewardPlacementContext(TileZone& zone)
         heatLevel.m_outline = MapTileRegionSegmentation::iterateOutline(MapTileRegionSegmentation::makeOutline(heatUnion));
     }
 
+    // The levels over the span of the zone's tiles in the container.
+    auto levels          = std::make_shared<RewardTileLevels>();
+    levels->m_zone       = &zone;
+    const MapTile* first = nullptr;
+    const MapTile* last  = nullptr;
+    for (const TileLevelMap* map : {&zone.m_heat, &zone.m_distances}) {
+        if (map->m_levels.empty())
+            continue;
+        const MapTile* low  = map->m_levels.begin()->first;
+        const MapTile* high = map->m_levels.rbegin()->first;
+        first               = first && std::less<const MapTile*>()(first, low) ? first : low;
+        last                = last && std::less<const MapTile*>()(high, last) ? last : high;
+    }
+    if (first) {
+        levels->m_first  = first;
+        const size_t all = size_t(last - first) + 1;
+        levels->m_heat.assign(all, -1);
+        levels->m_distance.assign(all, -1);
+        for (const auto& [tile, level] : zone.m_heat.m_levels)
+            levels->m_heat[size_t(tile - first)] = level;
+        for (const auto& [tile, level] : zone.m_distances.m_levels)
+            levels->m_distance[size_t(tile - first)] = level;
+    }
+
     const MapTileRegion townBorder = zone.m_occupiedTiles.makeOuterEdge(false);
     for (const ZoneSegment& zoneSegment : zone.m_segments) {
         RewardSegment segment;
         segment.m_area = zoneSegment.m_region.m_innerArea.diffWith(townBorder);
         segment.m_area.eraseExclaves(false);
-        segment.m_free = segment.m_area;
-        segment.m_zone = &zone;
+        segment.m_free   = segment.m_area;
+        segment.m_zone   = &zone;
+        segment.m_levels = levels;
         refreshSegmentHeatLevels(segment);
-        for (MapTile* tile : segment.m_free)
-            segment.m_distanceLevels[tile] = levelOf(zone.m_distances, tile);
+        segment.m_freeConnected = true;
+        std::vector<std::pair<int32_t, MapTile*>> keyed;
+        keyed.reserve(segment.m_area.size());
+        for (MapTile* tile : segment.m_area)
+            keyed.emplace_back(levels->distance(tile), tile);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        segment.m_byDistance.reserve(keyed.size());
+        for (const auto& entry : keyed)
+            segment.m_byDistance.push_back(entry.second);
         context.m_segments.push_back(std::move(segment));
     }
     return context;
@@ -303,16 +589,11 @@ bool assignSpecialPoint(RewardPlacementItem& item, ZRScoreSettings::ObjectType t
 
 std::vector<MapTile*> orderTilesByDistanceLevel(const RewardSegment& segment)
 {
-    std::vector<std::pair<int32_t, MapTile*>> keyed;
-    for (MapTile* tile : segment.m_free) {
-        auto it = segment.m_distanceLevels.find(tile);
-        keyed.emplace_back(it == segment.m_distanceLevels.end() ? -1 : it->second, tile);
-    }
-    // Ties go by tile order: the pointers follow the container's storage order.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<MapTile*> result;
-    for (const auto& entry : keyed)
-        result.push_back(entry.second);
+    result.reserve(segment.m_free.size());
+    for (MapTile* tile : segment.m_byDistance)
+        if (segment.m_free.contains(tile))
+            result.push_back(tile);
     return result;
 }
 
@@ -388,44 +669,79 @@ bool placeItemInSegments(const StageContext&, RewardPlacementContext& context, R
     // A shape that found no tile in a segment finds none there again until the segment changes;
     // skipping it leaves the result as it was (a left-out item tried every tile of every segment).
     const std::string key = shapeKey(item);
-    // The object's own tiles, as offsets from the centre tile, lie in the occupied area: a tile
-    // whose object tiles are not all free cannot take the item, whatever its guard and access.
-    std::vector<ZRPos> objectOffsets;
-    if (!(item.m_centreOffset == ZRPos(-1, -1, -1)))
-        for (const ZRPosSet& mask : {item.m_object->getVisitableMask(), item.m_object->getBlockedUnvisitableMask()})
-            for (const ZRPos& pos : mask)
-                objectOffsets.push_back(
-                    ZRPos(pos.m_x - item.m_centreOffset.m_x, pos.m_y - item.m_centreOffset.m_y, -item.m_centreOffset.m_z));
-    auto objectTilesFree = [&](const RewardSegment& segment, const MapTile* tile) {
-        for (const ZRPos& offset : objectOffsets) {
-            MapTile* cell = tile->neighbourByOffset(offset);
-            if (!cell || !segment.m_free.contains(cell))
+    const ShapeProbe  probe(item);
+    // A tile whose object tiles are free goes to computeOccupiedArea unless the probe shows it has no
+    // room; without a known centre offset every tile goes. The item keeps the areas of the last tile
+    // measured: where the probe spared the measure, the last such tiles are measured at the end.
+    MapTile* lastMeasured = nullptr;
+    MapTile* lastAnchored = nullptr;
+    auto     fits         = [&](const RewardSegment& segment, MapTile* tile) {
+        if (probe.usable) {
+            const ShapeProbe::Verdict verdict = probe.test(segment, tile);
+            if (verdict == ShapeProbe::Verdict::ObjectNotFree)
+                return false;
+            lastMeasured = tile;
+            if (verdict == ShapeProbe::Verdict::NoAnchor)
+                return false;
+            lastAnchored = tile;
+            if (verdict == ShapeProbe::Verdict::NoRoom)
                 return false;
         }
-        return true;
+        return computeOccupiedArea(item, tile)
+            && item.m_occupiedArea.intersectWith(segment.m_free).size() == item.m_occupiedArea.size();
     };
     for (const Ranked& entry : ranked) {
         RewardSegment& segment = *entry.segment;
         if (segment.m_failedShapes.contains(key))
             continue;
-        const std::vector<MapTile*> tiles = item.m_objectType == ZRScoreSettings::ObjectType::Segment
-            ? orderTilesByDistanceLevel(segment)
-            : orderTilesByTargetDistance(segment, item.m_target);
-        for (MapTile* tile : tiles) {
-            if (!objectTilesFree(segment, tile) || !computeOccupiedArea(item, tile)
-                || item.m_occupiedArea.intersectWith(segment.m_free).size() != item.m_occupiedArea.size())
-                continue;
-            segment.m_free.erase(item.m_claimed);
-            segment.m_free.eraseExclaves(false);
-            segment.m_failedShapes.clear();
-            segment.m_spacing.insert(item.m_spacing);
-            segment.m_items.push_back(&item);
-            item.m_placedHeat = context.m_zone ? context.m_zone->m_heat.getLevel(item.m_anchor) : -1;
-            refreshSegmentHeatLevels(segment);
-            return true;
+        syncFree(segment);
+        MapTile* found = nullptr;
+        if (item.m_objectType == ZRScoreSettings::ObjectType::Segment) {
+            for (MapTile* tile : segment.m_byDistance) {
+                if (segment.m_freeMask.contains(tile) && fits(segment, tile)) {
+                    found = tile;
+                    break;
+                }
+            }
+        } else {
+            for (MapTile* tile : orderTilesByTargetDistance(segment, item.m_target)) {
+                if (fits(segment, tile)) {
+                    found = tile;
+                    break;
+                }
+            }
         }
-        segment.m_failedShapes.insert(key);
+        if (!found) {
+            segment.m_failedShapes.insert(key);
+            continue;
+        }
+        std::vector<MapTile*> gone;
+        for (MapTile* tile : item.m_claimed)
+            if (segment.m_freeMask.contains(tile))
+                gone.push_back(tile);
+        segment.m_free.erase(item.m_claimed);
+        for (MapTile* tile : gone)
+            segment.m_freeMask.set(tile, false);
+        // Cutting the claimed tiles out may leave pieces apart from the rest: they go as well.
+        if (!segment.m_freeConnected || !stillConnected(segment, gone)) {
+            const MapTileRegion before = segment.m_free;
+            segment.m_free.eraseExclaves(false);
+            if (segment.m_free.size() != before.size())
+                for (MapTile* tile : before.diffWith(segment.m_free))
+                    gone.push_back(tile);
+        }
+        dropFreeTiles(segment, gone);
+        segment.m_freeConnected = true;
+        segment.m_failedShapes.clear();
+        segment.m_spacing.insert(item.m_spacing);
+        segment.m_items.push_back(&item);
+        item.m_placedHeat = context.m_zone ? context.m_zone->m_heat.getLevel(item.m_anchor) : -1;
+        return true;
     }
+    if (lastAnchored)
+        computeOccupiedArea(item, lastAnchored);
+    if (lastMeasured && lastMeasured != lastAnchored)
+        computeOccupiedArea(item, lastMeasured);
     return false;
 }
 

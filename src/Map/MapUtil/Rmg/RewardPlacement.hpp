@@ -4,14 +4,16 @@
 
 #include "Model/ZRRngTemplate.hpp"
 #include "Rmg/MapTileRegion.hpp"
+#include "Rmg/MapTile.hpp"
+#include "Rmg/TileMask.hpp"
 #include "Rmg/TileZone.hpp"
 #include "Rmg/ZoneObject.hpp"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace Zarovia {
@@ -57,20 +59,39 @@ struct RewardHeatLevel {
     FlatSetUnsortedList<MapTile*> m_outline;
 };
 
+// The heat and distance levels of a zone's tiles by their place in the tile container, as the
+// zone had them when the placement state was built; other tiles are looked up in the zone.
+struct RewardTileLevels {
+    const TileZone*      m_zone  = nullptr;
+    const MapTile*       m_first = nullptr;
+    std::vector<int32_t> m_heat;
+    std::vector<int32_t> m_distance;
+
+    int32_t heat(const MapTile* tile) const;
+    int32_t distance(const MapTile* tile) const;
+};
+
 struct RewardSegment {
     struct HeatLevel {
         MapTile*      m_centroid = nullptr;
         MapTileRegion m_tiles;
     };
 
-    std::vector<RewardPlacementItem*>     m_items;
-    MapTileRegion                         m_area;
-    MapTileRegion                         m_free;
-    MapTileRegion                         m_spacing;
-    std::map<int32_t, HeatLevel>          m_heatLevels;
-    std::unordered_map<MapTile*, int32_t> m_distanceLevels; // looked up only
-    TileZone*                             m_zone = nullptr;
-    std::set<std::string>                 m_failedShapes; // shapes no tile of m_free takes, since it last changed
+    std::vector<RewardPlacementItem*>       m_items;
+    MapTileRegion                           m_area;
+    MapTileRegion                           m_free; // a part of m_area
+    MapTileRegion                           m_spacing;
+    std::map<int32_t, HeatLevel>            m_heatLevels;
+    std::shared_ptr<const RewardTileLevels> m_levels;
+    std::vector<MapTile*>                   m_byDistance; // m_area by distance level, ties in tile order
+    TileZone*                               m_zone = nullptr;
+    std::set<std::string>                   m_failedShapes; // shapes no tile of m_free takes, since it last changed
+
+    // m_free as of the last refreshSegmentHeatLevels or placement (m_freeCount tells a change made since).
+    TileMask m_freeMask{MapTileRegion()};
+    size_t   m_freeCount     = size_t(-1);
+    bool     m_freeConnected = false; // m_free is one orthogonally connected part
+    bool     m_levelsInSync  = false; // m_heatLevels are those of m_free
 };
 
 struct RewardPlacementContext {
@@ -107,6 +128,7 @@ ZRMAPUTIL_EXPORT int64_t estimateTiles(const StageContext& ctx, const GeneratedO
 ZRMAPUTIL_EXPORT bool computeOccupiedArea(RewardPlacementItem& item, MapTile* tile);
 ZRMAPUTIL_EXPORT bool placeItemInSegments(const StageContext& ctx, RewardPlacementContext& context, RewardPlacementItem& item,
     const std::vector<RewardSegment*>& candidates);
+// Sorts the free tiles into their heat levels again; call it after changing m_free.
 ZRMAPUTIL_EXPORT void refreshSegmentHeatLevels(RewardSegment& segment);
 ZRMAPUTIL_EXPORT std::vector<MapTile*> orderTilesByDistanceLevel(const RewardSegment& segment);
 ZRMAPUTIL_EXPORT std::vector<MapTile*> orderTilesByTargetDistance(const RewardSegment& segment, const MapTile* target);
