@@ -85,7 +85,19 @@ std::vector<Core::LibraryArtifactConstPtr> filterArtifacts(
 AcceptableArtifact ArtifactPool::SubPool::makeOne(std::vector<Core::LibraryArtifactConstPtr>& list,
     const Core::ArtifactFilter& filter, Core::IRandomGenerator& rng, bool checkScore, const ZRScoreSettings& settings)
 {
-    const std::vector<Core::LibraryArtifactConstPtr> choices = filterArtifacts(filter, list);
+    return makeOne(list, &filter, rng, checkScore, settings);
+}
+
+AcceptableArtifact ArtifactPool::SubPool::makeOne(std::vector<Core::LibraryArtifactConstPtr>& list,
+    const Core::ArtifactFilter* filter, Core::IRandomGenerator& rng, bool checkScore, const ZRScoreSettings& settings)
+{
+    std::vector<Core::LibraryArtifactConstPtr>        filtered;
+    const std::vector<Core::LibraryArtifactConstPtr>* choicesOf = &list;
+    if (filter) {
+        filtered  = filterArtifacts(*filter, list);
+        choicesOf = &filtered;
+    }
+    const std::vector<Core::LibraryArtifactConstPtr>& choices = *choicesOf;
     if (choices.empty())
         return AcceptableArtifact{nullptr, [] {}, true};
     const Core::LibraryArtifactConstPtr choice = choices[size_t(rng.gen(choices.size() - 1))];
@@ -103,14 +115,30 @@ ArtifactPool::ArtifactPool(const ZRMap& map, const Core::IGameDatabase& database
             m_all.push_back(artifact);
 }
 
+ArtifactPool::SubPool* ArtifactPool::subPoolOf(const Core::ArtifactFilter& poolFilter)
+{
+    for (const auto& [filter, sub] : m_byFilter.entries)
+        if (filter == poolFilter)
+            return sub;
+    std::vector<Core::LibraryArtifactConstPtr> candidates = filterArtifacts(poolFilter, m_all);
+    SubPool*                                   sub        = nullptr;
+    if (!candidates.empty()) {
+        sub        = &m_subPools[std::set<Core::LibraryArtifactConstPtr>(candidates.begin(), candidates.end())];
+        sub->m_all = std::move(candidates);
+    }
+    m_byFilter.entries.emplace_back(poolFilter, sub);
+    return sub;
+}
+
 AcceptableArtifact ArtifactPool::make(
     const Core::ArtifactFilter& poolFilter, const Core::ArtifactFilter& filter, bool checkScore, const ZRScoreSettings& settings)
 {
-    std::vector<Core::LibraryArtifactConstPtr> candidates = filterArtifacts(poolFilter, m_all);
-    if (candidates.empty())
+    SubPool* const found = subPoolOf(poolFilter);
+    if (!found)
         return {};
-    SubPool& sub = m_subPools[std::set<Core::LibraryArtifactConstPtr>(candidates.begin(), candidates.end())];
-    sub.m_all    = std::move(candidates);
+    SubPool& sub = *found;
+    // The lists of the sub-pool hold candidates of the pool filter only: that filter leaves them whole.
+    const Core::ArtifactFilter* const drawFilter = filter == poolFilter ? nullptr : &filter;
 
     bool refilled = false;
     if (sub.m_current.empty()) {
@@ -119,11 +147,11 @@ AcceptableArtifact ArtifactPool::make(
     }
     auto pass = [&] {
         if (!sub.m_returned.empty()) {
-            AcceptableArtifact fromReturned = sub.makeOne(sub.m_returned, filter, *m_rng, checkScore, settings);
+            AcceptableArtifact fromReturned = sub.makeOne(sub.m_returned, drawFilter, *m_rng, checkScore, settings);
             if (fromReturned.artifact)
                 return fromReturned;
         }
-        return sub.makeOne(sub.m_current, filter, *m_rng, checkScore, settings);
+        return sub.makeOne(sub.m_current, drawFilter, *m_rng, checkScore, settings);
     };
     AcceptableArtifact result = pass();
     while (!result.artifact) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zarovia {
@@ -41,6 +42,9 @@ public:
 
         AcceptableArtifact makeOne(std::vector<Core::LibraryArtifactConstPtr>& list, const Core::ArtifactFilter& filter,
             Core::IRandomGenerator& rng, bool checkScore, const ZRScoreSettings& settings);
+        // Without a filter every artifact of list is a candidate.
+        AcceptableArtifact makeOne(std::vector<Core::LibraryArtifactConstPtr>& list, const Core::ArtifactFilter* filter,
+            Core::IRandomGenerator& rng, bool checkScore, const ZRScoreSettings& settings);
     };
 
     ArtifactPool(const ZRMap& map, const Core::IGameDatabase& database, Core::IRandomGenerator& rng);
@@ -53,6 +57,24 @@ public:
     std::map<std::set<Core::LibraryArtifactConstPtr>, SubPool> m_subPools;
     Core::IRandomGenerator*                                    m_rng = nullptr;
     std::vector<Core::LibraryArtifactConstPtr>                 m_all;
+
+private:
+    // The sub-pool of a pool filter's candidates among m_all, null for none; found once per filter.
+    SubPool* subPoolOf(const Core::ArtifactFilter& poolFilter);
+
+    // Points into m_subPools: a copied or moved pool starts it anew.
+    struct FilterCache {
+        std::vector<std::pair<Core::ArtifactFilter, SubPool*>> entries;
+
+        FilterCache() = default;
+        FilterCache(const FilterCache&) { }
+        FilterCache& operator=(const FilterCache&)
+        {
+            entries.clear();
+            return *this;
+        }
+    };
+    FilterCache m_byFilter;
 };
 
 // Teachable spells, drawn like the artifacts of ArtifactPool, without give-back.

@@ -158,31 +158,38 @@ void RecordPool::disable(size_t index)
     refresh();
 }
 
-ZRScoreSettings narrowScoreSettings(
-    const ZRScoreSettings& settings, const ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore)
+void narrowScoreSettingsInto(ZRScoreSettings& narrowed, const ZRScoreSettings& settings, const ZoneObjectScore& currentScore,
+    const ZoneObjectScore& targetScore)
 {
-    ZRScoreSettings result = settings;
+    narrowed.m_score = settings.m_score;
     for (const auto& [attr, current] : currentScore) {
-        auto it = result.m_score.find(attr);
-        if (it == result.m_score.end())
+        auto it = narrowed.m_score.find(attr);
+        if (it == narrowed.m_score.end())
             continue;
         auto targetIt = targetScore.find(attr);
         if (targetIt == targetScore.end())
             throw std::out_of_range("invalid map<K, T> key");
         const int64_t remaining = targetIt->second - current;
         if (remaining <= 0)
-            result.m_score.erase(it);
+            narrowed.m_score.erase(it);
         else
             it->second.m_maxSingle = std::min(it->second.m_maxSingle, remaining);
     }
+}
+
+ZRScoreSettings narrowScoreSettings(
+    const ZRScoreSettings& settings, const ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore)
+{
+    ZRScoreSettings result = settings;
+    narrowScoreSettingsInto(result, settings, currentScore, targetScore);
     return result;
 }
 
-IZoneObjectPtr makeWithinScoreLimits(IObjectFactory& factory, const ZRScoreSettings& settings, size_t rngFreq,
-    ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore)
+IZoneObjectPtr makeWithinScoreLimits(IObjectFactory& factory, const ZRScoreSettings& settings, ZRScoreSettings& narrowed,
+    size_t rngFreq, ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore)
 {
-    const ZRScoreSettings narrowed = narrowScoreSettings(settings, currentScore, targetScore);
-    IZoneObjectPtr        object   = factory.makeWithScore(rngFreq, narrowed);
+    narrowScoreSettingsInto(narrowed, settings, currentScore, targetScore);
+    IZoneObjectPtr object = factory.makeWithScore(rngFreq, narrowed);
     if (!object)
         return object;
     const ZoneObjectScore score = object->getScore();

@@ -107,9 +107,13 @@ public:
 // The remaining room of target in settings: attributes without room are removed, maxSingle is capped.
 ZRMAPUTIL_EXPORT ZRScoreSettings narrowScoreSettings(
     const ZRScoreSettings& settings, const ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore);
-// The score-limit check shared by all factories.
-ZRMAPUTIL_EXPORT IZoneObjectPtr makeWithinScoreLimits(IObjectFactory& factory, const ZRScoreSettings& settings, size_t rngFreq,
-    ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore);
+// narrowScoreSettings into narrowed, which holds settings but for m_score.
+ZRMAPUTIL_EXPORT void narrowScoreSettingsInto(ZRScoreSettings& narrowed, const ZRScoreSettings& settings,
+    const ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore);
+// The score-limit check shared by all factories; narrowed is as for narrowScoreSettingsInto, kept
+// between the calls.
+ZRMAPUTIL_EXPORT IZoneObjectPtr makeWithinScoreLimits(IObjectFactory& factory, const ZRScoreSettings& settings,
+    ZRScoreSettings& narrowed, size_t rngFreq, ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore);
 
 // value fits the single range of the attribute in settings; an attribute without settings does not.
 ZRMAPUTIL_EXPORT bool fitsAttribute(const ZRScoreSettings& settings, Core::ScoreAttr attr, int64_t value);
@@ -137,12 +141,13 @@ public:
         , m_scoreId(std::move(scoreId))
         , m_database(database)
         , m_rng(rng)
+        , m_narrowed(scoreSettings)
     { }
 
     IZoneObjectPtr makeWithinScoreLimits(
         size_t rngFreq, ZoneObjectScore& currentScore, const ZoneObjectScore& targetScore) override
     {
-        return ObjectGenerator::makeWithinScoreLimits(*this, m_scoreSettings, rngFreq, currentScore, targetScore);
+        return ObjectGenerator::makeWithinScoreLimits(*this, m_scoreSettings, m_narrowed, rngFreq, currentScore, targetScore);
     }
     size_t         totalFreq() const override { return m_pool.m_totalFreq; }
     size_t         activeRecordCount() const override { return m_pool.m_active; }
@@ -163,6 +168,9 @@ public:
     std::vector<Payload>       m_payloads; // one per pool entry
 
 protected:
+    ZRScoreSettings m_narrowed; // m_scoreSettings with the score room of the current draw
+
+
     void addEntry(Payload payload, int64_t frequency, int64_t attempts, int32_t minZone = -1, int32_t maxZone = -1,
         int32_t* zoneCount = nullptr)
     {
