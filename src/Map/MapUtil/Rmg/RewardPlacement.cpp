@@ -15,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 
 namespace Zarovia {
 
@@ -188,69 +189,102 @@ void dropFreeTiles(RewardSegment& segment, const std::vector<MapTile*>& gone)
     }
 }
 
-// Whether the free tiles, one orthogonally connected part before gone left them, still are: every
-// part left touches a tile next to gone, so it is when those tiles meet within a window around gone.
-// False also when that is not shown.
-bool stillConnected(const RewardSegment& segment, const std::vector<MapTile*>& gone)
+// The tiles of m_free apart from its largest orthogonally connected part (of equal ones the last
+// found, as eraseExclaves keeps), when m_free was one part before gone left it. Every part then
+// holds a tile next to gone: parts grown from those tiles in turn, merged where they meet, tell it
+// once all but one are complete and that one is already larger than each of them. False when no
+// free tile is next to gone.
+bool exclavesAfter(const RewardSegment& segment, const std::vector<MapTile*>& gone, std::vector<MapTile*>& exclaves)
 {
+    exclaves.clear();
     if (gone.empty() || segment.m_free.empty())
         return true;
-    constexpr int32_t s_margin = 3;
-    const int32_t     z        = gone[0]->m_pos.m_z;
-    int32_t           x0 = gone[0]->m_pos.m_x, x1 = x0, y0 = gone[0]->m_pos.m_y, y1 = y0;
-    for (const MapTile* tile : gone) {
-        if (tile->m_pos.m_z != z)
-            return false;
-        x0 = std::min(x0, tile->m_pos.m_x);
-        x1 = std::max(x1, tile->m_pos.m_x);
-        y0 = std::min(y0, tile->m_pos.m_y);
-        y1 = std::max(y1, tile->m_pos.m_y);
-    }
-    x0 -= s_margin;
-    y0 -= s_margin;
-    x1 += s_margin;
-    y1 += s_margin;
-    const int32_t width = x1 - x0 + 1;
-    // 1: a tile next to gone, 2: reached.
-    std::vector<uint8_t> marks(size_t(width) * size_t(y1 - y0 + 1), 0);
-    auto                 markOf = [&](const MapTile* tile) -> uint8_t* {
-        const int32_t x = tile->m_pos.m_x, y = tile->m_pos.m_y;
-        if (tile->m_pos.m_z != z || x < x0 || x > x1 || y < y0 || y > y1)
-            return nullptr;
-        return &marks[size_t(y - y0) * size_t(width) + size_t(x - x0)];
+    struct Part {
+        size_t                parent = 0;
+        std::vector<MapTile*> tiles; // those from next on are still to be expanded
+        size_t                next  = 0;
+        MapTile*              first = nullptr;
     };
-    MapTile* start   = nullptr;
-    size_t   targets = 0;
+    std::vector<Part>                          parts;
+    std::unordered_map<const MapTile*, size_t> partOf;
+    const std::less<const MapTile*>            before;
     for (const MapTile* tile : gone) {
         for (MapTile* next : tile->m_orthogonalNeighbours) {
-            uint8_t* mark = markOf(next);
-            if (mark && *mark == 0 && segment.m_freeMask.contains(next)) {
-                *mark = 1;
-                ++targets;
-                if (!start)
-                    start = next;
+            if (!segment.m_freeMask.contains(next) || partOf.contains(next))
+                continue;
+            partOf.emplace(next, parts.size());
+            parts.push_back(Part{parts.size(), {next}, 0, next});
+        }
+    }
+    if (parts.empty())
+        return false;
+    auto root = [&](size_t i) {
+        while (parts[i].parent != i) {
+            parts[i].parent = parts[parts[i].parent].parent;
+            i               = parts[i].parent;
+        }
+        return i;
+    };
+    auto merge = [&](size_t a, size_t b) {
+        if (parts[a].tiles.size() < parts[b].tiles.size())
+            std::swap(a, b);
+        Part& into = parts[a];
+        Part& from = parts[b];
+        into.tiles.insert(into.tiles.end(), from.tiles.begin(), from.tiles.end());
+        if (before(from.first, into.first))
+            into.first = from.first;
+        from.tiles.clear();
+        from.parent = a;
+        return a;
+    };
+    auto expand = [&](size_t r) {
+        MapTile* const tile = parts[r].tiles[parts[r].next++];
+        for (MapTile* next : tile->m_orthogonalNeighbours) {
+            if (!segment.m_freeMask.contains(next))
+                continue;
+            auto [it, added] = partOf.try_emplace(next, r);
+            if (added) {
+                parts[r].tiles.push_back(next);
+                if (before(next, parts[r].first))
+                    parts[r].first = next;
+                continue;
+            }
+            const size_t other = root(it->second);
+            if (other != r)
+                r = merge(r, other);
+        }
+    };
+    size_t winner = 0;
+    while (true) {
+        size_t open = 0, openCount = 0, best = size_t(-1);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i].parent != i)
+                continue;
+            const Part& part = parts[i];
+            if (part.next < part.tiles.size()) {
+                open = i;
+                ++openCount;
+            } else if (best == size_t(-1) || part.tiles.size() > parts[best].tiles.size()
+                || (part.tiles.size() == parts[best].tiles.size() && before(parts[best].first, part.first))) {
+                best = i;
             }
         }
-    }
-    if (!start)
-        return false;
-    std::vector<MapTile*> frontier{start};
-    *markOf(start) = 2;
-    size_t reached = 1;
-    while (!frontier.empty() && reached < targets) {
-        MapTile* tile = frontier.back();
-        frontier.pop_back();
-        for (MapTile* next : tile->m_orthogonalNeighbours) {
-            uint8_t* mark = markOf(next);
-            if (!mark || *mark == 2 || !segment.m_freeMask.contains(next))
-                continue;
-            if (*mark == 1)
-                ++reached;
-            *mark = 2;
-            frontier.push_back(next);
+        if (openCount == 0) {
+            winner = best;
+            break;
         }
+        if (openCount == 1 && (best == size_t(-1) || parts[open].tiles.size() > parts[best].tiles.size())) {
+            winner = open;
+            break;
+        }
+        for (size_t i = 0; i < parts.size(); ++i)
+            if (parts[i].parent == i && parts[i].next < parts[i].tiles.size())
+                expand(i);
     }
-    return reached == targets;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (parts[i].parent == i && i != winner)
+            exclaves.insert(exclaves.end(), parts[i].tiles.begin(), parts[i].tiles.end());
+    return true;
 }
 
 // Where an item with a known centre offset may go, as offsets from the centre tile: a quick
@@ -723,7 +757,13 @@ bool placeItemInSegments(const StageContext&, RewardPlacementContext& context, R
         for (MapTile* tile : gone)
             segment.m_freeMask.set(tile, false);
         // Cutting the claimed tiles out may leave pieces apart from the rest: they go as well.
-        if (!segment.m_freeConnected || !stillConnected(segment, gone)) {
+        std::vector<MapTile*> exclaves;
+        if (segment.m_freeConnected && exclavesAfter(segment, gone, exclaves)) {
+            if (!exclaves.empty()) {
+                segment.m_free.erase(FlatSetUnsortedList<MapTile*>(exclaves));
+                gone.insert(gone.end(), exclaves.begin(), exclaves.end());
+            }
+        } else {
             const MapTileRegion before = segment.m_free;
             segment.m_free.eraseExclaves(false);
             if (segment.m_free.size() != before.size())
