@@ -286,6 +286,25 @@ bool PropertyTree::operator==(const PropertyTree& other) const
     }
 }
 
+namespace {
+
+// What a merge patch leaves of a map merged into a non-map: the map without its null members,
+// at every depth of maps (lists are taken whole).
+void removeNullMembers(PropertyTreeMap& map)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.isNull()) {
+            it = map.erase(it);
+            continue;
+        }
+        if (auto* child = std::get_if<3>(&it->second))
+            removeNullMembers(*child);
+        ++it;
+    }
+}
+
+}
+
 void PropertyTree::mergePatch(PropertyTree& target, const PropertyTree& patch)
 {
     const auto* patchMap = std::get_if<3>(&patch);
@@ -293,14 +312,41 @@ void PropertyTree::mergePatch(PropertyTree& target, const PropertyTree& patch)
         target = patch;
         return;
     }
-    if (!target.isMap())
-        target = PropertyTreeMap{};
+    if (!target.isMap()) {
+        // Copied whole, then pruned: the patch may live inside the target.
+        PropertyTreeMap copy(*patchMap);
+        removeNullMembers(copy);
+        target = PropertyTree(std::move(copy));
+        return;
+    }
     auto& targetMap = *std::get_if<3>(&target);
     for (const auto& [key, child] : *patchMap) {
         if (child.isNull())
             targetMap.erase(key);
         else
             mergePatch(targetMap[key], child);
+    }
+}
+
+void PropertyTree::mergePatch(PropertyTree& target, PropertyTree&& patch)
+{
+    auto* patchMap = std::get_if<3>(&patch);
+    if (!patchMap) {
+        target = std::move(patch);
+        return;
+    }
+    if (!target.isMap()) {
+        PropertyTreeMap taken(std::move(*patchMap));
+        removeNullMembers(taken);
+        target = PropertyTree(std::move(taken));
+        return;
+    }
+    auto& targetMap = *std::get_if<3>(&target);
+    for (auto& [key, child] : *patchMap) {
+        if (child.isNull())
+            targetMap.erase(key);
+        else
+            mergePatch(targetMap[key], std::move(child));
     }
 }
 

@@ -44,8 +44,9 @@ struct PropertyTreeAllocator {
 };
 
 using PropertyTreeList = std::vector<PropertyTree, PropertyTreeAllocator<PropertyTree>>;
-using PropertyTreeMap  = std::map<std::string, PropertyTree, std::less<std::string>,
-    PropertyTreeAllocator<std::pair<const std::string, PropertyTree>>>;
+// Keys compare transparently, so that a key is looked up by its text without making a string.
+using PropertyTreeMap =
+    std::map<std::string, PropertyTree, std::less<>, PropertyTreeAllocator<std::pair<const std::string, PropertyTree>>>;
 
 // Leaf value: null, bool, 64-bit int, double or string (in this alternative order).
 class KESTRUMPLATFORM_EXPORT PropertyTreeScalar : public std::variant<std::monostate, bool, int64_t, double, std::string> {
@@ -147,8 +148,10 @@ public:
 
     bool operator==(const PropertyTree& other) const;
 
-    // JSON merge patch (RFC 7386); lists are replaced whole.
+    // JSON merge patch (RFC 7386); lists are replaced whole. The second form takes the patch's
+    // nodes instead of copying them and leaves the patch in an unspecified state.
     static void mergePatch(PropertyTree& target, const PropertyTree& patch);
+    static void mergePatch(PropertyTree& target, PropertyTree&& patch);
     // Strips from both trees what they have in common, leaving their differences.
     static void removeEqualValues(PropertyTree& first, PropertyTree& second);
 

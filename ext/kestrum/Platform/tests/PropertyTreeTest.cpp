@@ -275,6 +275,9 @@ TEST(PropertyTreeTest, MergePatch)
         {base, S(5), S(5)},
         {base, PropertyTree(), PropertyTree()},
         {S(7), M({{"x", S(1)}}), M({{"x", S(1)}})},
+        // Into a non-map: the nulls of maps go at every depth, those of lists stay.
+        {L({S(1)}), M({{"n", PropertyTree()}, {"x", M({{"n", PropertyTree()}, {"l", L({PropertyTree()})}})}}),
+            M({{"x", M({{"l", L({PropertyTree()})}})}})},
         {M({}), M({{"a", M({{"b", PropertyTree()}})}}), M({{"a", M({})}})},
         {M({{"l", L({S(1), S(2)})}}), M({{"l", L({S(3)})}}), M({{"l", L({S(3)})}})},
         {M({{"a", S(1)}}), M({{"z", PropertyTree()}}), M({{"a", S(1)}})},
@@ -284,6 +287,11 @@ TEST(PropertyTreeTest, MergePatch)
         PropertyTree t = c.target;
         PropertyTree::mergePatch(t, c.patch);
         EXPECT_EQ(t, c.expected);
+        // The moving form gives the same tree.
+        PropertyTree moved = c.target;
+        PropertyTree taken = c.patch;
+        PropertyTree::mergePatch(moved, std::move(taken));
+        EXPECT_EQ(moved, c.expected);
     }
 }
 

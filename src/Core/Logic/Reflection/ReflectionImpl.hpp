@@ -210,7 +210,7 @@ template<class T, class M>
 [[gnu::noinline]] void PropertyTreeReader::readField(const Field<T, M>& field, const PropertyTreeMap& source, T& value) const
 {
     M&   member = value.*field.member;
-    auto it     = source.find(std::string(field.key));
+    auto it     = source.find(field.key);
     if (it == source.end()) {
         if (field.flags & FieldRequired)
             throw std::out_of_range("invalid map<K, T> key");

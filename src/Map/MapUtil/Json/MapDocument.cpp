@@ -92,7 +92,7 @@ template<class T, class M>
     const PropertyTreeReader& engine, const Field<T, M>& field, const PropertyTreeMap& source, T& value, const std::string& path)
 {
     const std::string where = path.empty() ? std::string(field.key) : path + "." + std::string(field.key);
-    const auto        it    = source.find(std::string(field.key));
+    const auto        it    = source.find(field.key);
     if (it != source.end() && !field.read) {
         if constexpr (StructList<M>::value) {
             readElements(engine, it->second, value.*field.member, where);
