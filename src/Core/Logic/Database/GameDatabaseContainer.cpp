@@ -37,9 +37,25 @@ struct LoadedTree {
     PropertyTree m_tree;
 };
 
+// A segment's text, and its tree until the first index takes the tree's nodes; a later index
+// reads the text again.
+struct LoadedSegment {
+    bool         m_loaded = false; // set only when loading finished without failure
+    bool         m_parsed = false; // m_tree holds the text's tree
+    std::string  m_text;
+    PropertyTree m_tree;
+
+    PropertyTree take()
+    {
+        if (!m_parsed)
+            return Kestrum::readJsonFromBuffer(m_text);
+        m_parsed = false;
+        return std::move(m_tree);
+    }
+};
+
 struct CachedDatabase {
     bool                                 m_loaded = false;
-    PropertyTree                         m_tree;
     std::shared_ptr<const IGameDatabase> m_database;
 };
 
@@ -64,51 +80,66 @@ std::vector<CompactColumn> readColumns(const PropertyTree& list)
     return columns;
 }
 
-void applyColumn(PropertyTree& target, const CompactColumn& column, const PropertyTree& value)
+void applyColumn(PropertyTree& target, const CompactColumn& column, PropertyTree&& value)
 {
     if (column.m_subColumns.empty()) {
-        target = value;
+        target = std::move(value);
         return;
     }
-    const auto&  values = value.getList();
+    auto&        values = value.getList();
     const size_t count  = std::min(column.m_subColumns.size(), values.size());
     for (size_t i = 0; i < count; ++i) {
         const CompactColumn& sub = column.m_subColumns[i];
-        applyColumn(target[sub.m_name], sub, values[i]);
+        applyColumn(target[sub.m_name], sub, std::move(values[i]));
     }
 }
 
-// Applies a segment's blocks to a database tree; gives the number of records handled.
-size_t parseSegment(PropertyTree& database, const PropertyTree& segment)
+// Applies a segment's blocks to a database tree, taking the segment's nodes; gives the number of
+// records handled.
+size_t parseSegment(PropertyTree& database, PropertyTree&& segment)
 {
     size_t count = 0;
-    for (const PropertyTree& block : segment.getList()) {
-        const auto&       scopeScalar = block["scope"].getScalar();
-        const std::string scope       = scopeScalar.isString() ? scopeScalar.toString() : std::string();
-        PropertyTree&     table       = database[scope];
+    for (PropertyTree& block : segment.getList()) {
+        // Looked up without adding keys: a missing one fails as in a read-only tree.
+        const PropertyTree& constBlock  = block;
+        const auto&         scopeScalar = constBlock["scope"].getScalar();
+        const std::string   scope       = scopeScalar.isString() ? scopeScalar.toString() : std::string();
+        PropertyTree&       table       = database[scope];
 
         if (block.contains("compactCols")) {
-            const std::vector<CompactColumn> columns = readColumns(block["compactCols"]);
-            for (const auto& [id, record] : block["records"].getMap()) {
+            const std::vector<CompactColumn> columns = readColumns(constBlock["compactCols"]);
+            for (auto& [id, record] : block.getMap().at("records").getMap()) {
                 PropertyTree& target = table[id];
                 if (columns.empty()) {
-                    target = record;
+                    target = std::move(record);
                 } else {
-                    const auto&  values = record.getList();
+                    auto&        values = record.getList();
                     const size_t n      = std::min(columns.size(), values.size());
                     for (size_t i = 0; i < n; ++i)
-                        applyColumn(target[columns[i].m_name], columns[i], values[i]);
+                        applyColumn(target[columns[i].m_name], columns[i], std::move(values[i]));
                 }
                 ++count;
             }
         } else if (block.contains("records")) {
-            for (const auto& [id, record] : block["records"].getMap()) {
-                PropertyTree::mergePatch(table[id], record);
+            for (auto& [id, record] : block.getMap().at("records").getMap()) {
+                PropertyTree::mergePatch(table[id], std::move(record));
                 ++count;
             }
         }
     }
     return count;
+}
+
+// Whether a map at any depth of maps has a null member, which merging drops.
+bool hasNullMember(const PropertyTree& tree)
+{
+    const auto* map = tree.isMap() ? &tree.getMap() : nullptr;
+    if (!map)
+        return false;
+    for (const auto& [key, child] : *map)
+        if (child.isNull() || hasNullMember(child))
+            return true;
+    return false;
 }
 
 std::string joinIds(const std::vector<std::string>& ids)
@@ -124,7 +155,7 @@ std::string joinIds(const std::vector<std::string>& ids)
 struct GameDatabaseContainer::Impl {
     const IResourceLibrary*                            m_resourceLibrary = nullptr;
     Builder                                            m_builder;
-    std::map<std::string, LoadedTree>                  m_segments;
+    std::map<std::string, LoadedSegment>               m_segments;
     std::map<std::string, LoadedTree>                  m_indexes;
     std::map<std::vector<std::string>, CachedDatabase> m_databases;
     std::list<std::shared_ptr<const IGameDatabase>>    m_extraDatabases;
@@ -133,7 +164,7 @@ struct GameDatabaseContainer::Impl {
     {
         if (auto it = m_segments.find(id); it != m_segments.end())
             return it->second.m_loaded;
-        LoadedTree&                 entry = m_segments[id];
+        LoadedSegment&              entry = m_segments[id];
         const std::filesystem::path path  = m_resourceLibrary->get(ResourceType::DatabaseSegment, id);
         if (path.empty()) {
             if (!optional)
@@ -141,8 +172,11 @@ struct GameDatabaseContainer::Impl {
             return false;
         }
         try {
-            entry.m_tree   = Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(path));
-            entry.m_loaded = true;
+            std::string text = Kestrum::readFileIntoBuffer(path);
+            entry.m_tree     = Kestrum::readJsonFromBuffer(text);
+            entry.m_text     = std::move(text);
+            entry.m_parsed   = true;
+            entry.m_loaded   = true;
             return true;
         } catch (const std::exception& error) {
             Kestrum::Logger(Kestrum::LogLevel::Error) << "error while loading database segment '" << id << "': " << error.what();
@@ -152,7 +186,7 @@ struct GameDatabaseContainer::Impl {
 
     void applySegment(PropertyTree& database, const std::string& segmentId)
     {
-        const size_t count = parseSegment(database, m_segments[segmentId].m_tree);
+        const size_t count = parseSegment(database, m_segments[segmentId].take());
         Kestrum::Logger(Kestrum::LogLevel::Debug)
             << "Database segment JSON parsing finished '" << segmentId << "', total records:" << count;
     }
@@ -224,13 +258,19 @@ const IGameDatabase* GameDatabaseContainer::getDatabase(const std::vector<std::s
         return entry.m_loaded ? entry.m_database.get() : nullptr;
 
     try {
-        for (const auto& id : dbIds) {
+        for (const auto& id : dbIds)
             if (!impl.loadIndex(id))
                 return nullptr;
-            PropertyTree::mergePatch(entry.m_tree, impl.m_indexes[id].m_tree);
+        // One index without null members is its own merge.
+        if (dbIds.size() == 1 && !hasNullMember(impl.m_indexes[dbIds[0]].m_tree)) {
+            entry.m_database = impl.build(impl.m_indexes[dbIds[0]].m_tree);
+        } else {
+            PropertyTree tree;
+            for (const auto& id : dbIds)
+                PropertyTree::mergePatch(tree, impl.m_indexes[id].m_tree);
+            entry.m_database = impl.build(tree);
         }
-        entry.m_database = impl.build(entry.m_tree);
-        entry.m_loaded   = true;
+        entry.m_loaded = true;
         return entry.m_database.get();
     } catch (const std::exception& error) {
         Kestrum::Logger(Kestrum::LogLevel::Error)
