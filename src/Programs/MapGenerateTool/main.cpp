@@ -6,6 +6,7 @@
 #include "CoreApplication.hpp"
 #include "MemoryUtils.hpp"
 
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -63,5 +64,8 @@ int main(int argc, char** argv)
     converter.setTemplateSettings(templateSettings);
 
     const auto outcome = Console::runTaskList(tasks, Console::mapConverterTasks(converter, true), std::cerr);
-    return outcome.succeeded() ? 0 : 1;
+    // Every output is written: the database, the map and their trees go back to the system with the
+    // process instead of being freed block by block (exit still runs the static destructors).
+    std::cout.flush();
+    std::exit(outcome.succeeded() ? 0 : 1);
 }
