@@ -9,6 +9,7 @@
 #include "JsonUtils.hpp"
 
 #include <ostream>
+#include <utility>
 
 namespace Zarovia {
 
@@ -59,7 +60,8 @@ void MapConverter::propertyDeserializeZR()
     }
 
     m_map.m_database = selectDatabase(format, ver1);
-    m_map.fromJson(tree);
+    // The map takes the document's nodes; the buffer is left empty.
+    m_map.fromJson(std::exchange(m_buffer.m_tree, Kestrum::PropertyTree()));
 }
 
 void MapConverter::convertH3MtoZR()
