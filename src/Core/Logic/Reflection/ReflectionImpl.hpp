@@ -340,7 +340,8 @@ void PropertyTreeReader::readMap(const PropertyTree& node, C& value) const
             key = enumFromName<K>(keyText);
         else
             static_assert(Detail::dependentFalse<K>, "map keys are text, links or named enums");
-        value.insert_or_assign(std::move(key), std::move(mapped));
+        // Text keys come in the map's own order: each goes to the end without a search.
+        value.insert_or_assign(value.end(), std::move(key), std::move(mapped));
     }
 }
 
@@ -449,9 +450,15 @@ void PropertyTreeWriter::writeList(const C& value, PropertyTree& node) const
     node.convertToList();
     PropertyTreeList& list = node.getList();
     list.reserve(value.size());
+    using E = typename C::value_type;
     for (const auto& element : value) {
-        list.emplace_back();
-        writeValue(element, list.back());
+        // Numbers and flags become their scalar in place, as writeValue makes them.
+        if constexpr (std::is_integral_v<E>) {
+            list.emplace_back(PropertyTreeScalar(static_cast<E>(element)));
+        } else {
+            list.emplace_back();
+            writeValue(element, list.back());
+        }
     }
 }
 
