@@ -37,20 +37,21 @@ struct LoadedTree {
     PropertyTree m_tree;
 };
 
-// A segment's text, and its tree until the first index takes the tree's nodes; a later index
-// reads the text again.
+// A segment's text and its tree. The first index takes the tree's nodes; a later index reads the
+// text again. The emptied tree stays: freed at once, its many small blocks would leave holes all
+// through the heap, which later small blocks would fill far apart from each other.
 struct LoadedSegment {
     bool         m_loaded = false; // set only when loading finished without failure
     bool         m_parsed = false; // m_tree holds the text's tree
     std::string  m_text;
     PropertyTree m_tree;
 
-    PropertyTree take()
+    PropertyTree& take()
     {
         if (!m_parsed)
-            return Kestrum::readJsonFromBuffer(m_text);
+            m_tree = Kestrum::readJsonFromBuffer(m_text);
         m_parsed = false;
-        return std::move(m_tree);
+        return m_tree;
     }
 };
 
@@ -94,9 +95,9 @@ void applyColumn(PropertyTree& target, const CompactColumn& column, PropertyTree
     }
 }
 
-// Applies a segment's blocks to a database tree, taking the segment's nodes; gives the number of
-// records handled.
-size_t parseSegment(PropertyTree& database, PropertyTree&& segment)
+// Applies a segment's blocks to a database tree, taking the segment's nodes (its emptied maps and
+// lists stay); gives the number of records handled.
+size_t parseSegment(PropertyTree& database, PropertyTree& segment)
 {
     size_t count = 0;
     for (PropertyTree& block : segment.getList()) {
