@@ -6,26 +6,6 @@
 
 namespace Zarovia {
 
-int64_t intSqrt(int64_t n)
-{
-    if (n <= 0)
-        return 0;
-    if (n <= 3)
-        return 1;
-    int64_t        r  = static_cast<int64_t>(std::sqrt(static_cast<double>(n))) - 1;
-    const uint64_t un = static_cast<uint64_t>(n);
-    while (static_cast<uint64_t>(r + 1) * static_cast<uint64_t>(r + 1) <= un)
-        ++r;
-    return r;
-}
-
-int64_t posDistance(const ZRPos& a, const ZRPos& b, int64_t scale)
-{
-    const int64_t dx = scale * (int64_t(a.m_x) - b.m_x);
-    const int64_t dy = scale * (int64_t(a.m_y) - b.m_y);
-    return intSqrt(dx * dx + dy * dy);
-}
-
 MapTile* MapTile::neighbourByOffset(ZRPos offset) const
 {
     if (offset.m_z == 0 && offset.m_x >= -1 && offset.m_x <= 1 && offset.m_y >= -1 && offset.m_y <= 1) {

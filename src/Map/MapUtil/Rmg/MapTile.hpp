@@ -6,6 +6,7 @@
 #include "Rmg/FlatSet.hpp"
 #include "Rmg/MapTileRegion.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -17,9 +18,29 @@ struct TileZone;
 class MapTileContainer;
 
 // 0 for n <= 0, else the largest r with r * r <= n.
-ZRMAPUTIL_EXPORT int64_t intSqrt(int64_t n);
+inline int64_t intSqrt(int64_t n)
+{
+    if (n <= 0)
+        return 0;
+    // The floating root is off by at most one either way; the checks settle it.
+    const uint64_t un = static_cast<uint64_t>(n);
+    uint64_t       r  = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+    if (r > 3037000499u)
+        r = 3037000499u; // the largest root whose square fits
+    while (r * r > un)
+        --r;
+    while (r < 3037000499u && (r + 1) * (r + 1) <= un)
+        ++r;
+    return static_cast<int64_t>(r);
+}
+
 // intSqrt of the squared x and y differences, each multiplied by scale; z is ignored.
-ZRMAPUTIL_EXPORT int64_t posDistance(const ZRPos& a, const ZRPos& b, int64_t scale);
+inline int64_t posDistance(const ZRPos& a, const ZRPos& b, int64_t scale)
+{
+    const int64_t dx = scale * (int64_t(a.m_x) - b.m_x);
+    const int64_t dy = scale * (int64_t(a.m_y) - b.m_y);
+    return intSqrt(dx * dx + dy * dy);
+}
 
 // One cell of the tile graph, linked to its eight neighbours on the same level.
 struct ZRMAPUTIL_EXPORT MapTile {

@@ -5,16 +5,22 @@
 #include "Rmg/TileMask.hpp"
 
 #include <optional>
+#include <vector>
 
 namespace Zarovia {
 
 namespace {
 
-int64_t distanceSum(const MapTileRegion& region, const MapTile* to)
+// Sum of posDistance(tile, to, 100) over tiles given by their x and y.
+int64_t distanceSum(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys, const MapTile* to)
 {
-    int64_t sum = 0;
-    for (const MapTile* tile : region)
-        sum += posDistance(tile->m_pos, to->m_pos, 100);
+    const int64_t x = to->m_pos.m_x, y = to->m_pos.m_y;
+    int64_t       sum = 0;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const int64_t dx = 100 * (xs[i] - x);
+        const int64_t dy = 100 * (ys[i] - y);
+        sum += intSqrt(dx * dx + dy * dy);
+    }
     return sum;
 }
 
@@ -25,9 +31,14 @@ MapTile* MapTileRegion::makeCentroid(bool ensureInside) const
     if (empty())
         return nullptr;
 
-    const MapTile* first = (*this)[0];
-    int64_t        sumX = 0, sumY = 0;
+    const MapTile*       first = (*this)[0];
+    std::vector<int32_t> xs, ys;
+    xs.reserve(size());
+    ys.reserve(size());
+    int64_t sumX = 0, sumY = 0;
     for (const MapTile* tile : *this) {
+        xs.push_back(tile->m_pos.m_x);
+        ys.push_back(tile->m_pos.m_y);
         sumX += tile->m_pos.m_x;
         sumY += tile->m_pos.m_y;
     }
@@ -39,11 +50,11 @@ MapTile* MapTileRegion::makeCentroid(bool ensureInside) const
         centre = findClosestPoint(centre->m_pos);
 
     MapTile* best    = centre;
-    int64_t  bestSum = distanceSum(*this, centre);
+    int64_t  bestSum = distanceSum(xs, ys, centre);
     for (MapTile* neighbour : centre->m_allNeighbours) {
         if (ensureInside && !contains(neighbour))
             continue;
-        const int64_t sum = distanceSum(*this, neighbour);
+        const int64_t sum = distanceSum(xs, ys, neighbour);
         if (sum < bestSum) {
             best    = neighbour;
             bestSum = sum;

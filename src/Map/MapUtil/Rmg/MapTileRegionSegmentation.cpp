@@ -6,6 +6,7 @@
 #include "Profiler.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -29,7 +30,7 @@ public:
             const uint64_t n = uint64_t(s) * 1000000u;
             while ((root + 1) * (root + 1) <= n)
                 ++root;
-            m_values[size_t(s)] = int64_t(root);
+            m_values[size_t(s)] = int32_t(root);
         }
     }
 
@@ -42,7 +43,7 @@ public:
 
 private:
     static constexpr int64_t s_maxEntries = int64_t(1) << 20;
-    std::vector<int64_t>     m_values;
+    std::vector<int32_t>     m_values;
 };
 
 struct Cluster {
@@ -61,13 +62,140 @@ struct Cluster {
     }
 };
 
+// Side of the square blocks of tiles that share one list of candidate clusters; a block
+// with more than one candidate is split into quarters down to the leaf side.
+constexpr int32_t s_block = 16;
+constexpr int32_t s_leaf  = 4;
+
+}
+
+// A square of tiles of one level, with the bounds of the tiles it holds: m_order[m_begin,
+// m_end) are their region indices. Children are m_children[m_firstChild, + m_childCount).
+struct KMeansRegion::Node {
+    int32_t  m_z    = 0;
+    int32_t  m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
+    uint32_t m_begin = 0, m_end = 0;
+    uint32_t m_firstChild = 0, m_childCount = 0;
+};
+
+// The tile positions of the region and its tiles grouped into blocks by level and square.
+struct KMeansRegion::Layout {
+    std::vector<int32_t>  m_x, m_y;
+    int32_t               m_minX = 0, m_maxX = 0, m_minY = 0, m_maxY = 0, m_minZ = 0;
+    std::vector<uint32_t> m_order;
+    std::vector<Node>     m_blocks, m_children;
+
+    // A block's tiles are ordered by leaf square in quadrant order (within a leaf in region
+    // order), so that every node's tiles are one range.
+    explicit Layout(const MapTileRegion& region)
+    {
+        const size_t n = region.size();
+        m_x.reserve(n);
+        m_y.reserve(n);
+        int32_t              minX = region[0]->m_pos.m_x, minY = region[0]->m_pos.m_y, minZ = region[0]->m_pos.m_z;
+        int32_t              maxX = minX, maxY = minY, maxZ = minZ;
+        std::vector<int32_t> z;
+        z.reserve(n);
+        for (const MapTile* tile : region) {
+            const ZRPos& pos = tile->m_pos;
+            m_x.push_back(pos.m_x);
+            m_y.push_back(pos.m_y);
+            z.push_back(pos.m_z);
+            minX = std::min(minX, pos.m_x);
+            minY = std::min(minY, pos.m_y);
+            minZ = std::min(minZ, pos.m_z);
+            maxX = std::max(maxX, pos.m_x);
+            maxY = std::max(maxY, pos.m_y);
+            maxZ = std::max(maxZ, pos.m_z);
+        }
+        m_minX = minX;
+        m_maxX = maxX;
+        m_minY = minY;
+        m_maxY = maxY;
+        m_minZ = minZ;
+
+        constexpr int32_t     leaves   = s_block / s_leaf; // leaf squares along a block side
+        constexpr size_t      perBlock = size_t(leaves * leaves);
+        const size_t          columns  = size_t(maxX - minX) / s_block + 1;
+        const size_t          rows     = size_t(maxY - minY) / s_block + 1;
+        const size_t          levels   = size_t(maxZ - minZ) + 1;
+        std::vector<uint32_t> blockOf(columns * rows * levels, UINT32_MAX);
+        std::vector<uint32_t> keys(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t lx = uint32_t(m_x[i] - minX), ly = uint32_t(m_y[i] - minY);
+            const size_t   cell = (size_t(z[i] - minZ) * rows + ly / s_block) * columns + lx / s_block;
+            if (blockOf[cell] == UINT32_MAX) {
+                blockOf[cell]               = uint32_t(m_blocks.size());
+                m_blocks.emplace_back().m_z = z[i];
+            }
+            const uint32_t leafX = lx % s_block / s_leaf, leafY = ly % s_block / s_leaf;
+            uint32_t       code = 0;
+            for (uint32_t bit = 0; (int32_t(1) << bit) < leaves; ++bit)
+                code |= ((leafX >> bit & 1u) << (2 * bit)) | ((leafY >> bit & 1u) << (2 * bit + 1));
+            keys[i] = blockOf[cell] * uint32_t(perBlock) + code;
+        }
+        std::vector<uint32_t> start(m_blocks.size() * perBlock + 1, 0);
+        for (uint32_t key : keys)
+            ++start[key + 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
+        m_order.resize(n);
+        {
+            std::vector<uint32_t> next(start.begin(), start.end() - 1);
+            for (size_t i = 0; i < n; ++i)
+                m_order[next[keys[i]]++] = uint32_t(i);
+        }
+        for (size_t b = 0; b < m_blocks.size(); ++b)
+            buildNode(m_blocks[b], start.data() + b * perBlock, perBlock);
+    }
+
+    // Sets the node's range and bounds and, when it spans more than one leaf, makes its
+    // non-empty quarters. starts[0, count] are the range starts of its leaves.
+    void buildNode(Node& node, const uint32_t* starts, size_t count)
+    {
+        node.m_begin = starts[0];
+        node.m_end   = starts[count];
+        node.m_minX = node.m_maxX = m_x[m_order[node.m_begin]];
+        node.m_minY = node.m_maxY = m_y[m_order[node.m_begin]];
+        for (uint32_t j = node.m_begin; j < node.m_end; ++j) {
+            node.m_minX = std::min(node.m_minX, m_x[m_order[j]]);
+            node.m_maxX = std::max(node.m_maxX, m_x[m_order[j]]);
+            node.m_minY = std::min(node.m_minY, m_y[m_order[j]]);
+            node.m_maxY = std::max(node.m_maxY, m_y[m_order[j]]);
+        }
+        if (count == 1 || node.m_end - node.m_begin <= 1)
+            return;
+        const size_t quarter = count / 4;
+        node.m_firstChild    = uint32_t(m_children.size());
+        for (size_t q = 0; q < 4; ++q) {
+            if (starts[q * quarter] != starts[(q + 1) * quarter]) {
+                m_children.emplace_back().m_z = node.m_z;
+                ++node.m_childCount;
+            }
+        }
+        uint32_t child = node.m_firstChild;
+        for (size_t q = 0; q < 4; ++q) {
+            if (starts[q * quarter] == starts[(q + 1) * quarter])
+                continue;
+            Node built = m_children[child];
+            buildNode(built, starts + q * quarter, quarter);
+            m_children[child++] = built;
+        }
+    }
+};
+
+namespace {
+
 class KMeans {
+    using Node = KMeansRegion::Node;
+
 public:
-    KMeans(const MapTileRegion& region, const KMeansSegmentationSettings& settings)
+    KMeans(const MapTileRegion& region, const KMeansRegion::Layout& layout, const KMeansSegmentationSettings& settings)
         : m_region(region)
         , m_container(region[0]->m_container)
+        , m_layout(layout)
         , m_assignment(region.size(), -1)
-        , m_promille(maxSquare(region, settings))
+        , m_promille(maxSquare(layout, settings))
     {
         const size_t k = settings.m_items.size();
         m_clusters.reserve(k);
@@ -80,25 +208,6 @@ public:
             cluster.m_tiles.reserve(region.size() / k);
             m_clusters.push_back(std::move(cluster));
         }
-        // Tiles come level by level; each level is cut into square blocks of tiles.
-        std::map<std::pair<int32_t, int64_t>, size_t> blockOf;
-        m_x.reserve(region.size());
-        m_y.reserve(region.size());
-        for (size_t i = 0; i < region.size(); ++i) {
-            const ZRPos& pos = region[i]->m_pos;
-            m_x.push_back(pos.m_x);
-            m_y.push_back(pos.m_y);
-            const auto key   = std::make_pair(pos.m_z, int64_t(pos.m_y / s_block) * 65536 + pos.m_x / s_block);
-            auto [it, added] = blockOf.try_emplace(key, m_blocks.size());
-            if (added)
-                m_blocks.push_back({pos.m_z, pos.m_x, pos.m_y, pos.m_x, pos.m_y, {}});
-            Block& block = m_blocks[it->second];
-            block.m_minX = std::min(block.m_minX, pos.m_x);
-            block.m_minY = std::min(block.m_minY, pos.m_y);
-            block.m_maxX = std::max(block.m_maxX, pos.m_x);
-            block.m_maxY = std::max(block.m_maxY, pos.m_y);
-            block.m_tiles.push_back(i);
-        }
     }
 
     // Returns whether the assignment stayed unchanged.
@@ -109,7 +218,8 @@ public:
         bool converged = true;
         {
             Kestrum::ProfilerScope scope("getNearestClusterId", true);
-            for (const Block& block : m_blocks)
+            makePools();
+            for (const Node& block : m_layout.m_blocks)
                 converged = assignBlock(block) && converged;
         }
 
@@ -121,11 +231,13 @@ public:
             cluster.m_tiles.clear();
         }
 
-        const bool final = converged || isLast;
+        const bool                  final = converged || isLast;
+        const std::vector<int32_t>& xs    = m_layout.m_x;
+        const std::vector<int32_t>& ys    = m_layout.m_y;
         for (size_t i = 0; i < m_region.size(); ++i) {
             Cluster& cluster = m_clusters[static_cast<size_t>(m_assignment[i])];
-            cluster.m_sumX += m_x[i];
-            cluster.m_sumY += m_y[i];
+            cluster.m_sumX += xs[i];
+            cluster.m_sumY += ys[i];
             cluster.m_count += 1;
             if (final)
                 cluster.m_tiles.push_back(m_region[i]);
@@ -150,70 +262,81 @@ public:
     }
 
 private:
-    // Side of the square blocks of tiles that share one list of candidate clusters.
-    static constexpr int32_t s_block = 8;
-
-    struct Block {
-        int32_t             m_z    = 0;
-        int32_t             m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
-        std::vector<size_t> m_tiles;
-    };
-
-    // Assigns the tiles of a block to their cluster of least cost (the lowest number on equal
-    // cost; a cluster of the tile's level before any other). Only clusters whose least cost over
-    // the block is not above the smallest greatest cost of a cluster over the block can win or
-    // tie, as the cost grows with the distance; the others are left out. Returns whether no
-    // assignment changed.
-    bool assignBlock(const Block& block)
+    // The clusters a tile of each level can join: those of its level, or all when none is.
+    void makePools()
     {
-        m_pool.clear();
-        bool growing = true;
-        for (size_t c = 0; c < m_clusters.size(); ++c)
-            if (m_clusters[c].m_centroid.m_z == block.m_z)
-                m_pool.push_back(int(c));
-        if (m_pool.empty())
+        size_t levels = 0;
+        for (const Node& block : m_layout.m_blocks)
+            levels = std::max(levels, size_t(block.m_z - m_layout.m_minZ) + 1);
+        m_pools.assign(levels, {});
+        m_growing.assign(levels, true);
+        for (size_t z = 0; z < levels; ++z) {
+            std::vector<int>& pool = m_pools[z];
             for (size_t c = 0; c < m_clusters.size(); ++c)
-                m_pool.push_back(int(c));
-        for (int c : m_pool) {
-            const auto* item = m_clusters[size_t(c)].m_item;
-            growing          = growing && item->m_nearWeight >= 0 && item->m_farWeight >= 0;
-        }
-
-        m_candidates.clear();
-        if (!growing) {
-            m_candidates = m_pool;
-        } else {
-            m_lower.clear();
-            int64_t leastUpper = std::numeric_limits<int64_t>::max();
-            for (int c : m_pool) {
-                const Cluster& cluster = m_clusters[size_t(c)];
-                const int64_t  x = cluster.m_centroid.m_x, y = cluster.m_centroid.m_y;
-                const int64_t  nearX = std::max({int64_t(0), block.m_minX - x, x - block.m_maxX});
-                const int64_t  nearY = std::max({int64_t(0), block.m_minY - y, y - block.m_maxY});
-                const int64_t  farX  = std::max(std::abs(x - block.m_minX), std::abs(x - block.m_maxX));
-                const int64_t  farY  = std::max(std::abs(y - block.m_minY), std::abs(y - block.m_maxY));
-                m_lower.push_back(cluster.cost(m_promille(nearX, nearY)));
-                leastUpper = std::min(leastUpper, cluster.cost(m_promille(farX, farY)));
+                if (m_clusters[c].m_centroid.m_z == int32_t(z) + m_layout.m_minZ)
+                    pool.push_back(int(c));
+            if (pool.empty())
+                for (size_t c = 0; c < m_clusters.size(); ++c)
+                    pool.push_back(int(c));
+            for (int c : pool) {
+                const auto* item = m_clusters[size_t(c)].m_item;
+                m_growing[z]     = m_growing[z] && item->m_nearWeight >= 0 && item->m_farWeight >= 0;
             }
-            for (size_t i = 0; i < m_pool.size(); ++i)
-                if (m_lower[i] <= leastUpper)
-                    m_candidates.push_back(m_pool[i]);
         }
+    }
 
-        bool unchanged = true;
-        for (size_t index : block.m_tiles) {
-            // A single candidate takes the whole block.
-            int best = m_candidates.size() == 1 ? m_candidates[0] : -1;
-            if (best < 0) {
-                int64_t bestCost = 0;
-                for (int c : m_candidates) {
-                    const Cluster& cluster = m_clusters[size_t(c)];
-                    const int64_t  cost =
-                        cluster.cost(m_promille(cluster.m_centroid.m_x - m_x[index], cluster.m_centroid.m_y - m_y[index]));
-                    if (best < 0 || cost < bestCost) {
-                        best     = c;
-                        bestCost = cost;
-                    }
+    // Of the given clusters, in their order, those that can win or tie on a tile of the node.
+    // Only clusters whose least cost over the node's bounds is not above the smallest greatest
+    // cost of a cluster over them can, as the cost grows with the distance.
+    void filterCandidates(const Node& node, const std::vector<int>& from, std::vector<int>& to)
+    {
+        to.clear();
+        m_lower.clear();
+        int64_t leastUpper = std::numeric_limits<int64_t>::max();
+        for (int c : from) {
+            const Cluster& cluster = m_clusters[size_t(c)];
+            const int64_t  x = cluster.m_centroid.m_x, y = cluster.m_centroid.m_y;
+            const int64_t  nearX = std::max({int64_t(0), node.m_minX - x, x - node.m_maxX});
+            const int64_t  nearY = std::max({int64_t(0), node.m_minY - y, y - node.m_maxY});
+            const int64_t  farX  = std::max(std::abs(x - node.m_minX), std::abs(x - node.m_maxX));
+            const int64_t  farY  = std::max(std::abs(y - node.m_minY), std::abs(y - node.m_maxY));
+            m_lower.push_back(cluster.cost(m_promille(nearX, nearY)));
+            leastUpper = std::min(leastUpper, cluster.cost(m_promille(farX, farY)));
+        }
+        for (size_t i = 0; i < from.size(); ++i)
+            if (m_lower[i] <= leastUpper)
+                to.push_back(from[i]);
+    }
+
+    // Assigns the node's tiles to their cluster of least cost among the candidates (the lowest
+    // number on equal cost). Returns whether no assignment changed.
+    bool assignTiles(const Node& node, const std::vector<int>& candidates)
+    {
+        const std::vector<uint32_t>& order     = m_layout.m_order;
+        bool                         unchanged = true;
+        if (candidates.size() == 1) {
+            const int only = candidates[0];
+            for (uint32_t j = node.m_begin; j < node.m_end; ++j) {
+                int& assigned = m_assignment[order[j]];
+                if (assigned != only) {
+                    assigned  = only;
+                    unchanged = false;
+                }
+            }
+            return unchanged;
+        }
+        for (uint32_t j = node.m_begin; j < node.m_end; ++j) {
+            const uint32_t index    = order[j];
+            const int64_t  tx       = m_layout.m_x[index];
+            const int64_t  ty       = m_layout.m_y[index];
+            int            best     = -1;
+            int64_t        bestCost = 0;
+            for (int c : candidates) {
+                const Cluster& cluster = m_clusters[size_t(c)];
+                const int64_t  cost    = cluster.cost(m_promille(cluster.m_centroid.m_x - tx, cluster.m_centroid.m_y - ty));
+                if (best < 0 || cost < bestCost) {
+                    best     = c;
+                    bestCost = cost;
                 }
             }
             if (best != m_assignment[index]) {
@@ -224,11 +347,38 @@ private:
         return unchanged;
     }
 
+    bool assignNode(const Node& node, const std::vector<int>& parent, size_t depth)
+    {
+        if (m_candidates.size() <= depth)
+            m_candidates.resize(depth + 1);
+        std::vector<int> candidates = std::move(m_candidates[depth]);
+        filterCandidates(node, parent, candidates);
+        bool unchanged = true;
+        if (candidates.size() == 1 || node.m_childCount == 0) {
+            unchanged = assignTiles(node, candidates);
+        } else {
+            for (uint32_t c = 0; c < node.m_childCount; ++c)
+                unchanged = assignNode(m_layout.m_children[node.m_firstChild + c], candidates, depth + 1) && unchanged;
+        }
+        m_candidates[depth] = std::move(candidates);
+        return unchanged;
+    }
+
+    // Assigns the tiles of a block to their cluster of least cost (the lowest number on equal
+    // cost; a cluster of the tile's level before any other). Returns whether no assignment changed.
+    bool assignBlock(const Node& block)
+    {
+        const size_t z = size_t(block.m_z - m_layout.m_minZ);
+        if (!m_growing[z])
+            return assignTiles(block, m_pools[z]);
+        return assignNode(block, m_pools[z], 0);
+    }
+
     // The largest squared tile distance between the region's tiles, seeds and attractors, which
     // bound every centroid.
-    static int64_t maxSquare(const MapTileRegion& region, const KMeansSegmentationSettings& settings)
+    static int64_t maxSquare(const KMeansRegion::Layout& layout, const KMeansSegmentationSettings& settings)
     {
-        int64_t minX = region[0]->m_pos.m_x, maxX = minX, minY = region[0]->m_pos.m_y, maxY = minY;
+        int64_t minX = layout.m_minX, maxX = layout.m_maxX, minY = layout.m_minY, maxY = layout.m_maxY;
         auto    add = [&](const MapTile* tile) {
             if (!tile)
                 return;
@@ -237,8 +387,6 @@ private:
             minY = std::min<int64_t>(minY, tile->m_pos.m_y);
             maxY = std::max<int64_t>(maxY, tile->m_pos.m_y);
         };
-        for (const MapTile* tile : region)
-            add(tile);
         for (const auto& item : settings.m_items) {
             add(item.m_initialCentroid);
             add(item.m_attractorTile);
@@ -273,15 +421,15 @@ private:
         }
     }
 
-    const MapTileRegion&    m_region;
-    const MapTileContainer* m_container;
-    std::vector<Cluster>    m_clusters;
-    std::vector<int>        m_assignment;
-    PromilleTable           m_promille;
-    std::vector<int32_t>    m_x, m_y;
-    std::vector<Block>      m_blocks;
-    std::vector<int>        m_pool, m_candidates;
-    std::vector<int64_t>    m_lower;
+    const MapTileRegion&          m_region;
+    const MapTileContainer*       m_container;
+    const KMeansRegion::Layout&   m_layout;
+    std::vector<Cluster>          m_clusters;
+    std::vector<int>              m_assignment;
+    PromilleTable                 m_promille;
+    std::vector<std::vector<int>> m_pools, m_candidates;
+    std::vector<bool>             m_growing;
+    std::vector<int64_t>          m_lower;
 };
 
 void writeKMeansReport(std::ostream& log, const MapTileRegion& region, const KMeansSegmentationSettings& settings)
@@ -411,17 +559,26 @@ KMeansSegmentationSettings MapTileRegionSegmentation::guessKMeansByGrid(const Ma
     return settings;
 }
 
-std::vector<MapTileRegion> MapTileRegionSegmentation::splitByKExt(
-    const MapTileRegion& region, const KMeansSegmentationSettings& settings, size_t iterations, std::ostream* log)
+KMeansRegion::KMeansRegion(const MapTileRegion& region)
+    : m_region(region)
 {
-    if (region.empty() || settings.m_items.empty())
+    if (!region.empty())
+        m_layout = std::make_unique<Layout>(region);
+}
+
+KMeansRegion::~KMeansRegion() = default;
+
+std::vector<MapTileRegion> KMeansRegion::split(
+    const KMeansSegmentationSettings& settings, size_t iterations, std::ostream* log) const
+{
+    if (m_region.empty() || settings.m_items.empty())
         return {};
     if (settings.m_items.size() == 1)
-        return {region};
+        return {m_region};
 
     Kestrum::ProfilerScope scope("K-Means seg.", true);
     try {
-        KMeans kmeans(region, settings);
+        KMeans kmeans(m_region, *m_layout, settings);
         for (size_t i = 0; i < iterations; ++i) {
             if (kmeans.iterate(i == iterations - 1))
                 break;
@@ -429,9 +586,19 @@ std::vector<MapTileRegion> MapTileRegionSegmentation::splitByKExt(
         return kmeans.takeResult();
     } catch (...) {
         if (log)
-            writeKMeansReport(*log, region, settings);
+            writeKMeansReport(*log, m_region, settings);
         throw;
     }
+}
+
+std::vector<MapTileRegion> MapTileRegionSegmentation::splitByKExt(
+    const MapTileRegion& region, const KMeansSegmentationSettings& settings, size_t iterations, std::ostream* log)
+{
+    if (region.empty() || settings.m_items.empty())
+        return {};
+    if (settings.m_items.size() == 1)
+        return {region};
+    return KMeansRegion(region).split(settings, iterations, log);
 }
 
 std::vector<MapTileRegion> MapTileRegionSegmentation::splitByK(

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 namespace Zarovia {
@@ -23,6 +24,26 @@ struct KMeansSegmentationSettings {
         int64_t  m_attractorWeight = 0;
     };
     std::vector<Item> m_items;
+};
+
+// A region laid out once for any number of k-means splits of it; the region must outlive it.
+class ZRMAPUTIL_EXPORT KMeansRegion {
+public:
+    struct Node;
+    struct Layout;
+
+    explicit KMeansRegion(const MapTileRegion& region);
+    ~KMeansRegion();
+    KMeansRegion(const KMeansRegion&)            = delete;
+    KMeansRegion& operator=(const KMeansRegion&) = delete;
+
+    // The same as MapTileRegionSegmentation::splitByKExt of the region.
+    std::vector<MapTileRegion> split(
+        const KMeansSegmentationSettings& settings, size_t iterations, std::ostream* log = nullptr) const;
+
+private:
+    const MapTileRegion&    m_region;
+    std::unique_ptr<Layout> m_layout;
 };
 
 // Splits of a region into parts, measures and outlines. K-means distances and radii

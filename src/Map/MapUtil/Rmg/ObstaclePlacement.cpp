@@ -75,12 +75,85 @@ struct BlockGrid {
     uint8_t& at(int x, int y) { return m_cells[size_t(y) * size_t(m_width) + size_t(x)]; }
 };
 
-MapTile* tileAt(const MapTileContainer& container, int x, int y, int z)
+// One bit per cell of a level, row by row; each row has a spare word at its end.
+class BitRows {
+public:
+    BitRows(int width, int height)
+        : m_words(size_t(width) / 64 + 2)
+        , m_bits(m_words * size_t(std::max(height, 0)), 0)
+    { }
+
+    void set(int x, int y) { m_bits[size_t(y) * m_words + size_t(x) / 64] |= uint64_t(1) << (x % 64); }
+    void reset(int x, int y) { m_bits[size_t(y) * m_words + size_t(x) / 64] &= ~(uint64_t(1) << (x % 64)); }
+
+    // Bits x .. x + count - 1 of row y, count in 1..64.
+    uint64_t get(int x, int y, int count) const
+    {
+        const uint64_t* row   = m_bits.data() + size_t(y) * m_words;
+        const size_t    word  = size_t(x) / 64;
+        const int       shift = x % 64;
+        uint64_t        value = row[word] >> shift;
+        if (shift != 0)
+            value |= row[word + 1] << (64 - shift);
+        return value & lowBits(count);
+    }
+
+    static uint64_t lowBits(int count) { return count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1; }
+
+private:
+    size_t                m_words;
+    std::vector<uint64_t> m_bits;
+};
+
+// The block mask of a group as bits, 64 columns to a word.
+struct GroupBits {
+    int                                m_width  = 0;
+    int                                m_height = 0;
+    std::vector<std::vector<uint64_t>> m_rows;
+
+    explicit GroupBits(const ObstacleGroup& group)
+        : m_width(int(group.m_width))
+        , m_height(int(group.m_height))
+        , m_rows(group.m_height, std::vector<uint64_t>((group.m_width + 63) / 64, 0))
+    {
+        for (size_t r = 0; r < group.m_height; ++r)
+            for (size_t c = 0; c < group.m_width; ++c)
+                if (group.m_mask.rows[r][c])
+                    m_rows[r][c / 64] |= uint64_t(1) << (c % 64);
+    }
+
+    // Whether every marked cell inside the level lies on a cell to block, no unmarked one on a
+    // must-block cell, and at least one marked cell lies inside the level.
+    bool fits(const BitRows& marked, const BitRows& mustBlock, int x, int y, int width, int height) const
+    {
+        bool      anyBlocked = false;
+        const int columns    = std::min(m_width, width - x);
+        for (int r = 0; r < m_height && y + r < height; ++r) {
+            for (int c0 = 0; c0 < columns; c0 += 64) {
+                const int      count = std::min(64, columns - c0);
+                const uint64_t mask  = m_rows[size_t(r)][size_t(c0 / 64)] & BitRows::lowBits(count);
+                if ((mask & ~marked.get(x + c0, y + r, count)) != 0 || (~mask & mustBlock.get(x + c0, y + r, count)) != 0)
+                    return false;
+                anyBlocked = anyBlocked || mask != 0;
+            }
+        }
+        return anyBlocked;
+    }
+};
+
+// A candidate record with its default def and, per zone, whether the def suits the zone's terrain.
+struct RecordInfo {
+    Core::LibraryMapObstacleConstPtr m_record = nullptr;
+    Core::LibraryObjectDefConstPtr   m_def    = nullptr;
+    std::vector<uint8_t>             m_suitsZone;
+};
+
+// The same as container.find of the position.
+MapTile* tileAt(MapTileContainer& container, int x, int y, int z)
 {
-    MapTile* tile = container.find(ZRPos(x, y, z));
-    if (!tile)
-        throw std::out_of_range("invalid unordered_map<K, T> key");
-    return tile;
+    if (x < 0 || y < 0 || z < 0 || x >= container.m_width || y >= container.m_height || z >= container.m_depth)
+        return nullptr;
+    return &container.m_tiles[(size_t(z) * size_t(container.m_height) + size_t(y)) * size_t(container.m_width) + size_t(x)];
 }
 
 }
@@ -139,51 +212,68 @@ void placeObstacles(const ObstacleContext& context, size_t minCandidates)
             mark(tile, MayBlock);
     }
 
-    FlatSetUnsortedList<MapTile*> placed;
+    std::vector<TileZone>&               zones = *context.m_zones;
+    std::vector<GroupBits>               groupBits;
+    std::vector<std::vector<RecordInfo>> groupRecords(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) {
+        groupBits.emplace_back(groups[g]);
+        for (Core::LibraryMapObstacleConstPtr record : groups[g].m_records) {
+            RecordInfo info{record, defaultDef(record), {}};
+            for (const TileZone& zone : zones)
+                info.m_suitsZone.push_back(info.m_def->terrainsSoftCache.contains(zone.m_terrain) ? 1 : 0);
+            groupRecords[g].push_back(std::move(info));
+        }
+    }
+    auto suits = [&zones](const RecordInfo& info, const TileZone* zone) {
+        const size_t index = size_t(zone->m_index);
+        if (index < zones.size() && &zones[index] == zone)
+            return info.m_suitsZone[index] != 0;
+        return info.m_def->terrainsSoftCache.contains(zone->m_terrain);
+    };
+
+    FlatSetUnsortedList<MapTile*>                 placed;
+    std::vector<size_t>                           fitting;
+    std::vector<Core::LibraryMapObstacleConstPtr> accepted;
     for (int z = 0; z < depth; ++z) {
         BlockGrid& grid = grids[size_t(z)];
+        BitRows    marked(width, height), mustBlock(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t cell = grid.at(x, y);
+                if (cell != Free)
+                    marked.set(x, y);
+                if (cell == MustBlock)
+                    mustBlock.set(x, y);
+            }
+        }
         for (int y = 0; y < height; ++y) {
             Core::LibraryMapObstacleConstPtr previous = nullptr;
             for (int x = 0; x < width; ++x) {
-                bool anyMarked = false;
+                bool      anyMarked = false;
+                const int window    = std::min(8, width - x);
                 for (int wy = y; wy < std::min(y + 6, height) && !anyMarked; ++wy)
-                    for (int wx = x; wx < std::min(x + 8, width) && !anyMarked; ++wx)
-                        anyMarked = grid.at(wx, wy) != Free;
+                    anyMarked = marked.get(x, wy, window) != 0;
                 if (!anyMarked)
                     continue;
 
-                std::vector<const ObstacleGroup*> fitting;
-                for (const ObstacleGroup& group : groups) {
-                    bool anyBlocked = false, fits = true;
-                    for (size_t r = 0; r < group.m_height && fits && y + int(r) < height; ++r) {
-                        for (size_t c = 0; c < group.m_width && fits && x + int(c) < width; ++c) {
-                            const uint8_t cell = grid.at(x + int(c), y + int(r));
-                            if (group.m_mask.rows[r][c]) {
-                                anyBlocked = true;
-                                fits       = cell == MustBlock || cell == MayBlock;
-                            } else {
-                                fits = cell != MustBlock;
-                            }
-                        }
-                    }
-                    if (fits && anyBlocked)
-                        fitting.push_back(&group);
-                }
+                fitting.clear();
+                for (size_t g = 0; g < groups.size(); ++g)
+                    if (groupBits[g].fits(marked, mustBlock, x, y, width, height))
+                        fitting.push_back(g);
                 if (fitting.empty())
                     continue;
 
-                std::vector<Core::LibraryMapObstacleConstPtr> accepted;
-                for (const ObstacleGroup* group : fitting) {
-                    for (Core::LibraryMapObstacleConstPtr record : group->m_records) {
-                        if (record == previous)
+                accepted.clear();
+                for (size_t g : fitting) {
+                    for (const RecordInfo& info : groupRecords[g]) {
+                        if (info.m_record == previous)
                             continue;
-                        Core::LibraryObjectDefConstPtr def    = defaultDef(record);
-                        MapTile*                       anchor = context.m_tileContainer->find(
-                                                  ZRPos(x + int(def->blockMask.width) - 1, y + int(def->blockMask.height) - 1, z));
+                        const Core::ObjectDefMask& mask = info.m_def->blockMask;
+                        MapTile* anchor = tileAt(*context.m_tileContainer, x + int(mask.width) - 1, y + int(mask.height) - 1, z);
                         if (!anchor || !anchor->m_zone)
                             continue;
-                        if (def->terrainsSoftCache.contains(anchor->m_zone->m_terrain))
-                            accepted.push_back(record);
+                        if (suits(info, anchor->m_zone))
+                            accepted.push_back(info.m_record);
                     }
                     if (accepted.size() >= minCandidates)
                         break;
@@ -198,9 +288,14 @@ void placeObstacles(const ObstacleContext& context, size_t minCandidates)
                         if (!mask.rows[r][c])
                             continue;
                         uint8_t& cell = grid.at(x + int(c), y + int(r));
-                        if (cell == MustBlock)
+                        if (cell == MustBlock) {
                             cell = MayBlock;
-                        placed.push_back(tileAt(*context.m_tileContainer, x + int(c), y + int(r), z));
+                            mustBlock.reset(x + int(c), y + int(r));
+                        }
+                        MapTile* tile = tileAt(*context.m_tileContainer, x + int(c), y + int(r), z);
+                        if (!tile)
+                            throw std::out_of_range("invalid unordered_map<K, T> key");
+                        placed.push_back(tile);
                     }
                 }
                 ZRObstacle obstacle;
@@ -213,7 +308,7 @@ void placeObstacles(const ObstacleContext& context, size_t minCandidates)
     }
 
     const MapTileRegion placedSet(placed);
-    for (TileZone& zone : *context.m_zones) {
+    for (TileZone& zone : zones) {
         zone.m_occupiedTiles.insert(placedSet);
         zone.m_needBeBlocked.erase(zone.m_occupiedTiles);
         zone.m_tentativeBlocked.erase(zone.m_occupiedTiles);

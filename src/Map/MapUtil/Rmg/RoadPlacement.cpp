@@ -198,31 +198,100 @@ void connectCell(RoadConnector& connector, MapTile* tile, int level)
             zone.m_roads.setLevel(pathTile, type);
 }
 
+namespace {
+
+// The road levels of a zone over a span of tiles, kept equal to getLevel of the zone's roads
+// while tiles are erased through it; tiles past the span are asked of the roads.
+class RoadLevels {
+public:
+    RoadLevels(TileLevelMap& roads, MapTile* first, MapTile* last)
+        : m_roads(roads)
+        , m_first(first)
+        , m_levels(size_t(last - first) + 1, -1)
+    {
+        for (auto it = roads.m_levels.lower_bound(first); it != roads.m_levels.end() && it->first <= last; ++it)
+            m_levels[size_t(it->first - first)] = it->second;
+    }
+
+    int get(MapTile* tile) const
+    {
+        const size_t i = (reinterpret_cast<uintptr_t>(tile) - reinterpret_cast<uintptr_t>(m_first)) / sizeof(MapTile);
+        return i < m_levels.size() ? m_levels[i] : m_roads.getLevel(tile);
+    }
+
+    void erase(MapTile* tile)
+    {
+        m_roads.erase(tile);
+        const size_t i = (reinterpret_cast<uintptr_t>(tile) - reinterpret_cast<uintptr_t>(m_first)) / sizeof(MapTile);
+        if (i < m_levels.size())
+            m_levels[i] = -1;
+    }
+
+private:
+    TileLevelMap&    m_roads;
+    MapTile*         m_first;
+    std::vector<int> m_levels;
+};
+
+// The same as tile->neighboursByOffsets({offset}, transform)[0].
+MapTile* neighbourAt(const MapTile* tile, const ZRPos& offset, const MapTile::Transform& transform)
+{
+    const int32_t x     = transform.m_flipHorizontal ? -offset.m_x : offset.m_x;
+    const int32_t y     = transform.m_flipVertical ? -offset.m_y : offset.m_y;
+    const ZRPos   shift = transform.m_transpose ? ZRPos(y, x, offset.m_z) : ZRPos(x, y, offset.m_z);
+    if (shift.m_z == 0 && shift.m_x >= -1 && shift.m_x <= 1 && shift.m_y >= -1 && shift.m_y <= 1)
+        return tile->neighbourByOffset(shift);
+    MapTileContainer& container = *tile->m_container;
+    const ZRPos       pos(tile->m_pos.m_x + shift.m_x, tile->m_pos.m_y + shift.m_y, tile->m_pos.m_z + shift.m_z);
+    if (pos.m_x < 0 || pos.m_y < 0 || pos.m_z < 0 || pos.m_x >= container.m_width || pos.m_y >= container.m_height
+        || pos.m_z >= container.m_depth)
+        return nullptr;
+    return &container.m_tiles[(size_t(pos.m_z) * size_t(container.m_height) + size_t(pos.m_y)) * size_t(container.m_width)
+        + size_t(pos.m_x)];
+}
+
+}
+
 bool applyRoadPattern(TileZone& zone, const std::vector<ZRPos>& mustBeRoad, const std::vector<ZRPos>& mustNotBeRoad,
     const std::vector<MapTile::Transform>& transforms)
 {
     bool                changed  = false;
     const MapTileRegion snapshot = zone.m_roads.tilesAbove(0).diffWith(zone.m_fixedRoads);
+    if (snapshot.empty())
+        return false;
+
+    // The span covers the pattern cells up to two rows and columns around the snapshot tiles;
+    // others fall back to the road map.
+    MapTileContainer& container = *snapshot[0]->m_container;
+    MapTile* const    all       = container.m_tiles.data();
+    const ptrdiff_t   reach     = 2 * ptrdiff_t(container.m_width) + 2;
+    const ptrdiff_t   low       = std::max<ptrdiff_t>(snapshot[0] - all - reach, 0);
+    const ptrdiff_t   high =
+        std::min<ptrdiff_t>(snapshot[snapshot.size() - 1] - all + reach, ptrdiff_t(container.m_tiles.size()) - 1);
+    RoadLevels levels(zone.m_roads, all + low, all + high);
+
     for (MapTile* tile : snapshot) {
         for (const MapTile::Transform& transform : transforms) {
             bool match = true;
-            for (MapTile* road : tile->neighboursByOffsets(mustBeRoad, transform)) {
-                if (!road || zone.m_roads.getLevel(road) < s_roadTypeDirt) {
+            for (const ZRPos& offset : mustBeRoad) {
+                MapTile* road = neighbourAt(tile, offset, transform);
+                if (!road || levels.get(road) < s_roadTypeDirt) {
                     match = false;
                     break;
                 }
             }
             if (!match)
                 continue;
-            for (MapTile* free : tile->neighboursByOffsets(mustNotBeRoad, transform)) {
-                if (free && zone.m_roads.getLevel(free) > 0) {
+            for (const ZRPos& offset : mustNotBeRoad) {
+                MapTile* free = neighbourAt(tile, offset, transform);
+                if (free && levels.get(free) > 0) {
                     match = false;
                     break;
                 }
             }
             if (!match)
                 continue;
-            zone.m_roads.erase(tile);
+            levels.erase(tile);
             changed = true;
         }
     }

@@ -65,8 +65,8 @@ void makeZoneAreas(const StageContext& context, std::vector<TileZone>& zones)
         item.m_attractorWeight = 2 * zone.m_absoluteArea;
     }
 
-    const MapTileRegion&       all   = context.m_tileContainer->m_all;
-    std::vector<MapTileRegion> parts = all.splitByKExt(settings, 1);
+    const KMeansRegion         all(context.m_tileContainer->m_all);
+    std::vector<MapTileRegion> parts = all.split(settings, 1);
     for (TileZone& zone : zones)
         settings.m_items[size_t(zone.m_index)].m_initialCentroid = parts[size_t(zone.m_index)].makeCentroid(true);
 
@@ -97,7 +97,7 @@ void makeZoneAreas(const StageContext& context, std::vector<TileZone>& zones)
         }
         if (context.m_extraLogging)
             log << "\n";
-        parts = all.splitByKExt(settings, 100);
+        parts = all.split(settings, 100);
     }
 
     for (TileZone& zone : zones) {
