@@ -200,39 +200,6 @@ void connectCell(RoadConnector& connector, MapTile* tile, int level)
 
 namespace {
 
-// The road levels of a zone over a span of tiles, kept equal to getLevel of the zone's roads
-// while tiles are erased through it; tiles past the span are asked of the roads.
-class RoadLevels {
-public:
-    RoadLevels(TileLevelMap& roads, MapTile* first, MapTile* last)
-        : m_roads(roads)
-        , m_first(first)
-        , m_levels(size_t(last - first) + 1, -1)
-    {
-        for (auto it = roads.m_levels.lower_bound(first); it != roads.m_levels.end() && it->first <= last; ++it)
-            m_levels[size_t(it->first - first)] = it->second;
-    }
-
-    int get(MapTile* tile) const
-    {
-        const size_t i = (reinterpret_cast<uintptr_t>(tile) - reinterpret_cast<uintptr_t>(m_first)) / sizeof(MapTile);
-        return i < m_levels.size() ? m_levels[i] : m_roads.getLevel(tile);
-    }
-
-    void erase(MapTile* tile)
-    {
-        m_roads.erase(tile);
-        const size_t i = (reinterpret_cast<uintptr_t>(tile) - reinterpret_cast<uintptr_t>(m_first)) / sizeof(MapTile);
-        if (i < m_levels.size())
-            m_levels[i] = -1;
-    }
-
-private:
-    TileLevelMap&    m_roads;
-    MapTile*         m_first;
-    std::vector<int> m_levels;
-};
-
 // The same as tile->neighboursByOffsets({offset}, transform)[0].
 MapTile* neighbourAt(const MapTile* tile, const ZRPos& offset, const MapTile::Transform& transform)
 {
@@ -257,25 +224,12 @@ bool applyRoadPattern(TileZone& zone, const std::vector<ZRPos>& mustBeRoad, cons
 {
     bool                changed  = false;
     const MapTileRegion snapshot = zone.m_roads.tilesAbove(0).diffWith(zone.m_fixedRoads);
-    if (snapshot.empty())
-        return false;
-
-    // The span covers the pattern cells up to two rows and columns around the snapshot tiles;
-    // others fall back to the road map.
-    MapTileContainer& container = *snapshot[0]->m_container;
-    MapTile* const    all       = container.m_tiles.data();
-    const ptrdiff_t   reach     = 2 * ptrdiff_t(container.m_width) + 2;
-    const ptrdiff_t   low       = std::max<ptrdiff_t>(snapshot[0] - all - reach, 0);
-    const ptrdiff_t   high =
-        std::min<ptrdiff_t>(snapshot[snapshot.size() - 1] - all + reach, ptrdiff_t(container.m_tiles.size()) - 1);
-    RoadLevels levels(zone.m_roads, all + low, all + high);
-
     for (MapTile* tile : snapshot) {
         for (const MapTile::Transform& transform : transforms) {
             bool match = true;
             for (const ZRPos& offset : mustBeRoad) {
                 MapTile* road = neighbourAt(tile, offset, transform);
-                if (!road || levels.get(road) < s_roadTypeDirt) {
+                if (!road || zone.m_roads.getLevel(road) < s_roadTypeDirt) {
                     match = false;
                     break;
                 }
@@ -284,14 +238,14 @@ bool applyRoadPattern(TileZone& zone, const std::vector<ZRPos>& mustBeRoad, cons
                 continue;
             for (const ZRPos& offset : mustNotBeRoad) {
                 MapTile* free = neighbourAt(tile, offset, transform);
-                if (free && levels.get(free) > 0) {
+                if (free && zone.m_roads.getLevel(free) > 0) {
                     match = false;
                     break;
                 }
             }
             if (!match)
                 continue;
-            levels.erase(tile);
+            zone.m_roads.erase(tile);
             changed = true;
         }
     }

@@ -1,21 +1,49 @@
 #include "TileZone.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Zarovia {
+
+int& TileLevelMap::slot(MapTile* tile)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(tile);
+    if (m_levels.empty()) {
+        m_base = address;
+        m_levels.assign(1, s_none);
+        return m_levels[0];
+    }
+    const size_t i = (address - m_base) / sizeof(MapTile);
+    if ((address > m_base ? address - m_base : m_base - address) % sizeof(MapTile) != 0)
+        throw std::logic_error("Tile level map given tiles of two tile containers");
+    if (i < m_levels.size())
+        return m_levels[i];
+
+    // Grows by at least half the span towards the tile, so that tiles added one by one cost
+    // amortised constant time. The span never starts below the address 0.
+    const size_t size  = m_levels.size();
+    const size_t slack = size / 2 + 1;
+    if (address < m_base) {
+        const size_t below = (m_base - address) / sizeof(MapTile);
+        const size_t grow  = std::min(std::max(below, slack), m_base / sizeof(MapTile));
+        m_levels.insert(m_levels.begin(), grow, s_none);
+        m_base -= grow * sizeof(MapTile);
+        return m_levels[grow - below];
+    }
+    m_levels.resize(std::max(i + 1, size + slack), s_none);
+    return m_levels[i];
+}
 
 void TileLevelMap::setLevel(MapTile* tile, int level)
 {
     m_all.insert(tile);
-    auto it = m_levels.find(tile);
-    if (it != m_levels.end()) {
-        if (it->second == level)
+    int& current = slot(tile);
+    if (current != s_none) {
+        if (current == level)
             return;
-        m_byLevel[it->second].erase(tile);
-        it->second = level;
-    } else {
-        m_levels[tile] = level;
+        m_byLevel[current].erase(tile);
     }
+    current = level;
     m_byLevel[level].insert(tile);
 }
 
@@ -31,32 +59,30 @@ void TileLevelMap::setLevels(const std::vector<std::pair<MapTile*, int>>& entrie
             setLevel(tile, level);
         return;
     }
+    if (sorted.empty())
+        return;
     FlatSetSortedList<MapTile*>                all;
     std::map<int, FlatSetSortedList<MapTile*>> groups;
     all.reserve(sorted.size());
+    m_base = reinterpret_cast<uintptr_t>(sorted.front().first);
+    m_levels.assign(size_t(sorted.back().first - sorted.front().first) + 1, s_none);
     for (const auto& [tile, level] : sorted) {
         all.push_back(tile);
         groups[level].push_back(tile);
-        m_levels.emplace_hint(m_levels.end(), tile, level);
+        m_levels[size_t(tile - sorted.front().first)] = level;
     }
     m_all = MapTileRegion(std::move(all));
     for (auto& [level, tiles] : groups)
         m_byLevel[level] = MapTileRegion(std::move(tiles));
 }
 
-int TileLevelMap::getLevel(MapTile* tile) const
-{
-    auto it = m_levels.find(tile);
-    return it == m_levels.end() ? -1 : it->second;
-}
-
 void TileLevelMap::erase(MapTile* tile)
 {
-    auto it = m_levels.find(tile);
-    if (it == m_levels.end())
+    int* found = const_cast<int*>(find(tile));
+    if (!found)
         return;
-    m_byLevel[it->second].erase(tile);
-    m_levels.erase(it);
+    m_byLevel[*found].erase(tile);
+    *found = s_none;
     m_all.erase(tile);
 }
 
@@ -72,6 +98,7 @@ void TileLevelMap::clear()
 {
     m_all.clear();
     m_byLevel.clear();
+    m_base = 0;
     m_levels.clear();
 }
 

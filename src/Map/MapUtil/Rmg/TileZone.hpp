@@ -22,18 +22,21 @@ class IRandomGenerator;
 }
 struct ZRMap;
 
-// A tile set with one integer level per tile.
+// A tile set with one integer level per tile; the tiles are of one tile container.
 struct ZRMAPUTIL_EXPORT TileLevelMap {
     MapTileRegion                m_all;
     std::map<int, MapTileRegion> m_byLevel;
-    std::map<MapTile*, int>      m_levels;
 
     // Inserts tile, moving it out of its previous level group.
     void setLevel(MapTile* tile, int level);
     // setLevel of each entry in order, in bulk when the map is empty and the tiles distinct.
     void setLevels(const std::vector<std::pair<MapTile*, int>>& entries);
     // -1 for a tile without a level.
-    int getLevel(MapTile* tile) const;
+    int getLevel(const MapTile* tile) const
+    {
+        const int* found = find(tile);
+        return found ? *found : -1;
+    }
     // The group of level, created empty when missing.
     MapTileRegion& level(int level) { return m_byLevel[level]; }
 
@@ -44,6 +47,24 @@ struct ZRMAPUTIL_EXPORT TileLevelMap {
     void erase(MapTile* tile);
     // The union of the groups of levels above level.
     MapTileRegion tilesAbove(int level) const;
+
+private:
+    // The level slot value of a tile without a level.
+    static constexpr int s_none = INT32_MIN;
+
+    // The level slot of tile, widening the span of slots to hold it.
+    int& slot(MapTile* tile);
+    // The level of tile, or null.
+    const int* find(const MapTile* tile) const
+    {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(tile) - m_base;
+        const size_t    i      = offset / sizeof(MapTile);
+        return i < m_levels.size() && offset % sizeof(MapTile) == 0 && m_levels[i] != s_none ? &m_levels[i] : nullptr;
+    }
+
+    // Levels of the tiles of one tile array from the address m_base on, s_none for none.
+    uintptr_t        m_base = 0;
+    std::vector<int> m_levels;
 };
 
 struct TileZone;

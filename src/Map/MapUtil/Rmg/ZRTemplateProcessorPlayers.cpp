@@ -84,7 +84,8 @@ void ZRTemplateProcessor::placeDebugInfo()
     // 1 + (h mod 2), with the sign of h kept.
     auto levelShape = [](int level) { return 1 + level % 2; };
     auto addLevels  = [&out, &levelShape](const TileLevelMap& levels, int32_t maxHeat, bool withPen) {
-        for (const auto& [tile, level] : levels.m_levels) {
+        for (MapTile* tile : levels.m_all) {
+            const int   level    = levels.getLevel(tile);
             ZRDebugTile debug    = debugTile(tile, level + 1, levelShape(level), 2);
             debug.m_brushPalette = maxHeat;
             if (withPen)

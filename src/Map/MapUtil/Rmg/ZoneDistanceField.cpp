@@ -31,8 +31,8 @@ MoveCosts makeMoveCosts(const TileZone& zone, bool usableOnly)
     const MapTileRegion& base = usableOnly ? zone.m_usableArea.m_innerArea : zone.m_area.m_innerArea;
     for (MapTile* tile : base)
         costs[tile] = s_plainMoveCost;
-    for (const auto& [tile, level] : zone.m_roads.m_levels)
-        costs[tile] = roadCost(static_cast<RoadType>(level));
+    for (MapTile* tile : zone.m_roads.m_all)
+        costs[tile] = roadCost(static_cast<RoadType>(zone.m_roads.getLevel(tile)));
     return costs;
 }
 
