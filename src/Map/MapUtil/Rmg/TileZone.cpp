@@ -49,27 +49,52 @@ void TileLevelMap::setLevel(MapTile* tile, int level)
 
 void TileLevelMap::setLevels(const std::vector<std::pair<MapTile*, int>>& entries)
 {
-    std::vector<std::pair<MapTile*, int>> sorted = entries;
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const bool distinct = std::adjacent_find(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return a.first == b.first;
-    }) == sorted.end();
-    if (!m_all.empty() || !distinct) {
+    if (entries.empty())
+        return;
+    auto one = [this, &entries] {
         for (const auto& [tile, level] : entries)
             setLevel(tile, level);
+    };
+    if (!m_all.empty()) {
+        one();
         return;
     }
-    if (sorted.empty())
+    // In bulk: the levels go into their slots, then one walk over the span in tile order
+    // makes the set and the groups. A repeated tile or tiles of two containers take the
+    // one-by-one way.
+    MapTile* first = entries[0].first;
+    MapTile* last  = first;
+    for (const auto& entry : entries) {
+        first = std::min(first, entry.first);
+        last  = std::max(last, entry.first);
+    }
+    const uintptr_t span = reinterpret_cast<uintptr_t>(last) - reinterpret_cast<uintptr_t>(first);
+    if (span % sizeof(MapTile) != 0) {
+        one();
         return;
+    }
+    m_base = reinterpret_cast<uintptr_t>(first);
+    m_levels.assign(span / sizeof(MapTile) + 1, s_none);
+    for (const auto& [tile, level] : entries) {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(tile) - m_base;
+        int&            slot   = m_levels[offset / sizeof(MapTile)];
+        if (offset % sizeof(MapTile) != 0 || slot != s_none) {
+            m_base = 0;
+            m_levels.clear();
+            one();
+            return;
+        }
+        slot = level;
+    }
     FlatSetSortedList<MapTile*>                all;
     std::map<int, FlatSetSortedList<MapTile*>> groups;
-    all.reserve(sorted.size());
-    m_base = reinterpret_cast<uintptr_t>(sorted.front().first);
-    m_levels.assign(size_t(sorted.back().first - sorted.front().first) + 1, s_none);
-    for (const auto& [tile, level] : sorted) {
+    all.reserve(entries.size());
+    for (size_t i = 0; i < m_levels.size(); ++i) {
+        if (m_levels[i] == s_none)
+            continue;
+        MapTile* tile = first + i;
         all.push_back(tile);
-        groups[level].push_back(tile);
-        m_levels[size_t(tile - sorted.front().first)] = level;
+        groups[m_levels[i]].push_back(tile);
     }
     m_all = MapTileRegion(std::move(all));
     for (auto& [level, tiles] : groups)
