@@ -474,10 +474,10 @@ RewardPlacementContext buildRewardPlacementContext(TileZone& zone)
     const MapTile* first = nullptr;
     const MapTile* last  = nullptr;
     for (const TileLevelMap* map : {&zone.m_heat, &zone.m_distances}) {
-        if (map->m_levels.empty())
+        if (map->m_all.empty())
             continue;
-        const MapTile* low  = map->m_levels.begin()->first;
-        const MapTile* high = map->m_levels.rbegin()->first;
+        const MapTile* low  = map->m_all[0];
+        const MapTile* high = map->m_all[map->m_all.size() - 1];
         first               = first && std::less<const MapTile*>()(first, low) ? first : low;
         last                = last && std::less<const MapTile*>()(high, last) ? last : high;
     }
@@ -486,10 +486,10 @@ RewardPlacementContext buildRewardPlacementContext(TileZone& zone)
         const size_t all = size_t(last - first) + 1;
         levels->m_heat.assign(all, -1);
         levels->m_distance.assign(all, -1);
-        for (const auto& [tile, level] : zone.m_heat.m_levels)
-            levels->m_heat[size_t(tile - first)] = level;
-        for (const auto& [tile, level] : zone.m_distances.m_levels)
-            levels->m_distance[size_t(tile - first)] = level;
+        for (MapTile* tile : zone.m_heat.m_all)
+            levels->m_heat[size_t(tile - first)] = zone.m_heat.getLevel(tile);
+        for (MapTile* tile : zone.m_distances.m_all)
+            levels->m_distance[size_t(tile - first)] = zone.m_distances.getLevel(tile);
     }
 
     const MapTileRegion townBorder = zone.m_occupiedTiles.makeOuterEdge(false);
