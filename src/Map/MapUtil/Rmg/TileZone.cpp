@@ -1,6 +1,7 @@
 #include "TileZone.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace Zarovia {
@@ -75,6 +76,8 @@ void TileLevelMap::setLevels(const std::vector<std::pair<MapTile*, int>>& entrie
     }
     m_base = reinterpret_cast<uintptr_t>(first);
     m_levels.assign(span / sizeof(MapTile) + 1, s_none);
+    int low  = entries[0].second;
+    int high = low;
     for (const auto& [tile, level] : entries) {
         const uintptr_t offset = reinterpret_cast<uintptr_t>(tile) - m_base;
         int&            slot   = m_levels[offset / sizeof(MapTile)];
@@ -85,20 +88,45 @@ void TileLevelMap::setLevels(const std::vector<std::pair<MapTile*, int>>& entrie
             return;
         }
         slot = level;
+        low  = std::min(low, level);
+        high = std::max(high, level);
     }
-    FlatSetSortedList<MapTile*>                all;
-    std::map<int, FlatSetSortedList<MapTile*>> groups;
+    FlatSetSortedList<MapTile*> all;
     all.reserve(entries.size());
+    const uint64_t range = uint64_t(int64_t(high) - int64_t(low)) + 1;
+    if (range > 4 * uint64_t(entries.size()) + 64) {
+        std::map<int, FlatSetSortedList<MapTile*>> groups;
+        for (size_t i = 0; i < m_levels.size(); ++i) {
+            if (m_levels[i] == s_none)
+                continue;
+            MapTile* tile = first + i;
+            all.push_back(tile);
+            groups[m_levels[i]].push_back(tile);
+        }
+        m_all = MapTileRegion(std::move(all));
+        for (auto& [level, tiles] : groups)
+            m_byLevel[level] = MapTileRegion(std::move(tiles));
+        return;
+    }
+    // Levels of a narrow range: the groups are counted first and kept by level offset.
+    std::vector<uint32_t> counts(range, 0);
+    for (const auto& entry : entries)
+        ++counts[size_t(entry.second - low)];
+    std::vector<FlatSetSortedList<MapTile*>> groups(range);
+    for (size_t r = 0; r < range; ++r)
+        groups[r].reserve(counts[r]);
     for (size_t i = 0; i < m_levels.size(); ++i) {
         if (m_levels[i] == s_none)
             continue;
         MapTile* tile = first + i;
         all.push_back(tile);
-        groups[m_levels[i]].push_back(tile);
+        groups[size_t(m_levels[i] - low)].push_back(tile);
     }
     m_all = MapTileRegion(std::move(all));
-    for (auto& [level, tiles] : groups)
-        m_byLevel[level] = MapTileRegion(std::move(tiles));
+    for (size_t r = 0; r < range; ++r) {
+        if (counts[r])
+            m_byLevel.insert_or_assign(m_byLevel.end(), low + int(r), MapTileRegion(std::move(groups[r])));
+    }
 }
 
 void TileLevelMap::erase(MapTile* tile)

@@ -30,7 +30,7 @@ MoveCosts makeMoveCosts(const TileZone& zone, bool usableOnly)
     MoveCosts            costs;
     const MapTileRegion& base = usableOnly ? zone.m_usableArea.m_innerArea : zone.m_area.m_innerArea;
     for (MapTile* tile : base)
-        costs[tile] = s_plainMoveCost;
+        costs.emplace_hint(costs.end(), tile, s_plainMoveCost);
     for (MapTile* tile : zone.m_roads.m_all)
         costs[tile] = roadCost(static_cast<RoadType>(zone.m_roads.getLevel(tile)));
     return costs;
