@@ -40,7 +40,7 @@ struct ZRMAPUTIL_EXPORT TileLevelMap {
     // The group of level, created empty when missing.
     MapTileRegion& level(int level) { return m_byLevel[level]; }
 
-    bool contains(MapTile* tile) const { return m_all.contains(tile); }
+    bool contains(const MapTile* tile) const { return find(tile) != nullptr; }
     void clear();
 
     // Takes tile out of the set, its level group and the level map.
