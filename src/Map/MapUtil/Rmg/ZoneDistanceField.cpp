@@ -102,12 +102,15 @@ DistanceField makeDistanceField(
 
         for (MapTile* tile : bucket)
             state[indexOf(tile)] = uint8_t((state[indexOf(tile)] & HasCost) | Closed);
+        // The neighbour fields in the order of the neighbour lists, read without those lists.
         for (MapTile* tile : bucket)
-            for (MapTile* next : tile->m_orthogonalNeighbours)
-                expand(tile, next, distance, false);
+            for (MapTile* next : {tile->m_neighbourL, tile->m_neighbourT, tile->m_neighbourR, tile->m_neighbourB})
+                if (next)
+                    expand(tile, next, distance, false);
         for (MapTile* tile : bucket)
-            for (MapTile* next : tile->m_diagonalNeighbours)
-                expand(tile, next, distance, true);
+            for (MapTile* next : {tile->m_neighbourTL, tile->m_neighbourTR, tile->m_neighbourBL, tile->m_neighbourBR})
+                if (next)
+                    expand(tile, next, distance, true);
 
         std::sort(bucket.begin(), bucket.end());
         result.m_byDistance[distance] = std::move(bucket);
