@@ -105,7 +105,7 @@ void RecordPool::refresh()
         if (!entry.enabled || entry.frequency <= 0)
             continue;
         const int64_t weight = entry.minZone > 0 && entry.picked < entry.minZone ? s_minZoneWeight : entry.frequency;
-        m_freqIndex.emplace(m_totalFreq, i);
+        m_freqIndex.emplace_back(m_totalFreq, i);
         m_totalFreq += size_t(weight);
         ++m_active;
     }
@@ -115,7 +115,8 @@ size_t RecordPool::pick(size_t rngFreq) const
 {
     if (rngFreq >= m_totalFreq)
         throw std::out_of_range("Picking past the weight of an object factory");
-    auto it = m_freqIndex.upper_bound(rngFreq);
+    auto it = std::upper_bound(m_freqIndex.begin(), m_freqIndex.end(), rngFreq,
+        [](size_t value, const std::pair<size_t, size_t>& entry) { return value < entry.first; });
     --it;
     return it->second;
 }
