@@ -305,6 +305,10 @@ ObjectFactoryResourcePile::ObjectFactoryResourcePile(ZRMap& map, const ZRRngZone
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {
+        size_t piles = 0;
+        for (const auto& [name, record] : generator.m_records)
+            piles += record.m_amounts.size();
+        m_payloads.reserve(piles);
         for (const auto& [name, record] : generator.m_records) {
             const Core::LibraryResourceConstPtr resource = record.m_resource;
             if (!resource)
