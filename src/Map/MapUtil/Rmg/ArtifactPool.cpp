@@ -27,20 +27,20 @@ bool sharesAny(const std::vector<T>& a, const std::vector<T>& b)
     return std::any_of(a.begin(), a.end(), [&b](const T& value) { return listed(b, value); });
 }
 
+// settings.isValidScore of the score of one value under attr.
+bool isValidSingle(const ZRScoreSettings& settings, Core::ScoreAttr attr, int64_t value)
+{
+    return value != 0 && ObjectGenerator::fitsAttribute(settings, attr, value);
+}
+
 bool artifactAcceptable(Core::LibraryArtifactConstPtr artifact, bool checkScore, const ZRScoreSettings& settings)
 {
-    if (!checkScore)
-        return true;
-    std::map<Core::ScoreAttr, int64_t> score;
-    estimateArtScore(artifact, score);
-    return settings.isValidScore(score);
+    return !checkScore || isValidSingle(settings, artScoreAttr(artifact), artifact->value);
 }
 
 bool spellAcceptable(Core::LibrarySpellConstPtr spell, bool asAny, const ZRScoreSettings& settings)
 {
-    std::map<Core::ScoreAttr, int64_t> score;
-    estimateSpellScore(spell, score, asAny);
-    return settings.isValidScore(score);
+    return isValidSingle(settings, spellScoreAttr(spell, asAny), spell->value);
 }
 
 template<class T>
