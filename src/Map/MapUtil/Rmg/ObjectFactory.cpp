@@ -196,15 +196,26 @@ IZoneObjectPtr makeWithinScoreLimits(IObjectFactory& factory, const ZRScoreSetti
     const ZoneObjectScore score = object->getScore();
     if (score.empty())
         throw std::runtime_error("Object '" + object->getId() + "' has no score!");
-    const ZoneObjectScore newScore = currentScore + score;
-    for (const auto& [attr, value] : newScore) {
+    // Every attribute of currentScore + score stays within its target.
+    auto fits = [&targetScore](Core::ScoreAttr attr, int64_t value) {
         auto it = targetScore.find(attr);
-        if (it == targetScore.end() || value > it->second) {
-            object->setAccepted(false);
-            return nullptr;
-        }
+        return it != targetScore.end() && value <= it->second;
+    };
+    bool within = true;
+    for (const auto& [attr, value] : currentScore)
+        if (!score.contains(attr) && !fits(attr, value))
+            within = false;
+    for (const auto& [attr, value] : score) {
+        auto current = currentScore.find(attr);
+        if (!fits(attr, (current == currentScore.end() ? 0 : current->second) + value))
+            within = false;
     }
-    currentScore = newScore;
+    if (!within) {
+        object->setAccepted(false);
+        return nullptr;
+    }
+    for (const auto& [attr, value] : score)
+        currentScore[attr] += value;
     object->setAccepted(true);
     return object;
 }
