@@ -3,7 +3,7 @@
 #include "Reflection/ReflectionImpl.hpp"
 
 #include <algorithm>
-#include <set>
+#include <initializer_list>
 
 KESTRUM_REFLECTION_INSTANTIATE(ZRCORELOGIC_EXPORT, Zarovia::Core::SpellFilter)
 
@@ -18,10 +18,12 @@ bool holds(const C& container, const V& value)
 }
 
 // True when the list holds exactly the given values, in any order and without others.
+// values are distinct: a list of their count that holds each of them holds nothing else.
 template<class V>
-bool holdsExactly(const std::vector<V>& list, const std::set<V>& values)
+bool holdsExactly(const std::vector<V>& list, std::initializer_list<V> values)
 {
-    return std::set<V>(list.begin(), list.end()) == values && list.size() == values.size();
+    return list.size() == values.size()
+        && std::all_of(values.begin(), values.end(), [&list](const V& value) { return holds(list, value); });
 }
 
 template<class V>
@@ -79,6 +81,14 @@ std::vector<const LibrarySpell*> SpellFilter::filterPossible(const std::vector<c
 {
     // contains() selects nothing for a filter without criteria.
     std::vector<const LibrarySpell*> result;
+    if (isDefault())
+        return result;
+    if (isAll()) {
+        for (const LibrarySpell* spell : spells)
+            if (spell)
+                result.push_back(spell);
+        return result;
+    }
     for (const LibrarySpell* spell : spells)
         if (contains(spell))
             result.push_back(spell);

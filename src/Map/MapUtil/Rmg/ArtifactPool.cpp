@@ -27,20 +27,20 @@ bool sharesAny(const std::vector<T>& a, const std::vector<T>& b)
     return std::any_of(a.begin(), a.end(), [&b](const T& value) { return listed(b, value); });
 }
 
+// settings.isValidScore of the score of one value under attr.
+bool isValidSingle(const ZRScoreSettings& settings, Core::ScoreAttr attr, int64_t value)
+{
+    return value != 0 && ObjectGenerator::fitsAttribute(settings, attr, value);
+}
+
 bool artifactAcceptable(Core::LibraryArtifactConstPtr artifact, bool checkScore, const ZRScoreSettings& settings)
 {
-    if (!checkScore)
-        return true;
-    std::map<Core::ScoreAttr, int64_t> score;
-    estimateArtScore(artifact, score);
-    return settings.isValidScore(score);
+    return !checkScore || isValidSingle(settings, artScoreAttr(artifact), artifact->value);
 }
 
 bool spellAcceptable(Core::LibrarySpellConstPtr spell, bool asAny, const ZRScoreSettings& settings)
 {
-    std::map<Core::ScoreAttr, int64_t> score;
-    estimateSpellScore(spell, score, asAny);
-    return settings.isValidScore(score);
+    return isValidSingle(settings, spellScoreAttr(spell, asAny), spell->value);
 }
 
 template<class T>
@@ -117,17 +117,14 @@ ArtifactPool::ArtifactPool(const ZRMap& map, const Core::IGameDatabase& database
 
 ArtifactPool::SubPool* ArtifactPool::subPoolOf(const Core::ArtifactFilter& poolFilter)
 {
-    for (const auto& [filter, sub] : m_byFilter.entries)
-        if (filter == poolFilter)
-            return sub;
-    std::vector<Core::LibraryArtifactConstPtr> candidates = filterArtifacts(poolFilter, m_all);
-    SubPool*                                   sub        = nullptr;
-    if (!candidates.empty()) {
-        sub        = &m_subPools[std::set<Core::LibraryArtifactConstPtr>(candidates.begin(), candidates.end())];
-        sub->m_all = std::move(candidates);
-    }
-    m_byFilter.entries.emplace_back(poolFilter, sub);
-    return sub;
+    return m_byFilter.find(poolFilter, [this](const Core::ArtifactFilter& filter) -> SubPool* {
+        std::vector<Core::LibraryArtifactConstPtr> candidates = filterArtifacts(filter, m_all);
+        if (candidates.empty())
+            return nullptr;
+        SubPool& sub = m_subPools[std::set<Core::LibraryArtifactConstPtr>(candidates.begin(), candidates.end())];
+        sub.m_all    = std::move(candidates);
+        return &sub;
+    });
 }
 
 AcceptableArtifact ArtifactPool::make(
@@ -191,13 +188,24 @@ SpellPool::SpellPool(const std::set<std::string>& spellIds, const Core::IGameDat
             m_all.push_back(spell);
 }
 
+SpellPool::SubPool* SpellPool::subPoolOf(const Core::SpellFilter& filter)
+{
+    return m_byFilter.find(filter, [this](const Core::SpellFilter& key) -> SubPool* {
+        std::vector<Core::LibrarySpellConstPtr> candidates = key.filterPossible(m_all);
+        if (candidates.empty())
+            return nullptr;
+        SubPool& sub = m_subPools[std::set<Core::LibrarySpellConstPtr>(candidates.begin(), candidates.end())];
+        sub.m_all    = std::move(candidates);
+        return &sub;
+    });
+}
+
 Core::LibrarySpellConstPtr SpellPool::make(const Core::SpellFilter& filter, bool asAny, const ZRScoreSettings& settings)
 {
-    std::vector<Core::LibrarySpellConstPtr> candidates = filter.filterPossible(m_all);
-    if (candidates.empty())
+    SubPool* const found = subPoolOf(filter);
+    if (!found)
         return nullptr;
-    SubPool& sub = m_subPools[std::set<Core::LibrarySpellConstPtr>(candidates.begin(), candidates.end())];
-    sub.m_all    = std::move(candidates);
+    SubPool& sub = *found;
     if (sub.m_current.empty())
         sub.m_current = sub.m_all;
     bool refilled = false;

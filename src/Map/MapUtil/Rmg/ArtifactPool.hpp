@@ -32,6 +32,33 @@ struct AcceptableArtifact {
 ZRMAPUTIL_EXPORT std::vector<Core::LibraryArtifactConstPtr> filterArtifacts(
     const Core::ArtifactFilter& filter, const std::vector<Core::LibraryArtifactConstPtr>& list);
 
+// The sub-pools of a pool by the filters asked for so far. It points into the pool's sub-pools: a
+// copied or moved pool starts it anew.
+template<class Filter, class SubPool>
+struct SubPoolCache {
+    std::vector<std::pair<Filter, SubPool*>> entries;
+
+    SubPoolCache() = default;
+    SubPoolCache(const SubPoolCache&) { }
+    SubPoolCache& operator=(const SubPoolCache&)
+    {
+        entries.clear();
+        return *this;
+    }
+
+    // The cached sub-pool of filter, else make(filter)'s, cached.
+    template<class Make>
+    SubPool* find(const Filter& filter, Make&& make)
+    {
+        for (const auto& [known, sub] : entries)
+            if (known == filter)
+                return sub;
+        SubPool* sub = make(filter);
+        entries.emplace_back(filter, sub);
+        return sub;
+    }
+};
+
 // Artifacts of the map's game, drawn without repeats until every candidate of a filter was drawn.
 class ZRMAPUTIL_EXPORT ArtifactPool {
 public:
@@ -62,19 +89,7 @@ private:
     // The sub-pool of a pool filter's candidates among m_all, null for none; found once per filter.
     SubPool* subPoolOf(const Core::ArtifactFilter& poolFilter);
 
-    // Points into m_subPools: a copied or moved pool starts it anew.
-    struct FilterCache {
-        std::vector<std::pair<Core::ArtifactFilter, SubPool*>> entries;
-
-        FilterCache() = default;
-        FilterCache(const FilterCache&) { }
-        FilterCache& operator=(const FilterCache&)
-        {
-            entries.clear();
-            return *this;
-        }
-    };
-    FilterCache m_byFilter;
+    SubPoolCache<Core::ArtifactFilter, SubPool> m_byFilter;
 };
 
 // Teachable spells, drawn like the artifacts of ArtifactPool, without give-back.
@@ -94,6 +109,12 @@ public:
     std::map<std::set<Core::LibrarySpellConstPtr>, SubPool> m_subPools;
     Core::IRandomGenerator*                                 m_rng = nullptr;
     std::vector<Core::LibrarySpellConstPtr>                 m_all;
+
+private:
+    // The sub-pool of a filter's candidates among m_all, null for none; found once per filter.
+    SubPool* subPoolOf(const Core::SpellFilter& filter);
+
+    SubPoolCache<Core::SpellFilter, SubPool> m_byFilter;
 };
 
 }

@@ -305,6 +305,10 @@ ObjectFactoryResourcePile::ObjectFactoryResourcePile(ZRMap& map, const ZRRngZone
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
 {
     if (generator.m_isEnabled) {
+        size_t piles = 0;
+        for (const auto& [name, record] : generator.m_records)
+            piles += record.m_amounts.size();
+        m_payloads.reserve(piles);
         for (const auto& [name, record] : generator.m_records) {
             const Core::LibraryResourceConstPtr resource = record.m_resource;
             if (!resource)
@@ -341,10 +345,11 @@ ObjectFactoryScroll::ObjectFactoryScroll(ZRMap& map, const ZRRngZone::GeneratorS
     : AbstractFactory(map, scoreSettings, std::move(scoreId), database, rng)
     , m_spellPool(scoreSettings.m_objectIdInclude, *database, *rng)
 {
-    for (Core::LibraryArtifactConstPtr artifact : database->artifacts()->records())
-        if (artifact->scrollSpell)
-            m_scrollArtifacts[artifact->scrollSpell] = artifact;
     if (generator.m_isEnabled && !scoreSettings.m_objectIdInclude.empty()) {
+        // Only a factory with an entry makes scrolls.
+        for (Core::LibraryArtifactConstPtr artifact : database->artifacts()->records())
+            if (artifact->scrollSpell)
+                m_scrollArtifacts[artifact->scrollSpell] = artifact;
         SpellPayload payload;
         payload.filter.all = true;
         addEntry(std::move(payload), 1000, 1);

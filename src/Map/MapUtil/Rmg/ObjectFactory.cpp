@@ -105,7 +105,7 @@ void RecordPool::refresh()
         if (!entry.enabled || entry.frequency <= 0)
             continue;
         const int64_t weight = entry.minZone > 0 && entry.picked < entry.minZone ? s_minZoneWeight : entry.frequency;
-        m_freqIndex.emplace(m_totalFreq, i);
+        m_freqIndex.emplace_back(m_totalFreq, i);
         m_totalFreq += size_t(weight);
         ++m_active;
     }
@@ -115,7 +115,8 @@ size_t RecordPool::pick(size_t rngFreq) const
 {
     if (rngFreq >= m_totalFreq)
         throw std::out_of_range("Picking past the weight of an object factory");
-    auto it = m_freqIndex.upper_bound(rngFreq);
+    auto it = std::upper_bound(m_freqIndex.begin(), m_freqIndex.end(), rngFreq,
+        [](size_t value, const std::pair<size_t, size_t>& entry) { return value < entry.first; });
     --it;
     return it->second;
 }
@@ -195,15 +196,26 @@ IZoneObjectPtr makeWithinScoreLimits(IObjectFactory& factory, const ZRScoreSetti
     const ZoneObjectScore score = object->getScore();
     if (score.empty())
         throw std::runtime_error("Object '" + object->getId() + "' has no score!");
-    const ZoneObjectScore newScore = currentScore + score;
-    for (const auto& [attr, value] : newScore) {
+    // Every attribute of currentScore + score stays within its target.
+    auto fits = [&targetScore](Core::ScoreAttr attr, int64_t value) {
         auto it = targetScore.find(attr);
-        if (it == targetScore.end() || value > it->second) {
-            object->setAccepted(false);
-            return nullptr;
-        }
+        return it != targetScore.end() && value <= it->second;
+    };
+    bool within = true;
+    for (const auto& [attr, value] : currentScore)
+        if (!score.contains(attr) && !fits(attr, value))
+            within = false;
+    for (const auto& [attr, value] : score) {
+        auto current = currentScore.find(attr);
+        if (!fits(attr, (current == currentScore.end() ? 0 : current->second) + value))
+            within = false;
     }
-    currentScore = newScore;
+    if (!within) {
+        object->setAccepted(false);
+        return nullptr;
+    }
+    for (const auto& [attr, value] : score)
+        currentScore[attr] += value;
     object->setAccepted(true);
     return object;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zarovia {
@@ -82,10 +83,11 @@ public:
         bool atLimit() const;
     };
 
-    std::vector<Entry>       m_records;
-    size_t                   m_active    = 0;
-    size_t                   m_totalFreq = 0;
-    std::map<size_t, size_t> m_freqIndex;
+    std::vector<Entry> m_records;
+    size_t             m_active    = 0;
+    size_t             m_totalFreq = 0;
+    // (the first weight of the entry, its index), by weight
+    std::vector<std::pair<size_t, size_t>> m_freqIndex;
 
     // Appends an entry and gives its index; weights change only with refresh(). With zoneCount,
     // maxZone limits the zone's count, which the entries sharing it raise together, and maxMap that

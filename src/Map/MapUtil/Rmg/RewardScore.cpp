@@ -51,14 +51,23 @@ bool ZRScoreSettings::isValidScore(const std::map<Core::ScoreAttr, int64_t>& sco
     return false;
 }
 
+Core::ScoreAttr artScoreAttr(Core::LibraryArtifactConstPtr artifact)
+{
+    if (hasTag(artifact->tags, Core::ArtifactTag::Control))
+        return Core::ScoreAttr::Control;
+    if (hasTag(artifact->tags, Core::ArtifactTag::Stats))
+        return Core::ScoreAttr::ArtStat;
+    return Core::ScoreAttr::ArtSupport;
+}
+
+Core::ScoreAttr spellScoreAttr(Core::LibrarySpellConstPtr spell, bool asAny)
+{
+    return spellAttr(spell, asAny);
+}
+
 void estimateArtScore(Core::LibraryArtifactConstPtr artifact, std::map<Core::ScoreAttr, int64_t>& score)
 {
-    Core::ScoreAttr attr = Core::ScoreAttr::ArtSupport;
-    if (hasTag(artifact->tags, Core::ArtifactTag::Control))
-        attr = Core::ScoreAttr::Control;
-    else if (hasTag(artifact->tags, Core::ArtifactTag::Stats))
-        attr = Core::ScoreAttr::ArtStat;
-    score[attr] += artifact->value;
+    score[artScoreAttr(artifact)] += artifact->value;
 }
 
 void estimateSpellScore(Core::LibrarySpellConstPtr spell, std::map<Core::ScoreAttr, int64_t>& score, bool asAny)

@@ -16,6 +16,10 @@ struct Reward;
 
 // Scores of reward contents, as the generator compares them with the zone's score targets.
 
+// The attribute estimateArtScore adds the artifact's value under.
+ZRMAPUTIL_EXPORT Core::ScoreAttr artScoreAttr(Core::LibraryArtifactConstPtr artifact);
+// The attribute estimateSpellScore adds the spell's value under.
+ZRMAPUTIL_EXPORT Core::ScoreAttr spellScoreAttr(Core::LibrarySpellConstPtr spell, bool asAny);
 // Adds the artifact's value under Control, ArtStat or ArtSupport.
 ZRMAPUTIL_EXPORT void estimateArtScore(Core::LibraryArtifactConstPtr artifact, std::map<Core::ScoreAttr, int64_t>& score);
 // Adds the spell's value under SpellOffensive, Control or SpellCommon; asAny puts it under SpellAny.

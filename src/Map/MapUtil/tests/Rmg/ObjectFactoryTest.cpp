@@ -101,7 +101,7 @@ TEST(RecordPool, AttemptsAndMaxZoneDisable)
     pool.refresh();
     pool.accept(0);
     EXPECT_EQ(pool.m_totalFreq, 7u);
-    EXPECT_EQ(pool.m_freqIndex, (std::map<size_t, size_t>{{0, 1}}));
+    EXPECT_EQ(pool.m_freqIndex, (std::vector<std::pair<size_t, size_t>>{{0, 1}}));
 }
 
 TEST(RecordPool, NegativeFrequencyKeepsTheEntryOut)
