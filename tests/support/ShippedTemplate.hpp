@@ -62,8 +62,9 @@ inline Kestrum::PropertyTree shippedTemplateAtDepth(const std::string& key, int6
     return doc;
 }
 
-// One template document for two players, red against blue, on a map of the given side; each
-// generation writes the native map and, when asked, the h3m into a temporary folder.
+// One template document for the first players of the colour order (two: red against blue), each
+// in a team of their own, on a map of the given side, with the guards at guardPercent when it is
+// given; each generation writes the native map and, when asked, the h3m into a temporary folder.
 struct ShippedTemplateRun {
     std::ostringstream           log;
     ContentDatabases             content;
@@ -75,13 +76,19 @@ struct ShippedTemplateRun {
     std::filesystem::path        mapPath      = dir / "map.json";
     std::filesystem::path        h3mPath      = dir / "map.h3m";
 
-    ShippedTemplateRun(const Kestrum::PropertyTree& doc, int64_t side)
+    ShippedTemplateRun(const Kestrum::PropertyTree& doc, int64_t side, int players = 2, int guardPercent = 0)
     {
+        static const char* const colours[] = {"red", "blue", "tan", "green", "orange", "purple", "teal", "pink"};
+        std::string              settings  = R"({"players": {)";
+        for (int i = 0; i < players && i < 8; ++i)
+            settings += std::string(i ? ", " : "") + R"("sod.player.)" + colours[i] + R"(": {"enabled": true, "team": )"
+                + std::to_string(i) + "}";
+        settings += R"(}, "mapSize": )" + std::to_string(side);
+        if (guardPercent > 0)
+            settings += R"(, "difficulty": {"minGuardsPercent": )" + std::to_string(guardPercent) + R"(, "maxGuardsPercent": )"
+                + std::to_string(guardPercent) + "}";
         Kestrum::writeFileFromBuffer(templatePath, Kestrum::writeJsonToBuffer(doc, false));
-        Kestrum::writeFileFromBuffer(settingsPath,
-            R"({"players": {"sod.player.red": {"enabled": true, "team": 0}, "sod.player.blue": {"enabled": true, "team": 1}},)"
-            R"( "mapSize": )"
-                + std::to_string(side) + "}");
+        Kestrum::writeFileFromBuffer(settingsPath, settings + "}");
         MapConverter::Settings paths;
         paths.m_inputs.m_zrTemplate    = templatePath;
         paths.m_outputs.m_zrMap        = mapPath;

@@ -29,6 +29,21 @@
 //
 // With the visitables' limits per zone, the random piles and the targets in whole units: 252 x 252
 // x 2 total 1687, Rewards 787 (taskset -c 3).
+//
+// With the zones filled as the legacy generator fills them, before and after the placement probe,
+// the kept per-segment levels and exclaves, the quartered k-means blocks, the obstacle masks as bit
+// rows, A* with a heap, the level maps' slots, the object pools' indexes and the database built
+// without merged copies (Release, taskset -c 1, ms per map; the maps are byte-identical):
+//
+//   map                    total         ZoneTilesInitial  RoadsPlacement  HeatMap    Rewards     Obstacles
+//   2sm4d_3 144 x 144 x 1   302 ->  201     23 ->  17         19 ->  9       17 -> 11   135 ->  65   32 -> 15
+//   2sm4d_3 252 x 252 x 1   960 ->  633     83 ->  51         74 -> 41       58 -> 36   417 -> 192   95 -> 48
+//   2sm4d_3 144 x 144 x 2   603 ->  332     49 ->  28         40 -> 17       33 -> 18   259 -> 101   67 -> 24
+//   2sm4d_3 252 x 252 x 2  1924 -> 1064    180 ->  86        146 -> 72      114 -> 59   816 -> 318  200 -> 78
+//   8xm8 204 x 204 x 1      703 ->  383     88 ->  42         24 ->  9       30 -> 18   286 -> 115   86 -> 31
+//
+// (8xm8: 8 players, the guards at 173 %, seeds 1-10.) The whole MapGenerateTool process on one core,
+// seed 42, one level: 2sm4d_3 144 0.40 -> 0.22 s, 252 1.09 -> 0.60 s, 8xm8 204 0.83 -> 0.45 s.
 
 #include "MemoryUtils.hpp"
 #include "ShippedTemplate.hpp"
@@ -57,18 +72,21 @@ std::map<std::string, int64_t> stageTimes(const std::string& log)
     return result;
 }
 
-// range(0): map side, range(1): depth, range(2): number of seeds (from 1).
+// range(0): map side, range(1): depth, range(2): number of seeds (from 1), range(3): players,
+// range(4): guard percent (0: the settings' default).
 void BM_GenerateShippedTemplate(benchmark::State& state, const char* key)
 {
-    const int64_t  side  = state.range(0);
-    const int64_t  depth = state.range(1);
-    const uint64_t seeds = uint64_t(state.range(2));
+    const int64_t  side    = state.range(0);
+    const int64_t  depth   = state.range(1);
+    const uint64_t seeds   = uint64_t(state.range(2));
+    const int      players = int(state.range(3));
+    const int      guards  = int(state.range(4));
     // As MapGenerateTool and ScenarioStudio do at their start: the heap keeps the generator's large
     // blocks. From here on the process keeps the setting.
     static const bool s_heapSet = Kestrum::growHeapInLargeSteps(size_t(128) << 20, false);
     (void)s_heapSet;
 
-    Testing::ShippedTemplateRun    run(Testing::shippedTemplateAtDepth(key, depth), side);
+    Testing::ShippedTemplateRun    run(Testing::shippedTemplateAtDepth(key, depth), side, players, guards);
     std::map<std::string, int64_t> stageUs;
     double                         totalMs   = 0;
     uint64_t                       generated = 0;
@@ -104,16 +122,23 @@ void registerGeneration()
 {
     if (Testing::benchSmokeRun()) {
         benchmark::RegisterBenchmark("BM_GenerateShippedTemplate/2sm2a", BM_GenerateShippedTemplate, "2sm2a")
-            ->Args({72, 1, 1})
+            ->Args({72, 1, 1, 2, 0})
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         return;
     }
     benchmark::RegisterBenchmark("BM_GenerateShippedTemplate/2sm4d_3", BM_GenerateShippedTemplate, "2sm4d_3")
-        ->Args({144, 1, 20})
-        ->Args({144, 2, 20})
-        ->Args({252, 2, 20})
+        ->Args({144, 1, 20, 2, 0})
+        ->Args({252, 1, 20, 2, 0})
+        ->Args({144, 2, 20, 2, 0})
+        ->Args({252, 2, 20, 2, 0})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // Many small zones: 8 players, the guards at 173 % (the legacy "monsters 4").
+    benchmark::RegisterBenchmark("BM_GenerateShippedTemplate/8xm8", BM_GenerateShippedTemplate, "8xm8")
+        ->Args({204, 1, 10, 8, 173})
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
