@@ -583,6 +583,12 @@ void Builder::addBank(const ZRBank& bank)
 
     const double opacity = bank.m_artifacts.size() == 1 ? 0.7 : 0.9;
     for (size_t i = 0; i < bank.m_artifacts.size(); ++i) {
+        // An artifact that never stands on the map has no def to draw over the bank: the bank's
+        // own item names it.
+        if (bank.m_artifacts[i] && bank.m_artifacts[i]->objectDefs.m.empty()) {
+            item.addInfo("artifact", bank.m_artifacts[i]->id);
+            continue;
+        }
         const int   index = static_cast<int>(i);
         const ZRPos pos(bank.m_pos.m_x - 2 - index % 2, bank.m_pos.m_y - index / 2, bank.m_pos.m_z);
         Item        artifact =

@@ -233,6 +233,14 @@ TEST(SpriteMapBuilder, BankSizesTextsAndArtifactPlaces)
     // The bank's score goes with its artifacts.
     EXPECT_EQ(itemsOfLayer(sprites, SpriteMap::Artifact).back()->m_info.back(),
         std::make_pair(std::string("ArtStat Value"), std::string("5")));
+
+    // An artifact without a def (one that never stands on the map) is named by the bank instead.
+    Core::LibraryArtifact& unshown       = world.record<Core::LibraryArtifact>("sod.artifact.unshown");
+    map.m_objects.m_banks[0].m_artifacts = {&unshown, &clover};
+    const SpriteMap withUnshown          = build(map);
+    EXPECT_EQ(itemsOfLayer(withUnshown, SpriteMap::Bank)[0]->m_info,
+        (Info{{"def", "avbcrypt"}, {"id", "sod.mapBank.crypt"}, {"size", "R"}, {"artifact", "sod.artifact.unshown"}}));
+    EXPECT_EQ(itemsOfLayer(withUnshown, SpriteMap::Artifact).size(), 4u);
 }
 
 TEST(SpriteMapBuilder, PrisonsHaveNoFlagOtherHeroesAFlagAbove)
