@@ -10,7 +10,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <stdexcept>
@@ -145,7 +144,7 @@ MapTile* shifted(const MapTile* tile, int32_t dx, int32_t dy)
 
 int32_t heatOf(const RewardSegment& segment, const MapTile* tile)
 {
-    return segment.m_levels ? segment.m_levels->heat(tile) : segment.m_zone->m_heat.getLevel(const_cast<MapTile*>(tile));
+    return segment.m_zone->m_heat.getLevel(tile);
 }
 
 void rebuildFreeMask(RewardSegment& segment)
@@ -371,16 +370,10 @@ struct ShapeProbe {
             return Verdict::MayFit;
         if (guard == Guard::Never)
             return Verdict::NoRoom;
-        const TileZone* zone    = anchorTile->m_zone;
-        auto            levelOf = [&](const MapTile* cell) -> int32_t {
-            if (!zone)
-                return -1;
-            if (segment.m_levels && segment.m_levels->m_zone == zone)
-                return segment.m_levels->distance(cell);
-            return zone->m_distances.getLevel(const_cast<MapTile*>(cell));
-        };
-        const MapTile* guardTile  = nullptr;
-        int32_t        guardLevel = 0;
+        const TileZone* zone       = anchorTile->m_zone;
+        auto            levelOf    = [&](const MapTile* cell) -> int32_t { return zone ? zone->m_distances.getLevel(cell) : -1; };
+        const MapTile*  guardTile  = nullptr;
+        int32_t         guardLevel = 0;
         for (const Offset& offset : guardCandidates) {
             const MapTile* cell = shifted(tile, offset.second, offset.first);
             if (guard == Guard::Ring && !isFree(cell))
@@ -426,18 +419,6 @@ std::string describeItem(const RewardPlacementItem& item)
         + std::to_string(item.m_placedHeat) + ", size=" + std::to_string(item.m_size);
 }
 
-int32_t RewardTileLevels::heat(const MapTile* tile) const
-{
-    const size_t i = (reinterpret_cast<uintptr_t>(tile) - reinterpret_cast<uintptr_t>(m_first)) / sizeof(MapTile);
-    return i < m_heat.size() ? m_heat[i] : m_zone->m_heat.getLevel(const_cast<MapTile*>(tile));
-}
-
-int32_t RewardTileLevels::distance(const MapTile* tile) const
-{
-    const size_t i = (reinterpret_cast<uintptr_t>(tile) - reinterpret_cast<uintptr_t>(m_first)) / sizeof(MapTile);
-    return i < m_distance.size() ? m_distance[i] : m_zone->m_distances.getLevel(const_cast<MapTile*>(tile));
-}
-
 void refreshSegmentHeatLevels(RewardSegment& segment)
 {
     for (auto& [level, data] : segment.m_heatLevels) {
@@ -468,44 +449,19 @@ RewardPlacementContext buildRewardPlacementContext(TileZone& zone)
         heatLevel.m_outline = MapTileRegionSegmentation::iterateOutline(MapTileRegionSegmentation::makeOutline(heatUnion));
     }
 
-    // The levels over the span of the zone's tiles in the container.
-    auto levels          = std::make_shared<RewardTileLevels>();
-    levels->m_zone       = &zone;
-    const MapTile* first = nullptr;
-    const MapTile* last  = nullptr;
-    for (const TileLevelMap* map : {&zone.m_heat, &zone.m_distances}) {
-        if (map->m_all.empty())
-            continue;
-        const MapTile* low  = map->m_all[0];
-        const MapTile* high = map->m_all[map->m_all.size() - 1];
-        first               = first && std::less<const MapTile*>()(first, low) ? first : low;
-        last                = last && std::less<const MapTile*>()(high, last) ? last : high;
-    }
-    if (first) {
-        levels->m_first  = first;
-        const size_t all = size_t(last - first) + 1;
-        levels->m_heat.assign(all, -1);
-        levels->m_distance.assign(all, -1);
-        for (MapTile* tile : zone.m_heat.m_all)
-            levels->m_heat[size_t(tile - first)] = zone.m_heat.getLevel(tile);
-        for (MapTile* tile : zone.m_distances.m_all)
-            levels->m_distance[size_t(tile - first)] = zone.m_distances.getLevel(tile);
-    }
-
     const MapTileRegion townBorder = zone.m_occupiedTiles.makeOuterEdge(false);
     for (const ZoneSegment& zoneSegment : zone.m_segments) {
         RewardSegment segment;
         segment.m_area = zoneSegment.m_region.m_innerArea.diffWith(townBorder);
         segment.m_area.eraseExclaves(false);
-        segment.m_free   = segment.m_area;
-        segment.m_zone   = &zone;
-        segment.m_levels = levels;
+        segment.m_free = segment.m_area;
+        segment.m_zone = &zone;
         refreshSegmentHeatLevels(segment);
         segment.m_freeConnected = true;
         std::vector<std::pair<int32_t, MapTile*>> keyed;
         keyed.reserve(segment.m_area.size());
         for (MapTile* tile : segment.m_area)
-            keyed.emplace_back(levels->distance(tile), tile);
+            keyed.emplace_back(zone.m_distances.getLevel(tile), tile);
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         segment.m_byDistance.reserve(keyed.size());
         for (const auto& entry : keyed)

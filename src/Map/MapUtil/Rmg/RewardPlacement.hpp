@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,33 +58,20 @@ struct RewardHeatLevel {
     FlatSetUnsortedList<MapTile*> m_outline;
 };
 
-// The heat and distance levels of a zone's tiles by their place in the tile container, as the
-// zone had them when the placement state was built; other tiles are looked up in the zone.
-struct RewardTileLevels {
-    const TileZone*      m_zone  = nullptr;
-    const MapTile*       m_first = nullptr;
-    std::vector<int32_t> m_heat;
-    std::vector<int32_t> m_distance;
-
-    int32_t heat(const MapTile* tile) const;
-    int32_t distance(const MapTile* tile) const;
-};
-
 struct RewardSegment {
     struct HeatLevel {
         MapTile*      m_centroid = nullptr;
         MapTileRegion m_tiles;
     };
 
-    std::vector<RewardPlacementItem*>       m_items;
-    MapTileRegion                           m_area;
-    MapTileRegion                           m_free; // a part of m_area
-    MapTileRegion                           m_spacing;
-    std::map<int32_t, HeatLevel>            m_heatLevels;
-    std::shared_ptr<const RewardTileLevels> m_levels;
-    std::vector<MapTile*>                   m_byDistance; // m_area by distance level, ties in tile order
-    TileZone*                               m_zone = nullptr;
-    std::set<std::string>                   m_failedShapes; // shapes no tile of m_free takes, since it last changed
+    std::vector<RewardPlacementItem*> m_items;
+    MapTileRegion                     m_area;
+    MapTileRegion                     m_free; // a part of m_area
+    MapTileRegion                     m_spacing;
+    std::map<int32_t, HeatLevel>      m_heatLevels;
+    std::vector<MapTile*>             m_byDistance; // m_area by distance level, ties in tile order
+    TileZone*                         m_zone = nullptr;
+    std::set<std::string>             m_failedShapes; // shapes no tile of m_free takes, since it last changed
 
     // m_free as of the last refreshSegmentHeatLevels or placement (m_freeCount tells a change made since).
     TileMask m_freeMask{MapTileRegion()};
