@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace Kestrum {
 
@@ -303,51 +305,44 @@ void removeNullMembers(PropertyTreeMap& map)
     }
 }
 
-}
-
-void PropertyTree::mergePatch(PropertyTree& target, const PropertyTree& patch)
+// Both forms of the merge patch: a const patch is copied, an owned one hands over its nodes.
+template<class Patch>
+void mergePatchInto(PropertyTree& target, Patch&& patch)
 {
-    const auto* patchMap = std::get_if<3>(&patch);
+    constexpr bool copies   = std::is_const_v<std::remove_reference_t<Patch>>;
+    auto*          patchMap = std::get_if<3>(&patch);
     if (!patchMap) {
-        target = patch;
+        target = std::forward<Patch>(patch);
         return;
     }
     if (!target.isMap()) {
-        // Copied whole, then pruned: the patch may live inside the target.
-        PropertyTreeMap copy(*patchMap);
-        removeNullMembers(copy);
-        target = PropertyTree(std::move(copy));
-        return;
-    }
-    auto& targetMap = *std::get_if<3>(&target);
-    for (const auto& [key, child] : *patchMap) {
-        if (child.isNull())
-            targetMap.erase(key);
-        else
-            mergePatch(targetMap[key], child);
-    }
-}
-
-void PropertyTree::mergePatch(PropertyTree& target, PropertyTree&& patch)
-{
-    auto* patchMap = std::get_if<3>(&patch);
-    if (!patchMap) {
-        target = std::move(patch);
-        return;
-    }
-    if (!target.isMap()) {
-        PropertyTreeMap taken(std::move(*patchMap));
-        removeNullMembers(taken);
-        target = PropertyTree(std::move(taken));
+        // Copied or taken whole, then pruned: a const patch may live inside the target.
+        PropertyTreeMap whole = copies ? PropertyTreeMap(*patchMap) : PropertyTreeMap(std::move(*patchMap));
+        removeNullMembers(whole);
+        target = PropertyTree(std::move(whole));
         return;
     }
     auto& targetMap = *std::get_if<3>(&target);
     for (auto& [key, child] : *patchMap) {
         if (child.isNull())
             targetMap.erase(key);
+        else if constexpr (copies)
+            mergePatchInto(targetMap[key], child);
         else
-            mergePatch(targetMap[key], std::move(child));
+            mergePatchInto(targetMap[key], std::move(child));
     }
+}
+
+}
+
+void PropertyTree::mergePatch(PropertyTree& target, const PropertyTree& patch)
+{
+    mergePatchInto(target, patch);
+}
+
+void PropertyTree::mergePatch(PropertyTree& target, PropertyTree&& patch)
+{
+    mergePatchInto(target, std::move(patch));
 }
 
 void PropertyTree::removeEqualValues(PropertyTree& first, PropertyTree& second)
