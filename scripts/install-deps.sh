@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb imagemagick  # looking at the GUI programs: a virtual display and its screenshots
   dpkg-dev file desktop-file-utils  # the package's dependencies (dpkg-shlibdeps), the desktop entries' check
+  help2man lintian  # the console tools' manual pages, the package's check
 )
 
 missing=()
