@@ -6,7 +6,8 @@
 # command name (zarovia-<words of its name>); that the README and a machine-readable copyright file
 # are in share/doc/zarovia; runs the main job (scripts/run-main.sh) with the installed tools; starts
 # the GUI programs offscreen until they have loaded the installed packs and named the installed
-# README; validates the desktop entries and starts the Launcher by the command of its entry.
+# README; validates the desktop entries, starts the Launcher by the command of its entry and checks
+# on a virtual X display (Xvfb, xprop) that each entry's StartupWMClass is its program's window class.
 # Usage: check-install.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -138,12 +139,44 @@ for entry in zarovia-launcher zarovia-skirmish-bench zarovia-scenario-studio; do
   desktop-file-validate "$file" || fail "$file does not validate"
   exec_line=$(sed -n 's/^Exec=//p' "$file")
   [ "$exec_line" = "\"$prefix/bin/$entry\"" ] || fail "$file: Exec=$exec_line does not name $prefix/bin/$entry"
-  # Started by that command, the program's windows carry its name as their instance name.
-  [ "$(sed -n 's/^StartupWMClass=//p' "$file")" = "$entry" ] || fail "$file: StartupWMClass is not $entry"
   icon=$(sed -n 's/^Icon=//p' "$file")
   [ -f "$tree/share/icons/hicolor/64x64/apps/$icon.png" ] || fail "$file: no icon $icon.png"
 done
 launcher_exec=$(sed -n 's/^Exec="\(.*\)"$/\1/p' "$tree/share/applications/zarovia-launcher.desktop")
 start_gui Launcher "$dest$launcher_exec"
 echo "check-install: desktop entries valid with their icons; the Launcher started by its entry's command"
+
+# Each entry's StartupWMClass is the class (WM_CLASS) of its program's windows on an X display, so
+# that a dock groups them under the entry: the Launcher started by its entry's command, the others
+# from the programs' folder, as the Launcher starts them.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
+pids+=("$!")
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -n 1 "$work/display")
+[ "$display" != ":" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+x_env=(env -i "PATH=/usr/bin:/bin" "HOME=$home" "LANG=C.UTF-8" "DISPLAY=$display")
+for started in "zarovia-launcher $dest$launcher_exec" "zarovia-skirmish-bench $programs/SkirmishBench" \
+  "zarovia-scenario-studio $programs/ScenarioStudio"; do
+  entry=${started%% *}
+  program=${started#* }
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$tree/share/applications/$entry.desktop")
+  (cd "$work" && exec "${x_env[@]}" "$program") >"$work/$entry-x.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  classes=""
+  for _ in $(seq 600); do
+    classes=$(xwininfo -display "$display" -root -children | awk '/^ +0x/ {print $1}' |
+      xargs -r -n 1 xprop -display "$display" WM_CLASS -id 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p')
+    [ -n "$classes" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "$program ended early on $display: $(tail -n 5 "$work/$entry-x.log")"
+    sleep 0.1
+  done
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  [ -n "$classes" ] || fail "$program showed no window on $display within a minute"
+  [ "$classes" = "$wm_class" ] || fail "$entry.desktop: StartupWMClass=$wm_class, but $program's window class is '$classes'"
+done
+echo "check-install: each desktop entry's StartupWMClass is its program's window class"
 echo "check-install: passed"

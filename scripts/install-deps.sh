@@ -9,8 +9,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xdg-utils clang-format python3 ffmpeg
   clang libclang-rt-14-dev
-  xvfb imagemagick  # looking at the GUI programs: a virtual display and its screenshots
+  xvfb imagemagick x11-utils  # looking at the GUI programs: a virtual display, its screenshots, xprop
   dpkg-dev file desktop-file-utils  # the package's dependencies (dpkg-shlibdeps), the desktop entries' check
+  help2man lintian  # the console tools' manual pages, the package's check
 )
 
 missing=()

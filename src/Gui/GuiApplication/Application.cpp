@@ -99,7 +99,10 @@ Application::Application(Core::CoreApplication* coreApp, std::set<Option> option
     // Every GUI program sees the packs the importer wrote into the user's "Resources" folder.
     coreApp->setLoadUserMods(true);
     impl.m_appName = QString::fromStdString(name);
-    QCoreApplication::setApplicationName(QString::fromUtf8(Core::CoreApplication::getAppFolder()));
+    // The class of the program's windows (WM_CLASS), which its desktop entry names, whatever path
+    // started it; without a name, the application folder's.
+    QCoreApplication::setApplicationName(
+        name.empty() ? QString::fromUtf8(Core::CoreApplication::getAppFolder()) : impl.m_appName);
 
     impl.m_appSettings = std::make_unique<AppSettings>(coreApp->getLocations().getAppdataDir(), "AppConfig.ini");
     impl.m_appSettings->load();

@@ -10,6 +10,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The class of its window, which its desktop entry names, whatever path started it.
+    QCoreApplication::setApplicationName(QStringLiteral("Launcher"));
     // The window icon; without the bundle the window has none.
     Zarovia::Gui::registerApplicationBundle(QCoreApplication::applicationDirPath());
     Zarovia::LauncherWindow window(QCoreApplication::applicationDirPath());
