@@ -326,15 +326,21 @@ private:
     void addBank(const ZRBank& bank);
     void addPandora(const ZRPandora& pandora);
 
+    // The map's own def of an object (a map read from a legacy file), or null.
+    const Core::LibraryObjectDef* mapDefOf(const ZRCommonObject& object) const
+    {
+        const int32_t forced = object.m_defIndex.forcedIndex;
+        if (forced >= 0 && static_cast<size_t>(forced) < m_map.m_objectDefs.size())
+            return &m_map.m_objectDefs[static_cast<size_t>(forced)];
+        return nullptr;
+    }
+
     // An object whose def the database lacks: a placeholder over the footprint of the map's own
     // def (one tile without it), with one warning per def.
     Item makePlaceholder(int layer, const std::string& defId, const ZRCommonObject& object, const ZRPos& pos, bool shiftToVisit)
     {
-        const int32_t                 forced = object.m_defIndex.forcedIndex;
-        const Core::LibraryObjectDef* mapDef = nullptr;
-        if (forced >= 0 && static_cast<size_t>(forced) < m_map.m_objectDefs.size())
-            mapDef = &m_map.m_objectDefs[static_cast<size_t>(forced)];
-        Item item;
+        const Core::LibraryObjectDef* mapDef = mapDefOf(object);
+        Item                          item;
         item.m_x           = pos.m_x;
         item.m_y           = pos.m_y;
         item.m_z           = pos.m_z;
@@ -555,7 +561,13 @@ void Builder::addTown(const ZRTown& town)
 
 void Builder::addHero(const ZRHero& hero)
 {
-    Item item       = makeItemForDefId(SpriteMap::Hero, hero.getDefId(onWater(hero.m_pos)), hero.m_pos, true, &hero);
+    // A class without a sprite for the hero's place (a boat): the def the map draws the hero with,
+    // a placeholder where the database lacks it too; without a def of the map, the class is named.
+    std::string                   defId  = hero.findDefId(onWater(hero.m_pos));
+    const Core::LibraryObjectDef* mapDef = mapDefOf(hero);
+    if (defId.empty())
+        defId = mapDef ? mapDef->id : hero.getDefId(onWater(hero.m_pos));
+    Item item       = makeItemForDefId(SpriteMap::Hero, defId, hero.m_pos, true, &hero);
     item.m_priority = hero.m_isPrison ? 1000 : 1001;
     if (const Core::LibraryHeroConstPtr library = hero.m_data.m_army.hero.library)
         item.addInfo("id", library->id);

@@ -14,6 +14,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <set>
 
 #include <unistd.h>
@@ -357,6 +358,47 @@ TEST(MapConvertTool, RealFilesWhoseMembersCarryNamesRoundTrip)
             convertTool(tmp, {"--input-h3c", input.string(), "--output-h3c", output.string(), "--tasks", "LoadH3C,SaveH3C"});
         ASSERT_EQ(saved.exitCode, 0) << saved.err;
         EXPECT_EQ(gzipMembers(readFile(output)), members);
+    }
+}
+
+// Every real map and every scenario of the real campaigns comes back from both round trips: through
+// the h3m JSON and through the native map.
+TEST(MapConvertTool, RealMapsAndScenariosPassBothRoundTrips)
+{
+    TempDir               tmp;
+    std::vector<fs::path> maps;
+    for (const auto& entry : fs::directory_iterator(fs::path(ZR_TEST_DATA_DIR) / "maps"))
+        if (entry.path().extension() == ".h3m")
+            maps.push_back(entry.path());
+    for (const char* name : {"sodpack__Elemental_Conflict.h3c", "hotapack__H2Terror.h3c"}) {
+        const fs::path folder = tmp / name;
+        const auto     split  = convertTool(tmp,
+                 {"--input-h3c", (fs::path(ZR_TEST_DATA_DIR) / "campaigns" / name).string(), "--output-folder", folder.string(),
+                     "--tasks", "LoadH3C,ConvertH3CToFolderList,SaveFolder"});
+        ASSERT_EQ(split.exitCode, 0) << split.err;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".h3m")
+                maps.push_back(entry.path());
+    }
+    std::sort(maps.begin(), maps.end());
+    const auto passed = ::testing::ContainsRegex("Round-trip binary result: (CONDITIONALLY )?PASSED");
+    for (size_t i = 0; i < maps.size(); ++i) {
+        SCOPED_TRACE(maps[i].string());
+        // The tool writes its dumps beside the input: each map in a folder of its own.
+        const fs::path dir = tmp / ("trip" + std::to_string(i));
+        fs::create_directories(dir);
+        fs::copy_file(maps[i], dir / "in.h3m");
+        const std::string in   = (dir / "in.h3m").string();
+        const auto        json = convertTool(tmp,
+                   {"--input-h3m", in, "--output-h3m", (dir / "json.h3m").string(), "--dump-uncompressed", "1", "--tasks",
+                       "H3MRoundTripJson"});
+        EXPECT_EQ(json.exitCode, 0) << json.err;
+        EXPECT_THAT(json.out + json.err, passed);
+        const auto native = convertTool(tmp,
+            {"--input-h3m", in, "--output-h3m", (dir / "zr.h3m").string(), "--output-zrMap", (dir / "zr.json").string(),
+                "--dump-uncompressed", "1", "--dump-json", "1", "--tasks", "H3MRoundTripZR"});
+        EXPECT_EQ(native.exitCode, 0) << native.err;
+        EXPECT_THAT(native.out + native.err, passed);
     }
 }
 

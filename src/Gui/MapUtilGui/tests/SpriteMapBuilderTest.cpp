@@ -278,6 +278,47 @@ TEST(SpriteMapBuilder, PrisonsHaveNoFlagOtherHeroesAFlagAbove)
     EXPECT_FALSE(flags[0]->m_sprite);
 }
 
+// A hero on a boat whose class has no boat sprite is drawn with the def the map draws it with, a
+// placeholder over that def where the database lacks it; without a def of the map the class is named.
+TEST(SpriteMapBuilder, HeroesOfAClassWithoutABoatSpriteTakeTheMapsDef)
+{
+    MapWorld              world;
+    Core::LibraryFaction& faction                 = world.record<Core::LibraryFaction>("sod.faction.tower");
+    faction.warriorClass.id                       = "sod.class.alchemist";
+    faction.warriorClass.pres.adventureSpriteMale = "ah04_";
+    Core::LibraryHero& hero                       = world.record<Core::LibraryHero>("sod.hero.piquedram");
+    hero.factionId                                = &faction;
+    Core::LibraryObjectDef boat;
+    boat.id       = "ab04_";
+    boat.blockMap = legacyMask({1}, 0, 1);
+    boat.visitMap = legacyMask({1}, 1, 0);
+
+    ZRMap map = world.map(6, 6, 1, world.water);
+    map.m_objectDefs.push_back(boat);
+    ZRHero onBoat                     = placed<ZRHero>(2, 3);
+    onBoat.m_player                   = world.red;
+    onBoat.m_data.m_army.hero.library = &hero;
+    onBoat.m_defIndex.forcedIndex     = 0;
+    map.m_wanderingHeroes             = {onBoat};
+
+    LogCapture      log;
+    const SpriteMap sprites = build(map);
+    const Item&     item    = *itemsOfLayer(sprites, SpriteMap::Hero).at(0);
+    EXPECT_TRUE(item.m_placeholder);
+    EXPECT_EQ(
+        item.m_info, (Info{{"def", "ab04_"}, {"placeholder", "the database has no such def"}, {"id", "sod.hero.piquedram"}}));
+    EXPECT_EQ(std::make_pair(item.m_x, item.m_y), std::make_pair(3, 3));
+
+    // With the map's def in the database, its sprite.
+    world.def("ab04_", 0, {1}, {1});
+    EXPECT_EQ(itemsOfLayer(build(map), SpriteMap::Hero).at(0)->m_info, (Info{{"def", "ab04_"}, {"id", "sod.hero.piquedram"}}));
+
+    map.m_wanderingHeroes[0].m_defIndex.forcedIndex = -1;
+    EXPECT_EQ(buildError(map),
+        "Can not draw the hero 0 at (2, 3, 0): Hero 'sod.hero.piquedram' at (2, 3, 0): its class 'sod.class.alchemist' has no "
+        "adventure-map sprite on a boat, so the hero has no object def");
+}
+
 TEST(SpriteMapBuilder, TownVariantsOwnersAndMarkedCells)
 {
     MapWorld              world;

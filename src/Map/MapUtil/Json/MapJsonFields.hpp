@@ -83,6 +83,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRHeroData> {
             Field{"hasPortrait", &T::m_hasPortrait},
             Field{"portrait", &T::m_portrait},
             Field{"sex", &T::m_sex},
+            Field{"legacySpellId", &T::m_legacySpellId},
             Field{"name", &T::m_name},
             Field{"bio", &T::m_bio},
             Field{"army", &T::m_army},

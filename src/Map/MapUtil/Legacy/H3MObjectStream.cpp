@@ -306,7 +306,14 @@ void H3MSpellSet::readBinary(Kestrum::ByteOrderDataStream& stream)
             stream.readBitVector(m_spells);
         }
     } else if (features.m_heroSpellByte) {
-        m_hasCustomSpells = stream.readUInt8() != 254;
+        // One spell: 254 leaves the hero's default spells, 255 gives none, any other byte is the
+        // one spell's flag (the list grows for an id past the format's spells).
+        const uint8_t spell = stream.readUInt8();
+        m_hasCustomSpells   = spell != 254;
+        if (m_hasCustomSpells && spell != 255) {
+            m_spells.resize(std::max<size_t>(m_spells.size(), size_t(spell) + 1));
+            m_spells[spell] = 1;
+        }
     }
 }
 
@@ -318,7 +325,16 @@ void H3MSpellSet::writeBinary(Kestrum::ByteOrderDataStream& stream) const
         if (m_hasCustomSpells)
             stream.writeBitVector(m_spells);
     } else if (features.m_heroSpellByte) {
-        stream << static_cast<uint8_t>(m_hasCustomSpells ? 255 : 254);
+        // The byte holds one spell: the first flagged one.
+        uint8_t spell = 254;
+        if (m_hasCustomSpells) {
+            const auto first = std::find_if(m_spells.begin(), m_spells.end(), [](uint8_t flag) { return flag != 0; });
+            const auto index = static_cast<size_t>(first - m_spells.begin());
+            if (first != m_spells.end() && index >= 254)
+                throw std::runtime_error("The hero's spell " + std::to_string(index) + " does not fit the spell byte");
+            spell = first == m_spells.end() ? uint8_t(255) : static_cast<uint8_t>(index);
+        }
+        stream << spell;
     }
 }
 

@@ -125,9 +125,11 @@ void appendList(std::ostringstream& os, const std::vector<uint8_t>& list)
 }
 
 struct H3MToZRConverter::MapTables {
-    std::vector<Core::LibraryObjectDef>            converted;
-    std::map<Core::LibraryPlayerConstPtr, ZRPos>   mainTowns;
-    std::map<Core::LibraryPlayerConstPtr, uint8_t> mainHeroes;
+    std::vector<Core::LibraryObjectDef> converted;
+    // The database's defs by class and subclass, in database order.
+    std::map<std::pair<int32_t, int32_t>, std::vector<Core::LibraryObjectDefConstPtr>> defsByClass;
+    std::map<Core::LibraryPlayerConstPtr, ZRPos>                                       mainTowns;
+    std::map<Core::LibraryPlayerConstPtr, uint8_t>                                     mainHeroes;
 };
 
 H3MToZRConverter::H3MToZRConverter(const Core::IGameDatabase* database)
@@ -315,6 +317,22 @@ void H3MToZRConverter::convertPrimary(const std::vector<uint8_t>& bytes, Core::H
     primary.ad.defense         = byteAt(bytes, 1);
     primary.magic.sp           = byteAt(bytes, 2);
     primary.magic.intelligence = byteAt(bytes, 3);
+}
+
+void H3MToZRConverter::convertSpellSet(const H3MSpellSet& set, bool spellByte, ZRHeroData& data) const
+{
+    Core::AdventureHero& hero = data.m_army.hero;
+    hero.spellbook.clear();
+    for (size_t s = 0; s < set.m_spells.size(); ++s) {
+        if (!set.m_spells[s])
+            continue;
+        // The one spell of a spell byte is kept as its id where the database has no such spell.
+        const bool known = s < m_spellsByLegacyId.size() && m_spellsByLegacyId[s];
+        if (spellByte && !known && data.m_legacySpellId < 0)
+            data.m_legacySpellId = static_cast<int32_t>(s);
+        else
+            hero.spellbook.insert(requiredAt(m_spellsByLegacyId, int64_t(s), "Spell"));
+    }
 }
 
 std::vector<Core::HeroSkill> H3MToZRConverter::convertSkills(const std::vector<H3MSecSkill>& skills) const
@@ -687,7 +705,7 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
     }
 
     // Object defs, resolved against the database.
-    std::map<std::pair<int32_t, int32_t>, std::vector<Core::LibraryObjectDefConstPtr>> defIndex;
+    auto& defIndex = tables.defsByClass;
     for (const Core::LibraryObjectDef* def : m_database->objectDefs()->records())
         defIndex[{def->objId, def->subId}].push_back(def);
 
@@ -797,12 +815,8 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
             hero.secSkills = convertSkills(legacy.m_skills);
         if (out.m_hasPrimSkills)
             convertPrimary(legacy.m_primSkillSet.m_primSkills, hero.primary);
-        if (out.m_hasSpells) {
-            hero.spellbook.clear();
-            for (size_t s = 0; s < legacy.m_spellSet.m_spells.size(); ++s)
-                if (legacy.m_spellSet.m_spells[s])
-                    hero.spellbook.insert(requiredAt(m_spellsByLegacyId, int64_t(s), "Spell"));
-        }
+        if (out.m_hasSpells)
+            convertSpellSet(legacy.m_spellSet, false, out);
         if (out.m_hasArts)
             convertArtifactSet(legacy.m_artSet, hero);
         dest.m_customHeroes.push_back(std::move(out));
@@ -931,12 +945,24 @@ void H3MToZRConverter::convertObject(
         case 25:
         case 84:
         case 85: {
-            const auto& record = recordAs<MapObjectCreatureBank>(object, "creature bank");
-            if (!D->mappedMapBank)
+            const auto&                    record  = recordAs<MapObjectCreatureBank>(object, "creature bank");
+            Core::LibraryObjectDefConstPtr bankDef = D->mappedMapBank ? D : nullptr;
+            if (!bankDef) {
+                // A bank drawn with a def the content gives another object: the bank of its class
+                // and subclass, the map's own def kept through the forced index.
+                auto it = tables.defsByClass.find({objId, subId});
+                if (it != tables.defsByClass.end())
+                    for (Core::LibraryObjectDefConstPtr entry : it->second)
+                        if (!bankDef && entry->mappedMapBank)
+                            bankDef = entry;
+            }
+            if (!bankDef)
                 throw std::runtime_error("Missing bank def mapping:" + dest.m_objectDefs[defnum].id);
             ZRBank out;
             common(out);
-            out.m_id = D->mappedMapBank;
+            if (bankDef != D)
+                out.m_defIndex = {bankDef->mappingKey, {}, defIndex.forcedIndex};
+            out.m_id = bankDef->mappedMapBank;
             if (record.m_content != s_h3mNone) {
                 out.m_guardsVariant = static_cast<int32_t>(record.m_content);
                 if (out.m_id->upgradedStackIndex != -1)
@@ -992,7 +1018,12 @@ void H3MToZRConverter::convertObject(
             const auto& record = recordAs<MapHero>(object, "hero");
             ZRHero      out;
             common(out);
-            visitPos(out);
+            // A hero stands one column left of the position the format stores, whatever def draws
+            // it; a prison stands on its def's visitable cell.
+            if (objId == 62)
+                visitPos(out);
+            else
+                out.m_pos.m_x -= 1;
             out.m_isRandom = objId == 70;
             out.m_isPrison = objId == 62;
             out.m_isCamp   = objId == 62 && subId == 1;
@@ -1034,12 +1065,8 @@ void H3MToZRConverter::convertObject(
                 convertPrimary(record.m_primSkillSet.m_primSkills, hero.primary);
             if (data.m_hasArmy)
                 data.m_army.squad = convertSquad(record.m_garison.m_stacks);
-            if (data.m_hasSpells) {
-                hero.spellbook.clear();
-                for (size_t s = 0; s < record.m_spellSet.m_spells.size(); ++s)
-                    if (record.m_spellSet.m_spells[s])
-                        hero.spellbook.insert(requiredAt(m_spellsByLegacyId, int64_t(s), "Spell"));
-            }
+            if (data.m_hasSpells)
+                convertSpellSet(record.m_spellSet, src.m_features && src.m_features->m_heroSpellByte, data);
             if (data.m_hasArts)
                 convertArtifactSet(record.m_artSet, hero);
             dest.m_wanderingHeroes.push_back(std::move(out));

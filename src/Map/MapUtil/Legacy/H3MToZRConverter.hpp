@@ -54,6 +54,8 @@ private:
     Core::LibraryResourceConstPtr       resource(int64_t legacyId) const;
     std::vector<Core::HeroSkill>        convertSkills(const std::vector<H3MSecSkill>& skills) const;
     void                                convertPrimary(const std::vector<uint8_t>& bytes, Core::HeroPrimaryParams& primary) const;
+    // The spell book of a hero with custom spells; spellByte: the format stores one spell byte.
+    void convertSpellSet(const H3MSpellSet& set, bool spellByte, ZRHeroData& data) const;
 
     struct MapTables;
     void convertObject(const H3MMap& src, const H3MObject& object, int32_t order, const MapTables& tables, ZRMap& dest) const;

@@ -57,8 +57,8 @@ uint32_t plainArtifactId(Core::LibraryArtifactConstPtr artifact)
 
 // Settings shared by wandering heroes and the hero settings list.
 template<class T>
-void convertHeroCommon(
-    const ZRToH3MConverter& converter, const ZRHeroData& data, T& out, bool& hasSkills, std::vector<H3MSecSkill>& skills)
+void convertHeroCommon(const ZRToH3MConverter& converter, const ZRHeroData& data, T& out, bool& hasSkills,
+    std::vector<H3MSecSkill>& skills, bool spellByte)
 {
     const Core::AdventureHero& hero = data.m_army.hero;
     out.m_hasExp                    = data.m_hasExp;
@@ -74,8 +74,24 @@ void convertHeroCommon(
         out.m_primSkillSet.m_primSkills = converter.convertPrimaryStats(hero.primary);
     out.m_spellSet.m_hasCustomSpells = data.m_hasSpells;
     if (data.m_hasSpells) {
-        for (Core::LibrarySpellConstPtr spell : hero.spellbook)
-            setAtLegacyId(out.m_spellSet.m_spells, spell, uint8_t(1), "the hero's spell flags");
+        // Past the format's spells only the one spell byte holds an id (254 and 255 are its marks).
+        std::vector<uint8_t>& flags = out.m_spellSet.m_spells;
+        auto                  fit   = [&](int64_t id) {
+            if (spellByte && id >= 0 && id < 254 && static_cast<size_t>(id) >= flags.size())
+                flags.resize(static_cast<size_t>(id) + 1);
+        };
+        for (Core::LibrarySpellConstPtr spell : hero.spellbook) {
+            fit(requiredLegacyId(spell, "A spell of the hero"));
+            setAtLegacyId(flags, spell, uint8_t(1), "the hero's spell flags");
+        }
+        if (data.m_legacySpellId >= 0) {
+            fit(data.m_legacySpellId);
+            const size_t id = static_cast<size_t>(data.m_legacySpellId);
+            if (id >= flags.size())
+                throw std::out_of_range("The hero's legacy spell id " + std::to_string(id) + " is outside the "
+                    + std::to_string(flags.size()) + " spell flags");
+            flags[id] = 1;
+        }
     }
     out.m_artSet.m_hasArts = data.m_hasArts;
     if (data.m_hasArts)
@@ -418,9 +434,9 @@ void ZRToH3MConverter::convertGlobalEvent(const ZRGlobalMapEvent& event, H3MGlob
     out.m_unknown4         = event.m_unknown4;
 }
 
-void ZRToH3MConverter::convertHeroData(const ZRHeroData& data, MapHero& out) const
+void ZRToH3MConverter::convertHeroData(const ZRHeroData& data, MapHero& out, const MapFormatFeatures& features) const
 {
-    convertHeroCommon(*this, data, out, out.m_hasSecSkills, out.m_secSkills);
+    convertHeroCommon(*this, data, out, out.m_hasSecSkills, out.m_secSkills, features.m_heroSpellByte);
     out.m_hasArmy = data.m_hasArmy;
     if (data.m_hasArmy)
         convertSquad(data.m_army.squad, out.m_garison);
@@ -434,7 +450,7 @@ void ZRToH3MConverter::convertHeroData(const ZRHeroData& data, MapHero& out) con
 
 void ZRToH3MConverter::convertHeroData(const ZRHeroData& data, H3MCustomHeroData& out) const
 {
-    convertHeroCommon(*this, data, out, out.m_hasSkills, out.m_skills);
+    convertHeroCommon(*this, data, out, out.m_hasSkills, out.m_skills, false);
 }
 
 }

@@ -364,8 +364,20 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
                     record->m_subID;
         }
         record->prepareArrays(features);
-        convertHeroData(hero.m_data, *record);
-        placer.place(hero, std::move(record), ObjectDefSource::ofName(hero.getDefId(onWater(hero))), true);
+        convertHeroData(hero.m_data, *record, features);
+        // A hero of a legacy map keeps the map's own def, which the content may lack (a hero of a
+        // class without a boat sprite on a boat).
+        ObjectDefSource source;
+        if (hero.m_defIndex.forcedIndex < 0)
+            source = ObjectDefSource::ofName(hero.getDefId(onWater(hero)));
+        if (hero.m_isPrison) {
+            placer.place(hero, std::move(record), source, true);
+        } else {
+            // The format stores a hero one column right of where it stands.
+            ZRCommonObject stored = hero;
+            stored.m_pos.m_x += 1;
+            placer.place(stored, std::move(record), source, false);
+        }
     });
 
     // Allowed lists, placeholder and disposed heroes.
@@ -714,11 +726,14 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         record->m_hero      = object.m_hero;
         record->m_powerRank = object.m_powerRank;
         record->m_hasArmy   = object.m_hasArmy;
-        // The formats that store the army store it with or without the flag.
-        armySized(record->m_garison);
-        convertSquad(object.m_garison, record->m_garison);
-        for (Core::LibraryArtifactConstPtr artifact : object.m_bagSlots)
-            record->m_bagSlots.push_back(legacyArtifactId(artifact));
+        // The formats that store the army store it with or without the flag; the others store
+        // neither the army nor the artifacts.
+        if (features.m_placeholderArmy) {
+            armySized(record->m_garison);
+            convertSquad(object.m_garison, record->m_garison);
+            for (Core::LibraryArtifactConstPtr artifact : object.m_bagSlots)
+                record->m_bagSlots.push_back(legacyArtifactId(artifact));
+        }
         placer.place(object, std::move(record), ObjectDefSource::ofName("ahplace"), false);
     });
     eachObject("Grail", objects.m_grails, [&](const ZRGrail& object, const std::string& what) {

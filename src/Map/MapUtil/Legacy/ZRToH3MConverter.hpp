@@ -35,8 +35,8 @@ public:
     void                  convertArtifactSet(const Core::AdventureHero& hero, H3MArtSet& out) const;
     void                  convertVisitableRewards(const ZRVisitable& visitable, MapVisitableWithReward& out) const;
     void                  convertGlobalEvent(const ZRGlobalMapEvent& event, H3MGlobalEvent& out) const;
-    // Hero settings of a wandering hero and of the hero settings list.
-    void convertHeroData(const ZRHeroData& data, MapHero& out) const;
+    // Hero settings of a wandering hero (in the map's format) and of the hero settings list.
+    void convertHeroData(const ZRHeroData& data, MapHero& out, const MapFormatFeatures& features) const;
     void convertHeroData(const ZRHeroData& data, H3MCustomHeroData& out) const;
 
 private:

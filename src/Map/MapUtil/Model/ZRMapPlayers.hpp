@@ -67,6 +67,9 @@ struct ZRHeroData {
     int32_t             m_portrait = -1;
     int32_t             m_sex      = -1;
     Core::AdventureArmy m_army;
+
+    // The one spell of a legacy map's hero spell byte when the database has no spell of that id.
+    int32_t m_legacySpellId = -1;
 };
 
 // A hero standing on the map; of the base only pos, order and defIndex are stored.
@@ -84,6 +87,9 @@ struct ZRMAPUTIL_EXPORT ZRHero : ZRCommonObject {
     uint32_t                    m_unknown2         = 1;
 
     // Name of the object definition that shows the hero; a plain hero needs its record and faction.
+    // Empty where the hero's class has no sprite for it.
+    std::string findDefId(bool onWater) const;
+    // findDefId, with an error where the class has no sprite.
     std::string getDefId(bool onWater) const;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <ostream>
@@ -641,13 +642,37 @@ TEST(MapObjectBinary, BytesThatDoNotComeBack)
         const auto hut = readBody(SOD, 83, 0, Bytes().u8(0).u8(5).u8(6).u32(305419896).zeros(2));
         EXPECT_EQ(as<MapSeerHut>(*hut).m_questsOneTime.at(0).m_rVal, 3430008u);
     }
-    // Any AB spell byte but 254 is custom spells and comes back as 255.
-    {
-        const Bytes head = Bytes().u32(0).u8(0).u8(0).u8(0).u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(255).u8(0).u8(255);
-        const auto  hero = readBody(AB, 34, 0, Bytes().add(head).u8(5).zeros(16));
-        EXPECT_TRUE(as<MapHero>(*hero).m_spellSet.m_hasCustomSpells);
-        EXPECT_EQ(written(*hero, AB), Bytes().add(head).u8(255).zeros(16).m_bytes);
+}
+
+// The AB hero's spell byte: 254 keeps the default spells, 255 is none, any other byte is the one
+// spell, also an id past the format's 70 spells.
+TEST(MapObjectBinary, TheAbHeroSpellByteComesBack)
+{
+    const Bytes head = Bytes().u32(0).u8(0).u8(0).u8(0).u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(255).u8(0).u8(255);
+    const struct {
+        uint8_t byte;
+        bool    custom;
+        int     flagged; // -1: no spell flagged
+    } cases[] = {{254, false, -1}, {255, true, -1}, {0, true, 0}, {0x0f, true, 0x0f}, {0x3e, true, 0x3e}, {0x80, true, 0x80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        const auto  hero  = readBody(AB, 34, 0, Bytes().add(head).u8(c.byte).zeros(16));
+        const auto& set   = as<MapHero>(*hero).m_spellSet;
+        const auto  first = std::find(set.m_spells.begin(), set.m_spells.end(), uint8_t(1));
+        EXPECT_EQ(set.m_hasCustomSpells, c.custom);
+        EXPECT_EQ(first == set.m_spells.end() ? -1 : int(first - set.m_spells.begin()), c.flagged);
+        EXPECT_EQ(std::count(set.m_spells.begin(), set.m_spells.end(), uint8_t(1)), c.flagged < 0 ? 0 : 1);
+        EXPECT_EQ(written(*hero, AB), Bytes().add(head).u8(c.byte).zeros(16).m_bytes);
     }
+    // Flags the byte cannot hold: of several the first is written; one past 253 is refused.
+    MapHero hero;
+    hero.prepareArrays(MapFormatFeatures(MapFormat::AB, 0));
+    hero.m_spellSet.m_hasCustomSpells = true;
+    hero.m_spellSet.m_spells[9] = hero.m_spellSet.m_spells[4] = 1;
+    EXPECT_EQ(written(hero, AB).at(head.m_bytes.size()), 4);
+    hero.m_spellSet.m_spells.assign(255, 0);
+    hero.m_spellSet.m_spells[254] = 1;
+    EXPECT_THROW(written(hero, AB), std::runtime_error);
 }
 
 TEST(MapObjectBinary, ReadFailures)

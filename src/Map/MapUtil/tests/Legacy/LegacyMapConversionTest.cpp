@@ -924,10 +924,10 @@ TEST(ObjectDefRegistry, LegacyNamesAndMasks)
 namespace {
 
 // The legacy record through the native map and the text of its document, back to a legacy record.
-H3MMap throughTheDocument(const H3MMap& legacy)
+H3MMap throughTheDocument(const H3MMap& legacy, const Core::IGameDatabase* database = db())
 {
     ZRMap native;
-    native.m_database = db();
+    native.m_database = database;
     {
         LogCapture quiet;
         convertH3MToZR(legacy, native);
@@ -936,7 +936,7 @@ H3MMap throughTheDocument(const H3MMap& legacy)
     native.m_packedTileMap.packFromMap(native.m_tileMap);
     native.toJson(tree);
     ZRMap read;
-    read.m_database = db();
+    read.m_database = database;
     read.fromJson(Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(tree, false)));
     H3MMap back;
     convertZRToH3M(read, back);
@@ -1250,4 +1250,258 @@ TEST(LegacyMapConversion, HotaBodiesOfKnownKindsComeBack)
     }
     EXPECT_EQ(failed, std::vector<std::string>{});
     EXPECT_GT(converted, 20u);
+}
+
+namespace {
+
+const Core::IGameDatabase* sodContent()
+{
+    static const Core::IGameDatabase* database = [] {
+        LogCapture quiet;
+        return Zarovia::Testing::contentDatabase("sod_base");
+    }();
+    return database;
+}
+
+// The shipped database's def of an object class, as a map's own def of that file names it.
+H3MObjectDef contentLegacyDef(int32_t objId, int32_t subId = -1)
+{
+    for (const Core::LibraryObjectDef* def : sodContent()->objectDefs()->records())
+        if (def->objId == objId && (subId < 0 || def->subId == subId))
+            return legacyDef(def->defFile + ".def", static_cast<uint32_t>(def->objId), static_cast<uint32_t>(def->subId),
+                static_cast<uint8_t>(def->type), def->terrainsSoft);
+    ADD_FAILURE() << "no def of class " << objId;
+    return {};
+}
+
+// A hero of the shipped database whose class has this id.
+Core::LibraryHeroConstPtr heroOfClass(const std::string& classId)
+{
+    for (const Core::LibraryHero* hero : sodContent()->heroes()->legacyOrderedRecords()) {
+        if (!hero || !hero->factionId)
+            continue;
+        const auto& heroClass = hero->isWarrior ? hero->factionId->warriorClass : hero->factionId->mageClass;
+        if (heroClass.id == classId)
+            return hero;
+    }
+    ADD_FAILURE() << "no hero of class " << classId;
+    return nullptr;
+}
+
+std::shared_ptr<MapHero> legacyHero(const H3MMap& map, Core::LibraryHeroConstPtr hero)
+{
+    auto record = std::make_shared<MapHero>();
+    record->prepareArrays(*map.m_features);
+    record->m_subID       = static_cast<uint8_t>(hero->legacyId);
+    record->m_playerOwner = 0;
+    return record;
+}
+
+ZRMap toNative(const H3MMap& legacy)
+{
+    ZRMap native;
+    native.m_database = sodContent();
+    LogCapture quiet;
+    convertH3MToZR(legacy, native);
+    return native;
+}
+
+}
+
+// The AB hero's one spell byte comes back through the native map and its document: 254 the
+// default spells, 255 none, a spell the database has, ids it lacks (also past the format's 70).
+TEST(LegacyMapConversion, TheAbHeroSpellByteComesBack)
+{
+    const Core::LibraryHeroConstPtr orrin = heroOfClass("sod.class.knight");
+    const struct {
+        uint8_t     byte;
+        bool        hasSpells;
+        const char* spell; // the spell book's one spell
+        int32_t     legacySpellId;
+    } cases[] = {{254, false, nullptr, -1}, {255, true, nullptr, -1}, {0x0f, true, "sod.spell.magic_arrow", -1},
+        {0x3e, true, "sod.spell.blind", -1}, {75, true, nullptr, 75}, {200, true, nullptr, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        H3MMap legacy       = makeLegacyMap(MapFormat::AB, 0);
+        legacy.m_objectDefs = {contentLegacyDef(34)};
+        auto hero           = legacyHero(legacy, orrin);
+        {
+            // The body as the AB reader takes it, the spell byte after the bio and sex.
+            Zarovia::Testing::Bytes body;
+            body.u32(0)
+                .u8(0)
+                .u8(static_cast<uint8_t>(orrin->legacyId))
+                .u8(0)
+                .u32(0)
+                .u8(0)
+                .u8(0)
+                .u8(0)
+                .u8(0)
+                .u8(0)
+                .u8(255)
+                .u8(0)
+                .u8(255);
+            body.u8(c.byte).zeros(16);
+            Zarovia::Testing::StreamFixture stream(Zarovia::Testing::AB, body.m_bytes);
+            hero->readBinary(stream.stream());
+        }
+        const std::vector<uint8_t> expected = Zarovia::Testing::written(*hero, Zarovia::Testing::AB);
+        addObject(legacy, {2, 1, 0}, 0, hero);
+
+        const ZRMap native = toNative(legacy);
+        ASSERT_EQ(native.m_wanderingHeroes.size(), 1u);
+        const ZRHeroData& data = native.m_wanderingHeroes[0].m_data;
+        EXPECT_EQ(data.m_hasSpells, c.hasSpells);
+        EXPECT_EQ(data.m_legacySpellId, c.legacySpellId);
+        const auto& book = data.m_army.hero.spellbook;
+        if (c.spell)
+            EXPECT_EQ(book, (std::set<Core::LibrarySpellConstPtr>{rec(sodContent()->spells(), c.spell)}));
+        else
+            EXPECT_TRUE(book.empty());
+
+        const H3MMap back = throughTheDocument(legacy, sodContent());
+        ASSERT_EQ(back.m_objects.size(), 1u);
+        EXPECT_EQ(Zarovia::Testing::written(*back.m_objects[0].m_impl, Zarovia::Testing::AB), expected);
+    }
+}
+
+// A hero stands one column left of the position the format stores, whatever its def's cells say;
+// on the last column that position is the map's width. A prison stands on its def's visit cell.
+TEST(LegacyMapConversion, HeroesStandOneColumnLeftOfTheirPosition)
+{
+    const Core::LibraryHeroConstPtr hero = heroOfClass("sod.class.knight");
+    H3MObjectDef                    bare = contentLegacyDef(34);
+    bare.m_visitMask.assign(48, 0); // a map's hero def without a visitable cell
+    const struct {
+        const char*  name;
+        H3MObjectDef def;
+        int          objId;
+        uint8_t      x;
+        int32_t      nativeX;
+    } cases[] = {
+        {"hero on the last column", contentLegacyDef(34), 34, 4, 3},
+        {"hero def without a visit cell", bare, 34, 4, 3},
+        {"random hero", contentLegacyDef(70), 70, 2, 1},
+        {"prison", contentLegacyDef(62, 0), 62, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        H3MMap legacy       = makeLegacyMap();
+        legacy.m_objectDefs = {c.def};
+        auto record         = legacyHero(legacy, hero);
+        if (c.objId == 62)
+            record->m_playerOwner = 255;
+        addObject(legacy, {c.x, 1, 0}, 0, record);
+        const ZRMap native = toNative(legacy);
+        ASSERT_EQ(native.m_wanderingHeroes.size(), 1u);
+        EXPECT_EQ(native.m_wanderingHeroes[0].m_pos, ZRPos(c.nativeX, 1, 0));
+        const H3MMap back = throughTheDocument(legacy, sodContent());
+        ASSERT_EQ(back.m_objects.size(), 1u);
+        EXPECT_EQ(back.m_objects[0].m_pos, (H3MPos{c.x, 1, 0}));
+        EXPECT_EQ(back.m_objectDefs, legacy.m_objectDefs);
+    }
+    // A native hero without a def of the map is stored one column right of its tile.
+    ZRMap native                                       = toNative([&] {
+        H3MMap legacy       = makeLegacyMap();
+        legacy.m_objectDefs = {contentLegacyDef(34)};
+        addObject(legacy, {4, 1, 0}, 0, legacyHero(legacy, hero));
+        return legacy;
+    }());
+    native.m_wanderingHeroes[0].m_defIndex.forcedIndex = -1;
+    H3MMap back;
+    convertZRToH3M(native, back);
+    EXPECT_EQ(back.m_objects.at(0).m_pos, (H3MPos{4, 1, 0}));
+}
+
+// A hero on a boat whose class has no boat sprite in the content keeps the def the map draws it
+// with; without a def of the map the class is named.
+TEST(LegacyMapConversion, HeroesOnBoatsKeepTheMapsDef)
+{
+    for (const char* classId : {"sod.class.alchemist", "sod.class.heretic", "sod.class.overlord", "sod.class.planeswalker"}) {
+        SCOPED_TRACE(classId);
+        const Core::LibraryHeroConstPtr hero = heroOfClass(classId);
+        ASSERT_TRUE(hero);
+        H3MMap legacy = makeLegacyMap();
+        for (auto& tile : legacy.m_tiles.m_tiles)
+            tile.m_terType = static_cast<uint8_t>(rec(sodContent()->terrains(), "sod.terrain.water")->legacyId);
+        H3MObjectDef boat    = contentLegacyDef(34);
+        boat.m_animationFile = "AB04_.def";
+        legacy.m_objectDefs  = {boat};
+        addObject(legacy, {3, 2, 0}, 0, legacyHero(legacy, hero));
+
+        ZRMap native = toNative(legacy);
+        ASSERT_EQ(native.m_wanderingHeroes.size(), 1u);
+        EXPECT_EQ(native.m_wanderingHeroes[0].findDefId(true), "");
+        const H3MMap back = throughTheDocument(legacy, sodContent());
+        EXPECT_EQ(back.m_objectDefs, legacy.m_objectDefs);
+        ASSERT_EQ(back.m_objects.size(), 1u);
+        EXPECT_EQ(back.m_objects[0].m_pos, (H3MPos{3, 2, 0}));
+
+        native.m_wanderingHeroes[0].m_defIndex.forcedIndex = -1;
+        H3MMap written;
+        EXPECT_THAT(errorOf([&] { convertZRToH3M(native, written); }),
+            ::testing::HasSubstr(std::string("its class '") + classId + "' has no adventure-map sprite on a boat"));
+    }
+}
+
+// A hero placeholder keeps what its format stores: no army and no artifacts where the format has
+// none, the army where it has one.
+TEST(LegacyMapConversion, HeroPlaceholdersKeepWhatTheirFormatStores)
+{
+    using Zarovia::Testing::Edition;
+    for (const Edition* edition : {&Zarovia::Testing::SOD, &Zarovia::Testing::HOTA3, &Zarovia::Testing::FACTORY}) {
+        SCOPED_TRACE(edition->name);
+        H3MMap legacy            = makeLegacyMap(edition->format, static_cast<uint32_t>(edition->ver1));
+        legacy.m_objectDefs      = {contentLegacyDef(214)};
+        auto placeholder         = std::make_shared<MapHeroPlaceholder>();
+        placeholder->m_owner     = 1;
+        placeholder->m_hero      = 255;
+        placeholder->m_powerRank = 2;
+        const bool army          = legacy.m_features->m_placeholderArmy;
+        if (army) {
+            placeholder->m_hasArmy = 1;
+            placeholder->m_garison.m_stacks.assign(7, {0xFFFFFFFFu, 0});
+            placeholder->m_garison.m_stacks[0] = {static_cast<uint32_t>(pikeman()->legacyId), 12};
+        }
+        const std::vector<uint8_t> expected = Zarovia::Testing::written(*placeholder, *edition);
+        addObject(legacy, {2, 2, 0}, 0, placeholder);
+
+        const H3MMap back = throughTheDocument(legacy, sodContent());
+        ASSERT_EQ(back.m_objects.size(), 1u);
+        const auto* out = dynamic_cast<const MapHeroPlaceholder*>(back.m_objects[0].m_impl.get());
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->m_garison.m_stacks.size(), army ? 7u : 0u);
+        EXPECT_EQ(Zarovia::Testing::written(*out, *edition), expected);
+        Kestrum::PropertyTree tree;
+        out->toJson(tree);
+        EXPECT_EQ(tree.contains("garison"), army);
+    }
+}
+
+// A creature bank drawn with a def the content gives another object is the bank of its class and
+// subclass, and keeps the map's def.
+TEST(LegacyMapConversion, BanksDrawnWithADefOfTheirOwnKeepIt)
+{
+    for (const char* picture : {"avxmapu0", "avxtvrn0"}) {
+        SCOPED_TRACE(picture);
+        const Core::LibraryObjectDef* other = rec(sodContent()->objectDefs(), picture);
+        ASSERT_TRUE(other);
+        H3MObjectDef def    = contentLegacyDef(16, 0);
+        def.m_animationFile = other->defFile + ".def";
+        def.m_type          = static_cast<uint8_t>(other->type);
+        H3MMap legacy       = makeLegacyMap();
+        legacy.m_objectDefs = {def};
+        auto bank           = std::make_shared<MapObjectCreatureBank>();
+        addObject(legacy, {3, 3, 0}, 0, bank);
+
+        const ZRMap native = toNative(legacy);
+        ASSERT_EQ(native.m_objects.m_banks.size(), 1u);
+        const ZRBank& out = native.m_objects.m_banks[0];
+        EXPECT_EQ(out.m_id->objectDefs.get(out.m_defIndex)->objId, 16);
+        const H3MMap back = throughTheDocument(legacy, sodContent());
+        EXPECT_EQ(back.m_objectDefs, legacy.m_objectDefs);
+        ASSERT_EQ(back.m_objects.size(), 1u);
+        EXPECT_EQ(Zarovia::Testing::written(*back.m_objects[0].m_impl, Zarovia::Testing::SOD),
+            Zarovia::Testing::written(*bank, Zarovia::Testing::SOD));
+    }
 }
