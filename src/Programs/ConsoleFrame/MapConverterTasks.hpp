@@ -29,6 +29,24 @@ inline TaskList mapConverterTasks(MapConverter& converter, bool stopAtFirstFailu
 // "--dump-json 1" for "m_dumpJson"); "" when the tool has none for it.
 using SettingOption = std::function<std::string(const std::string& setting)>;
 
+// A path setting by its parts: "m_outputs.m_h3m.m_json" is an output of the kind "h3m", part "m_json".
+struct PathSetting {
+    bool        input = false;
+    std::string kind;
+    std::string part; // empty for a single path
+};
+
+inline PathSetting pathSetting(const std::string& setting)
+{
+    PathSetting parts;
+    parts.input            = setting.starts_with("m_inputs.m_");
+    const std::string path = setting.substr(std::string(parts.input ? "m_inputs.m_" : "m_outputs.m_").size());
+    const size_t      dot  = path.find('.');
+    parts.kind             = path.substr(0, dot);
+    parts.part             = dot == std::string::npos ? "" : path.substr(dot + 1);
+    return parts;
+}
+
 // A setting the tool has no option for, in words: "the input native map".
 inline std::string describeSetting(const std::string& setting)
 {
@@ -36,23 +54,20 @@ inline std::string describeSetting(const std::string& setting)
         return "the dumps of the unpacked bytes";
     if (setting == "m_dumpJson")
         return "the JSON dumps";
-    const bool        input = setting.starts_with("m_inputs.m_");
-    const std::string path  = setting.substr(std::string(input ? "m_inputs.m_" : "m_outputs.m_").size());
-    const std::string kind  = path.substr(0, path.find('.'));
-    const std::string part  = path.find('.') == std::string::npos ? "" : path.substr(path.find('.') + 1);
+    const PathSetting                                             parts = pathSetting(setting);
     static const std::vector<std::pair<std::string, std::string>> s_kinds{{"zrTemplate", "template"}, {"zrMap", "native map"},
         {"h3m", "h3m map"}, {"h3c", "h3c campaign"}, {"h3svg", "saved game"}, {"jsonDiff", "JSON difference"},
         {"folder", "folder"}};
-    std::string                                                   words = kind;
+    std::string                                                   words = parts.kind;
     for (const auto& [name, text] : s_kinds) {
-        if (name == kind)
+        if (name == parts.kind)
             words = text;
     }
-    if (part == "m_uncompressedBinary")
+    if (parts.part == "m_uncompressedBinary")
         words += " (unpacked dump)";
-    else if (part == "m_json")
+    else if (parts.part == "m_json")
         words += " (JSON dump)";
-    return std::string(input ? "the input " : "the output ") + words;
+    return std::string(parts.input ? "the input " : "the output ") + words;
 }
 
 // Refuses, before any task runs, a list whose task lacks a setting or needs a map, campaign or

@@ -68,12 +68,10 @@ std::string optionOf(const std::string& setting)
         return "--dump-uncompressed 1";
     if (setting == "m_dumpJson")
         return "--dump-json 1";
-    const bool        input = setting.starts_with("m_inputs.m_");
-    const std::string path  = setting.substr(std::string(input ? "m_inputs.m_" : "m_outputs.m_").size());
-    const std::string kind  = path.substr(0, path.find('.'));
-    if (kind == "zrTemplate")
+    const Console::PathSetting parts = Console::pathSetting(setting);
+    if (parts.kind == "zrTemplate")
         return {};
-    return std::string(input ? "--input-" : "--output-") + (kind == "jsonDiff" ? "diff-json" : kind);
+    return std::string(parts.input ? "--input-" : "--output-") + (parts.kind == "jsonDiff" ? "diff-json" : parts.kind);
 }
 
 void writeRunList(std::ostream& out, const char* heading, const std::vector<MapConverter::Settings>& runs)

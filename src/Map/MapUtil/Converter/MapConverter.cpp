@@ -180,27 +180,30 @@ void addPathNeeds(MapConverter::Task task, const MapConverter::Settings& setting
         if (when)
             paths.push_back({std::move(name), &path});
     };
+    // The legacy record's binary to its JSON form and back.
+    auto toJson = [&](const std::string& kind, const MapConverter::BinaryFilePaths& from,
+                      const MapConverter::BinaryFilePaths& to) {
+        need("m_inputs." + kind + ".m_binary", from.m_binary);
+        need("m_inputs." + kind + ".m_uncompressedBinary", from.m_uncompressedBinary, dumpU);
+        need("m_outputs." + kind + ".m_json", to.m_json);
+    };
+    auto fromJson = [&](const std::string& kind, const MapConverter::BinaryFilePaths& from,
+                        const MapConverter::BinaryFilePaths& to) {
+        need("m_inputs." + kind + ".m_json", from.m_json);
+        need("m_outputs." + kind + ".m_uncompressedBinary", to.m_uncompressedBinary, dumpU);
+        need("m_outputs." + kind + ".m_binary", to.m_binary);
+    };
+    // A legacy record written with the dumps the flags ask for.
+    auto save = [&](const std::string& kind, const MapConverter::BinaryFilePaths& to) {
+        need("m_outputs." + kind + ".m_json", to.m_json, dumpJ);
+        need("m_outputs." + kind + ".m_uncompressedBinary", to.m_uncompressedBinary, dumpU);
+        need("m_outputs." + kind + ".m_binary", to.m_binary);
+    };
     switch (task) {
-        case Task::ConvertH3MToJson:
-            need("m_inputs.m_h3m.m_binary", in.m_h3m.m_binary);
-            need("m_inputs.m_h3m.m_uncompressedBinary", in.m_h3m.m_uncompressedBinary, dumpU);
-            need("m_outputs.m_h3m.m_json", out.m_h3m.m_json);
-            break;
-        case Task::ConvertJsonToH3M:
-            need("m_inputs.m_h3m.m_json", in.m_h3m.m_json);
-            need("m_outputs.m_h3m.m_uncompressedBinary", out.m_h3m.m_uncompressedBinary, dumpU);
-            need("m_outputs.m_h3m.m_binary", out.m_h3m.m_binary);
-            break;
-        case Task::ConvertH3SVGToJson:
-            need("m_inputs.m_h3svg.m_binary", in.m_h3svg.m_binary);
-            need("m_inputs.m_h3svg.m_uncompressedBinary", in.m_h3svg.m_uncompressedBinary, dumpU);
-            need("m_outputs.m_h3svg.m_json", out.m_h3svg.m_json);
-            break;
-        case Task::ConvertJsonToH3SVG:
-            need("m_inputs.m_h3svg.m_json", in.m_h3svg.m_json);
-            need("m_outputs.m_h3svg.m_uncompressedBinary", out.m_h3svg.m_uncompressedBinary, dumpU);
-            need("m_outputs.m_h3svg.m_binary", out.m_h3svg.m_binary);
-            break;
+        case Task::ConvertH3MToJson: toJson("m_h3m", in.m_h3m, out.m_h3m); break;
+        case Task::ConvertJsonToH3M: fromJson("m_h3m", in.m_h3m, out.m_h3m); break;
+        case Task::ConvertH3SVGToJson: toJson("m_h3svg", in.m_h3svg, out.m_h3svg); break;
+        case Task::ConvertJsonToH3SVG: fromJson("m_h3svg", in.m_h3svg, out.m_h3svg); break;
         case Task::LoadZRTpl: need("m_inputs.m_zrTemplate", in.m_zrTemplate); break;
         case Task::LoadZR: need("m_inputs.m_zrMap", in.m_zrMap); break;
         case Task::SaveZR: need("m_outputs.m_zrMap", out.m_zrMap); break;
@@ -209,20 +212,12 @@ void addPathNeeds(MapConverter::Task task, const MapConverter::Settings& setting
             need("m_inputs.m_h3m.m_uncompressedBinary", in.m_h3m.m_uncompressedBinary, dumpU);
             need("m_inputs.m_h3m.m_json", in.m_h3m.m_json, dumpJ);
             break;
-        case Task::SaveH3M:
-            need("m_outputs.m_h3m.m_json", out.m_h3m.m_json, dumpJ);
-            need("m_outputs.m_h3m.m_uncompressedBinary", out.m_h3m.m_uncompressedBinary, dumpU);
-            need("m_outputs.m_h3m.m_binary", out.m_h3m.m_binary);
-            break;
+        case Task::SaveH3M: save("m_h3m", out.m_h3m); break;
         case Task::LoadH3C:
             need("m_inputs.m_h3c.m_binary", in.m_h3c.m_binary);
             need("m_inputs.m_h3c.m_json", in.m_h3c.m_json, dumpJ);
             break;
-        case Task::SaveH3C:
-            need("m_outputs.m_h3c.m_json", out.m_h3c.m_json, dumpJ);
-            need("m_outputs.m_h3c.m_uncompressedBinary", out.m_h3c.m_uncompressedBinary, dumpU);
-            need("m_outputs.m_h3c.m_binary", out.m_h3c.m_binary);
-            break;
+        case Task::SaveH3C: save("m_h3c", out.m_h3c); break;
         case Task::LoadFolder: need("m_inputs.m_folder", in.m_folder); break;
         case Task::SaveFolder: need("m_outputs.m_folder", out.m_folder); break;
         case Task::ZRMapToH3M:
