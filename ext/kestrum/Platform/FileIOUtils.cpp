@@ -88,15 +88,22 @@ bool writeAll(const std::filesystem::path& path, const void* data, size_t size) 
     }
 }
 
+// A new name beside the path for a file that is renamed over it once whole.
+std::filesystem::path temporaryBeside(const std::filesystem::path& path)
+{
+    static std::atomic<unsigned> s_counter{0};
+    std::filesystem::path        tmp = path;
+    tmp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++);
+    return tmp;
+}
+
 }
 
 FileWriter::FileWriter(const std::filesystem::path& path)
     : m_path(path)
 {
-    static std::atomic<unsigned> s_counter{0};
-    m_tmp = path;
-    m_tmp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++);
-    m_fd = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    m_tmp = temporaryBeside(path);
+    m_fd  = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (m_fd < 0)
         throw std::runtime_error("Failed to write file: " + pathToUtf8(path));
 }
@@ -187,13 +194,21 @@ void safeCopy(const std::filesystem::path& from, const std::filesystem::path& to
 {
     if (from == to)
         return;
-    std::error_code ec;
-    std::filesystem::remove(to, ec);
-    if (ec)
-        throw std::filesystem::filesystem_error("remove", to, ec);
-    std::filesystem::copy_file(from, to, ec);
-    if (ec)
+    // Copied beside the target and renamed over it, so a failed copy leaves the target whole.
+    const std::filesystem::path tmp = temporaryBeside(to);
+    std::error_code             ec;
+    std::filesystem::copy_file(from, tmp, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
         throw std::filesystem::filesystem_error("copy_file", from, to, ec);
+    }
+    std::filesystem::rename(tmp, to, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        throw std::filesystem::filesystem_error("rename", tmp, to, ec);
+    }
 }
 
 }

@@ -43,8 +43,9 @@ private:
     bool                  m_committed = false;
 };
 
-// Replaces `to` with a copy of `from`; nothing happens when both name the same path.
-// Failures throw std::filesystem::filesystem_error for "remove" or "copy_file".
+// Replaces `to` with a copy of `from` (made beside it, then renamed over it); nothing happens when
+// both name the same path. Failures throw std::filesystem::filesystem_error for "copy_file" or
+// "rename" and leave `to` as it was.
 KESTRUMPLATFORM_EXPORT void safeCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }

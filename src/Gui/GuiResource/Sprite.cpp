@@ -1,5 +1,7 @@
 #include "Sprite.hpp"
 
+#include "ImageFile.hpp"
+
 #include "FileIOUtils.hpp"
 #include "JsonUtils.hpp"
 #include "PropertyTree.hpp"
@@ -281,13 +283,7 @@ void Sprite::save(const std::filesystem::path& path) const
 
     // The sheet goes first, so that a description never names a sheet that failed to be written.
     if (!m_bitmap.isNull()) {
-        const std::filesystem::path sheet = sheetPath(path);
-        QByteArray                  png;
-        QBuffer                     buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!m_bitmap.save(&buffer, "PNG"))
-            throw std::runtime_error("Failed to encode sprite sheet: " + pathToUtf8(sheet));
-        Kestrum::writeFileFromBuffer(sheet, std::string(png.constData(), static_cast<size_t>(png.size())));
+        writeImageFile(m_bitmap, sheetPath(path));
     }
     Kestrum::writeFileFromBuffer(path, text);
 }

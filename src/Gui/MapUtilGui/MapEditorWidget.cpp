@@ -9,6 +9,7 @@
 #include "ViewSettingsWidget.hpp"
 
 #include "IAppSettings.hpp"
+#include "ImageFile.hpp"
 #include "TickTimer.hpp"
 
 #include "Converter/MapConverter.hpp"
@@ -49,6 +50,16 @@ QString text(const char* source)
 std::filesystem::path utf8Path(const std::string& path)
 {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+// An earlier image at the path stays whole when the write fails.
+void saveImage(const QImage& image, const std::string& path, const char* what)
+{
+    try {
+        Gui::writeImageFile(image, utf8Path(path));
+    } catch (const std::exception&) {
+        throw std::runtime_error(std::string("Failed to save the ") + what + " image to: " + path);
+    }
 }
 
 QString qtPath(const std::string& path)
@@ -382,8 +393,11 @@ void MapEditorWidget::saveScreenshot()
         QPainter painter(&image);
         m_impl->m_scene->render(&painter, QRectF(image.rect()), scene, Qt::KeepAspectRatio);
     }
-    if (!image.save(path))
+    try {
+        Gui::writeImageFile(image, utf8Path(utf8(path)));
+    } catch (const std::exception&) {
         showError("Failed to save the image " + utf8(path));
+    }
 }
 
 QSize MapEditorWidget::halvedToFit(QSize size, int maxWidth)
@@ -443,13 +457,11 @@ bool MapEditorWidget::saveScreenshots(const ScreenshotTask& task)
                 if (target != image.size())
                     image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 Kestrum::Logger(Kestrum::LogLevel::Notice) << "Saving map to: " << mapPath;
-                if (!image.save(qtPath(mapPath)))
-                    throw std::runtime_error("Failed to save the map image to: " + mapPath);
+                saveImage(image, mapPath, "map");
             }
             if (!miniPath.empty()) {
                 Kestrum::Logger(Kestrum::LogLevel::Notice) << "Saving minimap to: " << miniPath;
-                if (!minimap.save(qtPath(miniPath)))
-                    throw std::runtime_error("Failed to save the minimap image to: " + miniPath);
+                saveImage(minimap, miniPath, "minimap");
             }
         } catch (const std::exception& e) {
             Kestrum::Logger(Kestrum::LogLevel::Error) << e.what();

@@ -81,6 +81,23 @@ std::string storedName(Archive::BinaryFormat format, const Archive::BinaryRecord
     return record.m_name + "." + record.m_ext;
 }
 
+// The entry's name and extension as stored; a record that gives no stored name (an index written
+// by hand) takes its folder name, the extension without the ".gz" of bytes kept compressed.
+void setEntryName(const Archive::Record& record, Archive::BinaryRecord& entry)
+{
+    if (record.m_originalBasename.empty() && !record.m_isPadding) {
+        std::string ext = record.m_extWithDot;
+        if (record.m_compressOnDisk && ext.ends_with(".gz"))
+            ext.resize(ext.size() - 3);
+        entry.m_name = record.m_basename;
+        entry.m_ext  = ext.starts_with('.') ? ext.substr(1) : ext;
+        return;
+    }
+    entry.m_name = record.m_originalBasename;
+    entry.m_ext =
+        record.m_originalExtWithDot.starts_with('.') ? record.m_originalExtWithDot.substr(1) : record.m_originalExtWithDot;
+}
+
 void readBytes(ByteOrderDataStream& stream, Kestrum::ByteArrayHolder& holder)
 {
     if (holder.size())
@@ -430,6 +447,21 @@ void Archive::convertToBinary()
     if (m_format == BinaryFormat::LOD && !m_lodHeader.empty() && m_lodHeader.size() != g_lodHeaderSize)
         throw std::runtime_error("LOD header must hold " + std::to_string(g_lodHeaderSize) + " bytes, the archive has "
             + std::to_string(m_lodHeader.size()));
+    // Every table entry's name fits its field before anything is converted.
+    if (m_format != BinaryFormat::HDAT) {
+        const size_t width = m_format == BinaryFormat::LOD ? g_lodNameWidth : g_longNameWidth;
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            const Record& record = m_records[i];
+            if (record.m_isPadding)
+                continue;
+            BinaryRecord entry;
+            setEntryName(record, entry);
+            const std::string name = storedName(m_format, entry);
+            if (name.size() + record.m_filenameGarbage.size() > width)
+                throw std::runtime_error("Record #" + std::to_string(i) + " '" + name + "': the name does not fit the "
+                    + std::to_string(width) + " bytes of a table entry's name field");
+        }
+    }
     m_isBinary = true;
     if (m_format == BinaryFormat::LOD)
         m_lodHeader.resize(g_lodHeaderSize);
@@ -447,9 +479,7 @@ void Archive::convertToBinary()
     for (size_t i = 0; i < m_records.size(); ++i) {
         Record&      record = m_records[i];
         BinaryRecord entry;
-        entry.m_name = record.m_originalBasename;
-        entry.m_ext =
-            record.m_originalExtWithDot.starts_with('.') ? record.m_originalExtWithDot.substr(1) : record.m_originalExtWithDot;
+        setEntryName(record, entry);
         entry.m_filenameGarbage = record.m_filenameGarbage;
         entry.m_unknown1        = record.m_unknown1;
 

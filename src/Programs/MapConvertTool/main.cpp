@@ -60,38 +60,18 @@ std::vector<fs::path> findMaps(const fs::path& folder)
     return maps;
 }
 
-// The option that sets a converter setting ("m_outputs.m_h3m.m_json" is set by --output-h3m).
+// The option that gives a converter setting ("m_outputs.m_h3m.m_json" comes from --output-h3m); none
+// gives the template.
 std::string optionOf(const std::string& setting)
 {
     if (setting == "m_dumpUncompressedBuffers")
         return "--dump-uncompressed 1";
     if (setting == "m_dumpJson")
         return "--dump-json 1";
-    const bool        input = setting.starts_with("m_inputs.m_");
-    const std::string path  = setting.substr(std::string(input ? "m_inputs.m_" : "m_outputs.m_").size());
-    return std::string(input ? "--input-" : "--output-") + path.substr(0, path.find('.'));
-}
-
-// A round trip that lacks an option is refused before anything runs: "H3MRoundTripZR needs
-// --output-zrMap". Every entry has the same options but the input map.
-bool refuseMissingOptions(const std::vector<std::string>& tasks, const MapConverter::Settings& entry, std::ostream& err)
-{
-    for (const auto& name : tasks) {
-        std::vector<std::string> options;
-        for (const auto& setting : MapConverter::missingSettings(MapConverter::stringToTask(name), entry)) {
-            const std::string option = optionOf(setting);
-            if (std::find(options.begin(), options.end(), option) == options.end())
-                options.push_back(option);
-        }
-        if (options.empty())
-            continue;
-        err << name << " needs";
-        for (size_t i = 0; i < options.size(); ++i)
-            err << (i == 0 ? " " : ", ") << options[i];
-        err << "\n";
-        return true;
-    }
-    return false;
+    const Console::PathSetting parts = Console::pathSetting(setting);
+    if (parts.kind == "zrTemplate")
+        return {};
+    return std::string(parts.input ? "--input-" : "--output-") + (parts.kind == "jsonDiff" ? "diff-json" : parts.kind);
 }
 
 void writeRunList(std::ostream& out, const char* heading, const std::vector<MapConverter::Settings>& runs)
@@ -133,14 +113,6 @@ int main(int argc, char** argv)
     }
     const auto tasks = cmd.getList("tasks");
 
-    // Converting between the legacy formats and their JSON reads no database: the content is
-    // loaded only when a task asks for one.
-    auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true, .loadContent = false}, std::cerr);
-    if (!core)
-        return 1;
-    const Console::DeferredDatabaseContainer databases(*core);
-    const Core::RandomGeneratorFactory       rngFactory;
-
     const bool batchMode =
         tasks.size() == 1 && !baseSettings.m_inputs.m_folder.empty() && baseSettings.m_inputs.m_h3m.m_binary.empty();
     std::vector<MapConverter::Settings> entries;
@@ -159,8 +131,17 @@ int main(int argc, char** argv)
         entries.push_back(baseSettings);
     }
 
-    if (!entries.empty() && refuseMissingOptions(tasks, entries.front(), std::cerr))
+    // Every entry has the same options but the input map.
+    if (!entries.empty() && Console::refuseUnrunnableTasks(tasks, entries.front(), optionOf, std::cerr))
         return 1;
+
+    // Converting between the legacy formats and their JSON reads no database: the content is
+    // loaded only when a task asks for one.
+    auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true, .loadContent = false}, std::cerr);
+    if (!core)
+        return 1;
+    const Console::DeferredDatabaseContainer databases(*core);
+    const Core::RandomGeneratorFactory       rngFactory;
 
     MapConverter converter(std::cerr, &databases, &rngFactory, baseSettings);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <string>
 
 using namespace Zarovia;
@@ -50,15 +51,25 @@ int main(int argc, char** argv)
     }
     const auto tasks = cmd.getList("tasks");
 
-    auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true}, std::cerr);
-    if (!core)
-        return 1;
-
     MapConverter::Settings settings;
     settings.m_inputs.m_zrTemplate    = cmd.getPath("input-zrTpl");
     settings.m_outputs.m_zrMap        = cmd.getPath("output-zrMap");
     settings.m_outputs.m_zrTemplate   = cmd.getPath("output-zrTpl");
     settings.m_outputs.m_h3m.m_binary = cmd.getPath("output-h3m");
+    // What the tasks read and write is checked before the content loads and the generation runs.
+    const auto optionOf = [](const std::string& setting) -> std::string {
+        static const std::map<std::string, std::string> s_options{{"m_inputs.m_zrTemplate", "--input-zrTpl"},
+            {"m_outputs.m_zrMap", "--output-zrMap"}, {"m_outputs.m_zrTemplate", "--output-zrTpl"},
+            {"m_outputs.m_h3m.m_binary", "--output-h3m"}};
+        const auto                                      it = s_options.find(setting);
+        return it == s_options.end() ? std::string() : it->second;
+    };
+    if (Console::refuseUnrunnableTasks(tasks, settings, optionOf, std::cerr))
+        return 1;
+
+    auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true}, std::cerr);
+    if (!core)
+        return 1;
 
     MapConverter converter(std::cerr, core->getDatabaseContainer(), core->getRandomGeneratorFactory(), settings);
     converter.setTemplateSettings(templateSettings);

@@ -113,6 +113,13 @@ int main(int argc, char** argv)
     } catch (const Console::UsageError& e) {
         return cmd.reportUsageError(std::cerr, e.what());
     }
+    // One map is rendered for its images; the batch test saves none.
+    if (batchFolder.empty() && task.m_outputSurface.empty() && task.m_outputUnderground.empty()
+        && task.m_outputMiniSurface.empty() && task.m_outputMiniUnderground.empty()) {
+        std::cerr << "--input needs at least one of --output-png-surface, --output-png-underground, "
+                     "--output-png-mini-surface or --output-png-mini-underground\n";
+        return 1;
+    }
 
     // The tool shows no window: without a display it renders offscreen.
     Console::useOffscreenPlatformWithoutDisplay();

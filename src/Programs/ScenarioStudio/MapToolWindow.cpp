@@ -13,6 +13,7 @@
 #include "Converter/MapConverter.hpp"
 #include "Json/RngTemplateJson.hpp"
 #include "Model/ZRRngTemplate.hpp"
+#include "Records/LibraryPlayer.hpp"
 #include "Rmg/ZRTemplateProcessor.hpp"
 
 #include "AppLocations.hpp"
@@ -26,6 +27,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 #include <QtGui/QFont>
 #include <QtGui/QIcon>
 #include <QtGui/QRegularExpressionValidator>
@@ -534,12 +536,15 @@ void MapToolWindow::generateMap()
 
     std::ostringstream log;
     bool               success = true;
+    QStringList        leftOut;
     try {
         fs::create_directories(zrPath.parent_path());
         fs::create_directories(h3mPath.parent_path());
         MapConverter converter(log, m_databaseContainer, m_rngFactory, settings);
         converter.setTemplateSettings(templateSettings);
         converter.run(MapConverter::Task::ZRTplToZRMap, 0);
+        for (Core::LibraryPlayerConstPtr player : ZRTemplateProcessor::playersWithoutZone(converter.m_map.m_rngTemplate))
+            leftOut << QString::fromStdString(player->untranslatedName.empty() ? player->id : player->untranslatedName);
         // Only the h3m carries the in-game name, the version and the build id.
         if (!gameName.isEmpty()) {
             const std::string prefix = utf8(gameName);
@@ -570,8 +575,11 @@ void MapToolWindow::generateMap()
     diagnostics += "userSettings:\n" + QString::fromStdString(m_userSettingsJson) + "\n";
     f.textEditDiagInfo->setPlainText(diagnostics);
 
-    f.labelStatus->setText(
-        (success ? translated("Success") : translated("Error!")) + " - " + translated("%1 ms.").arg(timer.elapsedUS() / 1000));
+    QString status =
+        (success ? translated("Success") : translated("Error!")) + " - " + translated("%1 ms.").arg(timer.elapsedUS() / 1000);
+    if (success && !leftOut.isEmpty())
+        status += " - " + translated("Players left out, the template has no zone for them: %1").arg(leftOut.join(", "));
+    f.labelStatus->setText(status);
     f.pushButtonGenerate->setEnabled(true);
 }
 

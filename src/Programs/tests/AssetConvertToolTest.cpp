@@ -136,6 +136,26 @@ TEST(AssetConvertTool, PacksAHandMadeFolderOrRefusesIt)
     EXPECT_EQ(readFile(tmp / "back/one.txt"), "hand made");
     EXPECT_EQ(readFile(tmp / "made.lod").substr(12, 80), std::string(80, '\0'));
 
+    // Records that give only their folder names are stored under those names.
+    writeText(tmp / "bare/archive_index.zr.json",
+        R"({"format": "LOD", "records": [{"basename": "one", "extWithDot": ".txt"}, {"basename": "twelve_chars"}]})");
+    writeText(tmp / "bare/one.txt", "first");
+    writeText(tmp / "bare/twelve_chars", "second");
+    const auto bare = convert(tmp,
+        {"--input-folder", (tmp / "bare").string(), "--output-dat", (tmp / "bare.lod").string(), "--tasks",
+            "ArchiveLoadFolder,ArchiveSaveDat"});
+    ASSERT_EQ(bare.exitCode, 0) << bare.err;
+    const auto bareBack = convert(tmp,
+        {"--input-dat", (tmp / "bare.lod").string(), "--output-folder", (tmp / "bareBack").string(), "--tasks",
+            "ArchiveLoadDat,ArchiveSaveFolder"});
+    ASSERT_EQ(bareBack.exitCode, 0) << bareBack.err;
+    EXPECT_EQ(readFile(tmp / "bareBack/one.txt"), "first");
+    EXPECT_EQ(readFile(tmp / "bareBack/twelve_chars"), "second");
+
+    writeText(tmp / "long/archive_index.zr.json",
+        R"({"format": "LOD", "records": [{"basename": "one", "extWithDot": ".txt"}, {"basename": "thirteen_char", "extWithDot": ".txt"}]})");
+    writeText(tmp / "long/one.txt", "first");
+    writeText(tmp / "long/thirteen_char.txt", "second");
     writeText(tmp / "plain/one.txt", "no index");
     writeText(tmp / "short/archive_index.zr.json", R"({"format": "LOD", "lodHeader": [1], "records": [{"basename": "x"}]})");
     writeText(tmp / "short/x", "x");
@@ -151,6 +171,10 @@ TEST(AssetConvertTool, PacksAHandMadeFolderOrRefusesIt)
         {"short",
             "Exception thrown during execution of task 'convertArchiveToBinary': LOD header must hold 80 bytes, the archive has "
             "1"},
+        {"long",
+            "Exception thrown during execution of task 'convertArchiveToBinary': Record #1 'thirteen_char.txt': the name does "
+            "not "
+            "fit the 16 bytes of a table entry's name field"},
     };
     for (const auto& c : refused) {
         const auto result = convert(tmp,

@@ -132,27 +132,27 @@ TEST(MapTools, BadCommandLinesEndBeforeTheCoreStarts)
 TEST(MapConvertTool, SingleModeReportsEveryTaskAndClassifiesTheRun)
 {
     TempDir tmp;
-    // The converter names the empty path; the entry is fatal, there is no summary.
+    // A task without its path is refused by the option before the core starts; there is no summary.
     const auto missing = convertTool(tmp, {"--tasks", "LoadH3M", "--logging-level", "6"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(hasLine(missing, "Exception thrown during execution of task 'LoadH3M': Path 'm_inputs.m_h3m.m_binary' is empty"))
-        << missing.err;
-    EXPECT_THAT(missing.err, Not(HasSubstr("Successful runs:")));
-    EXPECT_TRUE(hasLogFile(tmp / "home"));
+    EXPECT_EQ(missing.err, "LoadH3M needs --input-h3m\n");
+    EXPECT_FALSE(hasLogFile(tmp / "home"));
 
     // A failing task does not stop the next one; an unknown name ends the tool at once.
-    const auto both = convertTool(tmp, {"--tasks", "LoadH3M,,SaveZR,Nope,SaveZR"});
+    writeText(tmp / "broken.h3m", "not a map");
+    const auto both = convertTool(tmp,
+        {"--input-h3m", (tmp / "broken.h3m").string(), "--output-zrMap", (tmp / "out.json").string(), "--tasks",
+            "LoadH3M,,SaveZR,Nope,SaveZR"});
     EXPECT_EQ(both.exitCode, 1);
-    EXPECT_TRUE(
-        hasLine(both, "Exception thrown during execution of task 'propertySerializeZR': Path 'm_outputs.m_zrMap' is empty"))
-        << both.err;
+    EXPECT_THAT(both.err, HasSubstr("Exception thrown during execution of task '"));
     EXPECT_TRUE(hasLine(both, "Unknown task: Nope"));
     EXPECT_EQ(
         ToolResult::listedTasks(both.err), ToolResult::listedTasks(runTool(ZR_MAP_CONVERT_TOOL, {"--help"}, tmp / "home").out));
     const auto err = both.errLines();
-    EXPECT_EQ(std::count_if(err.begin(), err.end(),
-                  [](const std::string& l) { return l.find("'m_outputs.m_zrMap' is empty") != std::string::npos; }),
+    EXPECT_EQ(std::count(err.begin(), err.end(),
+                  "Exception thrown during execution of task 'SaveZR': No map is loaded: the last task that loaded one failed"),
         1);
+    EXPECT_FALSE(fs::exists(tmp / "out.json"));
 
     // Round trips need the dumps; "yes" is not "1".
     const auto noDump = convertTool(tmp,
@@ -202,11 +202,11 @@ TEST(MapGenerateTool, StagesAndFailuresStopTheTaskChain)
     EXPECT_EQ(partial.exitCode, 0) << partial.err;
     EXPECT_TRUE(fs::is_regular_file(tmp / "partial.json"));
 
-    // Without the native output path the first task fails and the legacy map is not written.
+    // Without the native output path nothing is generated and the legacy map is not written.
     const auto noOutput = generateTool(
         tmp, {"--input-zrTpl", g_template, "--output-h3m", (tmp / "lost.h3m").string(), "--tasks", "ZRTplToZRMap,SaveH3M"});
     EXPECT_EQ(noOutput.exitCode, 1);
-    EXPECT_THAT(noOutput.err, HasSubstr("Path 'm_outputs.m_zrMap' is empty"));
+    EXPECT_EQ(noOutput.err, "ZRTplToZRMap needs --output-zrMap\n");
     EXPECT_FALSE(fs::exists(tmp / "lost.h3m"));
 
     // An unknown name ends the chain after the tasks before it.
@@ -219,7 +219,100 @@ TEST(MapGenerateTool, StagesAndFailuresStopTheTaskChain)
 
     const auto noInput = generateTool(tmp, {"--tasks", "LoadZR"});
     EXPECT_EQ(noInput.exitCode, 1);
-    EXPECT_THAT(noInput.err, HasSubstr("Path 'm_inputs.m_zrMap' is empty"));
+    EXPECT_EQ(noInput.err, "LoadZR needs the input native map, which this tool has no option for\n");
+}
+
+// Asked for more players than the template has zones for, the generator makes the map and names
+// the players left out.
+TEST(MapGenerateTool, NamesThePlayersTheTemplateLeavesOut)
+{
+    TempDir     tmp;
+    std::string players;
+    for (const char* colour : {"red", "blue", "tan", "green", "orange", "purple", "teal", "pink"})
+        players += std::string(players.empty() ? "" : ", ") + "\"sod.player." + colour + "\": {\"enabled\": true}";
+    writeText(tmp / "eight.json", "{\"players\": {" + players + "}, \"mapSize\": 72}");
+    const auto result = generateTool(tmp,
+        {"--input-zrTpl", g_template, "--rng-settings-file", (tmp / "eight.json").string(), "--seed", "42", "--output-zrMap",
+            (tmp / "map.json").string(), "--tasks", "ZRTplToZRMap"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.err,
+        HasSubstr("Players left out, the template has no zone for them: sod.player.green, sod.player.orange, "
+                  "sod.player.pink, sod.player.purple, sod.player.tan, sod.player.teal\n"));
+    EXPECT_THAT(result.err, HasSubstr("add player: sod.player.blue"));
+
+    // The two players the template has: nothing is left out.
+    const auto two = generateMap(tmp, tmp / "two");
+    ASSERT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_THAT(two.err, Not(HasSubstr("Players left out")));
+}
+
+// What a task list reads, writes and takes from the tasks before it is checked before any task
+// runs, and named by the options of the tool.
+TEST(MapTools, TaskListsAreCheckedBeforeAnyTaskRuns)
+{
+    TempDir    tmp;
+    const auto out = (tmp / "out.h3m").string();
+    const struct {
+        const char*              tool;
+        std::vector<std::string> args;
+        std::string              err;
+    } cases[] = {
+        {ZR_MAP_CONVERT_TOOL, {"--tasks", "ConvertH3CToFolderList"},
+            "ConvertH3CToFolderList needs a campaign, and no task before it loads one: run LoadH3C (--input-h3c) or LoadFolder "
+            "(--input-folder) before it\n"},
+        {ZR_MAP_CONVERT_TOOL, {"--input-h3c", "c.h3c", "--tasks", "LoadH3C,ConvertH3CToFolderList,SaveFolder"},
+            "SaveFolder needs --output-folder\n"},
+        {ZR_MAP_CONVERT_TOOL, {"--output-folder", "f", "--tasks", "SaveFolder"},
+            "SaveFolder needs a folder list, and no task before it loads one: run ConvertH3CToFolderList (with a campaign "
+            "loaded) or LoadFolder (--input-folder) before it\n"},
+        {ZR_MAP_CONVERT_TOOL, {"--output-h3m", out, "--tasks", "SaveH3M"},
+            "SaveH3M needs a map, and no task before it loads one: run LoadZR (--input-zrMap) or LoadH3M (--input-h3m) before "
+            "it\n"},
+        {ZR_MAP_CONVERT_TOOL, {"--input-h3m", "m.h3m", "--output-h3m", out, "--tasks", "ConvertH3MToJson,H3MToZRMap"},
+            "H3MToZRMap needs --output-zrMap\n"},
+        {ZR_MAP_GENERATE_TOOL, {"--input-zrTpl", g_template, "--tasks", "ZRTplToZRMap"}, "ZRTplToZRMap needs --output-zrMap\n"},
+        {ZR_MAP_GENERATE_TOOL, {"--output-zrMap", (tmp / "m.json").string(), "--tasks", "ZRTplToZRMap"},
+            "ZRTplToZRMap needs --input-zrTpl\n"},
+        {ZR_MAP_GENERATE_TOOL, {"--output-h3m", out, "--tasks", "SaveH3M"},
+            "SaveH3M needs a map, and no task before it loads one: run LoadZRTpl (--input-zrTpl) before it\n"},
+    };
+    for (const auto& c : cases) {
+        const auto result = runTool(c.tool, c.args, tmp / "home");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(hasLogFile(tmp / "home")) << "the core started for " << c.err;
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// A save after a failed load writes nothing: the file the user had stays byte for byte.
+TEST(MapConvertTool, AFailedLoadLeavesTheOutputFileAsItWas)
+{
+    TempDir tmp;
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "campaigns/sodpack__Elemental_Conflict.h3c", tmp / "existing.h3c");
+    writeText(tmp / "existing.json", R"({"format": "SOD", "name": "mine"})");
+    writeText(tmp / "unknown.h3m", "not a map of any format");
+    const auto before = snapshot(tmp.path());
+
+    const struct {
+        std::vector<std::string> args;
+        std::string              line;
+    } cases[] = {
+        {{"--input-h3c", (fs::path(ZR_TEST_DATA_DIR) / "maps/hota__Gold_Rush.h3m").string(), "--output-h3c",
+             (tmp / "existing.h3c").string(), "--tasks", "LoadH3C,SaveH3C"},
+            "Exception thrown during execution of task 'SaveH3C': No campaign is loaded: the last task that loaded one failed"},
+        {{"--input-h3m", (tmp / "unknown.h3m").string(), "--output-zrMap", (tmp / "existing.json").string(), "--tasks",
+             "LoadH3M,SaveZR"},
+            "Exception thrown during execution of task 'SaveZR': No map is loaded: the last task that loaded one failed"},
+    };
+    for (const auto& c : cases) {
+        const auto result = runTool(ZR_MAP_CONVERT_TOOL, c.args, tmp / "home");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(hasLine(result, c.line)) << result.err;
+        auto after = snapshot(tmp.path());
+        std::erase_if(after, [](const auto& file) { return file.first.starts_with("home/"); });
+        EXPECT_EQ(after, before) << c.line;
+    }
 }
 
 TEST(MapConvertTool, BatchModeRunsEveryH3mOfTheTree)
@@ -470,7 +563,8 @@ TEST_F(MapConvertToolMap, RoundTripsWorkWithTheDocumentedOptionsOrSayWhatTheyNee
     const Case cases[] = {
         {{"--input-h3m", map, "--output-h3m", out, "--tasks", "H3MRoundTripZR"}, "H3MRoundTripZR needs --output-zrMap"},
         {{"--input-h3m", map, "--output-zrMap", zr, "--tasks", "H3MRoundTripZR"}, "H3MRoundTripZR needs --output-h3m"},
-        {{"--output-h3m", out, "--output-zrMap", zr, "--tasks", "LoadH3M,H3MRoundTripZR"}, "H3MRoundTripZR needs --input-h3m"},
+        {{"--output-h3m", out, "--output-zrMap", zr, "--tasks", "LoadH3M,H3MRoundTripZR"}, "LoadH3M needs --input-h3m"},
+        {{"--output-h3m", out, "--output-zrMap", zr, "--tasks", "H3MRoundTripZR"}, "H3MRoundTripZR needs --input-h3m"},
         {{"--input-h3m", map, "--tasks", "H3MRoundTripJson"}, "H3MRoundTripJson needs --output-h3m"},
         {{"--input-h3svg", map, "--tasks", "H3SVGRoundTripJson"}, "H3SVGRoundTripJson needs --output-h3svg"},
         {{"--output-h3svg", out, "--tasks", "H3SVGRoundTripJson"}, "H3SVGRoundTripJson needs --input-h3svg"},
@@ -617,6 +711,12 @@ TEST(MapRenderTool, BadCommandLinesEndBeforeTheApplicationStarts)
     const auto empty = renderTool(tmp, {"--input", "", "--input-batch-test", ""});
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_EQ(empty.err, "Either --input or --input-batch-test is required\n");
+    // One map is rendered to be saved: without an image to write it is not loaded.
+    const auto noOutput = renderTool(tmp, {"--input", "m.h3m", "--logging-level", "5"});
+    EXPECT_EQ(noOutput.exitCode, 1);
+    EXPECT_EQ(noOutput.err,
+        "--input needs at least one of --output-png-surface, --output-png-underground, --output-png-mini-surface or "
+        "--output-png-mini-underground\n");
 
     const struct {
         std::vector<std::string> args;
@@ -765,18 +865,16 @@ TEST_F(MapRenderToolMap, WithoutPicturesTilesShowTheirTerrainColoursAndObjectsTh
 
 TEST_F(MapRenderToolMap, LoadFailuresAndStrictModeFailTheRun)
 {
-    TempDir tmp;
-    // Rendering without outputs writes nothing.
-    const auto plain = renderTool(tmp, {"--input", map("map.h3m").string()});
-    EXPECT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(pngFiles(tmp), 0);
-
+    TempDir    tmp;
+    const auto image = (tmp / "image.png").string();
     // The shipped packs hold no sprites: a strict load fails, any other value than "1" is not strict.
-    const auto strict = renderTool(tmp, {"--input", map("map.json").string(), "--strict", "1"});
+    const auto strict = renderTool(tmp, {"--input", map("map.json").string(), "--strict", "1", "--output-png-surface", image});
     EXPECT_EQ(strict.exitCode, 1);
     EXPECT_THAT(strict.err, HasSubstr("Failed to render: " + map("map.json").string()));
-    const auto word = renderTool(tmp, {"--input", map("map.json").string(), "--strict", "true"});
+    EXPECT_EQ(pngFiles(tmp), 0);
+    const auto word = renderTool(tmp, {"--input", map("map.json").string(), "--strict", "true", "--output-png-surface", image});
     EXPECT_EQ(word.exitCode, 0) << word.err;
+    EXPECT_EQ(pngFiles(tmp), 1);
 
     writeText(tmp / "broken.h3m", "not a map");
     for (const auto& input : {tmp / "broken.h3m", tmp / "missing.json"}) {
@@ -964,7 +1062,8 @@ TEST_F(MapRenderToolMap, DefsNoDatabaseHasArePlaceholders)
         EXPECT_GT(pixel.blue(), 140) << x;
     }
 
-    const auto strict = renderTool(tmp, {"--input", (tmp / "map.json").string(), "--strict", "1"});
+    const auto strict = renderTool(
+        tmp, {"--input", (tmp / "map.json").string(), "--strict", "1", "--output-png-surface", (tmp / "strict.png").string()});
     EXPECT_EQ(strict.exitCode, 1);
     EXPECT_THAT(strict.err, HasSubstr("The database has no object defs for: zzznodef"));
 }

@@ -26,7 +26,7 @@ TEST(ProgramStart, WithoutContentEveryProgramSaysSoAndEndsWithOne)
         fs::copy_file(built, program);
         std::vector<std::string> args;
         if (program.filename() == "MapRenderTool")
-            args = {"--input", (tmp / "map.json").string()};
+            args = {"--input", (tmp / "map.json").string(), "--output-png-surface", (tmp / "map.png").string()};
 
         const ToolResult result = runTool(program.string(), args, tmp / "home");
         SCOPED_TRACE(program.filename().string() + ": " + result.err);

@@ -415,6 +415,21 @@ TEST_F(ScenarioStudio, ClearAllResetsThePlayersAndTheDifficulty)
     EXPECT_EQ(saved["players"]["sod.player.teal"], Kestrum::readJsonFromBuffer("{}"));
 }
 
+// Players asked for that the template has no zone for are named in the status after the run.
+TEST_F(ScenarioStudio, GenerateNamesThePlayersTheTemplateLeavesOut)
+{
+    storeSettings(R"({"players": {"sod.player.red": {"enabled": true}, "sod.player.blue": {"enabled": true},
+        "sod.player.teal": {"enabled": true}, "sod.player.tan": {"enabled": true}}})");
+    open();
+    chooseTemplate("2sm2a");
+    get<QCheckBox>("checkBoxGenerateSeed")->setChecked(false);
+    get<QLineEdit>("lineEditSeed")->setText("42");
+    get<QPushButton>("pushButtonGenerate")->click();
+    EXPECT_THAT(get<QLabel>("labelStatus")->text().toStdString(),
+        ::testing::MatchesRegex("Success - [0-9]+ ms\\. - Players left out, the template has no zone for them: Tan, Teal"))
+        << get<QTextEdit>("textEditLogOutput")->toPlainText().toStdString();
+}
+
 // Generates the shipped template on the bundled database through the window, as the user does.
 TEST_F(ScenarioStudio, GenerateWritesBothMapsAndOnlyTheH3mCarriesTheNameEdits)
 {

@@ -144,4 +144,8 @@ TEST(FileIOUtils, SafeCopyReplacesTargetAndNamesFailedOperation)
     } catch (const std::filesystem::filesystem_error& e) {
         EXPECT_NE(std::string(e.what()).find("copy_file"), std::string::npos);
     }
+    // A failed copy leaves the target as it was and no file beside it.
+    EXPECT_THROW(safeCopy(dir / "missing", dir / "b"), std::filesystem::filesystem_error);
+    EXPECT_EQ(readFileIntoBuffer(dir / "b"), "newer");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }

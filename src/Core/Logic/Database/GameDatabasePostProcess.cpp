@@ -3,6 +3,7 @@
 #include "Database/RecordOrder.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string_view>
@@ -26,6 +27,30 @@ void checkLink(const R* record, const P* link)
     if (!link)
         throw std::runtime_error(
             std::string("Link check violated, id == nullptr, scope '") + RecordKind<R>::key + "', context=" + record->id);
+}
+
+// The spell levels of the game, 0 for the spells of creature abilities; a scroll's order counts
+// the level in thousands.
+constexpr int32_t s_maxSpellLevel = 5;
+
+void checkSpellLevel(const LibrarySpell& spell)
+{
+    if (spell.level < 0 || spell.level > s_maxSpellLevel)
+        throw std::runtime_error("Spell '" + spell.id + "': level " + std::to_string(spell.level) + " is outside 0 to "
+            + std::to_string(s_maxSpellLevel));
+}
+
+// An artifact's value is 1000 per stat point unless given, its guard twice the value unless given.
+void checkArtifactFigures(const LibraryArtifact& artifact, int64_t statSum)
+{
+    constexpr int64_t low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
+    const std::string name = "Artifact '" + artifact.id + "': ";
+    if (artifact.value == -1 && (1000 * statSum < low || 1000 * statSum > high))
+        throw std::runtime_error(
+            name + "the stat bonuses sum to " + std::to_string(statSum) + ", too many for a value of 1000 per point");
+    const int64_t value = artifact.value == -1 ? 1000 * statSum : artifact.value;
+    if (artifact.guard == -1 && (2 * value < low || 2 * value > high))
+        throw std::runtime_error(name + "value " + std::to_string(value) + " is too large for a guard of twice the value");
 }
 
 template<class T, class Less>
@@ -142,7 +167,8 @@ void GameDatabase::Impl::postProcess()
     sortCreated(spells, spellOrderLess);
     for (size_t position = 0; position < spells.m_created.size(); ++position) {
         LibrarySpell* spell = spells.m_created[position];
-        spell->pres.order   = int32_t(position);
+        checkSpellLevel(*spell);
+        spell->pres.order = int32_t(position);
         if (spell->type == LibrarySpell::Type::Offensive || spell->type == LibrarySpell::Type::Summon)
             spell->tags.push_back(SpellTag::Offensive);
         spells.m_records.push_back(spell);
@@ -197,6 +223,7 @@ void GameDatabase::Impl::postProcess()
 
         const auto&   stats   = artifact->statBonus;
         const int64_t statSum = int64_t(stats.ad.attack) + stats.ad.defense + stats.magic.sp + stats.magic.intelligence;
+        checkArtifactFigures(*artifact, statSum);
         if (artifact->value == -1)
             artifact->value = int32_t(1000 * statSum);
         if (stats.ad.attack != 0 || stats.ad.defense != 0 || stats.magic.sp != 0 || stats.magic.intelligence != 0)

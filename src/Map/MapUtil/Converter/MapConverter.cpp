@@ -8,6 +8,7 @@
 #include "FileIOUtils.hpp"
 #include "TaskScopeLogger.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 template<>
@@ -160,15 +161,88 @@ void MapConverter::run(Task task, int level)
     }
 }
 
+namespace {
+
+struct SettingNeed {
+    std::string                  name;
+    const std::filesystem::path* path;
+};
+
+// The paths a task that is no round trip reads and writes, in the order it uses them.
+void addPathNeeds(MapConverter::Task task, const MapConverter::Settings& settings, std::vector<SettingNeed>& paths)
+{
+    using Task                          = MapConverter::Task;
+    const MapConverter::PathsSet& in    = settings.m_inputs;
+    const MapConverter::PathsSet& out   = settings.m_outputs;
+    const bool                    dumpU = settings.m_dumpUncompressedBuffers;
+    const bool                    dumpJ = settings.m_dumpJson;
+    auto                          need  = [&paths](std::string name, const std::filesystem::path& path, bool when = true) {
+        if (when)
+            paths.push_back({std::move(name), &path});
+    };
+    // The legacy record's binary to its JSON form and back.
+    auto toJson = [&](const std::string& kind, const MapConverter::BinaryFilePaths& from,
+                      const MapConverter::BinaryFilePaths& to) {
+        need("m_inputs." + kind + ".m_binary", from.m_binary);
+        need("m_inputs." + kind + ".m_uncompressedBinary", from.m_uncompressedBinary, dumpU);
+        need("m_outputs." + kind + ".m_json", to.m_json);
+    };
+    auto fromJson = [&](const std::string& kind, const MapConverter::BinaryFilePaths& from,
+                        const MapConverter::BinaryFilePaths& to) {
+        need("m_inputs." + kind + ".m_json", from.m_json);
+        need("m_outputs." + kind + ".m_uncompressedBinary", to.m_uncompressedBinary, dumpU);
+        need("m_outputs." + kind + ".m_binary", to.m_binary);
+    };
+    // A legacy record written with the dumps the flags ask for.
+    auto save = [&](const std::string& kind, const MapConverter::BinaryFilePaths& to) {
+        need("m_outputs." + kind + ".m_json", to.m_json, dumpJ);
+        need("m_outputs." + kind + ".m_uncompressedBinary", to.m_uncompressedBinary, dumpU);
+        need("m_outputs." + kind + ".m_binary", to.m_binary);
+    };
+    switch (task) {
+        case Task::ConvertH3MToJson: toJson("m_h3m", in.m_h3m, out.m_h3m); break;
+        case Task::ConvertJsonToH3M: fromJson("m_h3m", in.m_h3m, out.m_h3m); break;
+        case Task::ConvertH3SVGToJson: toJson("m_h3svg", in.m_h3svg, out.m_h3svg); break;
+        case Task::ConvertJsonToH3SVG: fromJson("m_h3svg", in.m_h3svg, out.m_h3svg); break;
+        case Task::LoadZRTpl: need("m_inputs.m_zrTemplate", in.m_zrTemplate); break;
+        case Task::LoadZR: need("m_inputs.m_zrMap", in.m_zrMap); break;
+        case Task::SaveZR: need("m_outputs.m_zrMap", out.m_zrMap); break;
+        case Task::LoadH3M:
+            need("m_inputs.m_h3m.m_binary", in.m_h3m.m_binary);
+            need("m_inputs.m_h3m.m_uncompressedBinary", in.m_h3m.m_uncompressedBinary, dumpU);
+            need("m_inputs.m_h3m.m_json", in.m_h3m.m_json, dumpJ);
+            break;
+        case Task::SaveH3M: save("m_h3m", out.m_h3m); break;
+        case Task::LoadH3C:
+            need("m_inputs.m_h3c.m_binary", in.m_h3c.m_binary);
+            need("m_inputs.m_h3c.m_json", in.m_h3c.m_json, dumpJ);
+            break;
+        case Task::SaveH3C: save("m_h3c", out.m_h3c); break;
+        case Task::LoadFolder: need("m_inputs.m_folder", in.m_folder); break;
+        case Task::SaveFolder: need("m_outputs.m_folder", out.m_folder); break;
+        case Task::ZRMapToH3M:
+            addPathNeeds(Task::LoadZR, settings, paths);
+            addPathNeeds(Task::SaveH3M, settings, paths);
+            break;
+        case Task::H3MToZRMap:
+            addPathNeeds(Task::LoadH3M, settings, paths);
+            addPathNeeds(Task::SaveZR, settings, paths);
+            break;
+        case Task::ZRTplToZRMap:
+            addPathNeeds(Task::LoadZRTpl, settings, paths);
+            addPathNeeds(Task::SaveZR, settings, paths);
+            break;
+        default: break;
+    }
+}
+
+}
+
 std::vector<std::string> MapConverter::missingSettings(Task task, const Settings& settings)
 {
-    struct Need {
-        std::string                  name;
-        const std::filesystem::path* path;
-    };
-    const PathsSet&   in  = settings.m_inputs;
-    const PathsSet&   out = settings.m_outputs;
-    std::vector<Need> paths;
+    const PathsSet&          in  = settings.m_inputs;
+    const PathsSet&          out = settings.m_outputs;
+    std::vector<SettingNeed> paths;
     // The legacy triples: the binary read with its dump, the JSON written, the binary written with its dump.
     auto legacy = [&paths](const std::string& kind, const BinaryFilePaths& from, const BinaryFilePaths& to) {
         paths.push_back({"m_inputs." + kind + ".m_binary", &from.m_binary});
@@ -177,6 +251,7 @@ std::vector<std::string> MapConverter::missingSettings(Task task, const Settings
         paths.push_back({"m_outputs." + kind + ".m_binary", &to.m_binary});
         paths.push_back({"m_outputs." + kind + ".m_uncompressedBinary", &to.m_uncompressedBinary});
     };
+    const bool roundTrip = task == Task::H3MRoundTripJson || task == Task::H3SVGRoundTripJson || task == Task::H3MRoundTripZR;
     switch (task) {
         case Task::H3MRoundTripJson: legacy("m_h3m", in.m_h3m, out.m_h3m); break;
         case Task::H3SVGRoundTripJson: legacy("m_h3svg", in.m_h3svg, out.m_h3svg); break;
@@ -184,19 +259,90 @@ std::vector<std::string> MapConverter::missingSettings(Task task, const Settings
             legacy("m_h3m", in.m_h3m, out.m_h3m);
             paths.insert(paths.begin() + 2, {{"m_inputs.m_h3m.m_json", &in.m_h3m.m_json}, {"m_outputs.m_zrMap", &out.m_zrMap}});
             break;
-        default: return {};
+        default: addPathNeeds(task, settings, paths); break;
     }
     std::vector<std::string> missing;
-    if (!settings.m_dumpUncompressedBuffers)
+    if (roundTrip && !settings.m_dumpUncompressedBuffers)
         missing.push_back("m_dumpUncompressedBuffers");
     // The JSON comparison needs the h3m JSON dumps of this run.
     if (task == Task::H3MRoundTripZR && !settings.m_dumpJson)
         missing.push_back("m_dumpJson");
-    for (const Need& need : paths) {
-        if (need.path->empty())
+    for (const SettingNeed& need : paths) {
+        if (need.path->empty() && std::find(missing.begin(), missing.end(), need.name) == missing.end())
             missing.push_back(need.name);
     }
     return missing;
+}
+
+MapConverter::Record MapConverter::recordNeededBy(Task task)
+{
+    switch (task) {
+        case Task::SaveZR:
+        case Task::SaveH3M: return Record::Map;
+        case Task::SaveH3C:
+        case Task::ConvertH3CToFolderList: return Record::Campaign;
+        case Task::SaveFolder: return Record::FolderList;
+        default: return Record::None;
+    }
+}
+
+bool MapConverter::loadsRecord(Task task, Record record)
+{
+    switch (record) {
+        case Record::Map:
+            return task == Task::LoadZRTpl || task == Task::LoadZR || task == Task::LoadH3M || task == Task::ZRMapToH3M
+                || task == Task::H3MToZRMap || task == Task::ZRTplToZRMap || task == Task::H3MRoundTripZR;
+        case Record::Campaign: return task == Task::LoadH3C || task == Task::LoadFolder;
+        case Record::FolderList: return task == Task::LoadFolder || task == Task::ConvertH3CToFolderList;
+        case Record::None: return false;
+    }
+    return false;
+}
+
+const char* MapConverter::recordName(Record record)
+{
+    switch (record) {
+        case Record::Map: return "map";
+        case Record::Campaign: return "campaign";
+        case Record::FolderList: return "folder list";
+        case Record::None: break;
+    }
+    return "";
+}
+
+std::optional<MapConverter::Unrunnable> MapConverter::firstUnrunnable(const std::vector<Task>& tasks, const Settings& settings)
+{
+    std::set<Record> loaded;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const Task   task = tasks[i];
+        const Record need = recordNeededBy(task);
+        Unrunnable   problem{i, task, missingSettings(task, settings), Record::None};
+        if (need != Record::None && !loaded.contains(need))
+            problem.m_missingRecord = need;
+        if (!problem.m_missingSettings.empty() || problem.m_missingRecord != Record::None)
+            return problem;
+        for (const Record record : {Record::Map, Record::Campaign, Record::FolderList}) {
+            if (loadsRecord(task, record))
+                loaded.insert(record);
+        }
+    }
+    return std::nullopt;
+}
+
+void MapConverter::beginLoad(Record record)
+{
+    m_failedLoads.insert(record);
+}
+
+void MapConverter::endLoad(Record record)
+{
+    m_failedLoads.erase(record);
+}
+
+void MapConverter::requireLoaded(Record record) const
+{
+    if (m_failedLoads.contains(record))
+        throw std::runtime_error(std::string("No ") + recordName(record) + " is loaded: the last task that loaded one failed");
 }
 
 // Before any step runs; the flags are named first, as they always were.
@@ -331,23 +477,34 @@ void MapConverter::runTask(Task task, int level)
             ZR_OUT(m_outputs.m_h3svg.m_binary);
             ZR_STEP(writeBinaryBufferData);
             break;
-        case Task::ConvertH3CToFolderList: convertH3CToFolderList(); break;
+        case Task::ConvertH3CToFolderList:
+            requireLoaded(Record::Campaign);
+            beginLoad(Record::FolderList);
+            convertH3CToFolderList();
+            endLoad(Record::FolderList);
+            break;
         case Task::LoadZRTpl:
+            beginLoad(Record::Map);
             ZR_IN(m_inputs.m_zrTemplate);
             ZR_STEP(readJsonToProperty);
             ZR_STEP(propertyDeserializeZR);
+            endLoad(Record::Map);
             break;
         case Task::LoadZR:
+            beginLoad(Record::Map);
             ZR_IN(m_inputs.m_zrMap);
             ZR_STEP(readJsonToProperty);
             ZR_STEP(propertyDeserializeZR);
+            endLoad(Record::Map);
             break;
         case Task::SaveZR:
+            requireLoaded(Record::Map);
             ZR_STEP(propertySerializeZR);
             ZR_OUT(m_outputs.m_zrMap);
             ZR_STEP(writeJsonFromProperty);
             break;
         case Task::LoadH3M:
+            beginLoad(Record::Map);
             ZR_IN(m_inputs.m_h3m.m_binary);
             ZR_STEP(readBinaryBufferData);
             ZR_STEP(detectCompression);
@@ -363,8 +520,10 @@ void MapConverter::runTask(Task task, int level)
                 ZR_STEP(writeJsonFromProperty);
             }
             ZR_STEP(convertH3MtoZR);
+            endLoad(Record::Map);
             break;
         case Task::SaveH3M:
+            requireLoaded(Record::Map);
             ZR_STEP(convertZRtoH3M);
             if (dumpJ) {
                 ZR_STEP(propertySerializeH3M);
@@ -382,6 +541,7 @@ void MapConverter::runTask(Task task, int level)
             ZR_STEP(writeBinaryBufferData);
             break;
         case Task::LoadH3C:
+            beginLoad(Record::Campaign);
             ZR_IN(m_inputs.m_h3c.m_binary);
             ZR_STEP(readBinaryBufferData);
             ZR_STEP(detectCompression);
@@ -392,8 +552,10 @@ void MapConverter::runTask(Task task, int level)
                 ZR_OUT(m_inputs.m_h3c.m_json);
                 ZR_STEP(writeJsonFromProperty);
             }
+            endLoad(Record::Campaign);
             break;
         case Task::SaveH3C:
+            requireLoaded(Record::Campaign);
             if (dumpJ) {
                 ZR_STEP(propertySerializeH3C);
                 ZR_OUT(m_outputs.m_h3c.m_json);
@@ -410,11 +572,16 @@ void MapConverter::runTask(Task task, int level)
             ZR_STEP(writeBinaryBufferData);
             break;
         case Task::LoadFolder:
+            beginLoad(Record::Campaign);
+            beginLoad(Record::FolderList);
             ZR_IN(m_inputs.m_folder);
             m_folderList.m_root = m_inputFilename;
             readFolderList();
+            endLoad(Record::Campaign);
+            endLoad(Record::FolderList);
             break;
         case Task::SaveFolder:
+            requireLoaded(Record::FolderList);
             ZR_OUT(m_outputs.m_folder);
             m_folderList.m_root = m_outputFilename;
             writeFolderList();
@@ -429,7 +596,9 @@ void MapConverter::runTask(Task task, int level)
             break;
         case Task::ZRTplToZRMap:
             run(Task::LoadZRTpl, level + 1);
+            beginLoad(Record::Map);
             ZR_STEP(convertZRTPLtoZR);
+            endLoad(Record::Map);
             run(Task::SaveZR, level + 1);
             break;
         case Task::H3MRoundTripJson: {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -179,11 +180,37 @@ public:
     // Replaces `to` with a copy of `from`; nothing happens when both are the same path.
     static void safeCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 
-    // The settings a round-trip task needs that are not set, by member ("m_dumpJson",
-    // "m_outputs.m_zrMap"); empty for every other task. A round trip reads the file it wrote back
-    // from the input path when one is given (after copying it there), else where it wrote it, so
-    // that input path is never needed.
+    // The settings a task needs that are not set, by member ("m_dumpJson", "m_outputs.m_zrMap"),
+    // in the order the task uses them. A round trip reads the file it wrote back from the input
+    // path when one is given (after copying it there), else where it wrote it, so that input path
+    // is never needed.
     static std::vector<std::string> missingSettings(Task task, const Settings& settings);
+
+    // What a task takes from the tasks before it: a save writes, and a conversion reads, what an
+    // earlier task loaded.
+    enum class Record
+    {
+        None,
+        Map,        // the native map
+        Campaign,   // the h3c campaign
+        FolderList, // the folder form of a campaign
+    };
+    // None for a task that loads what it needs itself.
+    static Record recordNeededBy(Task task);
+    // Whether the task, once it succeeded, leaves the record loaded for the tasks after it.
+    static bool loadsRecord(Task task, Record record);
+    // "map", "campaign", "folder list".
+    static const char* recordName(Record record);
+
+    // The first task of a list that cannot run as the settings stand: it lacks settings, or it
+    // needs a record that no task before it loads. Found before anything runs.
+    struct Unrunnable {
+        size_t                   m_index = 0;
+        Task                     m_task  = Task::Invalid;
+        std::vector<std::string> m_missingSettings; // as missingSettings gives them
+        Record                   m_missingRecord = Record::None;
+    };
+    static std::optional<Unrunnable> firstUnrunnable(const std::vector<Task>& tasks, const Settings& settings);
 
 public:
     ZRMap m_map;
@@ -200,6 +227,11 @@ private:
     void setOutputFilename(const std::filesystem::path& file, std::string_view name);
 
     void requireRoundTripSettings(Task task) const;
+    // A load marks its record failed until it succeeded; a task that takes the record refuses a
+    // failed one, so no save writes what a failed load left.
+    void beginLoad(Record record);
+    void endLoad(Record record);
+    void requireLoaded(Record record) const;
     void requireFreshPair();
     void noteWritten(const std::filesystem::path& file);
 
@@ -268,6 +300,7 @@ private:
     std::filesystem::path                m_inputFilename;
     std::filesystem::path                m_outputFilename;
     std::set<uint64_t>                   m_ignoredOffsets;
+    std::set<Record>                     m_failedLoads;    // records whose last load failed
     std::set<std::filesystem::path>      m_writtenFiles;   // written since the current round trip began
     std::string                          m_damagedTrailer; // why the h3m read since the current task began cannot come back whole
 };

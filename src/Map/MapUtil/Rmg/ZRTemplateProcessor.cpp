@@ -173,6 +173,21 @@ ZRTemplateProcessor::ZRTemplateProcessor(ZRMap& map, Core::IRandomGenerator* rng
     }
 }
 
+std::vector<Core::LibraryPlayerConstPtr> ZRTemplateProcessor::playersWithoutZone(const ZRRngTemplate& rngTemplate)
+{
+    Core::RecordSet<Core::LibraryPlayer> withZone;
+    for (const auto& [zoneId, zone] : rngTemplate.m_zones) {
+        if (zone.m_player && zone.m_player->isPlayable)
+            withZone.insert(zone.m_player);
+    }
+    std::vector<Core::LibraryPlayerConstPtr> leftOut;
+    for (const auto& [player, settings] : rngTemplate.m_userSettings.m_players) {
+        if (player && settings.m_enabled && !withZone.contains(player))
+            leftOut.push_back(player);
+    }
+    return leftOut;
+}
+
 void ZRTemplateProcessor::run()
 {
     m_indent = "        ";
@@ -209,6 +224,12 @@ void ZRTemplateProcessor::run()
         info.extraHeroGen                       = settings.m_extraHeroGen;
         info.team                               = settings.m_team;
         m_logOutput << s_loopIndent << "add player: " << player->id << "\n";
+    }
+    if (const auto leftOut = playersWithoutZone(rngTemplate); !leftOut.empty()) {
+        m_logOutput << s_loopIndent << "Players left out, the template has no zone for them:";
+        for (size_t i = 0; i < leftOut.size(); ++i)
+            m_logOutput << (i == 0 ? " " : ", ") << leftOut[i]->id;
+        m_logOutput << "\n";
     }
 
     auto chooseHero = [this](Core::LibraryHeroConstPtr given, ZRRngUserSettings::HeroGeneration mode,

@@ -69,6 +69,10 @@ public:
     // "" for a value outside the table.
     static std::string stageToString(Stage stage);
 
+    // The players that the user settings enable and that have no zone of their own in the
+    // template, in id order: the generated map has no place for them.
+    static std::vector<Core::LibraryPlayerConstPtr> playersWithoutZone(const ZRRngTemplate& rngTemplate);
+
 private:
     void runCurrentStage();
 

@@ -81,6 +81,17 @@ TEST(GameDatabaseChecks, ContentTheRulesCannotUseIsRefusedNamingTheRecord)
             "Speciality 's': unit 'u' has level 5, the speciality bonus needs a tier (level / 10) of at least 1"},
         {"unit speciality with a tier", "{}",
             units(R"("u": {"factionId": "f", "level": 10})") + R"(, "specialities": {"s": {"type": "unit", "unitId": "u"}})", ""},
+        // Figures the build multiplies.
+        {"spell level far out", "{}", R"(, "spells": {"": {"level": 4444444}})", "Spell '': level 4444444 is outside 0 to 5"},
+        {"negative spell level", "{}", R"(, "spells": {"s": {"level": -1, "isTeachable": false}})",
+            "Spell 's': level -1 is outside 0 to 5"},
+        {"highest spell level", "{}", R"(, "spells": {"s": {"level": 5, "isTeachable": false}})", ""},
+        {"stats too high for the derived value", "{}",
+            R"(, "artifacts": {"a": {"statBonus": {"ad": {"attack": 2000000, "defense": 2000000}}}})",
+            "Artifact 'a': the stat bonuses sum to 4000000, too many for a value of 1000 per point"},
+        {"value too high for the derived guard", "{}", R"(, "artifacts": {"a": {"value": 1200000000}})",
+            "Artifact 'a': value 1200000000 is too large for a guard of twice the value"},
+        {"a given guard needs no doubling", "{}", R"(, "artifacts": {"a": {"value": 1200000000, "guard": 5}})", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(buildError(c.rules, c.tables), c.error) << c.name;

@@ -421,3 +421,96 @@ TEST(MapConverterTasks, H3SVGRoundTripJsonPassesOnAHeader)
         R"({"anyPlayers":true,"format":"SOD","mapDescr":"Two towns","mapName":"Isle","tiles":{"size":36,"tiles":[]},"verMajor":7,"verMinor":3})");
     EXPECT_FALSE(std::filesystem::exists(rig.dir / "in.json"));
 }
+
+// A load that fails leaves its record marked: the save or conversion after it refuses, and the
+// file at its output stays as it was. A load that succeeds clears the mark.
+TEST(MapConverterTasks, NothingIsWrittenOfARecordWhoseLoadFailed)
+{
+    ConverterRig rig;
+    const auto   broken = rig.write("broken.bin", "not a map, not a campaign");
+    const auto   kept   = rig.write("kept.out", "the user's file");
+
+    struct Case {
+        Task                                         load;
+        Task                                         save;
+        std::function<void(MapConverter::Settings&)> paths;
+        std::string                                  record;
+    };
+    const Case cases[] = {
+        {Task::LoadH3C, Task::SaveH3C, [&](auto& s) { s.m_inputs.m_h3c.m_binary = broken, s.m_outputs.m_h3c.m_binary = kept; },
+            "campaign"},
+        {Task::LoadH3C, Task::ConvertH3CToFolderList, [&](auto& s) { s.m_inputs.m_h3c.m_binary = broken; }, "campaign"},
+        {Task::LoadFolder, Task::SaveFolder, [&](auto& s) { s.m_inputs.m_folder = rig.dir.path(), s.m_outputs.m_folder = kept; },
+            "folder list"},
+        {Task::LoadH3M, Task::SaveZR, [&](auto& s) { s.m_inputs.m_h3m.m_binary = broken, s.m_outputs.m_zrMap = kept; }, "map"},
+        {Task::LoadZR, Task::SaveH3M, [&](auto& s) { s.m_inputs.m_zrMap = broken, s.m_outputs.m_h3m.m_binary = kept; }, "map"},
+        // A missing input fails the load as well.
+        {Task::LoadZR, Task::SaveZR, [&](auto& s) { s.m_inputs.m_zrMap = rig.dir / "none.json", s.m_outputs.m_zrMap = kept; },
+            "map"},
+    };
+    for (const Case& c : cases) {
+        MapConverter::Settings settings;
+        c.paths(settings);
+        rig.converter.setSettings(settings);
+        EXPECT_THROW(rig.converter.run(c.load, 0), ConverterExpection);
+        EXPECT_EQ(messageOf<ConverterExpection>([&] { rig.converter.run(c.save, 0); }),
+            "Exception thrown during execution of task '" + MapConverter::taskToString(c.save) + "': No " + c.record
+                + " is loaded: the last task that loaded one failed")
+            << MapConverter::taskToString(c.load);
+        EXPECT_EQ(readBytes(kept), "the user's file");
+    }
+
+    MapConverter::Settings settings;
+    settings.m_inputs.m_zrMap  = rig.write("map.json", R"({"format": "SOD"})");
+    settings.m_outputs.m_zrMap = rig.dir / "saved.json";
+    rig.converter.setSettings(settings);
+    rig.converter.run(Task::LoadZR, 0);
+    rig.converter.run(Task::SaveZR, 0);
+    EXPECT_TRUE(std::filesystem::exists(rig.dir / "saved.json"));
+}
+
+TEST(MapConverterTasks, TheFirstTaskThatCannotRunIsFoundBeforeAnyRuns)
+{
+    MapConverter::Settings paths;
+    paths.m_inputs.m_h3m.m_binary  = "in.h3m";
+    paths.m_inputs.m_h3c.m_binary  = "in.h3c";
+    paths.m_outputs.m_zrMap        = "out.json";
+    paths.m_outputs.m_h3c.m_binary = "out.h3c";
+    MapConverter::Settings dumps   = paths;
+    dumps.m_dumpJson               = true;
+
+    using Record = MapConverter::Record;
+    struct Case {
+        std::vector<Task>        tasks;
+        MapConverter::Settings   settings;
+        size_t                   index;
+        std::vector<std::string> missing;
+        Record                   record;
+    };
+    const Case cases[] = {
+        {{Task::LoadH3M, Task::SaveZR, Task::LoadH3C, Task::SaveH3C}, paths, 4, {}, Record::None},
+        {{Task::LoadH3M, Task::SaveH3M}, paths, 1, {"m_outputs.m_h3m.m_binary"}, Record::None},
+        // The dumps the flags ask for are paths the task needs.
+        {{Task::LoadH3M}, dumps, 0, {"m_inputs.m_h3m.m_json"}, Record::None},
+        {{Task::ZRTplToZRMap}, paths, 0, {"m_inputs.m_zrTemplate"}, Record::None},
+        {{Task::SaveZR}, paths, 0, {}, Record::Map},
+        {{Task::LoadH3C, Task::ConvertH3CToFolderList, Task::SaveFolder}, paths, 2, {"m_outputs.m_folder"}, Record::None},
+        {{Task::SaveH3C, Task::LoadH3C}, paths, 0, {}, Record::Campaign},
+        // A composite task loads what its save takes.
+        {{Task::H3MToZRMap, Task::SaveH3M}, paths, 1, {"m_outputs.m_h3m.m_binary"}, Record::None},
+        {{Task::CheckBinaryInputOutputEquality}, {}, 1, {}, Record::None},
+    };
+    for (const Case& c : cases) {
+        const auto problem = MapConverter::firstUnrunnable(c.tasks, c.settings);
+        SCOPED_TRACE(c.index);
+        if (c.index == c.tasks.size()) {
+            EXPECT_FALSE(problem.has_value());
+            continue;
+        }
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->m_index, c.index);
+        EXPECT_EQ(problem->m_task, c.tasks[c.index]);
+        EXPECT_EQ(problem->m_missingSettings, c.missing);
+        EXPECT_EQ(problem->m_missingRecord, c.record);
+    }
+}
