@@ -136,9 +136,8 @@ struct GraphicsLibrary::Impl {
     {
         if (m_missing.empty())
             return;
-        Kestrum::Logger(Kestrum::LogLevel::Notice)
-            << "createSprite() failed for " << m_missing.size() << " sprite" << (m_missing.size() == 1 ? "" : "s")
-            << ", their ids do not exist";
+        Kestrum::Logger(Kestrum::LogLevel::Notice) << "createSprite() failed for " << m_missing.size() << " sprite"
+                                                   << (m_missing.size() == 1 ? "" : "s") << ", their ids do not exist";
         Kestrum::Logger debug(Kestrum::LogLevel::Debug);
         debug << "Missing sprite ids:";
         for (size_t i = 0; i < m_missing.size() && i < s_missingIdsShown; ++i)
@@ -248,7 +247,7 @@ struct GraphicsLibrary::Impl {
     static constexpr size_t s_missingIdsShown = 10;
 
     const Core::IResourceLibrary* m_resourceLibrary;
-    std::vector<std::string>      m_missing; // not reported yet, in the order asked for
+    std::vector<std::string>      m_missing;       // not reported yet, in the order asked for
     QObject                       m_reportContext; // ends a pending report with the library
     // Destroyed in reverse: icons, then pixmaps, then sprites.
     SpriteCache m_sprites;

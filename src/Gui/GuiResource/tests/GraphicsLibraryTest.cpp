@@ -144,7 +144,8 @@ TEST_F(GraphicsLibraryTest, MissingSpritesOfOnePassMakeOneLine)
     QCoreApplication::processEvents();
     const std::vector<Testing::LogLine> first = {
         {5, "createSprite() failed for 12 sprites, their ids do not exist"},
-        {7, "Missing sprite ids: \"gone0\", \"gone1\", \"gone2\", \"gone3\", \"gone4\", \"gone5\", \"gone6\", "
+        {7,
+            "Missing sprite ids: \"gone0\", \"gone1\", \"gone2\", \"gone3\", \"gone4\", \"gone5\", \"gone6\", "
             "\"gone7\", \"gone8\", \"gone9\" and 2 more"},
     };
     EXPECT_EQ(log.lines(), first);
