@@ -247,6 +247,9 @@ QPalette GoldenStyle::standardPalette() const
         palette.setColor(QPalette::Shadow, QColor(0, 0, 0, 120));
         palette.setColor(QPalette::Highlight, highlight);
         palette.setColor(QPalette::HighlightedText, Qt::black);
+        // The texts of disabled controls are greyed and dimmed, so that they look out of use.
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(QPalette::Disabled, role, QColor(190, 185, 170, 120));
         m_palette = palette;
     }
     return m_palette;

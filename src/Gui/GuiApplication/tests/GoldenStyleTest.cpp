@@ -261,6 +261,11 @@ TEST(GoldenStyle, PaletteHintsAndPolish)
     EXPECT_EQ(palette.color(QPalette::Highlight), QColor(224, 207, 140));
     EXPECT_EQ(palette.color(QPalette::Light), QColor(0, 0, 0, 150));
     EXPECT_TRUE(style.standardPalette() == palette);
+    // Disabled texts are dimmed: a control out of use does not look like one in use.
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        EXPECT_LT(palette.color(QPalette::Disabled, role).alpha(), 128) << role;
+        EXPECT_EQ(palette.color(QPalette::Active, role).alpha(), 255) << role;
+    }
 
     EXPECT_EQ(style.styleHint(QStyle::SH_EtchDisabledText), 1);
     EXPECT_EQ(style.styleHint(QStyle::SH_DitherDisabledText), 0);
