@@ -304,4 +304,23 @@ int GoldenStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWi
     }
 }
 
+QPixmap GoldenStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const
+{
+    if (mode != QIcon::Disabled || pixmap.isNull())
+        return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+    // Shades of grey at a little under half the opacity: on the brown backgrounds the base style's
+    // disabled picture keeps the golden tone of the enabled one.
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x]        = qRgba(grey, grey, grey, qAlpha(line[x]) * 115 / 255);
+        }
+    }
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return result;
+}
+
 }

@@ -4,34 +4,11 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QFontInfo>
-#include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtWidgets/QStyleOption>
 
 namespace Zarovia::Gui {
-
-namespace {
-
-constexpr qreal s_disabledButtonOpacity = 0.45;
-
-// The picture in shades of grey, its transparency kept.
-QPixmap greyedPicture(const QPixmap& pixmap)
-{
-    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int grey = qGray(line[x]);
-            line[x]        = qRgba(grey, grey, grey, qAlpha(line[x]));
-        }
-    }
-    QPixmap result = QPixmap::fromImage(image);
-    result.setDevicePixelRatio(pixmap.devicePixelRatio());
-    return result;
-}
-
-}
 
 FlatButton::FlatButton(QWidget* parent)
     : QPushButton(parent)
@@ -110,20 +87,13 @@ void FlatButton::paintEvent(QPaintEvent*)
     const bool  enabled = isEnabled();
     const bool  checked = isCheckable() && isChecked();
 
-    // Disabled: the icon's own disabled picture where it has one; otherwise the normal picture, or
-    // the text face, greyed and dimmed.
-    const QIcon::State state       = enabled && (m_pressed || checked) ? QIcon::On : QIcon::Off;
-    const bool         ownDisabled = !icon().availableSizes(QIcon::Disabled, QIcon::Off).isEmpty();
-    const QIcon::Mode  mode        = enabled || !ownDisabled ? QIcon::Normal : QIcon::Disabled;
-    const bool         dimmed      = !enabled && !ownDisabled;
-    const QPixmap      pixmap      = icon().pixmap(inner.size(), mode, state);
-    if (dimmed)
-        painter.setOpacity(s_disabledButtonOpacity);
+    const QIcon::Mode  mode   = enabled ? QIcon::Normal : QIcon::Disabled;
+    const QIcon::State state  = enabled && (m_pressed || checked) ? QIcon::On : QIcon::Off;
+    const QPixmap      pixmap = icon().pixmap(inner.size(), mode, state);
     if (!pixmap.isNull())
-        painter.drawPixmap(inner.topLeft(), dimmed ? greyedPicture(pixmap) : pixmap);
+        painter.drawPixmap(inner.topLeft(), pixmap);
     else if (!text().isEmpty())
         paintTextFace(painter, inner, enabled && (m_pressed || checked));
-    painter.setOpacity(1.0);
 
     const QRect area = inner.adjusted(0, 0, -1, -1);
     painter.setPen(Qt::NoPen);

@@ -12,9 +12,7 @@ namespace Zarovia::Gui {
 // A push button that paints its icon, with a white glow while hovered, an optional highlight of the
 // checked state (unchecked buttons are darkened) and an optional focus frame of the border width.
 // Without a picture (no icon, or one whose pixmap is missing) it paints its text on the style's
-// button panel instead; a button without either paints only the glow and the frame. A disabled
-// button shows its icon's disabled picture where the icon has one; otherwise its picture or text
-// face is greyed and dimmed.
+// button panel instead; a button without either paints only the glow and the frame.
 class ZRGUIWIDGETS_EXPORT FlatButton : public QPushButton {
     Q_OBJECT
 public:

@@ -3,8 +3,10 @@
 #include "AppLocations.hpp"
 
 #include <QtCore/QResource>
+#include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -243,6 +245,39 @@ TEST(GoldenStyle, ButtonPanelRimAndFill)
     expectPixels(small,
         {{{0, 0}, QColor(Qt::red), "outer top-left"}, {{3, 3}, QColor(Qt::green), "outer bottom-right"},
             {{1, 1}, g_transparent, "no inner rim"}, {{2, 2}, g_transparent, "no fill"}});
+}
+
+// A disabled picture that an icon does not have of its own (as the battle's replay buttons after
+// the end) comes greyed and dimmed from the style the icons ask, not in the golden tone of the
+// enabled one; the icon's own disabled picture and the other modes stay as they are.
+TEST(GoldenStyle, DisabledPicturesAreGreyedAndDimmed)
+{
+    ASSERT_TRUE(registerApplicationBundle());
+    const QString  previousStyle   = QApplication::style()->objectName();
+    const QPalette previousPalette = QApplication::palette();
+    QApplication::setStyle(new GoldenStyle);
+    QApplication::setPalette(QApplication::style()->standardPalette());
+
+    const QColor gold(230, 190, 60), own(200, 0, 0);
+    QPixmap      goldPixmap(8, 8), ownPixmap(8, 8);
+    goldPixmap.fill(gold);
+    ownPixmap.fill(own);
+    const QIcon plain(goldPixmap);
+    QIcon       withOwn(goldPixmap);
+    withOwn.addPixmap(ownPixmap, QIcon::Disabled, QIcon::Off);
+    const auto colour = [](const QIcon& icon, QIcon::Mode mode) {
+        return icon.pixmap(QSize(8, 8), mode).toImage().pixelColor(4, 4);
+    };
+
+    const QColor disabled = colour(plain, QIcon::Disabled);
+    EXPECT_EQ(disabled.red(), disabled.green()) << disabled.name(QColor::HexArgb).toStdString();
+    EXPECT_EQ(disabled.green(), disabled.blue()) << disabled.name(QColor::HexArgb).toStdString();
+    EXPECT_LT(disabled.alpha(), 128);
+    EXPECT_EQ(colour(plain, QIcon::Normal), gold);
+    EXPECT_EQ(colour(withOwn, QIcon::Disabled), own);
+
+    QApplication::setStyle(previousStyle);
+    QApplication::setPalette(previousPalette);
 }
 
 TEST(GoldenStyle, PaletteHintsAndPolish)

@@ -14,7 +14,6 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionComboBox>
@@ -22,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -140,64 +138,6 @@ TEST(FlatButton, TheCheckedHighlightGlowsWithoutHoverAndDarkensTheUnchecked)
     const QImage disabledImage = painted(checked.button);
     EXPECT_EQ(disabledImage.pixelColor(20, 0), disabledImage.pixelColor(20, 10));
     EXPECT_NE(disabledImage.pixelColor(20, 10), s_on);
-}
-
-// A disabled button looks disabled: a picture without a disabled one of its own, and a text face,
-// are greyed and dimmed towards the background; an icon's own disabled picture shows as it is.
-// The programs' palette is brown, from which Qt's own disabled pictures take a golden tone.
-TEST(FlatButton, ADisabledButtonIsGreyedAndDimmedUnlessItsIconHasADisabledPicture)
-{
-    const QPalette appPalette = QApplication::palette();
-    QApplication::setPalette(QPalette(QColor(130, 82, 36)));
-    const QColor background(128, 128, 128);
-    const QColor gold(230, 190, 60);
-    const QColor ownDisabled(200, 0, 0);
-    QPixmap      goldPixmap(40, 20), disabledPixmap(40, 20);
-    goldPixmap.fill(gold);
-    disabledPixmap.fill(ownDisabled);
-    QIcon withDisabled(goldPixmap);
-    withDisabled.addPixmap(disabledPixmap, QIcon::Disabled, QIcon::Off);
-
-    const auto distance = [](QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-    };
-    // The summed distance of every pixel from the background.
-    const auto contrast = [&](const QImage& image) {
-        long sum = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                sum += distance(image.pixelColor(x, y), background);
-        return sum;
-    };
-    const auto button = [&](FlatButton& b, QSize size) {
-        QPalette palette = b.palette();
-        palette.setColor(QPalette::Window, background);
-        b.setPalette(palette);
-        b.setFixedSize(size);
-    };
-
-    FlatButton picture;
-    picture.setIcon(QIcon(goldPixmap));
-    button(picture, {40, 20});
-    EXPECT_EQ(painted(picture).pixelColor(20, 10), gold);
-    picture.setEnabled(false);
-    const QColor dimmed = painted(picture).pixelColor(20, 10);
-    EXPECT_LT(dimmed.hsvSaturation(), 30) << dimmed.name().toStdString();
-    EXPECT_LT(distance(dimmed, background), distance(gold, background) / 2) << dimmed.name().toStdString();
-
-    FlatButton own;
-    own.setIcon(withDisabled);
-    button(own, {40, 20});
-    own.setEnabled(false);
-    EXPECT_EQ(painted(own).pixelColor(20, 10), ownDisabled);
-
-    FlatButton face;
-    face.setText("Wait");
-    button(face, {44, 36});
-    const long enabledContrast = contrast(painted(face));
-    face.setEnabled(false);
-    EXPECT_LT(contrast(painted(face)), enabledContrast * 3 / 5);
-    QApplication::setPalette(appPalette);
 }
 
 // The colours a picture has, and how many pixels of the colour there are.
