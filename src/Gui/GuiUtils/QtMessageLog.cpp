@@ -3,18 +3,12 @@
 #include "Logger.hpp"
 
 #include <QMessageLogContext>
+#include <QString>
+#include <QtGlobal>
 
 namespace Zarovia::Gui {
 
 namespace {
-
-void logQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    Kestrum::Logger(qtMessageLogLevel(type, message))
-        << "QT:" << message.toUtf8().constData() << "(" << (context.file ? context.file : "") << ":" << context.line << ")";
-}
-
-}
 
 int qtMessageLogLevel(QtMsgType type, const QString& message)
 {
@@ -28,6 +22,14 @@ int qtMessageLogLevel(QtMsgType type, const QString& message)
         case QtInfoMsg: return Kestrum::LogLevel::Info;
     }
     return Kestrum::LogLevel::Debug;
+}
+
+void logQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    Kestrum::Logger(qtMessageLogLevel(type, message))
+        << "QT:" << message.toUtf8().constData() << "(" << (context.file ? context.file : "") << ":" << context.line << ")";
+}
+
 }
 
 void installQtMessageLog()

@@ -2,9 +2,6 @@
 
 #include "ZRGuiUtilsExport.hpp"
 
-#include <QString>
-#include <QtGlobal>
-
 namespace Zarovia::Gui {
 
 // Qt's own messages go into the program's log as "QT:" lines, at the level of their kind. Qt's
@@ -12,8 +9,5 @@ namespace Zarovia::Gui {
 // and goes to the debug level. Installed before the Qt application is made, so that the messages
 // of its start are routed too.
 ZRGUIUTILS_EXPORT void installQtMessageLog();
-
-// The log level of a Qt message of the kind.
-ZRGUIUTILS_EXPORT int qtMessageLogLevel(QtMsgType type, const QString& message);
 
 }
