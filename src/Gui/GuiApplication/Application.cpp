@@ -15,6 +15,7 @@
 #include "MusicBox.hpp"
 #include "PathText.hpp"
 #include "Profiler.hpp"
+#include "QtMessageLog.hpp"
 #include "ResourceBundles.hpp"
 
 #include <QtCore/QLocale>
@@ -49,20 +50,6 @@ std::vector<std::string> splitList(const QString& text)
     return result;
 }
 
-void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    int level = Kestrum::LogLevel::Debug;
-    switch (type) {
-        case QtDebugMsg: level = Kestrum::LogLevel::Debug; break;
-        case QtWarningMsg: level = Kestrum::LogLevel::Warning; break;
-        case QtCriticalMsg: level = Kestrum::LogLevel::Error; break;
-        case QtFatalMsg: level = Kestrum::LogLevel::Emergency; break;
-        case QtInfoMsg: level = Kestrum::LogLevel::Info; break;
-    }
-    Kestrum::Logger(level) << "QT:" << message.toUtf8().constData() << "(" << (context.file ? context.file : "") << ":"
-                           << context.line << ")";
-}
-
 }
 
 struct Application::Impl {
@@ -94,6 +81,8 @@ Application::Application(Core::CoreApplication* coreApp, std::set<Option> option
     if (m_options.contains(Option::ModelsProvider) && !graphics)
         throw std::invalid_argument("Gui::Application: the models provider needs the graphics library option");
 
+    // Qt's messages from the start of the Qt application on, which comes after this object.
+    installQtMessageLog();
     Impl& impl     = *m_impl;
     impl.m_coreApp = coreApp;
     // Every GUI program sees the packs the importer wrote into the user's "Resources" folder.
@@ -167,9 +156,8 @@ bool Application::load(int logLevel)
     const IAppSettings::AllSettings& data     = settings.data();
 
     impl.m_coreApp->initLogger(logLevel == -1 ? data.global.logLevel : logLevel);
-    qInstallMessageHandler(qtMessageHandler);
+    installQtMessageLog();
     Kestrum::Logger(Kestrum::LogLevel::Notice) << "Application started. Log level is " << data.global.logLevel;
-    QMessageLogger(nullptr, 0, nullptr).warning("checking Qt logs");
 
     core.setLoadUserModSequence(splitList(data.global.resourcesList));
     if (!core.load())

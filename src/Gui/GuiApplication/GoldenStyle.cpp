@@ -247,6 +247,9 @@ QPalette GoldenStyle::standardPalette() const
         palette.setColor(QPalette::Shadow, QColor(0, 0, 0, 120));
         palette.setColor(QPalette::Highlight, highlight);
         palette.setColor(QPalette::HighlightedText, Qt::black);
+        // The texts of disabled controls are greyed and dimmed, so that they look out of use.
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(QPalette::Disabled, role, QColor(190, 185, 170, 120));
         m_palette = palette;
     }
     return m_palette;
@@ -299,6 +302,25 @@ int GoldenStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWi
         case SH_ComboBox_Popup: return 0;
         default: return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+}
+
+QPixmap GoldenStyle::generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const
+{
+    if (mode != QIcon::Disabled || pixmap.isNull())
+        return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+    // Shades of grey at a little under half the opacity: on the brown backgrounds the base style's
+    // disabled picture keeps the golden tone of the enabled one.
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x]        = qRgba(grey, grey, grey, qAlpha(line[x]) * 115 / 255);
+        }
+    }
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return result;
 }
 
 }

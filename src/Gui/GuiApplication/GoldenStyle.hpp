@@ -17,6 +17,7 @@ namespace Zarovia::Gui {
 //   "fill"          darkens the inside; "specialColor" is the colour of the digits 8 and 9;
 //   "dbg"           1 fills the frame red instead.
 // Panel frames are fainter than Box frames. HLine and VLine frames draw a light and a dark line.
+// Disabled texts and pictures are greyed and dimmed.
 class ZRGUIAPPLICATION_EXPORT GoldenStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
         QStyleHintReturn* returnData = nullptr) const override;
+    // A disabled picture (a button's icon without one of its own) is greyed and dimmed.
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override;
 
 private:
     mutable QPalette m_palette;

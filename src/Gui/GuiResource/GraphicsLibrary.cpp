@@ -5,10 +5,13 @@
 #include "Sprite.hpp"
 #include "PathText.hpp"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QMovie>
+#include <QObject>
 #include <QPainter>
 #include <QStringList>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
@@ -116,6 +119,33 @@ struct GraphicsLibrary::Impl {
         };
         m_icons.loader = [this](IconCache::Entry& entry) { return loadIcon(entry); };
     }
+    ~Impl() { reportMissing(); }
+    Impl(const Impl&)            = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // Before an import nearly every sprite is missing: the misses of one pass of the event loop
+    // (a window built, a map loaded) make one line, and without an event loop the library's end.
+    void noteMissing(const std::string& id)
+    {
+        m_missing.push_back(id);
+        if (m_missing.size() == 1 && QCoreApplication::instance())
+            QTimer::singleShot(0, &m_reportContext, [this] { reportMissing(); });
+    }
+
+    void reportMissing()
+    {
+        if (m_missing.empty())
+            return;
+        Kestrum::Logger(Kestrum::LogLevel::Notice) << "createSprite() failed for " << m_missing.size() << " sprite"
+                                                   << (m_missing.size() == 1 ? "" : "s") << ", their ids do not exist";
+        Kestrum::Logger debug(Kestrum::LogLevel::Debug);
+        debug << "Missing sprite ids:";
+        for (size_t i = 0; i < m_missing.size() && i < s_missingIdsShown; ++i)
+            debug << (i ? ", " : " ") << std::quoted(m_missing[i]);
+        if (m_missing.size() > s_missingIdsShown)
+            debug << " and " << (m_missing.size() - s_missingIdsShown) << " more";
+        m_missing.clear();
+    }
 
     bool spriteExists(const std::string& id) const { return m_resourceLibrary->fileExists(Core::ResourceType::Sprite, id); }
 
@@ -132,7 +162,7 @@ struct GraphicsLibrary::Impl {
     {
         const std::string& id = entry.key;
         if (!spriteExists(id)) {
-            Kestrum::Logger(5) << "createSprite() failed, id does not exist: " << id;
+            noteMissing(id);
             return false;
         }
         const std::filesystem::path path   = m_resourceLibrary->get(Core::ResourceType::Sprite, id);
@@ -214,7 +244,11 @@ struct GraphicsLibrary::Impl {
         return true;
     }
 
+    static constexpr size_t s_missingIdsShown = 10;
+
     const Core::IResourceLibrary* m_resourceLibrary;
+    std::vector<std::string>      m_missing;       // not reported yet, in the order asked for
+    QObject                       m_reportContext; // ends a pending report with the library
     // Destroyed in reverse: icons, then pixmaps, then sprites.
     SpriteCache m_sprites;
     PixmapCache m_pixmaps;

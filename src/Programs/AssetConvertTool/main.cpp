@@ -3,6 +3,7 @@
 #include "ConsoleToolFrame.hpp"
 #include "ConversionHandler.hpp"
 #include "CoreApplication.hpp"
+#include "QtMessageLog.hpp"
 
 #include <QGuiApplication>
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
         return 1;
 
     Console::useOffscreenPlatformWithoutDisplay();
+    Gui::installQtMessageLog();
     QGuiApplication   gui(argc, argv);
     ConversionHandler handler(std::cerr, std::move(settings));
 

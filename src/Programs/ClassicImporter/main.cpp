@@ -3,6 +3,7 @@
 #include "ConsoleToolFrame.hpp"
 #include "CoreApplication.hpp"
 #include "GameExtract.hpp"
+#include "QtMessageLog.hpp"
 
 #include <QGuiApplication>
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     if (!core)
         return 1;
     Console::useOffscreenPlatformWithoutDisplay();
+    Gui::installQtMessageLog();
     QGuiApplication gui(argc, argv);
 
     std::cout << "Start game extractor module...\n" << std::flush;

@@ -4,11 +4,13 @@
 #include "LauncherWindow.hpp"
 
 #include "ResourceBundles.hpp"
+#include "QtMessageLog.hpp"
 
 #include <QtWidgets/QApplication>
 
 int main(int argc, char** argv)
 {
+    Zarovia::Gui::installQtMessageLog();
     QApplication app(argc, argv);
     // The class of its window, which its desktop entry names, whatever path started it.
     QCoreApplication::setApplicationName(QStringLiteral("Launcher"));

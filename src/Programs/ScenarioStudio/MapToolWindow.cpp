@@ -417,7 +417,19 @@ void MapToolWindow::chooseInstallation()
 
 void MapToolWindow::showMapEditor()
 {
-    m_mapEditor->load(utf8(m_form->zrMapPath->text()), false, false);
+    Form&           f    = *m_form;
+    const fs::path  path = Gui::qStringToPath(f.zrMapPath->text());
+    std::error_code ec;
+    // Nothing generated under this name yet: there is no map to show.
+    if (!fs::is_regular_file(path, ec)) {
+        f.labelStatus->setText(translated("No generated map yet"));
+        QMessageBox::information(this, translated("No generated map yet"),
+            translated("There is no generated map \"%1\" yet: %2 does not exist.\nPress \"Generate map from template\" first.")
+                .arg(f.mapFilename->text(), Gui::pathToQString(path)),
+            QMessageBox::Ok);
+        return;
+    }
+    m_mapEditor->load(utf8(f.zrMapPath->text()), false, false);
     m_mapEditor->show();
 }
 

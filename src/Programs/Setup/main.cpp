@@ -4,11 +4,13 @@
 
 #include "DesktopPlatform.hpp"
 #include "ResourceBundles.hpp"
+#include "QtMessageLog.hpp"
 
 #include <QtWidgets/QApplication>
 
 int main(int argc, char** argv)
 {
+    Zarovia::Gui::installQtMessageLog();
     QApplication app(argc, argv);
     // The window icon; without the bundle the window has none.
     Zarovia::Gui::registerApplicationBundle(QCoreApplication::applicationDirPath());

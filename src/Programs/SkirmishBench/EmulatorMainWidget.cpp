@@ -365,6 +365,13 @@ EmulatorMainWidget::EmulatorMainWidget(const Gui::IGraphicsLibrary* graphicsLibr
     }
     m_ui->comboBoxReplaySelect->setModel(m_replays);
     m_ui->comboBoxReplaySelect->setCurrentIndex(m_replays->rowCount() - 1);
+    // The replay buttons are usable while there is a replay to act on.
+    connect(m_replays, &QAbstractItemModel::modelReset, this, &EmulatorMainWidget::updateReplayButtons);
+    connect(m_replays, &QAbstractItemModel::rowsInserted, this, &EmulatorMainWidget::updateReplayButtons);
+    connect(m_replays, &QAbstractItemModel::rowsRemoved, this, &EmulatorMainWidget::updateReplayButtons);
+    connect(m_ui->comboBoxReplaySelect, qOverload<int>(&QComboBox::currentIndexChanged), this,
+        &EmulatorMainWidget::updateReplayButtons);
+    updateReplayButtons();
 
     QAbstractItemModel* banks = m_ui->comboBoxObjectPreset->model();
     const QModelIndex   first = banks->index(0, 0, banks->index(1, 0));
@@ -472,6 +479,17 @@ void EmulatorMainWidget::applyFieldPreset()
     preset.field  = {15, 11};
     preset.layout = Core::FieldLayout(std::max(0, m_ui->comboBoxPositionsPreset->currentIndex()));
     m_setup.field = preset;
+}
+
+void EmulatorMainWidget::updateReplayButtons()
+{
+    // Without a usable folder the buttons stay off for the whole run.
+    const bool usable   = !m_replays->rootFolder().empty();
+    const bool any      = usable && m_replays->rowCount() > 0;
+    const bool selected = any && m_ui->comboBoxReplaySelect->currentIndex() >= 0;
+    m_ui->pushButtonClearReplays->setEnabled(any);
+    for (QPushButton* button : {m_ui->pushButtonRenameReplay, m_ui->pushButtonReplayLoadAdv, m_ui->pushButtonReplayBattle})
+        button->setEnabled(selected);
 }
 
 void EmulatorMainWidget::startBattle()
@@ -732,8 +750,16 @@ int EmulatorMainWidget::execBattle(bool isReplay, bool isQuickCombat)
         showError(QString::fromUtf8(error.what()));
         return 0;
     }
-    if (att->squad->stacks.empty() || def->squad->stacks.empty())
+    // An army without units can not fight: the user is told which one it is.
+    const bool attEmpty = att->squad->stacks.empty();
+    const bool defEmpty = def->squad->stacks.empty();
+    if (attEmpty || defEmpty) {
+        showError(attEmpty && defEmpty
+                ? tr("Neither army has units: the battle does not start. Give each side at least one stack.")
+                : attEmpty ? tr("The attacker's army has no units: the battle does not start. Give it at least one stack.")
+                           : tr("The defender's army has no units: the battle does not start. Give it at least one stack."));
         return 0;
+    }
 
     // War machines and summons go to the squads' summoned stacks, which replay files do not store.
     const Core::AdventureEstimation estimation(m_gameDatabase);

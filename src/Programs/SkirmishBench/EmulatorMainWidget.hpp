@@ -76,6 +76,7 @@ private:
     void nextDay();
     void renameReplay();
     void clearReplays();
+    void updateReplayButtons();
     void terrainChanged();
     void creatureBankChanged();
     void levelUp(bool attacker, int newLevel);

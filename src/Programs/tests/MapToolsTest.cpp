@@ -796,6 +796,13 @@ TEST_F(MapRenderToolMap, WritesTheSurfaceImagesAndHalvesWideOnes)
         EXPECT_THAT(saved.err, HasSubstr("Loading " + map(input).string()));
         EXPECT_THAT(saved.err, HasSubstr("Saving map to: " + (out / "s.png").string()));
         EXPECT_THAT(saved.err, HasSubstr("Saving minimap to: " + (out / "ms.png").string()));
+        // Before an import every sprite is missing: one line says how many, not one line each.
+        size_t missingLines = 0;
+        for (size_t at = saved.err.find("createSprite() failed"); at != std::string::npos;
+             at        = saved.err.find("createSprite() failed", at + 1))
+            ++missingLines;
+        EXPECT_EQ(missingLines, 1u) << saved.err;
+        EXPECT_THAT(saved.err, ::testing::ContainsRegex("createSprite\\(\\) failed for [0-9]+ sprites, their ids do not exist"));
         EXPECT_EQ(imageSize(out / "s.png"), QSize(72 * 32, 72 * 32));
         EXPECT_EQ(imageSize(out / "ms.png"), QSize(50, 50));
         // The map has no underground: its paths stay unwritten.

@@ -542,6 +542,28 @@ TEST_F(ScenarioStudio, FailuresFillTheDiagnosticsOrStopBeforeTheGenerator)
     EXPECT_FALSE(fs::exists(get<QLineEdit>("zrMapPath")->text().toStdString()));
 }
 
+// Before the first generation there is no map to show: the window says so and opens no map view.
+TEST_F(ScenarioStudio, ShowInEditorBeforeAnyMapSaysSoAndOpensNothing)
+{
+    open();
+    const fs::path zrPath = get<QLineEdit>("zrMapPath")->text().toStdString();
+    ASSERT_FALSE(fs::exists(zrPath));
+    QString boxText;
+    {
+        ModalDialogHandler handler([&](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                boxText = box->windowTitle() + "|" + box->text();
+            dialog->accept();
+        });
+        get<QPushButton>("pushButtonEditMap")->click();
+        EXPECT_EQ(handler.runs(), 1);
+    }
+    EXPECT_THAT(boxText.toStdString(), StartsWith("No generated map yet|There is no generated map \"Zarovia_generated\" yet"));
+    EXPECT_THAT(boxText.toStdString(), HasSubstr(zrPath.string()));
+    EXPECT_EQ(get<QLabel>("labelStatus")->text(), "No generated map yet");
+    EXPECT_FALSE(window->mapEditor()->isVisible());
+}
+
 TEST(ScenarioStudioProgram, StartsOffscreenOnTheBundledDatabase)
 {
     TempDir home;

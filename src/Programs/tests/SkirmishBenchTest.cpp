@@ -44,6 +44,7 @@
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QGraphicsItemGroup>
 #include <QtWidgets/QLabel>
@@ -461,16 +462,6 @@ TEST(SkirmishWindow, QuickCombatWritesAReplayThatRepeatsTheOutcome)
     EXPECT_EQ(counts(expected), counts(f.window->setup().att));
 }
 
-TEST(SkirmishWindow, ASetupWithoutStacksFightsNoBattleAndWritesNothing)
-{
-    WindowFixture f;
-    f.setArmies();
-    f.window->setup().def.squad.stacks.assign(7, {});
-    EXPECT_EQ(f.window->execBattle(false, true), 0);
-    EXPECT_EQ(f.window->replays()->rowCount(), 0);
-    EXPECT_TRUE(fs::is_empty(f.replayFolder()));
-}
-
 TEST(SkirmishWindow, ABattleClosedAtOnceNeverStarts)
 {
     WindowFixture f;
@@ -612,6 +603,71 @@ T* child(const QWidget* window, const char* name)
     return found;
 }
 
+}
+
+// Start with an army that has no units (as the loser's after a fight) says which side it is and
+// fights no battle: no battle window, no replay file.
+TEST(SkirmishWindow, AnArmyWithoutUnitsIsNamedAndNoBattleStarts)
+{
+    struct Case {
+        const char* name;
+        bool        emptyAtt;
+        bool        emptyDef;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"attacker", true, false, "The attacker's army has no units"},
+        {"defender", false, true, "The defender's army has no units"},
+        {"both", true, true, "Neither army has units"},
+    };
+    for (const Case& c : cases) {
+        WindowFixture f;
+        f.setArmies();
+        if (c.emptyAtt)
+            f.window->setup().att.squad.stacks.assign(7, {});
+        if (c.emptyDef)
+            f.window->setup().def.squad.stacks.assign(7, {});
+        DialogAnswerer answers;
+        child<QPushButton>(f.window.get(), "pushButtonStart")->click();
+        EXPECT_EQ(answers.count(c.message), 1) << c.name << ": " << answers.texts.join('\n').toStdString();
+        EXPECT_EQ(answers.texts.size(), 1) << c.name;
+        EXPECT_EQ(answers.battleStacks, -1) << c.name;
+        EXPECT_EQ(f.window->replays()->rowCount(), 0) << c.name;
+        EXPECT_TRUE(fs::is_empty(f.replayFolder())) << c.name;
+    }
+}
+
+// The replay buttons act on replays: without any they are off, with one they are on.
+TEST(SkirmishWindow, TheReplayButtonsAreOnWhileThereIsAReplay)
+{
+    const char* const buttons[] = {
+        "pushButtonRenameReplay", "pushButtonClearReplays", "pushButtonReplayLoadAdv", "pushButtonReplayBattle"};
+    const auto enabled = [&](const WindowFixture& f) {
+        std::vector<bool> result;
+        for (const char* name : buttons)
+            result.push_back(child(f.window.get(), name)->isEnabled());
+        return result;
+    };
+    const std::vector<bool> off(4, false), on(4, true);
+    WindowFixture           f;
+    EXPECT_EQ(enabled(f), off);
+    f.setArmies();
+    DialogAnswerer answers;
+    EXPECT_EQ(f.window->execBattle(false, true), 1);
+    EXPECT_EQ(enabled(f), on);
+    // Nothing selected: only clearing is left.
+    child<QComboBox>(f.window.get(), "comboBoxReplaySelect")->setCurrentIndex(-1);
+    EXPECT_EQ(enabled(f), (std::vector<bool>{false, true, false, false}));
+    child<QPushButton>(f.window.get(), "pushButtonClearReplays")->click();
+    EXPECT_EQ(f.window->replays()->rowCount(), 0);
+    EXPECT_EQ(enabled(f), off);
+
+    // Replays already in the folder at the start.
+    WindowFixture listed([](const fs::path& appData) {
+        fs::create_directories(appData / "Replays");
+        touch(appData / "Replays/Replay1.json");
+    });
+    EXPECT_EQ(enabled(listed), on);
 }
 
 TEST(SkirmishWindow, AnUnusableReplayFolderTurnsReplaysOff)

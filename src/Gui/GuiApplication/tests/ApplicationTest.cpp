@@ -125,16 +125,22 @@ TEST(GuiApplication, LoadLogsTheStartAndRoutesQtMessages)
         fixture.writeIni({{"global/logLevel", c.settingsLevel}, {"global/databaseIdList", "fixture"}});
         ASSERT_TRUE(fixture.start({}).load(c.loadLevel));
         const auto lines = fixture.appData.logLines();
-        ASSERT_FALSE(lines.empty());
         EXPECT_EQ(fixture.appData.logged(5, "Application started. Log level is " + std::to_string(c.settingsLevel)), c.startLine)
             << c.settingsLevel << " " << c.loadLevel;
-        EXPECT_TRUE(fixture.appData.logged(4, "QT:checking Qt logs(:0)"));
+        for (const LogLine& line : lines)
+            EXPECT_EQ(line.text.find("checking Qt logs"), std::string::npos) << line.text;
     }
 
-    GuiAppFixture fixture;
+    // Routed from the construction on, before the Qt application is made and before the load.
+    GuiAppFixture       fixture;
+    Testing::LogCapture early;
+    fixture.start({});
+    QMessageLogger(nullptr, 0, nullptr).warning("before the load");
+    EXPECT_EQ(early.lines(), (std::vector<LogLine>{{4, "QT:before the load(:0)"}}));
+
     fixture.appData.addFixturePack();
     fixture.writeIni({{"global/databaseIdList", "fixture"}});
-    ASSERT_TRUE(fixture.start({}).load(7));
+    ASSERT_TRUE(fixture.app->load(7));
     Testing::LogCapture  log;
     const QMessageLogger qt(nullptr, 0, nullptr);
     qt.warning("%s", "Привет, Zürich");
@@ -142,9 +148,15 @@ TEST(GuiApplication, LoadLogsTheStartAndRoutesQtMessages)
     qt.info("info");
     qt.debug("debug");
     QMessageLogger("file.cpp", 12, nullptr).warning("with context");
+    // Qt's notice of a missing runtime folder setting is no warning; its other runtime folder
+    // warnings are.
+    qt.warning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'");
+    qt.warning("QStandardPaths: wrong permissions on runtime directory /run/user/0, 0755 instead of 0700");
     EXPECT_EQ(log.lines(),
         (std::vector<LogLine>{{4, "QT:Привет, Zürich(:0)"}, {3, "QT:critical(:0)"}, {6, "QT:info(:0)"}, {7, "QT:debug(:0)"},
-            {4, "QT:with context(file.cpp:12)"}}));
+            {4, "QT:with context(file.cpp:12)"},
+            {7, "QT:QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'(:0)"},
+            {4, "QT:QStandardPaths: wrong permissions on runtime directory /run/user/0, 0755 instead of 0700(:0)"}}));
 }
 
 TEST(GuiApplication, ResourcesAndTranslationsWithoutOtherServices)

@@ -3,8 +3,10 @@
 #include "AppLocations.hpp"
 
 #include <QtCore/QResource>
+#include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -245,6 +247,39 @@ TEST(GoldenStyle, ButtonPanelRimAndFill)
             {{1, 1}, g_transparent, "no inner rim"}, {{2, 2}, g_transparent, "no fill"}});
 }
 
+// A disabled picture that an icon does not have of its own (as the battle's replay buttons after
+// the end) comes greyed and dimmed from the style the icons ask, not in the golden tone of the
+// enabled one; the icon's own disabled picture and the other modes stay as they are.
+TEST(GoldenStyle, DisabledPicturesAreGreyedAndDimmed)
+{
+    ASSERT_TRUE(registerApplicationBundle());
+    const QString  previousStyle   = QApplication::style()->objectName();
+    const QPalette previousPalette = QApplication::palette();
+    QApplication::setStyle(new GoldenStyle);
+    QApplication::setPalette(QApplication::style()->standardPalette());
+
+    const QColor gold(230, 190, 60), own(200, 0, 0);
+    QPixmap      goldPixmap(8, 8), ownPixmap(8, 8);
+    goldPixmap.fill(gold);
+    ownPixmap.fill(own);
+    const QIcon plain(goldPixmap);
+    QIcon       withOwn(goldPixmap);
+    withOwn.addPixmap(ownPixmap, QIcon::Disabled, QIcon::Off);
+    const auto colour = [](const QIcon& icon, QIcon::Mode mode) {
+        return icon.pixmap(QSize(8, 8), mode).toImage().pixelColor(4, 4);
+    };
+
+    const QColor disabled = colour(plain, QIcon::Disabled);
+    EXPECT_EQ(disabled.red(), disabled.green()) << disabled.name(QColor::HexArgb).toStdString();
+    EXPECT_EQ(disabled.green(), disabled.blue()) << disabled.name(QColor::HexArgb).toStdString();
+    EXPECT_LT(disabled.alpha(), 128);
+    EXPECT_EQ(colour(plain, QIcon::Normal), gold);
+    EXPECT_EQ(colour(withOwn, QIcon::Disabled), own);
+
+    QApplication::setStyle(previousStyle);
+    QApplication::setPalette(previousPalette);
+}
+
 TEST(GoldenStyle, PaletteHintsAndPolish)
 {
     ASSERT_TRUE(registerApplicationBundle());
@@ -261,6 +296,11 @@ TEST(GoldenStyle, PaletteHintsAndPolish)
     EXPECT_EQ(palette.color(QPalette::Highlight), QColor(224, 207, 140));
     EXPECT_EQ(palette.color(QPalette::Light), QColor(0, 0, 0, 150));
     EXPECT_TRUE(style.standardPalette() == palette);
+    // Disabled texts are dimmed: a control out of use does not look like one in use.
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        EXPECT_LT(palette.color(QPalette::Disabled, role).alpha(), 128) << role;
+        EXPECT_EQ(palette.color(QPalette::Active, role).alpha(), 255) << role;
+    }
 
     EXPECT_EQ(style.styleHint(QStyle::SH_EtchDisabledText), 1);
     EXPECT_EQ(style.styleHint(QStyle::SH_DitherDisabledText), 0);

@@ -2,6 +2,7 @@
 
 #include "SpritePack.hpp"
 
+#include <QCoreApplication>
 #include <QMovie>
 #include <QObject>
 
@@ -104,8 +105,10 @@ TEST_F(GraphicsLibraryTest, MissingAndBrokenSpritesLogOnceAndAreNotRetried)
     const std::string brokenPath = "\"" + m_pack.descriptionPath("broken").string() + "\"";
     const std::string emptyPath  = "\"" + m_pack.descriptionPath("empty").string() + "\"";
     // One line each; the JSON reader adds its own line about the parse error.
+    QCoreApplication::processEvents();
     const std::vector<Testing::LogLine> expected = {
-        {5, "createSprite() failed, id does not exist: nosuch"},
+        {5, "createSprite() failed for 1 sprite, their ids do not exist"},
+        {7, "Missing sprite ids: \"nosuch\""},
         {3, "Failed to load sprite:" + brokenPath + ", Failed to read JSON"},
         {3, "Failed to load sprite:" + emptyPath + ", the sprite has no groups"},
         {4, "Failed to load sprite sheet:\"" + m_pack.descriptionPath("nosheet").string() + "\""},
@@ -125,7 +128,40 @@ TEST_F(GraphicsLibraryTest, MissingAndBrokenSpritesLogOnceAndAreNotRetried)
     const int lookups = round();
     EXPECT_EQ(round(), lookups);
     EXPECT_EQ(round(), lookups);
+    QCoreApplication::processEvents();
     EXPECT_EQ(log.lines(), lines);
+}
+
+// Before an import every sprite is missing: the misses of one pass of the event loop make one line
+// with their number, and the first ids go to the debug level; what is left is told at the end.
+TEST_F(GraphicsLibraryTest, MissingSpritesOfOnePassMakeOneLine)
+{
+    LogCapture log;
+    for (int i = 0; i < 12; ++i)
+        m_library->getPixmapByKey({"gone" + std::to_string(i), 0, 0})->get();
+    m_library->getObjectAnimation("unit")->get();
+    EXPECT_TRUE(log.lines().empty());
+    QCoreApplication::processEvents();
+    const std::vector<Testing::LogLine> first = {
+        {5, "createSprite() failed for 12 sprites, their ids do not exist"},
+        {7,
+            "Missing sprite ids: \"gone0\", \"gone1\", \"gone2\", \"gone3\", \"gone4\", \"gone5\", \"gone6\", "
+            "\"gone7\", \"gone8\", \"gone9\" and 2 more"},
+    };
+    EXPECT_EQ(log.lines(), first);
+
+    // A later pass tells its own misses; those not reported yet are told when the library ends.
+    log.clear();
+    m_library->getObjectAnimation("gone0")->get(); // known already
+    m_library->getObjectAnimation("late")->get();
+    m_library.reset();
+    const std::vector<Testing::LogLine> last = {
+        {5, "createSprite() failed for 1 sprite, their ids do not exist"},
+        {7, "Missing sprite ids: \"late\""},
+    };
+    EXPECT_EQ(log.lines(), last);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.lines(), last);
 }
 
 TEST_F(GraphicsLibraryTest, FramesAreComposedOnTheCanvas)
