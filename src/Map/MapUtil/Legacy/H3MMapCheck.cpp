@@ -1,6 +1,7 @@
 #include "Legacy/H3MMap.hpp"
 
 #include "Legacy/H3MMapObjects.hpp"
+#include "Legacy/H3MObjectStream.hpp"
 
 #include "Model/ZRMap.hpp"
 
@@ -45,7 +46,8 @@ void checkBody(const H3MObject& object, const H3MObjectDef& def, const MapFormat
     Kestrum::ByteArrayHolder     written;
     Kestrum::ByteOrderBuffer     writtenBuffer(written);
     Kestrum::ByteOrderDataStream writer(writtenBuffer);
-    writer.setUserData(const_cast<MapFormatFeatures*>(&features));
+    H3MStreamContext             context{&features, nullptr};
+    writer.setUserData(&context);
     try {
         object.m_impl->writeBinary(writer);
     } catch (const std::exception& e) {

@@ -182,8 +182,8 @@ TEST(MapConverterBuffer, DamagedMemberIsAnError)
         settings.m_inputs.m_h3c.m_binary = path;
         rig.converter.setSettings(settings);
         EXPECT_EQ(messageOf<ConverterExpection>([&] { rig.converter.run(MapConverter::Task::LoadH3C, 0); }),
-            "Exception thrown during execution of task 'detectCompression': Damaged gzip member at offset "
-                + std::to_string(c.offset) + " of " + pathToUtf8(path) + ": Gzip inflate failed:-3");
+            "Exception thrown during execution of task 'detectCompression': The gzip member at offset "
+                + std::to_string(c.offset) + " of " + pathToUtf8(path) + " is damaged or cut off (Gzip inflate failed:-3)");
         auto& buffer = MapConverterPeer::buffer(rig.converter);
         EXPECT_EQ(buffer.m_compressionMethod, Method::Undefined);
         EXPECT_TRUE(buffer.m_compressedOffsets.empty());
@@ -196,7 +196,7 @@ TEST(MapConverterBuffer, DamagedMemberIsAnError)
     buffer.m_compressionMethod = Method::Gzip;
     buffer.m_path              = "camp.h3c";
     EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(rig.converter, uncompressRaw); }),
-        "Failed to unpack camp.h3c: Gzip inflate failed:-3");
+        "Failed to unpack camp.h3c: the gzip data is damaged or cut off (Gzip inflate failed:-3)");
     EXPECT_EQ(buffer.m_state, State::Compressed);
 }
 
@@ -258,7 +258,7 @@ struct BinaryCase {
     const char*              what;
     std::string              in;
     std::string              out;
-    std::set<uint64_t>       ignored;
+    std::set<int64_t>        ignored;
     bool                     fails;
     std::vector<std::string> lines;
 };
