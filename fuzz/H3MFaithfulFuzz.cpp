@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "read %zu bytes, wrote %zu, %u differ outside the ignored offsets\n", file.size(), written.size(),
             result.m_differences);
         for (const uint64_t at : result.m_firstDifferences)
-            std::fprintf(stderr, "  offset %llu: read 0x%02x, wrote 0x%02x\n", static_cast<unsigned long long>(at), file[at],
-                written[at]);
+            std::fprintf(
+                stderr, "  offset %llu: read 0x%02x, wrote 0x%02x\n", static_cast<unsigned long long>(at), file[at], written[at]);
         ZrFuzz::check(false, "a map writes back the bytes it was read from");
     }
     return 0;

@@ -53,7 +53,8 @@ Kestrum::ByteArrayHolder gzipUnpack(const Kestrum::ByteArrayHolder& data, const 
     try {
         Kestrum::uncompressDataBuffer(data, out, gzipInfo(), gzipSizeHint(data.ref()));
     } catch (const std::exception& e) {
-        throw std::runtime_error("Failed to unpack " + pathToUtf8(path) + ": the gzip data is damaged or cut off (" + e.what() + ")");
+        throw std::runtime_error(
+            "Failed to unpack " + pathToUtf8(path) + ": the gzip data is damaged or cut off (" + e.what() + ")");
     }
     return out;
 }
@@ -408,9 +409,10 @@ void MapConverter::binaryDeserializeH3M()
     // Inflated bytes that begin a gzip member again are no map format.
     if (m_buffer.m_compressionMethod == CompressionMethod::Gzip && hasGzipSignature(m_buffer.m_data.ref(), 0)) {
         const auto& data = m_buffer.m_data.ref();
-        throw std::runtime_error("The map is gzip-compressed twice: its inflated bytes begin another gzip member (Invalid map format:"
-            + std::to_string(static_cast<int32_t>(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16
-                | uint32_t(data[3]) << 24))
+        throw std::runtime_error(
+            "The map is gzip-compressed twice: its inflated bytes begin another gzip member (Invalid map format:"
+            + std::to_string(static_cast<int32_t>(
+                uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24))
             + "), offset=0");
     }
     readRecordBytes(m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3mMap.readBinary(stream); });

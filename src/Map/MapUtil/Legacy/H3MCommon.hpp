@@ -58,7 +58,7 @@ struct H3MResourceSet {
 
 // A hero's artifacts: main slots, catapult, spell book, fifth misc slot and the backpack.
 struct H3MArtSet {
-    H3MFlag m_hasArts = false;
+    H3MFlag               m_hasArts = false;
     std::vector<uint32_t> m_mainSlots;
     uint32_t              m_cata  = 0;
     uint32_t              m_book  = 0;
@@ -75,7 +75,7 @@ struct H3MArtSet {
 };
 
 struct H3MSpellSet {
-    H3MFlag m_hasCustomSpells = false;
+    H3MFlag              m_hasCustomSpells = false;
     std::vector<uint8_t> m_spells; // one flag per spell
 
     bool operator==(const H3MSpellSet&) const = default;
@@ -85,7 +85,7 @@ struct H3MSpellSet {
 };
 
 struct H3MPrimSkillSet {
-    H3MFlag m_hasCustomPrimSkills = false;
+    H3MFlag              m_hasCustomPrimSkills = false;
     std::vector<uint8_t> m_primSkills;
 
     bool operator==(const H3MPrimSkillSet&) const = default;

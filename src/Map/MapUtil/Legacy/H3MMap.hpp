@@ -181,14 +181,14 @@ struct H3MTile {
     uint8_t m_riverDir      = 0;
     uint8_t m_roadType      = 0;
     uint8_t m_roadDir       = 0;
-        bool    m_flipHor       = false;
-        bool    m_flipVert      = false;
-        bool    m_riverFlipHor  = false;
-        bool    m_riverFlipVert = false;
-        bool    m_roadFlipHor   = false;
-        bool    m_roadFlipVert  = false;
-        bool    m_coastal       = false;
-        bool    m_unused        = false;
+    bool    m_flipHor       = false;
+    bool    m_flipVert      = false;
+    bool    m_riverFlipHor  = false;
+    bool    m_riverFlipVert = false;
+    bool    m_roadFlipHor   = false;
+    bool    m_roadFlipVert  = false;
+    bool    m_coastal       = false;
+    bool    m_unused        = false;
 
     bool operator==(const H3MTile&) const = default;
 

@@ -73,6 +73,8 @@ public:
     {
         stream.setUserData(&m_context);
     }
+    // The reader knows the features once it has read the version.
+    void setFeatures(const MapFormatFeatures* features) { m_context.m_features = features; }
     ~UserDataScope() { m_stream.setUserData(m_saved); }
     UserDataScope(const UserDataScope&)            = delete;
     UserDataScope& operator=(const UserDataScope&) = delete;
@@ -95,7 +97,8 @@ uint8_t readReversedMask(ByteOrderDataStream& stream, std::vector<uint8_t>& list
     const uint8_t spare = spareBitsMask(list.size());
     if (spare == 0)
         return 0;
-    return static_cast<uint8_t>(stream.getBuffer().holder().ref()[static_cast<size_t>(stream.getBuffer().readOffset() - 1)] & spare);
+    return static_cast<uint8_t>(
+        stream.getBuffer().holder().ref()[static_cast<size_t>(stream.getBuffer().readOffset() - 1)] & spare);
 }
 
 void writeReversedMask(ByteOrderDataStream& stream, const std::vector<uint8_t>& list, uint8_t unusedBits, const char* what)
@@ -396,9 +399,10 @@ void H3MGlobalEvent::writeBinary(ByteOrderDataStream& stream) const
 
 void H3MMap::readBinary(ByteOrderDataStream& stream)
 {
-    *this         = H3MMap();
-    auto& buffer  = stream.getBuffer();
-    auto& ignored = m_ignoredOffsets;
+    *this                 = H3MMap();
+    auto&         buffer  = stream.getBuffer();
+    auto&         ignored = m_ignoredOffsets;
+    UserDataScope userData(stream, nullptr, &ignored);
 
     const uint32_t format = stream.readUInt32();
     if (!knownFormat(format))
@@ -421,7 +425,7 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
     updateFeatures();
     prepareArrays();
     const MapFormatFeatures& features = *m_features;
-    UserDataScope            userData(stream, m_features.get(), &ignored);
+    userData.setFeatures(m_features.get());
 
     stream >> m_anyPlayers >> m_tiles.m_size >> m_tiles.m_hasUnderground;
     if (m_tiles.m_size <= 0 || m_tiles.m_size > s_maxMapSize)

@@ -413,6 +413,8 @@ void H3MSeerHutEntry::readBinary(ByteOrderDataStream& stream)
         case RewardType::RESOURCES:
             m_rID  = stream.readUInt8();
             m_rVal = stream.readUInt32() & 0x00FFFFFFu;
+            // Only the low 24 bits are an amount; the high byte comes back as zero.
+            noteDiffering(stream, stream.getBuffer().readOffset() - 1, 1);
             break;
         case RewardType::PRIMARY_SKILL:
         case RewardType::SECONDARY_SKILL:

@@ -69,7 +69,7 @@ struct H3MStackSet {
     uint64_t              m_maxIdSize    = 2;
     uint64_t              m_minCountSize = 2;
     uint64_t              m_maxCountSize = 2;
-        bool                  m_countFirst   = false;
+    bool                  m_countFirst   = false;
 
     bool operator==(const H3MStackSet&) const = default;
 };
@@ -81,7 +81,7 @@ struct H3MStackList {
     uint64_t              m_maxIdSize    = 2;
     uint64_t              m_minCountSize = 2;
     uint64_t              m_maxCountSize = 2;
-        bool                  m_countFirst   = false;
+    bool                  m_countFirst   = false;
 
     bool operator==(const H3MStackList&) const = default;
 };
@@ -356,7 +356,7 @@ struct ZRMAPUTIL_EXPORT MapResource : MapObjectAbstract {
 struct ZRMAPUTIL_EXPORT MapArtifact : MapObjectAbstract {
     H3MMessage m_message;
     uint32_t   m_spellId          = 0;
-        bool       m_isSpell          = false; // set by the factory: a spell scroll
+    bool       m_isSpell          = false; // set by the factory: a spell scroll
     uint32_t   m_pickupCondition1 = 0;
     uint8_t    m_pickupCondition2 = 0;
 
@@ -455,8 +455,8 @@ struct ZRMAPUTIL_EXPORT MapEvent : MapObjectAbstract {
 };
 
 struct ZRMAPUTIL_EXPORT MapDwelling : MapObjectAbstract {
-        bool     m_hasFaction  = false; // set by the factory: faction id and mask are stored
-        bool     m_hasLevel    = false; // set by the factory: level bounds are stored
+    bool     m_hasFaction  = false; // set by the factory: faction id and mask are stored
+    bool     m_hasLevel    = false; // set by the factory: level bounds are stored
     uint8_t  m_owner       = 0;
     uint32_t m_factionId   = 0;
     uint16_t m_factionMask = 0;

@@ -51,7 +51,8 @@ void noteDiffering(const Kestrum::ByteOrderDataStream& stream, int64_t offset, u
     if (!context || !context->m_ignoredOffsets || offset < 0)
         return;
     const auto&    bytes = stream.getBuffer().holder().ref();
-    const uint64_t size  = std::min<uint64_t>(bytes.size(), static_cast<uint64_t>(std::max<int64_t>(stream.getBuffer().size(), 0)));
+    const uint64_t size =
+        std::min<uint64_t>(bytes.size(), static_cast<uint64_t>(std::max<int64_t>(stream.getBuffer().size(), 0)));
     for (uint64_t i = 0; i < n && static_cast<uint64_t>(offset) + i < size; ++i) {
         const uint64_t at = static_cast<uint64_t>(offset) + i;
         if (bytes[at] != (written ? written[i] : 0))
@@ -181,8 +182,8 @@ void readFlags(Kestrum::ByteOrderDataStream& stream, std::vector<uint8_t>& list,
     if (spare == 0)
         return;
     // The writer leaves the spare bits clear: the last byte comes back with only its flags.
-    const int64_t last    = stream.getBuffer().readOffset() - 1;
-    const uint8_t flags   = static_cast<uint8_t>(stream.getBuffer().holder().ref()[static_cast<size_t>(last)] & ~spare);
+    const int64_t last  = stream.getBuffer().readOffset() - 1;
+    const uint8_t flags = static_cast<uint8_t>(stream.getBuffer().holder().ref()[static_cast<size_t>(last)] & ~spare);
     noteDiffering(stream, last, 1, &flags);
 }
 

@@ -1,4 +1,5 @@
 #include "Converter/MapConverterTestUtils.hpp"
+#include "Legacy/H3CCampaignFixtures.hpp"
 #include "Legacy/H3MMapFixtures.hpp"
 
 #include "Reflection/EnumNames.hpp"
@@ -385,6 +386,55 @@ TEST(MapConverterTasks, H3MRoundTripJsonNeedsNoBytesAfterTheTrailer)
                 << rig.log.str();
         }
     }
+}
+
+// A byte that carries nothing but is not what the writer puts there makes the round trip
+// conditional; a map packed twice is named as such.
+TEST(MapConverterTasks, H3MRoundTripJsonOfNoiseInBytesThatCarryNothing)
+{
+    const auto bytes = writeMap(fixtureMap(MapFormat::SOD, 0));
+    H3MMap     clean;
+    readMap(clean, bytes);
+    // The first skipped byte: one that a non-zero value turns into an ignored offset.
+    std::string input(bytes.begin(), bytes.end());
+    size_t      noisy = bytes.size();
+    for (size_t i = 0; i < bytes.size() && noisy == bytes.size(); ++i) {
+        std::vector<uint8_t> changed = bytes;
+        changed[i] ^= 0x5A;
+        H3MMap map;
+        try {
+            readMap(map, changed);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (map.m_ignoredOffsets.contains(int64_t(i)) && !clean.m_ignoredOffsets.contains(int64_t(i)))
+            noisy = i;
+    }
+    ASSERT_LT(noisy, bytes.size());
+    input[noisy] = char(input[noisy] ^ 0x5A);
+
+    ConverterRig           rig;
+    MapConverter::Settings settings;
+    settings.m_dumpUncompressedBuffers            = true;
+    settings.m_inputs.m_h3m.m_binary              = rig.write("in.h3m", gzip(input));
+    settings.m_inputs.m_h3m.m_uncompressedBinary  = rig.dir / "in.raw.h3m";
+    settings.m_inputs.m_h3m.m_json                = rig.dir / "in.json";
+    settings.m_outputs.m_h3m.m_binary             = rig.dir / "out.h3m";
+    settings.m_outputs.m_h3m.m_uncompressedBinary = rig.dir / "out.raw.h3m";
+    settings.m_outputs.m_h3m.m_json               = rig.dir / "out.json";
+    rig.converter.setSettings(settings);
+    rig.converter.run(Task::H3MRoundTripJson, 0);
+    EXPECT_NE(rig.log.str().find("Common part is: CONDITIONALLY EQUAL (skippedIgnored:1)\nRound-trip binary result: "
+                                 "CONDITIONALLY PASSED"),
+        std::string::npos)
+        << rig.log.str();
+
+    ConverterRig twice;
+    settings.m_inputs.m_h3m.m_binary = twice.write("twice.h3m", gzip(gzip(input)));
+    twice.converter.setSettings(settings);
+    const std::string message = messageOf<ConverterExpection>([&] { twice.converter.run(Task::LoadH3M, 0); });
+    EXPECT_NE(message.find("The map is gzip-compressed twice"), std::string::npos) << message;
+    EXPECT_NE(message.find("(Invalid map format:134777631)"), std::string::npos) << message;
 }
 
 // A saved-game header with zeroed gaps and nothing behind the description comes back byte for byte;
