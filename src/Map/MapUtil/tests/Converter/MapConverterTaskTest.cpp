@@ -389,7 +389,7 @@ TEST(MapConverterTasks, H3MRoundTripJsonNeedsNoBytesAfterTheTrailer)
 }
 
 // A byte that carries nothing but is not what the writer puts there makes the round trip
-// conditional; a map packed twice is named as such.
+// conditional; a map packed twice is named as such (the number is that of its gzip header).
 TEST(MapConverterTasks, H3MRoundTripJsonOfNoiseInBytesThatCarryNothing)
 {
     const auto bytes = writeMap(fixtureMap(MapFormat::SOD, 0));
@@ -434,7 +434,7 @@ TEST(MapConverterTasks, H3MRoundTripJsonOfNoiseInBytesThatCarryNothing)
     twice.converter.setSettings(settings);
     const std::string message = messageOf<ConverterExpection>([&] { twice.converter.run(Task::LoadH3M, 0); });
     EXPECT_NE(message.find("The map is gzip-compressed twice"), std::string::npos) << message;
-    EXPECT_NE(message.find("(Invalid map format:134777631)"), std::string::npos) << message;
+    EXPECT_NE(message.find("(Invalid map format:559903)"), std::string::npos) << message;
 }
 
 // A saved-game header with zeroed gaps and nothing behind the description comes back byte for byte;
