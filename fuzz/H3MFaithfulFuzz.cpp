@@ -19,13 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ZrFuzz::readRecord(map, file) || map.m_bytesAfterTrailer > 0)
         return 0;
 
-    std::vector<uint8_t> written;
-    try {
-        written = ZrFuzz::writeRecord(map);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        ZrFuzz::check(false, "a map that reads writes");
-    }
+    const std::vector<uint8_t> written = ZrFuzz::writeReadRecord(map, "a map that reads writes");
     if (map.m_missingTrailerBytes == 124 && written.size() > file.size())
         return 0;
 

@@ -353,6 +353,25 @@ TEST(MapConverterTasks, SavingALoadedMapPacksItsTilesOnce)
 // The h3m JSON round trip passes on a whole map and on one without its trailer (written back
 // without it), and never passes when the input's trailer is followed by more bytes, although the
 // bytes written back agree with the map that was read.
+namespace {
+
+// The settings of an h3m round trip through the JSON document of the map file `input`, all files in
+// the rig's folder.
+MapConverter::Settings roundTripSettings(ConverterRig& rig, const std::string& input)
+{
+    MapConverter::Settings settings;
+    settings.m_dumpUncompressedBuffers            = true;
+    settings.m_inputs.m_h3m.m_binary              = rig.write("in.h3m", input);
+    settings.m_inputs.m_h3m.m_uncompressedBinary  = rig.dir / "in.raw.h3m";
+    settings.m_inputs.m_h3m.m_json                = rig.dir / "in.json";
+    settings.m_outputs.m_h3m.m_binary             = rig.dir / "out.h3m";
+    settings.m_outputs.m_h3m.m_uncompressedBinary = rig.dir / "out.raw.h3m";
+    settings.m_outputs.m_h3m.m_json               = rig.dir / "out.json";
+    return settings;
+}
+
+}
+
 TEST(MapConverterTasks, H3MRoundTripJsonNeedsNoBytesAfterTheTrailer)
 {
     const auto bytes = writeMap(fixtureMap(MapFormat::SOD, 0));
@@ -364,14 +383,7 @@ TEST(MapConverterTasks, H3MRoundTripJsonNeedsNoBytesAfterTheTrailer)
             input += "tail";
         else
             input.resize(input.size() - size_t(-change));
-        MapConverter::Settings settings;
-        settings.m_dumpUncompressedBuffers            = true;
-        settings.m_inputs.m_h3m.m_binary              = rig.write("in.h3m", input);
-        settings.m_inputs.m_h3m.m_uncompressedBinary  = rig.dir / "in.raw.h3m";
-        settings.m_inputs.m_h3m.m_json                = rig.dir / "in.json";
-        settings.m_outputs.m_h3m.m_binary             = rig.dir / "out.h3m";
-        settings.m_outputs.m_h3m.m_uncompressedBinary = rig.dir / "out.raw.h3m";
-        settings.m_outputs.m_h3m.m_json               = rig.dir / "out.json";
+        const MapConverter::Settings settings = roundTripSettings(rig, input);
         rig.converter.setSettings(settings);
         if (!extra) {
             rig.converter.run(Task::H3MRoundTripJson, 0);
@@ -414,14 +426,7 @@ TEST(MapConverterTasks, H3MRoundTripJsonOfNoiseInBytesThatCarryNothing)
     input[noisy] = char(input[noisy] ^ 0x5A);
 
     ConverterRig           rig;
-    MapConverter::Settings settings;
-    settings.m_dumpUncompressedBuffers            = true;
-    settings.m_inputs.m_h3m.m_binary              = rig.write("in.h3m", gzip(input));
-    settings.m_inputs.m_h3m.m_uncompressedBinary  = rig.dir / "in.raw.h3m";
-    settings.m_inputs.m_h3m.m_json                = rig.dir / "in.json";
-    settings.m_outputs.m_h3m.m_binary             = rig.dir / "out.h3m";
-    settings.m_outputs.m_h3m.m_uncompressedBinary = rig.dir / "out.raw.h3m";
-    settings.m_outputs.m_h3m.m_json               = rig.dir / "out.json";
+    MapConverter::Settings settings = roundTripSettings(rig, gzip(input));
     rig.converter.setSettings(settings);
     rig.converter.run(Task::H3MRoundTripJson, 0);
     EXPECT_NE(rig.log.str().find("Common part is: CONDITIONALLY EQUAL (skippedIgnored:1)\nRound-trip binary result: "

@@ -69,10 +69,10 @@ TEST(H3MMapFaithful, OneByteIdsReadUnsigned)
     }
 
     // A RoE victory artifact past 127.
-    H3MMap roe                          = fixtureMap(MapFormat::ROE, 3);
-    roe.m_victoryCondition.m_type       = H3MVictoryCondition::Type::ARTIFACT;
-    roe.m_victoryCondition.m_artID      = 135;
-    const std::vector<uint8_t> bytes    = writeMap(roe);
+    H3MMap roe                       = fixtureMap(MapFormat::ROE, 3);
+    roe.m_victoryCondition.m_type    = H3MVictoryCondition::Type::ARTIFACT;
+    roe.m_victoryCondition.m_artID   = 135;
+    const std::vector<uint8_t> bytes = writeMap(roe);
     H3MMap                     readBack;
     readMap(readBack, bytes);
     EXPECT_EQ(readBack.m_victoryCondition.m_artID, 135u);
