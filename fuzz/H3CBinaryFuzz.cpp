@@ -33,13 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!readCampaign(campaign, scenarios, file))
         return 0;
 
-    std::vector<uint8_t> written;
-    try {
-        written = ZrFuzz::writeRecord(campaign);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        ZrFuzz::check(false, "a header that reads writes");
-    }
+    const std::vector<uint8_t> written = ZrFuzz::writeReadRecord(campaign, "a header that reads writes");
 
     ZrFuzz::check(written == file, "a header writes back every byte");
 

@@ -38,13 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ZrFuzz::readRecord(map, file))
         return 0;
 
-    std::vector<uint8_t> written;
-    try {
-        written = ZrFuzz::writeRecord(map);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        ZrFuzz::check(false, "a map that reads writes");
-    }
+    const std::vector<uint8_t> written = ZrFuzz::writeReadRecord(map, "a map that reads writes");
     // A short trailer goes back as short (unless the last event's padding ran past the end too);
     // bytes after the trailer are left out.
     if (map.m_missingTrailerBytes < 124 || map.m_bytesAfterTrailer > 0)

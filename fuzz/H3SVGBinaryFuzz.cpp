@@ -19,13 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ZrFuzz::readRecord(save, file))
         return 0;
 
-    std::vector<uint8_t> written;
-    try {
-        written = ZrFuzz::writeRecord(save);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        ZrFuzz::check(false, "a header that reads writes");
-    }
+    const std::vector<uint8_t> written = ZrFuzz::writeReadRecord(save, "a header that reads writes");
     ZrFuzz::check(written.size() <= file.size(), "written size");
 
     H3SVGSaveGame again;

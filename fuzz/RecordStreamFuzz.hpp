@@ -22,6 +22,19 @@ std::vector<uint8_t> writeRecord(const Record& record)
     return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
 }
 
+// The bytes of a record that was read: a write that fails breaks the invariant `what`.
+template<class Record>
+std::vector<uint8_t> writeReadRecord(const Record& record, const char* what)
+{
+    try {
+        return writeRecord(record);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        check(false, what);
+    }
+    return {};
+}
+
 // False when the reader refuses the bytes.
 template<class Record>
 bool readRecord(Record& record, const std::vector<uint8_t>& bytes)

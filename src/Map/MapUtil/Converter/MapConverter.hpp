@@ -141,6 +141,8 @@ public:
         // What detectCompression left in the last part that begins like a member but is none; empty
         // when nothing.
         std::string m_bytesAfterMembers;
+        // Where the last whole member that detectCompression found ends.
+        uint64_t m_membersEnd = 0;
     };
 
     struct FolderList {
@@ -299,7 +301,7 @@ private:
     std::string                          m_indent;
     std::filesystem::path                m_inputFilename;
     std::filesystem::path                m_outputFilename;
-    std::set<uint64_t>                   m_ignoredOffsets;
+    std::set<int64_t>                    m_ignoredOffsets;
     std::set<Record>                     m_failedLoads;    // records whose last load failed
     std::set<std::filesystem::path>      m_writtenFiles;   // written since the current round trip began
     std::string                          m_damagedTrailer; // why the h3m read since the current task began cannot come back whole

@@ -53,7 +53,8 @@ Kestrum::ByteArrayHolder gzipUnpack(const Kestrum::ByteArrayHolder& data, const 
     try {
         Kestrum::uncompressDataBuffer(data, out, gzipInfo(), gzipSizeHint(data.ref()));
     } catch (const std::exception& e) {
-        throw std::runtime_error("Failed to unpack " + pathToUtf8(path) + ": " + e.what());
+        throw std::runtime_error(
+            "Failed to unpack " + pathToUtf8(path) + ": the gzip data is damaged or cut off (" + e.what() + ")");
     }
     return out;
 }
@@ -222,6 +223,7 @@ void MapConverter::detectCompression()
     m_buffer.m_compressedOffsets.clear();
     m_buffer.m_compressionMethod = CompressionMethod::Undefined;
     m_buffer.m_bytesAfterMembers.clear();
+    m_buffer.m_membersEnd = 0;
     dropFirstMember(m_buffer);
     requireState(m_buffer, BufferState::Compressed);
 
@@ -232,8 +234,8 @@ void MapConverter::detectCompression()
     }
 
     const auto damaged = [this](size_t at, const std::string& what) {
-        return std::runtime_error(
-            "Damaged gzip member at offset " + std::to_string(at) + " of " + pathToUtf8(m_buffer.m_path) + ": " + what);
+        return std::runtime_error("The gzip member at offset " + std::to_string(at) + " of " + pathToUtf8(m_buffer.m_path)
+            + " is damaged or cut off (" + what + ")");
     };
     size_t first = 0;
     try {
@@ -246,11 +248,14 @@ void MapConverter::detectCompression()
     const Kestrum::GzipMemberWalk walk = Kestrum::walkGzipMembers(data.data(), data.size(), first);
     if (walk.damaged)
         throw damaged(walk.end, walk.damage);
-    if (!walk.notAMember.empty()) {
+    // Bytes after the last whole member are logged alike, whether they begin like a member or not.
+    if (walk.end < data.size()) {
         m_buffer.m_bytesAfterMembers = "the " + std::to_string(data.size() - walk.end) + " bytes from offset "
-            + std::to_string(walk.end) + " are no whole gzip member (" + walk.notAMember + ")";
+            + std::to_string(walk.end) + " are no whole gzip member ("
+            + (walk.notAMember.empty() ? std::string("no gzip member header") : walk.notAMember) + ")";
         m_logOutput << m_indent << "Ignored: " << m_buffer.m_bytesAfterMembers << "\n";
     }
+    m_buffer.m_membersEnd = walk.end;
     std::vector<uint64_t> offsets{0};
     offsets.insert(offsets.end(), walk.starts.begin(), walk.starts.end());
     offsets.push_back(data.size());
@@ -266,6 +271,13 @@ void MapConverter::uncompressRaw()
     switch (m_buffer.m_compressionMethod) {
         case CompressionMethod::NoCompression: m_buffer.m_state = BufferState::Uncompressed; break;
         case CompressionMethod::Gzip:
+            // A map or saved game is the first member; whole members after it are no part of it.
+            if (m_buffer.m_compressedOffsets.size() > 2) {
+                const uint64_t from = m_buffer.m_compressedOffsets[1];
+                m_logOutput << m_indent << "Ignored: the " << (m_buffer.m_membersEnd - from) << " bytes from offset " << from
+                            << " are " << (m_buffer.m_compressedOffsets.size() - 2)
+                            << " more whole gzip member(s) after the first, which alone is read\n";
+            }
             if (m_buffer.m_hasFirstMember)
                 m_buffer.m_data = std::move(m_buffer.m_firstMember);
             else
@@ -335,6 +347,7 @@ void MapConverter::compressRawParts()
             part = gzipPack(part);
             m_buffer.m_compressedOffsets.push_back(m_buffer.m_compressedOffsets.back() + part.size());
         }
+        m_buffer.m_membersEnd = m_buffer.m_compressedOffsets.back();
     }
     m_buffer.m_data  = joinParts(m_buffer.m_parts);
     m_buffer.m_state = BufferState::Compressed;
@@ -393,6 +406,15 @@ void MapConverter::writeJsonText()
 void MapConverter::binaryDeserializeH3M()
 {
     requireState(m_buffer, BufferState::Uncompressed);
+    // Inflated bytes that begin a gzip member again are no map format.
+    if (m_buffer.m_compressionMethod == CompressionMethod::Gzip && hasGzipSignature(m_buffer.m_data.ref(), 0)) {
+        const auto& data = m_buffer.m_data.ref();
+        throw std::runtime_error(
+            "The map is gzip-compressed twice: its inflated bytes begin another gzip member (Invalid map format:"
+            + std::to_string(static_cast<int32_t>(
+                uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24))
+            + "), offset=0");
+    }
     readRecordBytes(m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3mMap.readBinary(stream); });
     // A short trailer is written back as short; bytes after the trailer are not kept.
     if (m_h3mMap.m_missingTrailerBytes > 0)
@@ -401,11 +423,7 @@ void MapConverter::binaryDeserializeH3M()
         m_damagedTrailer = "missing trailer bytes: " + std::to_string(m_h3mMap.m_missingTrailerBytes)
             + ", bytes after the trailer: " + std::to_string(m_h3mMap.m_bytesAfterTrailer);
     }
-    m_ignoredOffsets.clear();
-    for (const int64_t offset : m_h3mMap.m_ignoredOffsets) {
-        if (offset >= 0)
-            m_ignoredOffsets.insert(static_cast<uint64_t>(offset));
-    }
+    m_ignoredOffsets = m_h3mMap.m_ignoredOffsets;
 }
 
 void MapConverter::binarySerializeH3M()
@@ -529,42 +547,33 @@ void MapConverter::checkBinaryInputOutputEquality()
                     << "Round-trip binary result: FAILED\n";
         throw RoundTripException("Failed input == output");
     }
-    if (in == out) {
+    const auto result = compareH3MBytes(reinterpret_cast<const uint8_t*>(in.data()), in.size(),
+        reinterpret_cast<const uint8_t*>(out.data()), out.size(), m_ignoredOffsets);
+    if (result.equal()) {
         m_logOutput << "Round-trip binary result: "
                     << "PASSED"
                     << "\n";
         return;
     }
-    const size_t common = std::min(in.size(), out.size());
-    if (in.compare(0, common, out, 0, common) == 0) {
+    if (result.m_commonPartEqual) {
         m_logOutput << "Common part is: EQUAL\n"
                     << "Round-trip binary result: FAILED\n";
         throw RoundTripException("Failed input == output");
     }
-
-    uint32_t differences = 0;
-    uint32_t skipped     = 0;
-    for (size_t pos = 0; pos < common; ++pos) {
-        if (in[pos] == out[pos])
-            continue;
-        if (m_ignoredOffsets.contains(pos)) {
-            ++skipped;
-            continue;
-        }
-        if (differences < 10) {
-            char line[96];
-            std::snprintf(line, sizeof(line), "difference at [%zu / 0x%zx], in: 0x%02x, out: 0x%02x\n", pos, pos,
-                static_cast<unsigned>(static_cast<uint8_t>(in[pos])), static_cast<unsigned>(static_cast<uint8_t>(out[pos])));
-            m_logOutput << line;
-        }
-        ++differences;
+    for (const uint64_t pos : result.m_firstDifferences) {
+        char line[96];
+        std::snprintf(line, sizeof(line), "difference at [%llu / 0x%llx], in: 0x%02x, out: 0x%02x\n",
+            static_cast<unsigned long long>(pos), static_cast<unsigned long long>(pos),
+            static_cast<unsigned>(static_cast<uint8_t>(in[pos])), static_cast<unsigned>(static_cast<uint8_t>(out[pos])));
+        m_logOutput << line;
     }
-    if (differences > 0 || in.size() != out.size()) {
-        m_logOutput << "Common part is: DIFFERENT (diff bytes: " << differences << ", skippedIgnored:" << skipped << ")\n"
+    if (!result.conditionallyEqual()) {
+        m_logOutput << "Common part is: DIFFERENT (diff bytes: " << result.m_differences
+                    << ", skippedIgnored:" << result.m_skippedIgnored << ")\n"
                     << "Round-trip binary result: FAILED\n";
         throw RoundTripException("Failed input == output");
     }
-    m_logOutput << "Common part is: CONDITIONALLY EQUAL (skippedIgnored:" << skipped << ")\n"
+    m_logOutput << "Common part is: CONDITIONALLY EQUAL (skippedIgnored:" << result.m_skippedIgnored << ")\n"
                 << "Round-trip binary result: "
                 << "CONDITIONALLY PASSED"
                 << "\n";

@@ -15,6 +15,24 @@ namespace Zarovia {
 // All bits set: what the file holds for no id, amount or count.
 inline constexpr uint32_t s_h3mNone = 0xFFFFFFFFu;
 
+// A flag the file stores as one byte: any byte but 0 is set, and the byte read is written back as
+// it came. Set from a bool it holds 1.
+struct H3MFlag {
+    uint8_t m_byte = 0;
+
+    constexpr H3MFlag() = default;
+    constexpr H3MFlag(bool value)
+        : m_byte(value ? 1 : 0)
+    { }
+    constexpr operator bool() const { return m_byte != 0; }
+
+    bool                  operator==(const H3MFlag&) const = default;
+    friend constexpr bool operator==(H3MFlag flag, bool value) { return bool(flag) == value; }
+};
+
+ZRMAPUTIL_EXPORT Kestrum::ByteOrderDataStream& operator>>(Kestrum::ByteOrderDataStream& stream, H3MFlag& flag);
+ZRMAPUTIL_EXPORT Kestrum::ByteOrderDataStream& operator<<(Kestrum::ByteOrderDataStream& stream, H3MFlag flag);
+
 // Records shared by the legacy map and its objects, held as the file stores them.
 
 struct H3MPos {
@@ -40,7 +58,7 @@ struct H3MResourceSet {
 
 // A hero's artifacts: main slots, catapult, spell book, fifth misc slot and the backpack.
 struct H3MArtSet {
-    bool                  m_hasArts = false;
+    H3MFlag               m_hasArts = false;
     std::vector<uint32_t> m_mainSlots;
     uint32_t              m_cata  = 0;
     uint32_t              m_book  = 0;
@@ -57,7 +75,7 @@ struct H3MArtSet {
 };
 
 struct H3MSpellSet {
-    bool                 m_hasCustomSpells = false;
+    H3MFlag              m_hasCustomSpells = false;
     std::vector<uint8_t> m_spells; // one flag per spell
 
     bool operator==(const H3MSpellSet&) const = default;
@@ -67,7 +85,7 @@ struct H3MSpellSet {
 };
 
 struct H3MPrimSkillSet {
-    bool                 m_hasCustomPrimSkills = false;
+    H3MFlag              m_hasCustomPrimSkills = false;
     std::vector<uint8_t> m_primSkills;
 
     bool operator==(const H3MPrimSkillSet&) const = default;

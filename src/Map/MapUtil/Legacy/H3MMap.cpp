@@ -1,6 +1,30 @@
 #include "Legacy/H3MMap.hpp"
 
+#include <algorithm>
+
 namespace Zarovia {
+
+H3MByteComparison compareH3MBytes(
+    const uint8_t* in, size_t inSize, const uint8_t* out, size_t outSize, const std::set<int64_t>& ignoredOffsets)
+{
+    H3MByteComparison result;
+    result.m_inSize     = inSize;
+    result.m_outSize    = outSize;
+    const size_t common = std::min(inSize, outSize);
+    for (size_t pos = 0; pos < common; ++pos) {
+        if (in[pos] == out[pos])
+            continue;
+        result.m_commonPartEqual = false;
+        if (ignoredOffsets.contains(static_cast<int64_t>(pos))) {
+            ++result.m_skippedIgnored;
+            continue;
+        }
+        if (result.m_firstDifferences.size() < 10)
+            result.m_firstDifferences.push_back(pos);
+        ++result.m_differences;
+    }
+    return result;
+}
 
 void H3MCustomHeroData::prepareArrays(const MapFormatFeatures& features)
 {

@@ -55,17 +55,17 @@ struct H3MPlayerInfo {
         bool operator==(const HeroName&) const = default;
     };
 
-    bool                  m_canHumanPlay    = false;
-    bool                  m_canComputerPlay = false;
+    H3MFlag               m_canHumanPlay    = false;
+    H3MFlag               m_canComputerPlay = false;
     AiTactic              m_aiTactic        = AiTactic::RANDOM;
     std::vector<uint8_t>  m_allowedFactionsBitmask; // flags
     uint8_t               m_isFactionRandom        = 0;
-    bool                  m_hasRandomHero          = false;
+    H3MFlag               m_hasRandomHero          = false;
     uint8_t               m_mainCustomHeroPortrait = 255;
     std::string           m_mainCustomHeroName;
     uint8_t               m_mainCustomHeroId       = 255; // 255: none
-    bool                  m_hasMainTown            = false;
-    bool                  m_generateHeroAtMainTown = false;
+    H3MFlag               m_hasMainTown            = false;
+    H3MFlag               m_generateHeroAtMainTown = false;
     H3MPos                m_posOfMainTown;
     uint8_t               m_team                     = 255;
     uint8_t               m_generatedHeroTownFaction = 0;
@@ -96,8 +96,8 @@ struct H3MVictoryCondition {
     };
 
     Type     m_type               = Type::WINSTANDARD;
-    bool     m_allowNormalVictory = false;
-    bool     m_appliesToAI        = false;
+    H3MFlag  m_allowNormalVictory = false;
+    H3MFlag  m_appliesToAI        = false;
     uint32_t m_artID              = 0;
     uint32_t m_creatureID         = 0;
     uint32_t m_creatureCount      = 0;
@@ -146,12 +146,12 @@ struct H3MRumor {
 // Hero settings of one hero id.
 struct H3MCustomHeroData {
     uint8_t                  m_enabled   = 0;
-    bool                     m_hasExp    = false;
+    H3MFlag                  m_hasExp    = false;
     uint32_t                 m_exp       = 0;
-    bool                     m_hasSkills = false;
+    H3MFlag                  m_hasSkills = false;
     std::vector<H3MSecSkill> m_skills;
     H3MArtSet                m_artSet;
-    bool                     m_hasCustomBio = false;
+    H3MFlag                  m_hasCustomBio = false;
     std::string              m_bio;
     uint8_t                  m_sex = 255;
     H3MSpellSet              m_spellSet;
@@ -199,7 +199,7 @@ struct H3MTile {
 // Square levels of `m_size` tiles a side; the tile (x, y, z) is at x + size * (y + z * size).
 struct H3MTileMap {
     int32_t              m_size           = 0;
-    bool                 m_hasUnderground = false;
+    H3MFlag              m_hasUnderground = false;
     std::vector<H3MTile> m_tiles;
 
     bool operator==(const H3MTileMap&) const = default;
@@ -215,6 +215,9 @@ struct H3MObjectDef {
     uint32_t             m_subid        = 0;
     uint8_t              m_type         = 0;
     uint8_t              m_drawPriority = 0;
+    // The set high bits of the terrain masks' last bytes, which hold no terrain.
+    uint8_t m_terrainsHardUnusedBits = 0;
+    uint8_t m_terrainsSoftUnusedBits = 0;
 
     bool operator==(const H3MObjectDef&) const = default;
 
@@ -236,7 +239,7 @@ struct H3MGlobalEvent {
     std::string          m_message;
     H3MResourceSet       m_resourceSet;
     std::vector<uint8_t> m_players; // flags
-    bool                 m_humanAffected    = true;
+    H3MFlag              m_humanAffected    = true;
     uint8_t              m_computerAffected = 0;
     uint16_t             m_firstOccurence   = 0;
     uint8_t              m_nextOccurence    = 0;
@@ -255,12 +258,30 @@ struct H3MGlobalEvent {
 };
 
 // One legacy map, field for field as the file stores it, unknown fields included.
+// How bytes written from a map compare with the bytes it was read from, outside the reader's
+// ignored offsets.
+struct H3MByteComparison {
+    size_t                m_inSize          = 0;
+    size_t                m_outSize         = 0;
+    bool                  m_commonPartEqual = true; // the common part, byte for byte
+    uint32_t              m_differences     = 0;    // in the common part, outside the ignored offsets
+    uint32_t              m_skippedIgnored  = 0;    // differing bytes at ignored offsets
+    std::vector<uint64_t> m_firstDifferences;       // the offsets of the first ten differences counted
+
+    bool equal() const { return m_inSize == m_outSize && m_commonPartEqual; }
+    // Equal but at ignored offsets.
+    bool conditionallyEqual() const { return m_inSize == m_outSize && m_differences == 0; }
+};
+
+ZRMAPUTIL_EXPORT H3MByteComparison compareH3MBytes(
+    const uint8_t* in, size_t inSize, const uint8_t* out, size_t outSize, const std::set<int64_t>& ignoredOffsets);
+
 struct ZRMAPUTIL_EXPORT H3MMap {
     MapFormat                          m_format{}; // Invalid
     H3MHotaVersion                     m_hotaVer;
     std::shared_ptr<MapFormatFeatures> m_features;
 
-    bool        m_anyPlayers = true;
+    H3MFlag     m_anyPlayers = true;
     std::string m_mapName;
     std::string m_mapDescr;
     uint8_t     m_difficulty = 0;

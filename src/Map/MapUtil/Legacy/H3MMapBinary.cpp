@@ -62,15 +62,19 @@ uint64_t minEventBytes(const MapFormatFeatures& features)
         + (features.m_globalEventHumanAffected ? 1 : 0) + 1 + 2 + 1;
 }
 
-// Puts the map's features into the stream's user data for the nested codecs and restores it.
+// Puts the map's features (and, when reading, its ignored offsets) into the stream's user data for
+// the nested codecs and restores it.
 class UserDataScope {
 public:
-    UserDataScope(ByteOrderDataStream& stream, const MapFormatFeatures* features)
+    UserDataScope(ByteOrderDataStream& stream, const MapFormatFeatures* features, std::set<int64_t>* ignored = nullptr)
         : m_stream(stream)
         , m_saved(stream.getUserData())
+        , m_context{features, ignored}
     {
-        stream.setUserData(const_cast<MapFormatFeatures*>(features));
+        stream.setUserData(&m_context);
     }
+    // The reader knows the features once it has read the version.
+    void setFeatures(const MapFormatFeatures* features) { m_context.m_features = features; }
     ~UserDataScope() { m_stream.setUserData(m_saved); }
     UserDataScope(const UserDataScope&)            = delete;
     UserDataScope& operator=(const UserDataScope&) = delete;
@@ -78,7 +82,44 @@ public:
 private:
     ByteOrderDataStream& m_stream;
     void*                m_saved;
+    H3MStreamContext     m_context;
 };
+
+// The two bytes of the HotA settings that are read over and written as the uint16 16 and the
+// four after them written as the uint32 0.
+constexpr uint8_t s_hotaFixedBytes[6] = {16, 0, 0, 0, 0, 0};
+
+// A reversed flag list (the def masks) whose spare bits are kept: they are the high bits of its
+// last byte.
+uint8_t readReversedMask(ByteOrderDataStream& stream, std::vector<uint8_t>& list)
+{
+    stream.readBitVector(list, 0, true);
+    const uint8_t spare = spareBitsMask(list.size());
+    if (spare == 0)
+        return 0;
+    return static_cast<uint8_t>(
+        stream.getBuffer().holder().ref()[static_cast<size_t>(stream.getBuffer().readOffset() - 1)] & spare);
+}
+
+void writeReversedMask(ByteOrderDataStream& stream, const std::vector<uint8_t>& list, uint8_t unusedBits, const char* what)
+{
+    const size_t  n     = list.size();
+    const uint8_t spare = spareBitsMask(n);
+    if ((unusedBits & ~spare) != 0)
+        throw std::runtime_error("The def's unused " + std::string(what) + " bits " + std::to_string(unusedBits)
+            + " take bits of its " + std::to_string(n) + " flags");
+    for (size_t k = 0; 8 * k < n; ++k) {
+        uint8_t      b     = 0;
+        const size_t count = std::min<size_t>(8, n - 8 * k);
+        for (size_t i = 0; i < count; ++i) {
+            if (list[n - 1 - (8 * k + i)])
+                b |= static_cast<uint8_t>(1u << i);
+        }
+        if (8 * (k + 1) >= n)
+            b |= unusedBits;
+        stream << b;
+    }
+}
 
 uint64_t victoryArtifactWidth(const MapFormatFeatures& features)
 {
@@ -166,7 +207,7 @@ void readPlayer(ByteOrderDataStream& stream, const MapFormatFeatures& features, 
         player.m_unused1 = 255;
     }
     player.m_allowedFactionsBitmask.resize(countOf(features.m_factionsCount));
-    stream.readBitVector(player.m_allowedFactionsBitmask);
+    readFlags(stream, player.m_allowedFactionsBitmask);
     noteUnused();
     stream >> player.m_isFactionRandom >> player.m_hasMainTown;
     if (!playable)
@@ -306,8 +347,8 @@ void H3MObjectDef::readBinary(ByteOrderDataStream& stream)
     stream.readString(m_animationFile);
     stream.readBitVector(m_blockMask, 0, true);
     stream.readBitVector(m_visitMask, 0, true);
-    stream.readBitVector(m_terrainsHard, 0, true);
-    stream.readBitVector(m_terrainsSoft, 0, true);
+    m_terrainsHardUnusedBits = readReversedMask(stream, m_terrainsHard);
+    m_terrainsSoftUnusedBits = readReversedMask(stream, m_terrainsSoft);
     stream >> m_id >> m_subid >> m_type >> m_drawPriority;
     zeroPadding(stream, s_defPadding);
 }
@@ -317,8 +358,8 @@ void H3MObjectDef::writeBinary(ByteOrderDataStream& stream) const
     stream.writeString(m_animationFile);
     stream.writeBitVector(m_blockMask, 0, true);
     stream.writeBitVector(m_visitMask, 0, true);
-    stream.writeBitVector(m_terrainsHard, 0, true);
-    stream.writeBitVector(m_terrainsSoft, 0, true);
+    writeReversedMask(stream, m_terrainsHard, m_terrainsHardUnusedBits, "terrainsHard");
+    writeReversedMask(stream, m_terrainsSoft, m_terrainsSoftUnusedBits, "terrainsSoft");
     stream << m_id << m_subid << m_type << m_drawPriority;
     zeros(stream, s_defPadding);
 }
@@ -330,7 +371,7 @@ void H3MGlobalEvent::readBinary(ByteOrderDataStream& stream)
     stream.readString(m_message);
     prepareArrays(features);
     stream.readUInt32Elements(m_resourceSet.m_resourceAmount);
-    stream.readBitVector(m_players);
+    readFlags(stream, m_players);
     if (features.m_globalEventHumanAffected)
         stream >> m_humanAffected;
     stream >> m_computerAffected >> m_firstOccurence >> m_nextOccurence;
@@ -358,9 +399,10 @@ void H3MGlobalEvent::writeBinary(ByteOrderDataStream& stream) const
 
 void H3MMap::readBinary(ByteOrderDataStream& stream)
 {
-    *this         = H3MMap();
-    auto& buffer  = stream.getBuffer();
-    auto& ignored = m_ignoredOffsets;
+    *this                 = H3MMap();
+    auto&         buffer  = stream.getBuffer();
+    auto&         ignored = m_ignoredOffsets;
+    UserDataScope userData(stream, nullptr, &ignored);
 
     const uint32_t format = stream.readUInt32();
     if (!knownFormat(format))
@@ -377,13 +419,13 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
             stream >> m_hotaVer.m_ver3;
         if (m_hotaVer.m_ver1 >= 5) {
             stream >> m_hotaVer.m_unknown1;
-            stream.readBitVector(m_hotaVer.m_allowedDifficulties);
+            readFlags(stream, m_hotaVer.m_allowedDifficulties);
         }
     }
     updateFeatures();
     prepareArrays();
     const MapFormatFeatures& features = *m_features;
-    UserDataScope            userData(stream, m_features.get());
+    userData.setFeatures(m_features.get());
 
     stream >> m_anyPlayers >> m_tiles.m_size >> m_tiles.m_hasUnderground;
     if (m_tiles.m_size <= 0 || m_tiles.m_size > s_maxMapSize)
@@ -423,14 +465,16 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
             stream >> hero.m_heroId >> hero.m_portrait;
             stream.readString(hero.m_name);
             hero.m_players.resize(countOf(features.m_playersCount));
-            stream.readBitVector(hero.m_players);
+            readFlags(stream, hero.m_players);
         }
     }
     zeroPadding(stream, 31);
     if (features.m_hotaHeader) {
         stream >> m_hotaVer.m_allowSpecialWeeks;
-        if (m_hotaVer.m_ver1 >= 1)
-            zeroPadding(stream, 6);
+        if (m_hotaVer.m_ver1 >= 1) {
+            noteDiffering(stream, buffer.readOffset(), sizeof(s_hotaFixedBytes), s_hotaFixedBytes);
+            buffer.markRead(sizeof(s_hotaFixedBytes));
+        }
         if (m_hotaVer.m_ver1 >= 3)
             stream >> m_hotaVer.m_roundLimit;
         if (m_hotaVer.m_ver1 >= 5)
@@ -441,9 +485,9 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
         ignored.insert(buffer.readOffset() - 1);
     }
     if (features.m_allowedSpells)
-        stream.readBitVector(m_allowedSpells, 1);
+        readFlags(stream, m_allowedSpells, 1);
     if (features.m_allowedSecSkills)
-        stream.readBitVector(m_allowedSecSkills, 1);
+        readFlags(stream, m_allowedSecSkills, 1);
 
     m_rumors.resize(stream.readSize(4 + 4));
     for (auto& rumor : m_rumors) {
@@ -501,7 +545,7 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
         stream.readBlock(m_trailer.data(), m_trailer.size());
     if (std::all_of(m_trailer.begin(), m_trailer.end(), [](uint8_t b) { return b == 0; }))
         m_trailer.clear();
-    zeroPadding(stream, m_missingTrailerBytes + m_bytesAfterTrailer);
+    buffer.markRead(m_missingTrailerBytes + m_bytesAfterTrailer);
 }
 
 void H3MMap::writeBinary(ByteOrderDataStream& stream) const

@@ -1,6 +1,8 @@
 #include "Legacy/H3MMap.hpp"
 
 #include "Legacy/H3MMapObjects.hpp"
+#include "Legacy/H3MObjectStream.hpp"
+#include "Legacy/H3MObjectStreamDetail.hpp"
 
 #include "Model/ZRMap.hpp"
 
@@ -45,7 +47,8 @@ void checkBody(const H3MObject& object, const H3MObjectDef& def, const MapFormat
     Kestrum::ByteArrayHolder     written;
     Kestrum::ByteOrderBuffer     writtenBuffer(written);
     Kestrum::ByteOrderDataStream writer(writtenBuffer);
-    writer.setUserData(const_cast<MapFormatFeatures*>(&features));
+    H3MStreamContext             context{&features, nullptr};
+    writer.setUserData(&context);
     try {
         object.m_impl->writeBinary(writer);
     } catch (const std::exception& e) {
@@ -152,6 +155,12 @@ void H3MMap::checkFeatures() const
         requireLength(key + ".visitMask", def.m_visitMask.size(), 48);
         requireLength(key + ".terrainsHard", def.m_terrainsHard.size(), f.m_terrainTypesCount);
         requireLength(key + ".terrainsSoft", def.m_terrainsSoft.size(), f.m_terrainTypesCount);
+        for (const auto& [name, bits] : {std::pair{".terrainsHardUnusedBits", def.m_terrainsHardUnusedBits},
+                 std::pair{".terrainsSoftUnusedBits", def.m_terrainsSoftUnusedBits}}) {
+            if ((bits & ~Detail::spareBitsMask(def.m_terrainsHard.size())) != 0)
+                fail(key + name,
+                    std::to_string(bits) + " takes bits of the " + std::to_string(f.m_terrainTypesCount) + " terrain flags");
+        }
     }
 
     for (size_t i = 0; i < m_objects.size(); ++i) {

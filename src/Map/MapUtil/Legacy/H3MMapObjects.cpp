@@ -65,7 +65,7 @@ void writeBytes(ByteOrderDataStream& stream, const std::vector<uint8_t>& list)
 void readBits(ByteOrderDataStream& stream, std::vector<uint8_t>& list, size_t size)
 {
     list.resize(size);
-    stream.readBitVector(list);
+    readFlags(stream, list);
 }
 
 // ---------------------------------------------------------------- shared sub-forms
@@ -413,6 +413,8 @@ void H3MSeerHutEntry::readBinary(ByteOrderDataStream& stream)
         case RewardType::RESOURCES:
             m_rID  = stream.readUInt8();
             m_rVal = stream.readUInt32() & 0x00FFFFFFu;
+            // Only the low 24 bits are an amount; the high byte comes back as zero.
+            noteDiffering(stream, stream.getBuffer().readOffset() - 1, 1);
             break;
         case RewardType::PRIMARY_SKILL:
         case RewardType::SECONDARY_SKILL:
@@ -469,7 +471,7 @@ void H3MTownEvent::readBinary(ByteOrderDataStream& stream)
         stream >> m_humanAffected;
     stream >> m_computerAffected >> m_firstOccurence >> m_nextOccurence;
     skip(stream, 17);
-    stream.readBitVector(m_buildings);
+    readFlags(stream, m_buildings);
     for (auto& amount : m_creaturesAmounts)
         stream >> amount;
     if (features.m_townEventExtra)
@@ -613,16 +615,6 @@ void MapQuestGuard::readBinary(ByteOrderDataStream& stream)
 void MapQuestGuard::writeBinary(ByteOrderDataStream& stream) const
 {
     m_quest.writeBinary(stream);
-}
-
-namespace {
-
-// The bits of a flag list's last byte that hold no entry.
-uint8_t spareBitsMask(size_t entries)
-{
-    return entries % 8 == 0 ? 0 : static_cast<uint8_t>(0xFFu << (entries % 8));
-}
-
 }
 
 void MapWitchHut::readBinary(ByteOrderDataStream& stream)
@@ -971,8 +963,8 @@ void MapTown::readBinary(ByteOrderDataStream& stream)
         readStackSet(stream, m_garison);
     stream >> m_formation >> m_hasCustomBuildings;
     if (m_hasCustomBuildings) {
-        stream.readBitVector(m_builtBuildings);
-        stream.readBitVector(m_forbiddenBuildings);
+        readFlags(stream, m_builtBuildings);
+        readFlags(stream, m_forbiddenBuildings);
     } else {
         stream >> m_hasFort;
     }
@@ -1050,7 +1042,7 @@ void MapVisitableWithReward::readBinary(ByteOrderDataStream& stream)
     if (has(7))
         stream.readUInt32Elements(m_artifactsForSale);
     if (has(8))
-        stream.readBitVector(m_skillsToLearn);
+        readFlags(stream, m_skillsToLearn);
 }
 
 void MapVisitableWithReward::writeBinary(ByteOrderDataStream& stream) const

@@ -87,14 +87,14 @@ struct H3MStackList {
 };
 
 struct H3MGuards {
-    bool        m_hasGuards = false;
+    H3MFlag     m_hasGuards = false;
     H3MStackSet m_creatures;
 
     bool operator==(const H3MGuards&) const = default;
 };
 
 struct H3MMessage {
-    bool        m_hasMessage = false;
+    H3MFlag     m_hasMessage = false;
     std::string m_message;
     H3MGuards   m_guards;
 
@@ -204,8 +204,8 @@ struct ZRMAPUTIL_EXPORT H3MTownEvent {
     std::string           m_message;
     H3MResourceSet        m_resourceSet;
     uint8_t               m_players          = 0;
-    bool                  m_humanAffected    = true;
-    bool                  m_computerAffected = false;
+    H3MFlag               m_humanAffected    = true;
+    H3MFlag               m_computerAffected = false;
     uint16_t              m_firstOccurence   = 0;
     uint8_t               m_nextOccurence    = 0;
     std::vector<uint8_t>  m_buildings;        // 48 flags
@@ -241,7 +241,7 @@ struct ZRMAPUTIL_EXPORT MapObjectWithOwner : MapObjectAbstract {
 struct ZRMAPUTIL_EXPORT MapHeroPlaceholder : MapObjectWithOwner {
     uint8_t               m_hero      = 0;
     uint8_t               m_powerRank = 0;
-    bool                  m_hasArmy   = false;
+    H3MFlag               m_hasArmy   = false;
     H3MStackSet           m_garison{{}, 4, 4, 4, 4, true};
     std::vector<uint32_t> m_bagSlots;
 
@@ -265,20 +265,20 @@ struct ZRMAPUTIL_EXPORT MapHero : MapObjectAbstract {
     uint32_t                 m_questIdentifier = 0;
     uint8_t                  m_playerOwner     = 0;
     uint8_t                  m_subID           = 0;
-    bool                     m_hasName         = false;
+    H3MFlag                  m_hasName         = false;
     std::string              m_name;
-    bool                     m_hasExp       = false;
+    H3MFlag                  m_hasExp       = false;
     int32_t                  m_exp          = -1;
-    bool                     m_hasPortrait  = false;
+    H3MFlag                  m_hasPortrait  = false;
     uint8_t                  m_portrait     = 0;
-    bool                     m_hasSecSkills = false;
+    H3MFlag                  m_hasSecSkills = false;
     std::vector<H3MSecSkill> m_secSkills;
-    bool                     m_hasArmy = false;
+    H3MFlag                  m_hasArmy = false;
     H3MStackSet              m_garison;
     uint8_t                  m_formation = 0;
     H3MArtSet                m_artSet;
     uint8_t                  m_patrolRadius = 255;
-    bool                     m_hasCustomBio = false;
+    H3MFlag                  m_hasCustomBio = false;
     std::string              m_bio;
     uint8_t                  m_sex = 255;
     H3MSpellSet              m_spellSet;
@@ -296,18 +296,18 @@ struct ZRMAPUTIL_EXPORT MapHero : MapObjectAbstract {
 struct ZRMAPUTIL_EXPORT MapTown : MapObjectAbstract {
     uint32_t                  m_questIdentifier = 0;
     uint8_t                   m_playerOwner     = 0;
-    bool                      m_hasName         = false;
+    H3MFlag                   m_hasName         = false;
     std::string               m_name;
-    bool                      m_hasGarison = false;
+    H3MFlag                   m_hasGarison = false;
     H3MStackSet               m_garison;
     uint8_t                   m_formation          = 0;
-    bool                      m_hasCustomBuildings = false;
+    H3MFlag                   m_hasCustomBuildings = false;
     std::vector<uint8_t>      m_builtBuildings;     // 48 flags
     std::vector<uint8_t>      m_forbiddenBuildings; // 48 flags
-    bool                      m_hasFort = true;
+    H3MFlag                   m_hasFort = true;
     std::vector<uint8_t>      m_obligatorySpells; // 9 bytes
     std::vector<uint8_t>      m_possibleSpells;   // 9 bytes
-    bool                      m_spellResearch = false;
+    H3MFlag                   m_spellResearch = false;
     std::vector<H3MTownEvent> m_events;
     uint8_t                   m_alignment = 255;
     std::vector<uint8_t>      m_somethingBuildingRelated;
@@ -323,15 +323,15 @@ struct ZRMAPUTIL_EXPORT MapMonster : MapObjectAbstract {
     uint32_t       m_questIdentifier = 0;
     uint16_t       m_count           = 0;
     uint8_t        m_joinAppeal      = 0;
-    bool           m_hasMessage      = false;
+    H3MFlag        m_hasMessage      = false;
     std::string    m_message;
     H3MResourceSet m_resourceSet;
     uint32_t       m_artID             = 0xFFFFFFFFu;
-    bool           m_neverFlees        = false;
-    bool           m_notGrowingTeam    = false;
+    H3MFlag        m_neverFlees        = false;
+    H3MFlag        m_notGrowingTeam    = false;
     uint32_t       m_aggressionExact   = 0xFFFFFFFFu;
     uint32_t       m_joinPercent       = 100;
-    bool           m_joinOnlyForMoney  = false;
+    H3MFlag        m_joinOnlyForMoney  = false;
     uint32_t       m_upgradedStack     = 0xFFFFFFFFu;
     uint32_t       m_splitStack        = 0xFFFFFFFFu;
     uint8_t        m_quantityMode      = 0;
@@ -424,7 +424,7 @@ struct ZRMAPUTIL_EXPORT MapPandora : MapObjectAbstract {
 struct ZRMAPUTIL_EXPORT MapGarison : MapObjectAbstract {
     uint8_t     m_owner = 0;
     H3MStackSet m_garison;
-    bool        m_removableUnits = true;
+    H3MFlag     m_removableUnits = true;
 
     ZR_MAP_OBJECT_OPERATIONS
 

@@ -13,6 +13,25 @@
 
 namespace Kestrum::Reflection {
 
+// A flag is a boolean; a byte other than 0 and 1 is kept as its integer.
+template<>
+struct MetaInfo<Zarovia::H3MFlag> {
+    static void readValue(const PropertyTreeReader&, const PropertyTree& node, Zarovia::H3MFlag& value)
+    {
+        if (node.isScalar() && node.getScalar().isInt())
+            value.m_byte = static_cast<uint8_t>(node.getScalar().toInt());
+        else
+            value = Zarovia::H3MFlag(node.isScalar() && node.getScalar().toBool());
+    }
+    static void writeValue(const PropertyTreeWriter&, const Zarovia::H3MFlag& value, PropertyTree& node)
+    {
+        if (value.m_byte > 1)
+            node = PropertyTree(PropertyTreeScalar(value.m_byte));
+        else
+            node = PropertyTree(PropertyTreeScalar(bool(value)));
+    }
+};
+
 template<>
 struct EnumNames<Zarovia::MapQuest::Mission> {
     using E                       = Zarovia::MapQuest::Mission;

@@ -278,6 +278,8 @@ struct MetaInfo<Zarovia::H3MObjectDef> {
             Field{"subid", &T::m_subid},
             Field{"type", &T::m_type},
             Field{"drawPriority", &T::m_drawPriority},
+            Field{"terrainsHardUnusedBits", &T::m_terrainsHardUnusedBits},
+            Field{"terrainsSoftUnusedBits", &T::m_terrainsSoftUnusedBits},
         };
     }
 };

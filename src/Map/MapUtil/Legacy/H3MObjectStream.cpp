@@ -41,7 +41,28 @@ void requireBytes(Kestrum::ByteOrderDataStream& stream, uint64_t count, uint64_t
 void skip(Kestrum::ByteOrderDataStream& stream, uint64_t n)
 {
     stream.getBuffer().takeRead(n);
+    noteDiffering(stream, stream.getBuffer().readOffset(), n);
     stream.getBuffer().markRead(static_cast<int64_t>(n));
+}
+
+void noteDiffering(const Kestrum::ByteOrderDataStream& stream, int64_t offset, uint64_t n, const uint8_t* written)
+{
+    const auto* context = static_cast<const H3MStreamContext*>(stream.getUserData());
+    if (!context || !context->m_ignoredOffsets || offset < 0)
+        return;
+    const auto&    bytes = stream.getBuffer().holder().ref();
+    const uint64_t size =
+        std::min<uint64_t>(bytes.size(), static_cast<uint64_t>(std::max<int64_t>(stream.getBuffer().size(), 0)));
+    for (uint64_t i = 0; i < n && static_cast<uint64_t>(offset) + i < size; ++i) {
+        const uint64_t at = static_cast<uint64_t>(offset) + i;
+        if (bytes[at] != (written ? written[i] : 0))
+            context->m_ignoredOffsets->insert(static_cast<int64_t>(at));
+    }
+}
+
+uint8_t spareBitsMask(uint64_t entries)
+{
+    return entries % 8 == 0 ? 0 : static_cast<uint8_t>(0xFFu << (entries % 8));
 }
 
 void zeros(Kestrum::ByteOrderDataStream& stream, uint64_t n)
@@ -78,12 +99,22 @@ uint64_t countWidth(const MapFormatFeatures& features, const Army& army)
 
 using namespace Detail;
 
+Kestrum::ByteOrderDataStream& operator>>(Kestrum::ByteOrderDataStream& stream, H3MFlag& flag)
+{
+    return stream >> flag.m_byte;
+}
+
+Kestrum::ByteOrderDataStream& operator<<(Kestrum::ByteOrderDataStream& stream, H3MFlag flag)
+{
+    return stream << flag.m_byte;
+}
+
 const MapFormatFeatures& streamFeatures(const Kestrum::ByteOrderDataStream& stream)
 {
-    const auto* features = static_cast<const MapFormatFeatures*>(stream.getUserData());
-    if (!features)
+    const auto* context = static_cast<const H3MStreamContext*>(stream.getUserData());
+    if (!context || !context->m_features)
         throw std::runtime_error("Map format features are not set on the stream");
-    return *features;
+    return *context->m_features;
 }
 
 void readSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t& value)
@@ -95,9 +126,8 @@ void readSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t&
         stream >> v;
         value = static_cast<uint32_t>(static_cast<int32_t>(v));
     } else {
-        int8_t v = 0;
-        stream >> v;
-        value = static_cast<uint32_t>(static_cast<int32_t>(v));
+        const uint8_t v = stream.readUInt8();
+        value           = v == 0xFF ? s_h3mNone : v;
     }
 }
 
@@ -120,7 +150,7 @@ void readBitArray(Kestrum::ByteOrderDataStream& stream, std::vector<uint8_t>& li
             throw std::runtime_error("Got size that exceedes remaining buffer!");
         list.assign(static_cast<size_t>(size), 0);
     }
-    stream.readBitVector(list, inverted ? 1 : 0);
+    readFlags(stream, list, inverted ? 1 : 0);
 }
 
 void writeBitArray(Kestrum::ByteOrderDataStream& stream, const std::vector<uint8_t>& list, bool sizeStored, bool inverted)
@@ -141,7 +171,20 @@ void writeBitArray(Kestrum::ByteOrderDataStream& stream, const std::vector<uint8
 
 void zeroPadding(Kestrum::ByteOrderDataStream& stream, uint64_t count)
 {
+    noteDiffering(stream, stream.getBuffer().readOffset(), count);
     stream.getBuffer().markRead(static_cast<int64_t>(count));
+}
+
+void readFlags(Kestrum::ByteOrderDataStream& stream, std::vector<uint8_t>& list, uint8_t inversion, bool reversedOrder)
+{
+    stream.readBitVector(list, inversion, reversedOrder);
+    const uint8_t spare = spareBitsMask(list.size());
+    if (spare == 0)
+        return;
+    // The writer leaves the spare bits clear: the last byte comes back with only its flags.
+    const int64_t last  = stream.getBuffer().readOffset() - 1;
+    const uint8_t flags = static_cast<uint8_t>(stream.getBuffer().holder().ref()[static_cast<size_t>(last)] & ~spare);
+    noteDiffering(stream, last, 1, &flags);
 }
 
 void readU32List(Kestrum::ByteOrderDataStream& stream, std::vector<uint32_t>& list)
@@ -303,7 +346,7 @@ void H3MSpellSet::readBinary(Kestrum::ByteOrderDataStream& stream)
         stream >> m_hasCustomSpells;
         if (m_hasCustomSpells) {
             m_spells.resize(static_cast<size_t>(std::max(features.m_spellsCount, 0)));
-            stream.readBitVector(m_spells);
+            readFlags(stream, m_spells);
         }
     } else if (features.m_heroSpellByte) {
         // One spell: 254 leaves the hero's default spells, 255 gives none, any other byte is the

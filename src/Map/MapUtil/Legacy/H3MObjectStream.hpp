@@ -5,6 +5,7 @@
 #include "Legacy/H3MCommon.hpp"
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace Kestrum {
@@ -21,10 +22,20 @@ struct H3MSeerHutEntry;
 // Stream operations of the legacy object bodies. Every count read from the stream is checked
 // against the bytes left before a list is sized.
 
-// The map's features from the stream's user data; a stream without them is an error.
+// What the record codecs find in the stream's user data: the map's features and, while a map is
+// read, the set that collects the offsets of bytes that carry nothing and that the writer does not
+// give back (padding that is not zero, spare bits of flag lists that are set).
+struct H3MStreamContext {
+    const MapFormatFeatures* m_features       = nullptr;
+    std::set<int64_t>*       m_ignoredOffsets = nullptr;
+};
+
+// The map's features from the stream's user data (an H3MStreamContext); a stream without them is
+// an error.
 ZRMAPUTIL_EXPORT const MapFormatFeatures& streamFeatures(const Kestrum::ByteOrderDataStream& stream);
 
-// An id of `width` bytes: 4, 2 (sign-extended) or any other width 1 byte (sign-extended).
+// An id of `width` bytes: 4, 2 (sign-extended) or any other width 1 byte (zero-extended, but 0xFF,
+// no id, reads as all bits set).
 ZRMAPUTIL_EXPORT void readSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t& value);
 ZRMAPUTIL_EXPORT void writeSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t value);
 
@@ -37,8 +48,14 @@ ZRMAPUTIL_EXPORT void readBitArray(
 ZRMAPUTIL_EXPORT void writeBitArray(
     Kestrum::ByteOrderDataStream& stream, const std::vector<uint8_t>& list, bool sizeStored, bool inverted);
 
-// Advances the read offset without reading; an overrun shows at the next read.
+// Advances the read offset over padding that the writer gives back as zeros; its bytes that are not
+// zero are noted as ignored. An overrun shows at the next read.
 ZRMAPUTIL_EXPORT void zeroPadding(Kestrum::ByteOrderDataStream& stream, uint64_t count);
+
+// A flag list of the list's present size (Kestrum::ByteOrderDataStream::readBitVector); when the
+// spare high bits of its last byte are set, that byte is noted as ignored.
+ZRMAPUTIL_EXPORT void readFlags(
+    Kestrum::ByteOrderDataStream& stream, std::vector<uint8_t>& list, uint8_t inversion = 0, bool reversedOrder = false);
 
 // A size prefix, then 4-byte values.
 ZRMAPUTIL_EXPORT void readU32List(Kestrum::ByteOrderDataStream& stream, std::vector<uint32_t>& list);

@@ -16,9 +16,16 @@ uint64_t clampWidth(uint64_t width, uint64_t minWidth, uint64_t maxWidth);
 uint64_t sizedIdBytes(uint64_t width);
 // Fails unless `count` entries of `elementSize` bytes are left to read; nothing is consumed.
 void requireBytes(Kestrum::ByteOrderDataStream& stream, uint64_t count, uint64_t elementSize, const char* what);
-// Consumes `n` bytes that carry nothing (checked), or writes `n` zero bytes.
+// Consumes `n` bytes that carry nothing (checked; those not zero are noted as ignored), or writes
+// `n` zero bytes.
 void skip(Kestrum::ByteOrderDataStream& stream, uint64_t n);
 void zeros(Kestrum::ByteOrderDataStream& stream, uint64_t n);
+// Notes those of the `n` bytes from `offset` that differ from `written` (what the writer puts
+// there; zeros when null) as ignored, when the stream is reading a map. Bytes past the end are
+// left out.
+void noteDiffering(const Kestrum::ByteOrderDataStream& stream, int64_t offset, uint64_t n, const uint8_t* written = nullptr);
+// The spare high bits of the last byte of a flag list of `entries` flags; 0 when it has none.
+uint8_t spareBitsMask(uint64_t entries);
 
 // Sets the stream's size width for a scope and restores it, also when an exception leaves.
 class SizeWidthScope {

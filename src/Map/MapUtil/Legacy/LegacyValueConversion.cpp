@@ -57,7 +57,7 @@ uint32_t plainArtifactId(Core::LibraryArtifactConstPtr artifact)
 
 // Settings shared by wandering heroes and the hero settings list.
 template<class T>
-void convertHeroCommon(const ZRToH3MConverter& converter, const ZRHeroData& data, T& out, bool& hasSkills,
+void convertHeroCommon(const ZRToH3MConverter& converter, const ZRHeroData& data, T& out, H3MFlag& hasSkills,
     std::vector<H3MSecSkill>& skills, bool spellByte)
 {
     const Core::AdventureHero& hero = data.m_army.hero;

@@ -158,6 +158,43 @@ TEST(MapConverterBuffer, BytesAfterTheLastWholeMemberThatAreNoMember)
     }
 }
 
+// Whatever follows a map's member is logged alike, whole members and bytes that begin no member
+// header; a campaign keeps its members as parts.
+TEST(MapConverterBuffer, WhatFollowsTheMapsMemberIsLogged)
+{
+    const std::string a = gzip("the map"), b = gzip(std::string(300, 'b'));
+    struct Case {
+        const char* what;
+        std::string tail;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a whole member", b,
+            "Ignored: the " + std::to_string(b.size()) + " bytes from offset " + std::to_string(a.size())
+                + " are 1 more whole gzip member(s) after the first, which alone is read"},
+        {"two whole members", b + b,
+            "Ignored: the " + std::to_string(2 * b.size()) + " bytes from offset " + std::to_string(a.size())
+                + " are 2 more whole gzip member(s) after the first, which alone is read"},
+        {"no member header", "junk!!!",
+            "Ignored: the 7 bytes from offset " + std::to_string(a.size()) + " are no whole gzip member (no gzip member header)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConverterRig rig;
+        auto&        buffer = MapConverterPeer::buffer(rig.converter);
+        load(rig, a + c.tail);
+        ZR_CONVERTER_STEP(rig.converter, uncompressRaw);
+        EXPECT_EQ(bytesOf(buffer.m_data), "the map");
+        EXPECT_NE(rig.log.str().find(c.line), std::string::npos) << rig.log.str();
+    }
+    ConverterRig rig;
+    auto&        buffer = MapConverterPeer::buffer(rig.converter);
+    load(rig, a + b + b);
+    ZR_CONVERTER_STEP(rig.converter, uncompressRawParts);
+    EXPECT_EQ(buffer.m_parts.size(), 3u);
+    EXPECT_EQ(rig.log.str().find("Ignored"), std::string::npos) << rig.log.str();
+}
+
 TEST(MapConverterBuffer, DamagedMemberIsAnError)
 {
     const std::string a = gzip(std::string(500, 'a')), b = gzip(std::string(700, 'b'));
@@ -182,8 +219,8 @@ TEST(MapConverterBuffer, DamagedMemberIsAnError)
         settings.m_inputs.m_h3c.m_binary = path;
         rig.converter.setSettings(settings);
         EXPECT_EQ(messageOf<ConverterExpection>([&] { rig.converter.run(MapConverter::Task::LoadH3C, 0); }),
-            "Exception thrown during execution of task 'detectCompression': Damaged gzip member at offset "
-                + std::to_string(c.offset) + " of " + pathToUtf8(path) + ": Gzip inflate failed:-3");
+            "Exception thrown during execution of task 'detectCompression': The gzip member at offset " + std::to_string(c.offset)
+                + " of " + pathToUtf8(path) + " is damaged or cut off (Gzip inflate failed:-3)");
         auto& buffer = MapConverterPeer::buffer(rig.converter);
         EXPECT_EQ(buffer.m_compressionMethod, Method::Undefined);
         EXPECT_TRUE(buffer.m_compressedOffsets.empty());
@@ -196,7 +233,7 @@ TEST(MapConverterBuffer, DamagedMemberIsAnError)
     buffer.m_compressionMethod = Method::Gzip;
     buffer.m_path              = "camp.h3c";
     EXPECT_EQ(messageOf<std::runtime_error>([&] { ZR_CONVERTER_STEP(rig.converter, uncompressRaw); }),
-        "Failed to unpack camp.h3c: Gzip inflate failed:-3");
+        "Failed to unpack camp.h3c: the gzip data is damaged or cut off (Gzip inflate failed:-3)");
     EXPECT_EQ(buffer.m_state, State::Compressed);
 }
 
@@ -258,7 +295,7 @@ struct BinaryCase {
     const char*              what;
     std::string              in;
     std::string              out;
-    std::set<uint64_t>       ignored;
+    std::set<int64_t>        ignored;
     bool                     fails;
     std::vector<std::string> lines;
 };

@@ -1,4 +1,5 @@
 #include "Converter/MapConverterTestUtils.hpp"
+#include "Legacy/H3CCampaignFixtures.hpp"
 #include "Legacy/H3MMapFixtures.hpp"
 
 #include "Reflection/EnumNames.hpp"
@@ -352,6 +353,25 @@ TEST(MapConverterTasks, SavingALoadedMapPacksItsTilesOnce)
 // The h3m JSON round trip passes on a whole map and on one without its trailer (written back
 // without it), and never passes when the input's trailer is followed by more bytes, although the
 // bytes written back agree with the map that was read.
+namespace {
+
+// The settings of an h3m round trip through the JSON document of the map file `input`, all files in
+// the rig's folder.
+MapConverter::Settings roundTripSettings(ConverterRig& rig, const std::string& input)
+{
+    MapConverter::Settings settings;
+    settings.m_dumpUncompressedBuffers            = true;
+    settings.m_inputs.m_h3m.m_binary              = rig.write("in.h3m", input);
+    settings.m_inputs.m_h3m.m_uncompressedBinary  = rig.dir / "in.raw.h3m";
+    settings.m_inputs.m_h3m.m_json                = rig.dir / "in.json";
+    settings.m_outputs.m_h3m.m_binary             = rig.dir / "out.h3m";
+    settings.m_outputs.m_h3m.m_uncompressedBinary = rig.dir / "out.raw.h3m";
+    settings.m_outputs.m_h3m.m_json               = rig.dir / "out.json";
+    return settings;
+}
+
+}
+
 TEST(MapConverterTasks, H3MRoundTripJsonNeedsNoBytesAfterTheTrailer)
 {
     const auto bytes = writeMap(fixtureMap(MapFormat::SOD, 0));
@@ -363,14 +383,7 @@ TEST(MapConverterTasks, H3MRoundTripJsonNeedsNoBytesAfterTheTrailer)
             input += "tail";
         else
             input.resize(input.size() - size_t(-change));
-        MapConverter::Settings settings;
-        settings.m_dumpUncompressedBuffers            = true;
-        settings.m_inputs.m_h3m.m_binary              = rig.write("in.h3m", input);
-        settings.m_inputs.m_h3m.m_uncompressedBinary  = rig.dir / "in.raw.h3m";
-        settings.m_inputs.m_h3m.m_json                = rig.dir / "in.json";
-        settings.m_outputs.m_h3m.m_binary             = rig.dir / "out.h3m";
-        settings.m_outputs.m_h3m.m_uncompressedBinary = rig.dir / "out.raw.h3m";
-        settings.m_outputs.m_h3m.m_json               = rig.dir / "out.json";
+        const MapConverter::Settings settings = roundTripSettings(rig, input);
         rig.converter.setSettings(settings);
         if (!extra) {
             rig.converter.run(Task::H3MRoundTripJson, 0);
@@ -385,6 +398,48 @@ TEST(MapConverterTasks, H3MRoundTripJsonNeedsNoBytesAfterTheTrailer)
                 << rig.log.str();
         }
     }
+}
+
+// A byte that carries nothing but is not what the writer puts there makes the round trip
+// conditional; a map packed twice is named as such (the number is that of its gzip header).
+TEST(MapConverterTasks, H3MRoundTripJsonOfNoiseInBytesThatCarryNothing)
+{
+    const auto bytes = writeMap(fixtureMap(MapFormat::SOD, 0));
+    H3MMap     clean;
+    readMap(clean, bytes);
+    // The first skipped byte: one that a non-zero value turns into an ignored offset.
+    std::string input(bytes.begin(), bytes.end());
+    size_t      noisy = bytes.size();
+    for (size_t i = 0; i < bytes.size() && noisy == bytes.size(); ++i) {
+        std::vector<uint8_t> changed = bytes;
+        changed[i] ^= 0x5A;
+        H3MMap map;
+        try {
+            readMap(map, changed);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (map.m_ignoredOffsets.contains(int64_t(i)) && !clean.m_ignoredOffsets.contains(int64_t(i)))
+            noisy = i;
+    }
+    ASSERT_LT(noisy, bytes.size());
+    input[noisy] = char(input[noisy] ^ 0x5A);
+
+    ConverterRig           rig;
+    MapConverter::Settings settings = roundTripSettings(rig, gzip(input));
+    rig.converter.setSettings(settings);
+    rig.converter.run(Task::H3MRoundTripJson, 0);
+    EXPECT_NE(rig.log.str().find("Common part is: CONDITIONALLY EQUAL (skippedIgnored:1)\nRound-trip binary result: "
+                                 "CONDITIONALLY PASSED"),
+        std::string::npos)
+        << rig.log.str();
+
+    ConverterRig twice;
+    settings.m_inputs.m_h3m.m_binary = twice.write("twice.h3m", gzip(gzip(input)));
+    twice.converter.setSettings(settings);
+    const std::string message = messageOf<ConverterExpection>([&] { twice.converter.run(Task::LoadH3M, 0); });
+    EXPECT_NE(message.find("The map is gzip-compressed twice"), std::string::npos) << message;
+    EXPECT_NE(message.find("(Invalid map format:559903)"), std::string::npos) << message;
 }
 
 // A saved-game header with zeroed gaps and nothing behind the description comes back byte for byte;

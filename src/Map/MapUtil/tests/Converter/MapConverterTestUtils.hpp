@@ -55,7 +55,7 @@ struct MapConverterPeer {
     static MapConverter::FolderList&        folderList(MapConverter& c) { return c.m_folderList; }
     static H3MMap&                          h3m(MapConverter& c) { return c.m_h3mMap; }
     static H3CCampaign&                     campaign(MapConverter& c) { return c.m_campaign; }
-    static std::set<uint64_t>&              ignoredOffsets(MapConverter& c) { return c.m_ignoredOffsets; }
+    static std::set<int64_t>&               ignoredOffsets(MapConverter& c) { return c.m_ignoredOffsets; }
     static std::set<std::filesystem::path>& written(MapConverter& c) { return c.m_writtenFiles; }
 
     static void setFolderListFiles(

@@ -3,6 +3,7 @@
 // Hand-built object bodies and a stream over them with the features of one edition.
 
 #include "Legacy/H3MMapObjects.hpp"
+#include "Legacy/H3MObjectStream.hpp"
 #include "Legacy/MapFormatFeatures.hpp"
 
 #include "Model/ZRMap.hpp"
@@ -86,7 +87,7 @@ public:
         m_holder.ref() = bytes;
         m_buffer       = std::make_unique<Kestrum::ByteOrderBuffer>(m_holder);
         m_stream       = std::make_unique<Kestrum::ByteOrderDataStream>(*m_buffer);
-        m_stream->setUserData(&m_features);
+        m_stream->setUserData(&m_context);
     }
 
     Kestrum::ByteOrderDataStream& stream() { return *m_stream; }
@@ -96,6 +97,7 @@ public:
 
 private:
     MapFormatFeatures                             m_features;
+    H3MStreamContext                              m_context{&m_features, nullptr};
     Kestrum::ByteArrayHolder                      m_holder;
     std::unique_ptr<Kestrum::ByteOrderBuffer>     m_buffer;
     std::unique_ptr<Kestrum::ByteOrderDataStream> m_stream;

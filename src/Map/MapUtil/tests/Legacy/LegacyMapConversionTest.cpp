@@ -856,6 +856,36 @@ TEST(LegacyMapConversion, ArtifactIdOfNoScrollIsKeptAndNamed)
         "which has no scroll in the database");
 }
 
+// RoE stores an artifact id in one byte: 0x87 is artifact 135, not a scroll.
+TEST(LegacyMapConversion, OneByteArtifactIdsOfRoeAreArtifacts)
+{
+    H3MMap       map = makeLegacyMap(MapFormat::ROE);
+    H3MObjectDef def = legacyDef("avwpike.def", 54, 0, 1);
+    def.m_blockMask.assign(48, 0);
+    def.m_visitMask.assign(48, 0);
+    def.m_terrainsHard.assign(10, 0);
+    def.m_terrainsSoft.assign(10, 0);
+    map.m_objectDefs = {def};
+    auto monster     = std::make_shared<MapMonster>();
+    monster->prepareArrays(*map.m_features);
+    monster->m_count      = 5;
+    monster->m_hasMessage = true;
+    monster->m_artID      = 135;
+    addObject(map, {3, 1, 0}, 0, monster);
+    const std::vector<uint8_t> bytes = Testing::writeMap(map);
+
+    H3MMap read;
+    Testing::readMap(read, bytes);
+    ASSERT_EQ(read.m_objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const MapMonster&>(*read.m_objects[0].m_impl).m_artID, 135u);
+    EXPECT_EQ(Testing::writeMap(read), bytes);
+
+    ZRMap native;
+    native.m_database = Testing::contentDatabase("sod_base");
+    LogCapture quiet;
+    EXPECT_EQ(errorOf([&] { convertH3MToZR(read, native); }), "");
+}
+
 TEST(LegacyMapConversion, ObjectsSortByOrderInPlacementOrder)
 {
     ZRMap src              = makeNativeMap();
