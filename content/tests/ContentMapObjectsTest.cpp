@@ -9,6 +9,7 @@
 #include "Database/IGameDatabase.hpp"
 #include "Legacy/H3MMap.hpp"
 #include "Legacy/H3MMapObjects.hpp"
+#include "Legacy/H3MObjectStream.hpp"
 #include "Legacy/H3MToZRConverter.hpp"
 #include "Legacy/ZRToH3MConverter.hpp"
 #include "Model/ZRMap.hpp"
@@ -59,7 +60,8 @@ std::shared_ptr<IMapObject> zeroBody(int objectClass, int objectSubclass, const 
     holder.ref() = std::vector<uint8_t>(4096, 0);
     Kestrum::ByteOrderBuffer     buffer(holder, false);
     Kestrum::ByteOrderDataStream stream(buffer);
-    stream.setUserData(const_cast<MapFormatFeatures*>(&features));
+    H3MStreamContext             context{&features};
+    stream.setUserData(&context);
     body->readBinary(stream);
     return body;
 }
@@ -69,7 +71,8 @@ std::vector<uint8_t> bytesOf(const IMapObject& body, const MapFormatFeatures& fe
     Kestrum::ByteArrayHolder     holder;
     Kestrum::ByteOrderBuffer     buffer(holder);
     Kestrum::ByteOrderDataStream stream(buffer);
-    stream.setUserData(const_cast<MapFormatFeatures*>(&features));
+    H3MStreamContext             context{&features};
+    stream.setUserData(&context);
     body.writeBinary(stream);
     return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
 }
