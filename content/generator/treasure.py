@@ -35,9 +35,14 @@ ZONE_STRENGTH = {"weak": -1, "avg": 0, "strong": 1}
 MAP_STRENGTH_NORMAL = 3
 MAP_STRENGTH_STRONG = 4
 
-# Pandora boxes the generator makes: (key in rmg_objects, reward).
+SPELL_SCHOOLS = ("air", "earth", "fire", "water")
+# Pandora boxes the generator makes: (key in rmg_objects, reward). A box of spells holds every
+# allowed spell its filter selects, as the legacy box does.
 PANDORAS = [("pandora_gold_%d" % (5000 * i), {"resources": {"gold": 5000 * i}}) for i in range(1, 5)] + \
-           [("pandora_exp_%d" % (5000 * i), {"exp": 5000 * i}) for i in range(1, 5)]
+           [("pandora_exp_%d" % (5000 * i), {"exp": 5000 * i}) for i in range(1, 5)] + \
+           [("pandora_spells_level%d" % level, {"spells": {"levels": [level]}}) for level in range(1, 6)] + \
+           [("pandora_spells_" + school, {"spells": {"schools": [school]}}) for school in SPELL_SCHOOLS] + \
+           [("pandora_spells_60", {"spells": {"all": True}})]
 # Creature boxes: the budget of each unit level (count = budget / the unit's worth).
 PANDORA_CREATURE_BUDGETS = {1: 5000, 2: 7000, 3: 9000, 4: 12000, 5: 16000, 6: 21000, 7: 27000}
 
@@ -124,6 +129,31 @@ def spell_levels(facts):
     for entry in result.values():
         entry[3] = entry[3] or 0
     return result
+
+
+def spell_attr(spell):
+    """The score attribute of a spell record: offensive spells (the database counts damage and summons
+    as offensive) and control spells have their own."""
+    tags = spell.get("tags") or []
+    if "offensive" in tags or spell.get("type") in ("offensive", "summon"):
+        return "SpellOffensive"
+    return "Control" if "control" in tags else "SpellCommon"
+
+
+def spell_box_score(records, selection):
+    """What the generator counts for a box of the allowed spells (teachable, of land maps) that the
+    filter selects: per attribute the best spell's worth, times 3/2."""
+    best = {}
+    for spell in records["spells"].values():
+        if not spell.get("isTeachable", True) or spell.get("isWaterContent") or spell.get("isEnabledByDefault") is False:
+            continue
+        if not selection.get("all") and (
+                spell["level"] not in selection.get("levels", [spell["level"]])
+                or (spell["school"] != "any" and spell["school"] not in selection.get("schools", [spell["school"]]))):
+            continue
+        attr = spell_attr(spell)
+        best[attr] = max(best.get(attr, 0), spell["value"])
+    return {attr: value * 3 // 2 for attr, value in sorted(best.items())}
 
 
 def dwelling_worths(facts):
@@ -248,13 +278,15 @@ def candidates(facts, records):
             entries += [(attr, share, value, value, value) for attr, share in (("ArtStat", stat), ("ArtSupport", support))
                         if share > 0]
         elif key in dict(PANDORAS):
-            experience = dict(PANDORAS)[key].get("exp")
+            reward = dict(PANDORAS)[key]
             family = "pandora"
-            worth = experience * 5 // 4 if experience else value
-            entries.append(("pandora:Experience" if experience else "pandora:Gold", 1.0, worth, worth, worth))
-        elif key.startswith("pandora_spells"):
-            # Spell boxes: no kind of the generator makes them with their spells' worth.
-            family = None
+            if "spells" in reward:
+                entries += [("pandora:" + attr, 1.0, worth, worth, worth)
+                            for attr, worth in spell_box_score(records, reward["spells"]).items()]
+            else:
+                experience = reward.get("exp")
+                worth = experience * 5 // 4 if experience else value
+                entries.append(("pandora:Experience" if experience else "pandora:Gold", 1.0, worth, worth, worth))
         elif key == WITCH_HUT:
             entries.append(("Upgrade", 1.0, value, value, value))
         elif key in SHRINE_KEYS.values():

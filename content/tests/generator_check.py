@@ -2,7 +2,9 @@
 """Checks of the content generator itself: its modules import each other one way only (lazy imports
 inside functions count too), and the legacy treasure rules of generator.treasure: a group holds one
 structure at most, the bands form groups in proportion to their densities, a limit per zone holds
-over the zone, and a group worth the least guarded value or more is guarded.
+over the zone, and a group worth the least guarded value or more is guarded; a box of spells scores
+as the generator scores the allowed spells its filter selects, and boxes that score several
+attributes are counted by one they share.
 
     python3 content/tests/generator_check.py
 """
@@ -15,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATOR = os.path.join(os.path.dirname(HERE), "generator")
 sys.path.insert(0, os.path.dirname(HERE))
 
-from generator import treasure  # noqa: E402
+from generator import templates, treasure  # noqa: E402
 
 
 def import_cycles():
@@ -77,6 +79,38 @@ def main():
         failures.append("the bands formed %s groups, not 30 and 10" % [d.groups for d in draws])
     if any(d.guarded_groups != d.groups for d in draws):
         failures.append("groups at the threshold were left unguarded")
+
+    # Spells of a land map: the water spell and the one no hero can learn are not allowed; a spell
+    # of every school is in each school's box; damage and summons score as offensive.
+    spells = {"records": {"spells": {
+        "arrow": {"level": 1, "school": "any", "value": 10, "type": "offensive"},
+        "bless": {"level": 1, "school": "water", "value": 7, "type": "temp"},
+        "boat": {"level": 1, "school": "water", "value": 90, "type": "adventure", "isWaterContent": True},
+        "bolt": {"level": 5, "school": "air", "value": 75, "type": "offensive", "isTeachable": False},
+        "haste": {"level": 1, "school": "air", "value": 5, "type": "temp"},
+        "imp": {"level": 5, "school": "air", "value": 30, "type": "summon"}}}}["records"]
+    for selection, expected in (({"levels": [1]}, {"SpellCommon": 10, "SpellOffensive": 15}),
+                                ({"schools": ["air"]}, {"SpellCommon": 7, "SpellOffensive": 45}),
+                                ({"schools": ["water"]}, {"SpellCommon": 10, "SpellOffensive": 15}),
+                                ({"all": True}, {"SpellCommon": 10, "SpellOffensive": 45})):
+        got = treasure.spell_box_score(spells, selection)
+        if got != expected:
+            failures.append("a box of %s scored %s, not %s" % (selection, got, expected))
+
+    # Boxes of spells score two attributes: the first they share counts them, the other gives room;
+    # a box that scored only a room attribute would have no count.
+    box = lambda key, *attrs: treasure.Candidate(key, 5000, 2, True, "pandora", [(a, 1.0, 10, 10, 10) for a in attrs])
+    spell_boxes = [box("a", "pandora:SpellCommon", "pandora:SpellOffensive"), box("b", "pandora:SpellCommon", "pandora:SpellOffensive")]
+    if templates.room_attributes(spell_boxes + [box("gold", "pandora:Gold")]) != ("pandora:SpellCommon", {"pandora:SpellOffensive"}):
+        failures.append("boxes of spells were not counted by their common spell")
+    if templates.room_attributes([box("gold", "pandora:Gold")]) != (None, set()):
+        failures.append("boxes of one attribute were given room")
+    for boxes in (spell_boxes + [box("c", "pandora:SpellOffensive")], [box("a", "pandora:Gold", "pandora:Army"), box("b", "pandora:ArmyAux", "pandora:Experience")]):
+        try:
+            templates.room_attributes(boxes)
+            failures.append("boxes %s were counted" % [b.key for b in boxes])
+        except RuntimeError:
+            pass
 
     for failure in failures:
         print(failure)

@@ -57,9 +57,9 @@ TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 TEST(GenerationDigest, ShippedTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {144, 1, 1, "d95e99a683c6c410 (814472 bytes)"},
-        {144, 2, 2, "e57632853567567c (1677905 bytes)"},
-        {252, 2, 1, "3ab0aaefcc6c8ead (5154603 bytes)"},
+        {144, 1, 1, "99b3b63b035abcc4 (810972 bytes)"},
+        {144, 2, 2, "8698038928f91c40 (1680698 bytes)"},
+        {252, 2, 1, "9ae7e3faefc34abf (5178210 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));
