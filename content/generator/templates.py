@@ -432,6 +432,17 @@ def room_attributes(boxes):
     return counted, room
 
 
+def compact_objects(pool, low, high):
+    """The candidates a band (low, high) draws in the legacy fill's compact mode, which forms its last
+    groups once groups no longer fit: those whose value per occupied tile is at least 3/4 of the
+    best of the candidates a group of the band may start with (worth a quarter of its least value
+    up to its greatest)."""
+    reach = max(low, high - 1)
+    drawable = [i for i, c in enumerate(pool) if low / 4 <= c.value <= reach]
+    best = max((pool[i].value / pool[i].tiles for i in drawable), default=0)
+    return {i for i in drawable if 4 * pool[i].value >= 3 * best * pool[i].tiles}
+
+
 def band_targets(zone, pool, spells, pickups, max_heat):
     """The score targets of a zone's treasure bands for FREE_TILES free tiles (perFreeTiles): the
     groups the legacy fill forms there (zone_groups, each band in proportion to its density) and
@@ -451,6 +462,10 @@ def band_targets(zone, pool, spells, pickups, max_heat):
     targets, heats_of = {}, {}
     spell_counts = {"shrine": [0.0] * len(pool), "scroll": [0.0] * len(pool), "scroll_open": [0.0] * len(pool),
                     "pandora": [0.0] * len(pool)}
+    # Per kind, the richest band that draws it and whether that band's compact mode draws it too:
+    # such a kind of one-tile objects is what the legacy fill goes on placing once groups no longer
+    # fit, so its target is compact (a zone short of room asks for all of it).
+    compact_of = {}
     for i, ((low, high, _), drawn) in enumerate(zip(bands, draws)):
         if drawn.groups <= 0:
             continue
@@ -480,6 +495,13 @@ def band_targets(zone, pool, spells, pickups, max_heat):
             targets["band%d_open" % (i + 1)] = dict(common, objectType="SegmentScatter", preferredHeats=heats,
                                                     generatorsInclude=["artifacts", "resources", "visitables"],
                                                     objectIdInclude=pickups, score=scattered)
+        compact = compact_objects(pool, low, high)
+        for kind, family, counts in (("shrine", "shrine", whole), ("pandora", "pandora", whole),
+                                     ("scroll", "scroll", drawn.guarded), ("scroll_open", "scroll", drawn.open)):
+            drawn_here = [k for k, c in enumerate(pool) if c.family == family and counts[k] > 0]
+            if drawn_here and high > compact_of.get(kind, (0, False))[0]:
+                compact_of[kind] = (high, any(k in compact for k in drawn_here)
+                                    and all(pool[k].pickup and pool[k].tiles == 1 for k in drawn_here))
         for k, candidate in enumerate(pool):
             if candidate.family == "shrine":
                 spell_counts["shrine"][k] += whole[k]
@@ -519,6 +541,8 @@ def band_targets(zone, pool, spells, pickups, max_heat):
         if score:
             targets["pandoras"] = dict(common, generatorsInclude=["pandoras"], guardGroupLimit=2 * high,
                                        preferredHeats=sorted(heats_of["pandora"]), score=score, **guards)
+            if compact_of.get("pandora", (0, False))[1]:
+                targets["pandoras"]["compact"] = True
     # Shrines and scrolls score their spell's worth: a zone has a target of each kind, asking for
     # the number drawn at the mean worth of their spells; the scrolls name the spells of the levels drawn.
     for kind, counted, family in (("shrines", "shrine", "shrine"), ("scrolls", "scroll", "scroll"),
@@ -530,6 +554,8 @@ def band_targets(zone, pool, spells, pickups, max_heat):
             continue
         group = dict(common, generatorsInclude=[family + "s"], preferredHeats=sorted(heats_of[counted]),
                      score={"SpellCommon": {"target": target, "maxRemain": target, "consumeRemain": True}})
+        if compact_of.get(counted, (0, False))[1]:
+            group["compact"] = True
         if kind == "scrolls_open":
             group["objectType"] = "SegmentScatter"
         else:

@@ -84,8 +84,10 @@ class Candidate:
     (attribute, share of the draws, mean worth, least and greatest worth of one object)."""
 
     def __init__(self, key, value, frequency, pickup, family, entries, zone_limit=None, map_limit=None, level=None,
-                 visitable=None):
+                 visitable=None, tiles=1):
         self.key, self.value, self.frequency = key, value, frequency
+        # The tiles it occupies (blocked or visited) at its smallest def.
+        self.tiles = tiles
         self.pickup, self.family, self.entries = pickup, family, entries
         self.zone_limit, self.map_limit, self.level = zone_limit, map_limit, level
         # The id of the visitable record of a structure the visitables' kind makes.
@@ -231,6 +233,19 @@ def bank_scores(records, classes):
     return result
 
 
+def footprints(facts):
+    """The tiles an object occupies (blocked or visited) at its smallest def, per (class, subclass)
+    and per class."""
+    result = {}
+    for row in facts.object_defs:
+        tiles = len(set(filter(None, (row["blocked_tiles"] + ";" + row["visitable_tiles"]).split(";"))))
+        if tiles <= 0:
+            continue
+        for key in ((number(row["class_id"]), number(row["subclass_id"])), number(row["class_id"])):
+            result[key] = min(result.get(key, tiles), tiles)
+    return result
+
+
 def candidates(facts, records):
     """Every object of the legacy object list that a land zone's bands draw (the SoD rows), scored
     as the generator scores it in the database records."""
@@ -241,6 +256,7 @@ def candidates(facts, records):
     banks = bank_scores(records, classes)
     resources = {row["key"]: row for row in facts.resources}
     spells = spell_levels(facts)
+    sizes = footprints(facts)
     result = []
     for row in facts.rmg_objects:
         if row["edition"] != "sod" or not row["guarded"] or row["terrains"] == "water":
@@ -250,13 +266,14 @@ def candidates(facts, records):
         if key in NOT_IN_LEGACY_LIST or not frequency:
             continue
         pickup = class_id in PICKUP_CLASSES
-        limits = dict(zone_limit=number(row["max_per_zone"]), map_limit=number(row["max_per_map"]))
+        limits = dict(zone_limit=number(row["max_per_zone"]), map_limit=number(row["max_per_map"]),
+                      tiles=sizes.get((class_id, number(row["subclass_id"])), sizes.get(class_id, 1)))
         link = row["links"].split(";")[0]
         if key.startswith("creature_generator_"):
             # A dwelling of each creature level of the zone faction, each at the frequency.
             for tier, worth in sorted(dwelling_worths(facts).items()):
                 result.append(Candidate("dwelling_level%d" % tier, worth[0], frequency, False, "band",
-                                        [("ArmyDwelling", 1.0, *worth)], level=tier))
+                                        [("ArmyDwelling", 1.0, *worth)], level=tier, tiles=sizes.get(class_id, 1)))
             continue
         if key.startswith("pandora_creatures_level"):
             tier = int(key[len("pandora_creatures_level"):])

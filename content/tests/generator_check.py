@@ -4,7 +4,9 @@ inside functions count too), and the legacy treasure rules of generator.treasure
 structure at most, the bands form groups in proportion to their densities, a limit per zone holds
 over the zone, and a group worth the least guarded value or more is guarded; a box of spells scores
 as the generator scores the allowed spells its filter selects, and boxes that score several
-attributes are counted by one they share.
+attributes are counted by one they share; the compact mode of a band draws the objects worth at
+least 3/4 of its best value per tile, and a kind of one-tile objects that the compact mode of its
+richest band draws has compact targets.
 
     python3 content/tests/generator_check.py
 """
@@ -111,6 +113,30 @@ def main():
             failures.append("boxes %s were counted" % [b.key for b in boxes])
         except RuntimeError:
             pass
+
+    # The compact mode: a bank of four tiles is worth less per tile than the box of 20000, which
+    # leaves out the box of 5000 in the rich band; in the poor band the scroll and that box are the
+    # best. The boxes' targets are compact in both zones, the scrolls' only where the compact mode
+    # draws scrolls, and boxes that occupy two tiles are not.
+    boxes = [treasure.Candidate("box", 20000, 20, True, "pandora", [("pandora:Gold", 1.0, 20000, 20000, 20000)]),
+             treasure.Candidate("scroll", 5000, 30, True, "scroll", [("SpellCommon", 1.0, 50, 10, 100)], level=5),
+             treasure.Candidate("bank", 24000, 100, False, "band", [("Gold", 1.0, 24000, 24000, 24000)], tiles=4),
+             treasure.Candidate("small_box", 5000, 20, True, "pandora", [("pandora:Gold", 1.0, 5000, 5000, 5000)])]
+    wide = boxes[:3] + [treasure.Candidate("small_box", 5000, 20, True, "pandora", [("pandora:Gold", 1.0, 5000, 5000, 5000)],
+                                          tiles=2)]
+    for band, candidates, compact, marked in (
+            ((15000, 25000), boxes, {"box"}, {"pandoras"}),
+            ((3000, 6000), boxes, {"scroll", "small_box"}, {"pandoras", "scrolls"}),
+            ((3000, 6000), wide, {"scroll"}, {"scrolls"})):
+        got = {candidates[i].key for i in templates.compact_objects(candidates, *band)}
+        if got != compact:
+            failures.append("the compact mode of %s drew %s, not %s" % (band, sorted(got), sorted(compact)))
+        zone = {"id": 1, "treasure": [{"min": band[0], "max": band[1], "density": 1}], "monsters": {"strength": "avg"}}
+        targets, _ = templates.band_targets(zone, candidates, {5: (0, 0, ["spell"])}, [], 10)
+        got = {name for name, target in targets.items() if target.get("compact")}
+        if got != marked:
+            failures.append("the targets of %s compact in %s were %s, not %s" % (sorted(c.key for c in candidates), band,
+                                                                                  sorted(got), sorted(marked)))
 
     for failure in failures:
         print(failure)

@@ -177,7 +177,7 @@ void shrinkTargets(ZRRngZone& zone, int64_t perMille)
     if (perMille >= 1000)
         return;
     for (auto& [name, group] : zone.m_scoreTargets) {
-        if (group.m_perFreeTiles <= 0)
+        if (group.m_perFreeTiles <= 0 || group.m_compact)
             continue;
         for (auto& [attr, score] : group.m_score)
             for (int64_t* value : {&score.m_target, &score.m_maxRemain})
@@ -480,10 +480,22 @@ RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacem
     auto measured = [&](int64_t perMille, int64_t estimate) {
         return freeTiles > 0 ? std::max<int64_t>(estimate * 1000 * 1000 / (perMille * freeTiles), 1) : int64_t(1);
     };
+    // The objects of compact targets are not measured: the draw asks for all of them whatever the
+    // share, which the other targets' objects set (the legacy fill places compact objects beyond
+    // the groups that fit).
+    auto measureShrunk = [&](const GeneratedObjectList& objects) {
+        GeneratedObjectList shrunk;
+        for (const GeneratedZoneObject& object : objects.m_objects) {
+            auto it = zone.m_rngZone.m_scoreTargets.find(object.m_targetName);
+            if (it == zone.m_rngZone.m_scoreTargets.end() || !it->second.m_compact)
+                shrunk.m_objects.push_back(object);
+        }
+        return measure(shrunk);
+    };
     std::ostringstream lines;
     if (need <= 0) {
         const GeneratedObjectList draft    = generate(1000, lines);
-        const int64_t             estimate = measure(draft);
+        const int64_t             estimate = measureShrunk(draft);
         need                               = measured(1000, estimate);
         log << indent << "Drew " << draft.m_objects.size() << " objects needing " << estimate << " tiles of " << freeTiles
             << " free for all of the targets\n";
@@ -492,7 +504,7 @@ RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacem
     const int64_t       perMille = share();
     GeneratedObjectList objects  = generate(perMille, lines);
     // The next zones of the same targets take a running mean of the measures.
-    need = (need + measured(perMille, measure(objects))) / 2;
+    need = (need + measured(perMille, measureShrunk(objects))) / 2;
     log << indent << "Asked for " << percent(perMille) << " of the targets\n";
     log << lines.str();
     // A new draw would change the zone's content, not its room: what does not fit is left out.

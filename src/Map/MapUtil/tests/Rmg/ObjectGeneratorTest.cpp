@@ -483,6 +483,41 @@ TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
     }
 }
 
+TEST(PlaceZoneRewards, LeavesTheCompactTargetsOutOfTheMeasure)
+{
+    Testing::TileGrid      grid(10, 10);
+    TileZone               zone;
+    RewardPlacementContext prepared;
+    zone.m_id = "z";
+    prepared.m_segments.resize(1);
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y)
+            prepared.m_segments[0].m_free.insert(grid.at(x, y));
+    zone.m_rngZone.m_scoreTargets["band"].m_perFreeTiles = 1000;
+    zone.m_rngZone.m_scoreTargets["boxes"]               = {.m_perFreeTiles = 1000, .m_compact = true};
+
+    Strings measured;
+    auto    generate = [](int64_t, std::ostream&) {
+        GeneratedObjectList list;
+        for (const char* name : {"band", "boxes", "band", "unknown"})
+            list.m_objects.push_back({.m_targetName = name});
+        return list;
+    };
+    auto measure = [&](const GeneratedObjectList& objects) {
+        for (const GeneratedZoneObject& object : objects.m_objects)
+            measured.push_back(object.m_targetName);
+        return int64_t(objects.m_objects.size());
+    };
+    std::ostringstream log;
+    int64_t            need = 0;
+    placeZoneRewards(
+        zone, prepared, generate, measure, [](RewardPlacementContext&, const GeneratedObjectList&, bool) { return true; }, log,
+        "  ", need);
+    // Both draws are measured without the box; three objects of 100 free tiles are 30 per 1000.
+    EXPECT_EQ(measured, (Strings{"band", "band", "unknown", "band", "band", "unknown"}));
+    EXPECT_EQ(need, 30);
+}
+
 TEST(ZoneTargets, ScaledToTheFreeTilesAndShrunk)
 {
     ZRRngZone        zone;
@@ -493,6 +528,10 @@ TEST(ZoneTargets, ScaledToTheFreeTilesAndShrunk)
     ZRScoreSettings& mines        = zone.m_scoreTargets["mines"];
     mines.m_perZone               = true;
     mines.m_score[Attr::Resource] = {.m_target = 700, .m_maxRemain = 700};
+    ZRScoreSettings& boxes        = zone.m_scoreTargets["boxes"];
+    boxes.m_perFreeTiles          = 1000;
+    boxes.m_compact               = true;
+    boxes.m_score[Attr::Gold]     = {.m_target = 8000, .m_maxRemain = 8000};
 
     scaleToFreeTiles(zone, 250);
     EXPECT_EQ(band.m_score[Attr::Gold].m_target, 750);
@@ -504,6 +543,9 @@ TEST(ZoneTargets, ScaledToTheFreeTilesAndShrunk)
     EXPECT_EQ(band.m_score[Attr::Gold].m_target, 300);
     EXPECT_EQ(band.m_score[Attr::Army].m_target, 50);
     EXPECT_EQ(mines.m_score[Attr::Resource].m_target, 700);
+    // Compact targets are scaled to the free tiles, but a zone short of room asks for all of them.
+    EXPECT_EQ(boxes.m_score[Attr::Gold].m_target, 2000);
+    EXPECT_EQ(boxes.m_score[Attr::Gold].m_maxRemain, 2000);
 
     // A zone without free tiles asks for nothing; a target past what a product holds is refused.
     scaleToFreeTiles(zone, 0);
