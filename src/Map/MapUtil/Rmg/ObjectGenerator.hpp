@@ -83,17 +83,24 @@ using PlaceRewards = std::function<bool(RewardPlacementContext& state, const Gen
 // at: the rest goes to the rings and lanes between the objects and to what packing leaves.
 constexpr int64_t s_fillPerMille = 800;
 
-// Generates and places the rewards of zone into a copy of prepared; gives that state. need holds the
-// tiles all of the targets need per 1000 free tiles by the placement's estimate (the compact targets
-// left out), as earlier zones of the same targets measured them (0 for none): the zone's draw asks
-// for the share of its targets
-// whose objects need s_fillPerMille of its free tiles by it, at most all of them, and is placed as it
-// comes; without a measure the zone first draws all of its targets for the measure only. The call
-// takes its draws into need. Only the draw placed keeps its lines in the log; what does not fit is
-// left out, and a placement that fails even so ends the generation.
+// The tiles a zone's targets need per 1000 free tiles by the placement's estimate: all of its shrunk
+// targets (m_shrunk, 0 for no measure yet) and its compact ones (m_compact), which it asks for in
+// full whatever the share.
+struct RewardNeed {
+    int64_t m_shrunk  = 0;
+    int64_t m_compact = 0;
+};
+
+// Generates and places the rewards of zone into a copy of prepared; gives that state. need holds
+// what the targets need, as earlier zones of the same targets measured it: the zone's draw asks for
+// the share of its shrunk targets whose objects need what s_fillPerMille of its free tiles leaves
+// beside the compact targets' objects, at most all of them, and is placed as it comes; without a
+// measure the zone first draws all of its targets for the measure only. The call takes its draws
+// into need. Only the draw placed keeps its lines in the log; what does not fit is left out, and a
+// placement that fails even so ends the generation.
 ZRMAPUTIL_EXPORT RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacementContext& prepared,
     const GenerateRewards& generate, const MeasureRewards& measure, const PlaceRewards& place, std::ostream& log,
-    const std::string& indent, int64_t& need);
+    const std::string& indent, RewardNeed& need);
 
 // Two debug tiles per placed object of state: the heat it asked for and the heat where it landed.
 ZRMAPUTIL_EXPORT void addRewardsDebugTiles(ZRMap& map, const TileZone& zone, const RewardPlacementContext& state);

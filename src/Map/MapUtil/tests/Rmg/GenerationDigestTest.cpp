@@ -57,9 +57,9 @@ TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 TEST(GenerationDigest, ShippedTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {144, 1, 1, "cfb64be6b1a1d751 (820412 bytes)"},
-        {144, 2, 2, "e4c1990f3d63efc4 (1684284 bytes)"},
-        {252, 2, 1, "24a626e31bdd4094 (5193994 bytes)"},
+        {144, 1, 1, "5d5563ddf7c15b5b (817138 bytes)"},
+        {144, 2, 2, "d2fa698eeccb5f3a (1687632 bytes)"},
+        {252, 2, 1, "4a6c9b9eb060984c (5187371 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));

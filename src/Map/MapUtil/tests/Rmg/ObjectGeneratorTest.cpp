@@ -461,17 +461,18 @@ TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
             whatFits          = placeWhatFits;
             return true;
         };
-        int64_t                      need  = c.need;
+        RewardNeed                   need{.m_shrunk = c.need};
         const RewardPlacementContext state = placeZoneRewards(zone, prepared, generate, measure, place, log, "  ", need);
         EXPECT_EQ(state.m_heatLimit, 0);
         EXPECT_TRUE(whatFits); // what does not fit is left out
         EXPECT_EQ(asked, c.asked);
-        EXPECT_EQ(need, c.measured);
+        EXPECT_EQ(need.m_shrunk, c.measured);
+        EXPECT_EQ(need.m_compact, 0);
         EXPECT_EQ(log.str(), c.log); // only the placed draw keeps its lines
     }
 
     std::ostringstream log;
-    int64_t            need = 0;
+    RewardNeed         need;
     try {
         placeZoneRewards(
             zone, prepared, [](int64_t, std::ostream&) { return GeneratedObjectList{}; },
@@ -483,7 +484,7 @@ TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
     }
 }
 
-TEST(PlaceZoneRewards, LeavesTheCompactTargetsOutOfTheMeasure)
+TEST(PlaceZoneRewards, AsksForTheCompactTargetsInFull)
 {
     Testing::TileGrid      grid(10, 10);
     TileZone               zone;
@@ -496,26 +497,33 @@ TEST(PlaceZoneRewards, LeavesTheCompactTargetsOutOfTheMeasure)
     zone.m_rngZone.m_scoreTargets["band"].m_perFreeTiles = 1000;
     zone.m_rngZone.m_scoreTargets["boxes"]               = {.m_perFreeTiles = 1000, .m_compact = true};
 
-    Strings measured;
-    auto    generate = [](int64_t, std::ostream&) {
+    Strings asked, measured;
+    auto    generate = [&](int64_t perMille, std::ostream&) {
+        asked.push_back(std::to_string(perMille));
         GeneratedObjectList list;
         for (const char* name : {"band", "boxes", "band", "unknown"})
             list.m_objects.push_back({.m_targetName = name});
         return list;
     };
+    // 30 tiles an object: the draft's shrunk targets need 90 of the 100 free tiles and the box 30, so
+    // the others share the 50 of the aim's 80 that the box leaves.
     auto measure = [&](const GeneratedObjectList& objects) {
+        std::string names;
         for (const GeneratedZoneObject& object : objects.m_objects)
-            measured.push_back(object.m_targetName);
-        return int64_t(objects.m_objects.size());
+            names += object.m_targetName + " ";
+        measured.push_back(names);
+        return int64_t(30 * objects.m_objects.size());
     };
     std::ostringstream log;
-    int64_t            need = 0;
+    RewardNeed         need;
     placeZoneRewards(
         zone, prepared, generate, measure, [](RewardPlacementContext&, const GeneratedObjectList&, bool) { return true; }, log,
         "  ", need);
-    // Both draws are measured without the box; three objects of 100 free tiles are 30 per 1000.
-    EXPECT_EQ(measured, (Strings{"band", "band", "unknown", "band", "band", "unknown"}));
-    EXPECT_EQ(need, 30);
+    EXPECT_EQ(asked, (Strings{"1000", "555"}));
+    EXPECT_EQ(measured, (Strings{"band band unknown ", "boxes ", "band band unknown ", "boxes "}));
+    // The running means: 900 and 1621 per 1000 free tiles for the shrunk targets, 300 for the box.
+    EXPECT_EQ(need.m_shrunk, (900 + 1621) / 2);
+    EXPECT_EQ(need.m_compact, 300);
 }
 
 TEST(ZoneTargets, ScaledToTheFreeTilesAndShrunk)
