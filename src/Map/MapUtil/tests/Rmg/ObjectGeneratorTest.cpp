@@ -401,21 +401,31 @@ TEST_F(GeneratorFixture, SameSeedGivesSameObjects)
     EXPECT_EQ(run(42), first);
 }
 
+namespace {
+
+// A prepared placement whose segments are the grid's rows, `rows` of them each, all free.
+RewardPlacementContext freeRowSegments(Testing::TileGrid& grid, int width, int rows, int segments)
+{
+    RewardPlacementContext prepared;
+    prepared.m_segments.resize(size_t(segments));
+    for (int s = 0; s < segments; ++s)
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < rows; ++y)
+                prepared.m_segments[size_t(s)].m_free.insert(grid.at(x, s * rows + y));
+    return prepared;
+}
+
+}
+
 TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
 {
     Testing::TileGrid      grid(20, 10);
     TileZone               zone;
-    RewardPlacementContext prepared;
-    zone.m_id = "z";
-    prepared.m_segments.resize(2);
-    for (int x = 0; x < 20; ++x)
-        for (int y = 0; y < 5; ++y) {
-            prepared.m_segments[0].m_free.insert(grid.at(x, y));
-            prepared.m_segments[1].m_free.insert(grid.at(x, y + 5));
-        }
-    prepared.m_heatLimit    = 7;
-    const int64_t freeTiles = 200;
-    const int64_t aim       = s_fillPerMille * freeTiles / 1000;
+    RewardPlacementContext prepared = freeRowSegments(grid, 20, 5, 2);
+    zone.m_id                       = "z";
+    prepared.m_heatLimit            = 7;
+    const int64_t freeTiles         = 200;
+    const int64_t aim               = s_fillPerMille * freeTiles / 1000;
 
     struct Case {
         int64_t             need;      // per 1000 free tiles, as earlier zones measured it
@@ -486,14 +496,10 @@ TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
 
 TEST(PlaceZoneRewards, AsksForTheCompactTargetsInFull)
 {
-    Testing::TileGrid      grid(10, 10);
-    TileZone               zone;
-    RewardPlacementContext prepared;
-    zone.m_id = "z";
-    prepared.m_segments.resize(1);
-    for (int x = 0; x < 10; ++x)
-        for (int y = 0; y < 10; ++y)
-            prepared.m_segments[0].m_free.insert(grid.at(x, y));
+    Testing::TileGrid            grid(10, 10);
+    TileZone                     zone;
+    const RewardPlacementContext prepared                = freeRowSegments(grid, 10, 10, 1);
+    zone.m_id                                            = "z";
     zone.m_rngZone.m_scoreTargets["band"].m_perFreeTiles = 1000;
     zone.m_rngZone.m_scoreTargets["boxes"]               = {.m_perFreeTiles = 1000, .m_compact = true};
 
