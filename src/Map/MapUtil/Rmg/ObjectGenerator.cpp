@@ -163,7 +163,7 @@ std::string targetsKey(const ZRRngZone& zone)
 {
     std::string key;
     for (const auto& [name, group] : zone.m_scoreTargets) {
-        key += name + (group.m_isEnabled ? "+" : "-") + std::to_string(group.m_perFreeTiles) + ":";
+        key += name + (group.m_isEnabled ? "+" : "-") + (group.m_compact ? "c" : "") + std::to_string(group.m_perFreeTiles) + ":";
         for (const auto& [attr, score] : group.m_score)
             key += std::to_string(int32_t(attr)) + "=" + std::to_string(score.m_target) + "/" + std::to_string(score.m_wholeUnit)
                 + ",";

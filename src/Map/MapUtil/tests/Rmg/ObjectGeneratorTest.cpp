@@ -546,6 +546,10 @@ TEST(ZoneTargets, ScaledToTheFreeTilesAndShrunk)
     boxes.m_perFreeTiles          = 1000;
     boxes.m_compact               = true;
     boxes.m_score[Attr::Gold]     = {.m_target = 8000, .m_maxRemain = 8000};
+    // Zones of compact targets need otherwise than zones of the same targets cut as the rest.
+    ZRRngZone plain                         = zone;
+    plain.m_scoreTargets["boxes"].m_compact = false;
+    EXPECT_NE(targetsKey(plain), targetsKey(zone));
 
     scaleToFreeTiles(zone, 250);
     EXPECT_EQ(band.m_score[Attr::Gold].m_target, 750);
