@@ -15,7 +15,7 @@ from . import layouts, treasure
 from .common import record_id
 from .facts import number, value_range
 from .ids import faction_id, resource_id, terrain_id
-from .mapobjects import NOT_GENERATED, reward_attr, visitable_id
+from .mapobjects import NOT_GENERATED, PANDORA_MAP_LIMIT, reward_attr, visitable_id
 
 # The frame the zone centres are given in; the generator rescales them to the chosen map size.
 SIDE = 72
@@ -414,6 +414,35 @@ def score_of(scores, high):
             for attr, (total, least, count, most) in sorted(scores.items()) if int(total) > 0 and count > 0}
 
 
+def room_attributes(boxes):
+    """Of boxes that score several attributes (a box of spells scores its best offensive spell and its
+    best other one), the attribute that counts them, one that all of them score, and the others,
+    which only give them room (each of those belongs to such boxes only)."""
+    several = [box for box in boxes if len(box.entries) > 1]
+    if not several:
+        return None, set()
+    shared = set.intersection(*({attr for attr, *_ in box.entries} for box in several))
+    if not shared:
+        raise RuntimeError("boxes %s share no score attribute to count them by" % sorted(box.key for box in several))
+    counted = min(shared)
+    room = {attr for box in several for attr, *_ in box.entries} - {counted}
+    alone = sorted(box.key for box in boxes if len(box.entries) == 1 and box.entries[0][0] in room)
+    if alone:
+        raise RuntimeError("boxes %s score only an attribute that other boxes are given room in" % alone)
+    return counted, room
+
+
+def compact_objects(pool, low, high):
+    """The candidates a band (low, high) draws in the legacy fill's compact mode, which forms its last
+    groups once groups no longer fit: those whose value per occupied tile is at least 3/4 of the
+    best of the candidates a group of the band may start with (worth a quarter of its least value
+    up to its greatest)."""
+    reach = max(low, high - 1)
+    drawable = [i for i, c in enumerate(pool) if low / 4 <= c.value <= reach]
+    best = max((pool[i].value / pool[i].tiles for i in drawable), default=0)
+    return {i for i in drawable if 4 * pool[i].value >= 3 * best * pool[i].tiles}
+
+
 def band_targets(zone, pool, spells, pickups, max_heat):
     """The score targets of a zone's treasure bands for FREE_TILES free tiles (perFreeTiles): the
     groups the legacy fill forms there (zone_groups, each band in proportion to its density) and
@@ -433,6 +462,10 @@ def band_targets(zone, pool, spells, pickups, max_heat):
     targets, heats_of = {}, {}
     spell_counts = {"shrine": [0.0] * len(pool), "scroll": [0.0] * len(pool), "scroll_open": [0.0] * len(pool),
                     "pandora": [0.0] * len(pool)}
+    # Per kind, the richest band that draws it and whether that band's compact mode draws it too:
+    # such a kind of one-tile objects is what the legacy fill goes on placing once groups no longer
+    # fit, so its target is compact (a zone short of room asks for all of it).
+    compact_of = {}
     for i, ((low, high, _), drawn) in enumerate(zip(bands, draws)):
         if drawn.groups <= 0:
             continue
@@ -462,6 +495,13 @@ def band_targets(zone, pool, spells, pickups, max_heat):
             targets["band%d_open" % (i + 1)] = dict(common, objectType="SegmentScatter", preferredHeats=heats,
                                                     generatorsInclude=["artifacts", "resources", "visitables"],
                                                     objectIdInclude=pickups, score=scattered)
+        compact = compact_objects(pool, low, high)
+        for kind, family, counts in (("shrine", "shrine", whole), ("pandora", "pandora", whole),
+                                     ("scroll", "scroll", drawn.guarded), ("scroll_open", "scroll", drawn.open)):
+            drawn_here = [k for k, c in enumerate(pool) if c.family == family and counts[k] > 0]
+            if drawn_here and high > compact_of.get(kind, (0, False))[0]:
+                compact_of[kind] = (high, any(k in compact for k in drawn_here)
+                                    and all(pool[k].pickup and pool[k].tiles == 1 for k in drawn_here))
         for k, candidate in enumerate(pool):
             if candidate.family == "shrine":
                 spell_counts["shrine"][k] += whole[k]
@@ -474,21 +514,35 @@ def band_targets(zone, pool, spells, pickups, max_heat):
             if any(counts):
                 heats_of.setdefault(kind, set()).update(heats)
     high = max((h for _, h, _ in bands), default=0)
+    # A box worth more than the richest group the zone's bands draw (the box of all spells, say) is
+    # not among the zone's records.
+    reach = max((max(low, high - 1) for low, high, density in bands if high >= 100 and density > 0), default=0)
+    undrawn = sorted(c.key for c in pool if c.family == "pandora" and c.value > reach)
     # A zone expects less than one pandora box: the targets count whole boxes of each kind's richest
-    # worth, which the generator rounds with the chance of the fraction.
+    # worth, which the generator rounds with the chance of the fraction. Boxes of spells score two
+    # attributes: one counts them, the other has room for as many boxes as a map may hold.
     pandoras = attribute_scores(pool, spell_counts["pandora"], ("pandora",), ("pickup",))
     if pandoras:
         score = {}
+        counted, room = room_attributes([c for c, n in zip(pool, spell_counts["pandora"]) if n > 0 and c.family == "pandora"])
         for attr, (total, *_) in sorted(pandoras.items()):
             richest = max(worth for c, n in zip(pool, spell_counts["pandora"]) if n > 0
                           for a, _, worth, *_ in c.entries if a == attr)
             name = attr[len("pandora:"):]
-            if int(total) > 0:
+            if attr in room:
+                room_total = PANDORA_MAP_LIMIT * int(richest)
+                score[name] = {"target": room_total, "maxRemain": room_total, "consumeRemain": True}
+            elif int(total) > 0:
                 score[name] = {"target": int(total), "maxRemain": int(total), "consumeRemain": True,
                                "wholeUnit": int(richest)}
+        if counted and counted[len("pandora:"):] not in score:
+            # Nothing counts the boxes that the room is for.
+            score = {name: value for name, value in score.items() if "pandora:" + name not in room}
         if score:
             targets["pandoras"] = dict(common, generatorsInclude=["pandoras"], guardGroupLimit=2 * high,
                                        preferredHeats=sorted(heats_of["pandora"]), score=score, **guards)
+            if compact_of.get("pandora", (0, False))[1]:
+                targets["pandoras"]["compact"] = True
     # Shrines and scrolls score their spell's worth: a zone has a target of each kind, asking for
     # the number drawn at the mean worth of their spells; the scrolls name the spells of the levels drawn.
     for kind, counted, family in (("shrines", "shrine", "shrine"), ("scrolls", "scroll", "scroll"),
@@ -500,6 +554,8 @@ def band_targets(zone, pool, spells, pickups, max_heat):
             continue
         group = dict(common, generatorsInclude=[family + "s"], preferredHeats=sorted(heats_of[counted]),
                      score={"SpellCommon": {"target": target, "maxRemain": target, "consumeRemain": True}})
+        if compact_of.get(counted, (0, False))[1]:
+            group["compact"] = True
         if kind == "scrolls_open":
             group["objectType"] = "SegmentScatter"
         else:
@@ -518,7 +574,7 @@ def band_targets(zone, pool, spells, pickups, max_heat):
                 common, generatorsInclude=["scrolls"], preferredHeats=sorted(heats_of[counted]), guardGroupLimit=2 * high,
                 objectIdInclude=sorted(spell for level in levels for spell in spells[level][2]),
                 score={"SpellCommon": {"target": 0, "maxRemain": target, "consumeRemain": True}}, **guards)
-    return targets
+    return targets, undrawn
 
 
 _zone_cache = {}
@@ -619,16 +675,21 @@ def zone_record(zone, key, players, values, candidates, spells, pickups, mains, 
                                                                                                  "bulwark"}
                                           != set(treasure.FACTION_KEYS)):
         notes.add("factions of the guards", key)
-    targets = band_targets(zone, candidates, spells, pickups, 10)
+    targets, undrawn = band_targets(zone, candidates, spells, pickups, 10)
+    generators = {}
+    if undrawn and "pandoras" in targets:
+        generators["pandoras"] = {"records": {name: None for name in undrawn}}
     mines, target, piles = mines_of(zone, values, key, notes)
     if mines:
-        z["generators"] = {"mines": {"isEnabled": True, "records": mines}}
+        generators["mines"] = {"isEnabled": True, "records": mines}
         score = {"ResourceGen": {"target": target, "maxRemain": target, "consumeRemain": True}}
         score.update({attr: {"target": amount, "maxRemain": amount, "consumeRemain": True}
                       for attr, amount in piles.items()})
         targets["mines"] = {"isEnabled": True, "generatorsInclude": ["mines", "resources"], "preferredHeats": [1, 2, 3],
                             "placementOrder": 0, "perZone": True,
                             "guardThreshold": guard_threshold(zone), "score": score}
+    if generators:
+        z["generators"] = generators
     if targets:
         z["scoreTargets"] = targets
     restrictions = zone.get("restrictions", {})

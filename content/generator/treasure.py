@@ -35,9 +35,14 @@ ZONE_STRENGTH = {"weak": -1, "avg": 0, "strong": 1}
 MAP_STRENGTH_NORMAL = 3
 MAP_STRENGTH_STRONG = 4
 
-# Pandora boxes the generator makes: (key in rmg_objects, reward).
+SPELL_SCHOOLS = ("air", "earth", "fire", "water")
+# Pandora boxes the generator makes: (key in rmg_objects, reward). A box of spells holds every
+# allowed spell its filter selects, as the legacy box does.
 PANDORAS = [("pandora_gold_%d" % (5000 * i), {"resources": {"gold": 5000 * i}}) for i in range(1, 5)] + \
-           [("pandora_exp_%d" % (5000 * i), {"exp": 5000 * i}) for i in range(1, 5)]
+           [("pandora_exp_%d" % (5000 * i), {"exp": 5000 * i}) for i in range(1, 5)] + \
+           [("pandora_spells_level%d" % level, {"spells": {"levels": [level]}}) for level in range(1, 6)] + \
+           [("pandora_spells_" + school, {"spells": {"schools": [school]}}) for school in SPELL_SCHOOLS] + \
+           [("pandora_spells_60", {"spells": {"all": True}})]
 # Creature boxes: the budget of each unit level (count = budget / the unit's worth).
 PANDORA_CREATURE_BUDGETS = {1: 5000, 2: 7000, 3: 9000, 4: 12000, 5: 16000, 6: 21000, 7: 27000}
 
@@ -79,8 +84,10 @@ class Candidate:
     (attribute, share of the draws, mean worth, least and greatest worth of one object)."""
 
     def __init__(self, key, value, frequency, pickup, family, entries, zone_limit=None, map_limit=None, level=None,
-                 visitable=None):
+                 visitable=None, tiles=1):
         self.key, self.value, self.frequency = key, value, frequency
+        # The tiles it occupies (blocked or visited) at its smallest def.
+        self.tiles = tiles
         self.pickup, self.family, self.entries = pickup, family, entries
         self.zone_limit, self.map_limit, self.level = zone_limit, map_limit, level
         # The id of the visitable record of a structure the visitables' kind makes.
@@ -124,6 +131,31 @@ def spell_levels(facts):
     for entry in result.values():
         entry[3] = entry[3] or 0
     return result
+
+
+def spell_attr(spell):
+    """The score attribute of a spell record: offensive spells (the database counts damage and summons
+    as offensive) and control spells have their own."""
+    tags = spell.get("tags") or []
+    if "offensive" in tags or spell.get("type") in ("offensive", "summon"):
+        return "SpellOffensive"
+    return "Control" if "control" in tags else "SpellCommon"
+
+
+def spell_box_score(records, selection):
+    """What the generator counts for a box of the allowed spells (teachable, of land maps) that the
+    filter selects: per attribute the best spell's worth, times 3/2."""
+    best = {}
+    for spell in records["spells"].values():
+        if not spell.get("isTeachable", True) or spell.get("isWaterContent") or spell.get("isEnabledByDefault") is False:
+            continue
+        if not selection.get("all") and (
+                spell["level"] not in selection.get("levels", [spell["level"]])
+                or (spell["school"] != "any" and spell["school"] not in selection.get("schools", [spell["school"]]))):
+            continue
+        attr = spell_attr(spell)
+        best[attr] = max(best.get(attr, 0), spell["value"])
+    return {attr: value * 3 // 2 for attr, value in sorted(best.items())}
 
 
 def dwelling_worths(facts):
@@ -201,6 +233,19 @@ def bank_scores(records, classes):
     return result
 
 
+def footprints(facts):
+    """The tiles an object occupies (blocked or visited) at its smallest def, per (class, subclass)
+    and per class."""
+    result = {}
+    for row in facts.object_defs:
+        tiles = len(set(filter(None, (row["blocked_tiles"] + ";" + row["visitable_tiles"]).split(";"))))
+        if tiles <= 0:
+            continue
+        for key in ((number(row["class_id"]), number(row["subclass_id"])), number(row["class_id"])):
+            result[key] = min(result.get(key, tiles), tiles)
+    return result
+
+
 def candidates(facts, records):
     """Every object of the legacy object list that a land zone's bands draw (the SoD rows), scored
     as the generator scores it in the database records."""
@@ -211,6 +256,7 @@ def candidates(facts, records):
     banks = bank_scores(records, classes)
     resources = {row["key"]: row for row in facts.resources}
     spells = spell_levels(facts)
+    sizes = footprints(facts)
     result = []
     for row in facts.rmg_objects:
         if row["edition"] != "sod" or not row["guarded"] or row["terrains"] == "water":
@@ -220,13 +266,14 @@ def candidates(facts, records):
         if key in NOT_IN_LEGACY_LIST or not frequency:
             continue
         pickup = class_id in PICKUP_CLASSES
-        limits = dict(zone_limit=number(row["max_per_zone"]), map_limit=number(row["max_per_map"]))
+        limits = dict(zone_limit=number(row["max_per_zone"]), map_limit=number(row["max_per_map"]),
+                      tiles=sizes.get((class_id, number(row["subclass_id"])), sizes.get(class_id, 1)))
         link = row["links"].split(";")[0]
         if key.startswith("creature_generator_"):
             # A dwelling of each creature level of the zone faction, each at the frequency.
             for tier, worth in sorted(dwelling_worths(facts).items()):
                 result.append(Candidate("dwelling_level%d" % tier, worth[0], frequency, False, "band",
-                                        [("ArmyDwelling", 1.0, *worth)], level=tier))
+                                        [("ArmyDwelling", 1.0, *worth)], level=tier, tiles=sizes.get(class_id, 1)))
             continue
         if key.startswith("pandora_creatures_level"):
             tier = int(key[len("pandora_creatures_level"):])
@@ -248,13 +295,15 @@ def candidates(facts, records):
             entries += [(attr, share, value, value, value) for attr, share in (("ArtStat", stat), ("ArtSupport", support))
                         if share > 0]
         elif key in dict(PANDORAS):
-            experience = dict(PANDORAS)[key].get("exp")
+            reward = dict(PANDORAS)[key]
             family = "pandora"
-            worth = experience * 5 // 4 if experience else value
-            entries.append(("pandora:Experience" if experience else "pandora:Gold", 1.0, worth, worth, worth))
-        elif key.startswith("pandora_spells"):
-            # Spell boxes: no kind of the generator makes them with their spells' worth.
-            family = None
+            if "spells" in reward:
+                entries += [("pandora:" + attr, 1.0, worth, worth, worth)
+                            for attr, worth in spell_box_score(records, reward["spells"]).items()]
+            else:
+                experience = reward.get("exp")
+                worth = experience * 5 // 4 if experience else value
+                entries.append(("pandora:Experience" if experience else "pandora:Gold", 1.0, worth, worth, worth))
         elif key == WITCH_HUT:
             entries.append(("Upgrade", 1.0, value, value, value))
         elif key in SHRINE_KEYS.values():

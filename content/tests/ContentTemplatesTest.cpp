@@ -1,14 +1,20 @@
 // A sample of the shipped random-map templates generates on sod_base, and on hota_base as HotA
-// maps, and the maps save as h3m and load back with the same objects. The whole sweep over the
-// templates, seeds, sizes and levels is scripts/rmg-template-sweep.py.
+// maps, and the maps save as h3m and load back with the same objects; Ring's pandora boxes of
+// spells hold every allowed spell of their kind. The whole sweep over the templates, seeds, sizes
+// and levels is scripts/rmg-template-sweep.py.
 
 #include "ShippedTemplate.hpp"
+
+#include "ContentDatabase.hpp"
+#include "Database/IGameDatabase.hpp"
+#include "Records/LibrarySpell.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace Zarovia;
 using namespace Zarovia::Testing;
@@ -29,6 +35,76 @@ std::map<std::string, size_t> objectCounts(const std::string& json)
     return counts;
 }
 
+// The spells of the boxes of spells of a saved native map, by the box's position.
+std::map<std::string, std::set<std::string>> boxSpells(const Kestrum::PropertyTree& map)
+{
+    std::map<std::string, std::set<std::string>> result;
+    if (!map.contains("objects") || !map["objects"].contains("pandoras"))
+        return result;
+    for (const auto& box : map["objects"]["pandoras"].getList()) {
+        if (!box["reward"].contains("spells"))
+            continue;
+        std::set<std::string>& spells = result[Kestrum::writeJsonToBuffer(box["pos"], false)];
+        for (const auto& spell : box["reward"]["spells"]["onlySpells"].getList())
+            spells.insert(spell.getScalar().toString());
+    }
+    return result;
+}
+
+// The spells a box of the kind holds on a land map: every teachable spell of its level or school
+// (a spell of every school is in each school's box), or all of them.
+std::set<std::string> allowedSpells(const std::string& kind)
+{
+    static const std::map<std::string, Core::MagicSchool> schools{{"air", Core::MagicSchool::Air},
+        {"earth", Core::MagicSchool::Earth}, {"fire", Core::MagicSchool::Fire}, {"water", Core::MagicSchool::Water}};
+    std::set<std::string>                                 result;
+    for (const Core::LibrarySpell* spell : contentDatabase("sod_base")->spells()->records()) {
+        if (!spell->isTeachable || spell->isWaterContent || !spell->isEnabledByDefault)
+            continue;
+        const auto school = schools.find(kind);
+        const bool ofKind = kind == "60"
+            || (school != schools.end() && (spell->school == school->second || spell->school == Core::MagicSchool::Any))
+            || kind == "level" + std::to_string(spell->level);
+        if (ofKind)
+            result.insert(spell->id);
+    }
+    return result;
+}
+
+}
+
+TEST(ContentTemplates, SpellBoxesHoldEveryAllowedSpellOfTheirKind)
+{
+    // Ring's treasure zones draw boxes of spells of every level and school: the first seeds that
+    // make some.
+    ShippedTemplateRun run(shippedTemplate("ring"), 144, 8, 173);
+    size_t             boxes = 0;
+    for (uint64_t seed = 1; seed <= 20 && boxes < 2; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string generated;
+        ASSERT_NO_THROW(generated = run.generate(seed, true)) << run.log.str().substr(0, 2000);
+        const Kestrum::PropertyTree map    = Kestrum::readJsonFromBuffer(generated);
+        const auto                  spells = boxSpells(map);
+        if (spells.empty())
+            continue;
+        for (const auto& box : map["objects"]["pandoras"].getList()) {
+            const std::string key = box["key"].getScalar().toString();
+            if (!box["reward"].contains("spells"))
+                continue;
+            EXPECT_EQ(spells.at(Kestrum::writeJsonToBuffer(box["pos"], false)), allowedSpells(key.substr(key.rfind('_') + 1)))
+                << key;
+        }
+        boxes += spells.size();
+
+        // The h3m keeps them.
+        MapConverter::Settings back;
+        back.m_inputs.m_h3m.m_binary = run.h3mPath;
+        back.m_outputs.m_zrMap       = run.dir / "back.json";
+        run.converter.setSettings(back);
+        ASSERT_NO_THROW(run.converter.run(MapConverter::Task::H3MToZRMap, 0)) << run.log.str();
+        EXPECT_EQ(boxSpells(Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(run.dir / "back.json"))), spells);
+    }
+    EXPECT_GE(boxes, 2u);
 }
 
 TEST(ContentTemplates, SampleGeneratesAndLoadsBackFromTheH3m)

@@ -89,16 +89,17 @@ struct ShippedTemplateRun {
                 + std::to_string(guardPercent) + "}";
         Kestrum::writeFileFromBuffer(templatePath, Kestrum::writeJsonToBuffer(doc, false));
         Kestrum::writeFileFromBuffer(settingsPath, settings + "}");
+    }
+
+    // The saved native map of one run, whatever the converter ran in between; a failure leaves as
+    // the converter's exception.
+    std::string generate(uint64_t seed, bool saveH3m = false)
+    {
         MapConverter::Settings paths;
         paths.m_inputs.m_zrTemplate    = templatePath;
         paths.m_outputs.m_zrMap        = mapPath;
         paths.m_outputs.m_h3m.m_binary = h3mPath;
         converter.setSettings(paths);
-    }
-
-    // The saved native map of one run; a failure leaves as the converter's exception.
-    std::string generate(uint64_t seed, bool saveH3m = false)
-    {
         MapConverter::TemplateSettings settings;
         settings.m_seed             = seed;
         settings.m_userSettingsPath = settingsPath;

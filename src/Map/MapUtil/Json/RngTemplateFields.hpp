@@ -266,6 +266,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRScoreSettings> {
             Field{"wholeUnit", &T::m_wholeUnit},
             Field{"perZone", &T::m_perZone},
             Field{"perFreeTiles", &T::m_perFreeTiles},
+            Field{"compact", &T::m_compact},
         };
     }
 };

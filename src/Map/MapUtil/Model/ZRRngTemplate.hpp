@@ -127,6 +127,10 @@ struct ZRScoreSettings {
     // they are scaled by its free tiles (scaleToFreeTiles), so a zone asks for what it can take;
     // rescaling the template leaves them.
     int64_t m_perFreeTiles = 0;
+    // The targets are of one-tile objects worth the most per tile of the zone's bands, which the
+    // legacy fill still places in its compact mode once groups no longer fit: a zone short of room
+    // asks for all of them (shrinkTargets leaves them).
+    bool m_compact = false;
 
     bool operator==(const ZRScoreSettings&) const = default;
 

@@ -163,7 +163,7 @@ std::string targetsKey(const ZRRngZone& zone)
 {
     std::string key;
     for (const auto& [name, group] : zone.m_scoreTargets) {
-        key += name + (group.m_isEnabled ? "+" : "-") + std::to_string(group.m_perFreeTiles) + ":";
+        key += name + (group.m_isEnabled ? "+" : "-") + (group.m_compact ? "c" : "") + std::to_string(group.m_perFreeTiles) + ":";
         for (const auto& [attr, score] : group.m_score)
             key += std::to_string(int32_t(attr)) + "=" + std::to_string(score.m_target) + "/" + std::to_string(score.m_wholeUnit)
                 + ",";
@@ -177,7 +177,7 @@ void shrinkTargets(ZRRngZone& zone, int64_t perMille)
     if (perMille >= 1000)
         return;
     for (auto& [name, group] : zone.m_scoreTargets) {
-        if (group.m_perFreeTiles <= 0)
+        if (group.m_perFreeTiles <= 0 || group.m_compact)
             continue;
         for (auto& [attr, score] : group.m_score)
             for (int64_t* value : {&score.m_target, &score.m_maxRemain})
@@ -460,7 +460,7 @@ void Generator::groupGuards(
 
 RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacementContext& prepared,
     const GenerateRewards& generate, const MeasureRewards& measure, const PlaceRewards& place, std::ostream& log,
-    const std::string& indent, int64_t& need)
+    const std::string& indent, RewardNeed& need)
 {
     int64_t freeTiles = 0;
     for (const RewardSegment& segment : prepared.m_segments)
@@ -471,20 +471,34 @@ RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacem
 
     // The share of the targets a draw asks for comes from what all of them need by the measure of
     // earlier draws: the zone's own draw is placed as it comes, whatever it needs, so that no kind of
-    // object is kept or dropped by the room it takes. The first zone of its targets draws once for
-    // the measure only.
+    // object is kept or dropped by the room it takes. The compact targets are asked for in full
+    // whatever the share: the others share the room they leave. The first zone of its targets draws
+    // once for the measure only.
     auto share = [&] {
-        const int64_t all = need * freeTiles / 1000;
-        return all > aim ? std::max<int64_t>(aim * 1000 / all, 1) : int64_t(1000);
+        const int64_t room = std::max<int64_t>(aim - need.m_compact * freeTiles / 1000, 0);
+        const int64_t all  = need.m_shrunk * freeTiles / 1000;
+        return all > room ? std::max<int64_t>(room * 1000 / all, 1) : int64_t(1000);
     };
-    auto measured = [&](int64_t perMille, int64_t estimate) {
-        return freeTiles > 0 ? std::max<int64_t>(estimate * 1000 * 1000 / (perMille * freeTiles), 1) : int64_t(1);
+    auto perFree = [&](int64_t perMille, int64_t estimate) {
+        return freeTiles > 0 ? estimate * 1000 * 1000 / (perMille * freeTiles) : int64_t(0);
+    };
+    // The measures of a draw at perMille: its shrunk targets' objects and its compact ones'.
+    auto measured = [&](int64_t perMille, const GeneratedObjectList& objects) {
+        GeneratedObjectList shrunk, compact;
+        for (const GeneratedZoneObject& object : objects.m_objects) {
+            auto it = zone.m_rngZone.m_scoreTargets.find(object.m_targetName);
+            (it != zone.m_rngZone.m_scoreTargets.end() && it->second.m_compact ? compact : shrunk).m_objects.push_back(object);
+        }
+        const int64_t shrunkTiles  = measure(shrunk);
+        const int64_t compactTiles = compact.m_objects.empty() ? 0 : measure(compact);
+        return std::pair{RewardNeed{std::max<int64_t>(perFree(perMille, shrunkTiles), 1), perFree(1000, compactTiles)},
+            shrunkTiles + compactTiles};
     };
     std::ostringstream lines;
-    if (need <= 0) {
-        const GeneratedObjectList draft    = generate(1000, lines);
-        const int64_t             estimate = measure(draft);
-        need                               = measured(1000, estimate);
+    if (need.m_shrunk <= 0) {
+        const GeneratedObjectList draft = generate(1000, lines);
+        int64_t                   estimate;
+        std::tie(need, estimate) = measured(1000, draft);
         log << indent << "Drew " << draft.m_objects.size() << " objects needing " << estimate << " tiles of " << freeTiles
             << " free for all of the targets\n";
         lines.str("");
@@ -492,7 +506,8 @@ RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacem
     const int64_t       perMille = share();
     GeneratedObjectList objects  = generate(perMille, lines);
     // The next zones of the same targets take a running mean of the measures.
-    need = (need + measured(perMille, measure(objects))) / 2;
+    const RewardNeed now = measured(perMille, objects).first;
+    need                 = {(need.m_shrunk + now.m_shrunk) / 2, (need.m_compact + now.m_compact) / 2};
     log << indent << "Asked for " << percent(perMille) << " of the targets\n";
     log << lines.str();
     // A new draw would change the zone's content, not its room: what does not fit is left out.

@@ -68,7 +68,8 @@ ZRMAPUTIL_EXPORT int64_t genRange(Core::IRandomGenerator& rng, int64_t lo, int64
 
 // The zone's score targets as a text: zones of the same text ask alike.
 ZRMAPUTIL_EXPORT std::string targetsKey(const ZRRngZone& zone);
-// Scales the targets given per free tiles by perMille / 1000: what a draw asks of a zone.
+// Scales the targets given per free tiles by perMille / 1000, but for the compact ones: what a draw
+// asks of a zone.
 ZRMAPUTIL_EXPORT void shrinkTargets(ZRRngZone& zone, int64_t perMille);
 
 // perMille: the share of the zone's targets the draw asks for, in thousandths; the draw logs to log.
@@ -82,16 +83,24 @@ using PlaceRewards = std::function<bool(RewardPlacementContext& state, const Gen
 // at: the rest goes to the rings and lanes between the objects and to what packing leaves.
 constexpr int64_t s_fillPerMille = 800;
 
-// Generates and places the rewards of zone into a copy of prepared; gives that state. need holds the
-// tiles all of the targets need per 1000 free tiles by the placement's estimate, as earlier zones of
-// the same targets measured them (0 for none): the zone's draw asks for the share of its targets
-// whose objects need s_fillPerMille of its free tiles by it, at most all of them, and is placed as it
-// comes; without a measure the zone first draws all of its targets for the measure only. The call
-// takes its draws into need. Only the draw placed keeps its lines in the log; what does not fit is
-// left out, and a placement that fails even so ends the generation.
+// The tiles a zone's targets need per 1000 free tiles by the placement's estimate: all of its shrunk
+// targets (m_shrunk, 0 for no measure yet) and its compact ones (m_compact), which it asks for in
+// full whatever the share.
+struct RewardNeed {
+    int64_t m_shrunk  = 0;
+    int64_t m_compact = 0;
+};
+
+// Generates and places the rewards of zone into a copy of prepared; gives that state. need holds
+// what the targets need, as earlier zones of the same targets measured it: the zone's draw asks for
+// the share of its shrunk targets whose objects need what s_fillPerMille of its free tiles leaves
+// beside the compact targets' objects, at most all of them, and is placed as it comes; without a
+// measure the zone first draws all of its targets for the measure only. The call takes its draws
+// into need. Only the draw placed keeps its lines in the log; what does not fit is left out, and a
+// placement that fails even so ends the generation.
 ZRMAPUTIL_EXPORT RewardPlacementContext placeZoneRewards(const TileZone& zone, const RewardPlacementContext& prepared,
     const GenerateRewards& generate, const MeasureRewards& measure, const PlaceRewards& place, std::ostream& log,
-    const std::string& indent, int64_t& need);
+    const std::string& indent, RewardNeed& need);
 
 // Two debug tiles per placed object of state: the heat it asked for and the heat where it landed.
 ZRMAPUTIL_EXPORT void addRewardsDebugTiles(ZRMap& map, const TileZone& zone, const RewardPlacementContext& state);

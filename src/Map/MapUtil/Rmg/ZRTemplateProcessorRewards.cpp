@@ -23,7 +23,7 @@ void ZRTemplateProcessor::runRewards()
     StageContext                     placement = makeStageContext();
     placement.m_indent                         = std::string(9, ' ');
 
-    std::map<std::string, int64_t> needs;
+    std::map<std::string, ObjectGenerator::RewardNeed> needs;
     for (TileZone& zone : m_tileZones) {
         if (zone.m_rngZone.m_scoreTargets.empty() || isFilteredOut(zone))
             continue;
@@ -45,7 +45,7 @@ void ZRTemplateProcessor::runRewards()
             freeTiles += int64_t(segment.m_free.size());
         // Zones of the same targets per free tile need alike: the first one's measure sizes the
         // draws of the others.
-        int64_t& need = needs[ObjectGenerator::targetsKey(zone.m_rngZone)];
+        ObjectGenerator::RewardNeed& need = needs[ObjectGenerator::targetsKey(zone.m_rngZone)];
         ObjectGenerator::scaleToFreeTiles(zone.m_rngZone, freeTiles);
 
         RewardPlacementContext state = ObjectGenerator::placeZoneRewards(

@@ -57,9 +57,9 @@ TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 TEST(GenerationDigest, ShippedTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {144, 1, 1, "d95e99a683c6c410 (814472 bytes)"},
-        {144, 2, 2, "e57632853567567c (1677905 bytes)"},
-        {252, 2, 1, "3ab0aaefcc6c8ead (5154603 bytes)"},
+        {144, 1, 1, "5d5563ddf7c15b5b (817138 bytes)"},
+        {144, 2, 2, "d2fa698eeccb5f3a (1687632 bytes)"},
+        {252, 2, 1, "4a6c9b9eb060984c (5187371 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));

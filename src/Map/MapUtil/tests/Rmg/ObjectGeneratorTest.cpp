@@ -401,21 +401,31 @@ TEST_F(GeneratorFixture, SameSeedGivesSameObjects)
     EXPECT_EQ(run(42), first);
 }
 
+namespace {
+
+// A prepared placement whose segments are the grid's rows, `rows` of them each, all free.
+RewardPlacementContext freeRowSegments(Testing::TileGrid& grid, int width, int rows, int segments)
+{
+    RewardPlacementContext prepared;
+    prepared.m_segments.resize(size_t(segments));
+    for (int s = 0; s < segments; ++s)
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < rows; ++y)
+                prepared.m_segments[size_t(s)].m_free.insert(grid.at(x, s * rows + y));
+    return prepared;
+}
+
+}
+
 TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
 {
     Testing::TileGrid      grid(20, 10);
     TileZone               zone;
-    RewardPlacementContext prepared;
-    zone.m_id = "z";
-    prepared.m_segments.resize(2);
-    for (int x = 0; x < 20; ++x)
-        for (int y = 0; y < 5; ++y) {
-            prepared.m_segments[0].m_free.insert(grid.at(x, y));
-            prepared.m_segments[1].m_free.insert(grid.at(x, y + 5));
-        }
-    prepared.m_heatLimit    = 7;
-    const int64_t freeTiles = 200;
-    const int64_t aim       = s_fillPerMille * freeTiles / 1000;
+    RewardPlacementContext prepared = freeRowSegments(grid, 20, 5, 2);
+    zone.m_id                       = "z";
+    prepared.m_heatLimit            = 7;
+    const int64_t freeTiles         = 200;
+    const int64_t aim               = s_fillPerMille * freeTiles / 1000;
 
     struct Case {
         int64_t             need;      // per 1000 free tiles, as earlier zones measured it
@@ -461,17 +471,18 @@ TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
             whatFits          = placeWhatFits;
             return true;
         };
-        int64_t                      need  = c.need;
+        RewardNeed                   need{.m_shrunk = c.need};
         const RewardPlacementContext state = placeZoneRewards(zone, prepared, generate, measure, place, log, "  ", need);
         EXPECT_EQ(state.m_heatLimit, 0);
         EXPECT_TRUE(whatFits); // what does not fit is left out
         EXPECT_EQ(asked, c.asked);
-        EXPECT_EQ(need, c.measured);
+        EXPECT_EQ(need.m_shrunk, c.measured);
+        EXPECT_EQ(need.m_compact, 0);
         EXPECT_EQ(log.str(), c.log); // only the placed draw keeps its lines
     }
 
     std::ostringstream log;
-    int64_t            need = 0;
+    RewardNeed         need;
     try {
         placeZoneRewards(
             zone, prepared, [](int64_t, std::ostream&) { return GeneratedObjectList{}; },
@@ -481,6 +492,44 @@ TEST(PlaceZoneRewards, AsksForWhatTheFreeTilesTake)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Failed to fit some objects into zone 'z'");
     }
+}
+
+TEST(PlaceZoneRewards, AsksForTheCompactTargetsInFull)
+{
+    Testing::TileGrid            grid(10, 10);
+    TileZone                     zone;
+    const RewardPlacementContext prepared                = freeRowSegments(grid, 10, 10, 1);
+    zone.m_id                                            = "z";
+    zone.m_rngZone.m_scoreTargets["band"].m_perFreeTiles = 1000;
+    zone.m_rngZone.m_scoreTargets["boxes"]               = {.m_perFreeTiles = 1000, .m_compact = true};
+
+    Strings asked, measured;
+    auto    generate = [&](int64_t perMille, std::ostream&) {
+        asked.push_back(std::to_string(perMille));
+        GeneratedObjectList list;
+        for (const char* name : {"band", "boxes", "band", "unknown"})
+            list.m_objects.push_back({.m_targetName = name});
+        return list;
+    };
+    // 30 tiles an object: the draft's shrunk targets need 90 of the 100 free tiles and the box 30, so
+    // the others share the 50 of the aim's 80 that the box leaves.
+    auto measure = [&](const GeneratedObjectList& objects) {
+        std::string names;
+        for (const GeneratedZoneObject& object : objects.m_objects)
+            names += object.m_targetName + " ";
+        measured.push_back(names);
+        return int64_t(30 * objects.m_objects.size());
+    };
+    std::ostringstream log;
+    RewardNeed         need;
+    placeZoneRewards(
+        zone, prepared, generate, measure, [](RewardPlacementContext&, const GeneratedObjectList&, bool) { return true; }, log,
+        "  ", need);
+    EXPECT_EQ(asked, (Strings{"1000", "555"}));
+    EXPECT_EQ(measured, (Strings{"band band unknown ", "boxes ", "band band unknown ", "boxes "}));
+    // The running means: 900 and 1621 per 1000 free tiles for the shrunk targets, 300 for the box.
+    EXPECT_EQ(need.m_shrunk, (900 + 1621) / 2);
+    EXPECT_EQ(need.m_compact, 300);
 }
 
 TEST(ZoneTargets, ScaledToTheFreeTilesAndShrunk)
@@ -493,6 +542,14 @@ TEST(ZoneTargets, ScaledToTheFreeTilesAndShrunk)
     ZRScoreSettings& mines        = zone.m_scoreTargets["mines"];
     mines.m_perZone               = true;
     mines.m_score[Attr::Resource] = {.m_target = 700, .m_maxRemain = 700};
+    ZRScoreSettings& boxes        = zone.m_scoreTargets["boxes"];
+    boxes.m_perFreeTiles          = 1000;
+    boxes.m_compact               = true;
+    boxes.m_score[Attr::Gold]     = {.m_target = 8000, .m_maxRemain = 8000};
+    // Zones of compact targets need otherwise than zones of the same targets cut as the rest.
+    ZRRngZone plain                         = zone;
+    plain.m_scoreTargets["boxes"].m_compact = false;
+    EXPECT_NE(targetsKey(plain), targetsKey(zone));
 
     scaleToFreeTiles(zone, 250);
     EXPECT_EQ(band.m_score[Attr::Gold].m_target, 750);
@@ -504,6 +561,9 @@ TEST(ZoneTargets, ScaledToTheFreeTilesAndShrunk)
     EXPECT_EQ(band.m_score[Attr::Gold].m_target, 300);
     EXPECT_EQ(band.m_score[Attr::Army].m_target, 50);
     EXPECT_EQ(mines.m_score[Attr::Resource].m_target, 700);
+    // Compact targets are scaled to the free tiles, but a zone short of room asks for all of them.
+    EXPECT_EQ(boxes.m_score[Attr::Gold].m_target, 2000);
+    EXPECT_EQ(boxes.m_score[Attr::Gold].m_maxRemain, 2000);
 
     // A zone without free tiles asks for nothing; a target past what a product holds is refused.
     scaleToFreeTiles(zone, 0);
