@@ -263,11 +263,13 @@ void MapToolWindow::Form::build(QFrame* window, const Gui::LibraryModelsProvider
     setPointSize(pushButtonGenerate, 12);
     labelStatus = label("labelStatus", QString(), window);
     labelStatus->setMinimumWidth(100);
+    // A long status (the players a template leaves out) wraps instead of being cut.
+    labelStatus->setWordWrap(true);
     pushButtonEditMap = named(new QPushButton(translated("Show in Editor..."), window), "pushButtonEditMap");
     bottom->addWidget(pushButtonGenerate);
     bottom->addStretch();
     bottom->addWidget(label("label_5", translated("Status:"), window));
-    bottom->addWidget(labelStatus);
+    bottom->addWidget(labelStatus, 1);
     bottom->addWidget(pushButtonEditMap);
     mainLayout->addLayout(bottom);
     tabWidget->setCurrentWidget(tabMain);
@@ -592,6 +594,9 @@ void MapToolWindow::generateMap()
     if (success && !leftOut.isEmpty())
         status += " - " + translated("Players left out, the template has no zone for them: %1").arg(leftOut.join(", "));
     f.labelStatus->setText(status);
+    // A wrapped status takes more lines: the window grows rather than squeezing the fields.
+    if (QWidget* top = window(); top->height() < top->sizeHint().height())
+        top->resize(top->width(), top->sizeHint().height());
     f.pushButtonGenerate->setEnabled(true);
 }
 
