@@ -821,12 +821,13 @@ TEST(LegacyMapConversion, BadIdsAndIndexesAreErrors)
         "src.m_tileMap.m_width == src.m_tileMap.m_height && src.m_tileMap.m_width > 0 - violated, invalid ZR map provided.");
 }
 
-// A monster's reward artifact stored as 0xFF87 reads, as every 2-byte id, sign-extended: the scroll
-// form of spell 65535, which no database has. The map keeps the value through its binary form;
-// converting it stops at that object and names it.
-TEST(LegacyMapConversion, ArtifactIdOfNoScrollIsKeptAndNamed)
+namespace {
+
+// A map of one monster that holds the artifact `artId`, read back from its bytes; the bytes must come
+// back whole.
+H3MMap monsterWithArtifact(MapFormat format, uint32_t artId)
 {
-    H3MMap       map = makeLegacyMap();
+    H3MMap       map = makeLegacyMap(format);
     H3MObjectDef def = legacyDef("avwpike.def", 54, 0, 1);
     def.m_blockMask.assign(48, 0);
     def.m_visitMask.assign(48, 0);
@@ -838,15 +839,27 @@ TEST(LegacyMapConversion, ArtifactIdOfNoScrollIsKeptAndNamed)
     monster->m_count      = 5;
     monster->m_hasMessage = true;
     monster->m_message    = "Take it";
-    monster->m_artID      = 0xFF87;
+    monster->m_artID      = artId;
     addObject(map, {3, 1, 0}, 0, monster);
     const std::vector<uint8_t> bytes = Testing::writeMap(map);
 
     H3MMap read;
     Testing::readMap(read, bytes);
+    EXPECT_EQ(read.m_objects.size(), 1u);
+    EXPECT_EQ(Testing::writeMap(read), bytes);
+    return read;
+}
+
+}
+
+// A monster's reward artifact stored as 0xFF87 reads, as every 2-byte id, sign-extended: the scroll
+// form of spell 65535, which no database has. The map keeps the value through its binary form;
+// converting it stops at that object and names it.
+TEST(LegacyMapConversion, ArtifactIdOfNoScrollIsKeptAndNamed)
+{
+    const H3MMap read = monsterWithArtifact(MapFormat::SOD, 0xFF87);
     ASSERT_EQ(read.m_objects.size(), 1u);
     EXPECT_EQ(dynamic_cast<const MapMonster&>(*read.m_objects[0].m_impl).m_artID, 0xFFFFFF87u);
-    EXPECT_EQ(Testing::writeMap(read), bytes);
 
     ZRMap native;
     native.m_database = db();
@@ -859,26 +872,9 @@ TEST(LegacyMapConversion, ArtifactIdOfNoScrollIsKeptAndNamed)
 // RoE stores an artifact id in one byte: 0x87 is artifact 135, not a scroll.
 TEST(LegacyMapConversion, OneByteArtifactIdsOfRoeAreArtifacts)
 {
-    H3MMap       map = makeLegacyMap(MapFormat::ROE);
-    H3MObjectDef def = legacyDef("avwpike.def", 54, 0, 1);
-    def.m_blockMask.assign(48, 0);
-    def.m_visitMask.assign(48, 0);
-    def.m_terrainsHard.assign(10, 0);
-    def.m_terrainsSoft.assign(10, 0);
-    map.m_objectDefs = {def};
-    auto monster     = std::make_shared<MapMonster>();
-    monster->prepareArrays(*map.m_features);
-    monster->m_count      = 5;
-    monster->m_hasMessage = true;
-    monster->m_artID      = 135;
-    addObject(map, {3, 1, 0}, 0, monster);
-    const std::vector<uint8_t> bytes = Testing::writeMap(map);
-
-    H3MMap read;
-    Testing::readMap(read, bytes);
+    const H3MMap read = monsterWithArtifact(MapFormat::ROE, 135);
     ASSERT_EQ(read.m_objects.size(), 1u);
     EXPECT_EQ(dynamic_cast<const MapMonster&>(*read.m_objects[0].m_impl).m_artID, 135u);
-    EXPECT_EQ(Testing::writeMap(read), bytes);
 
     ZRMap native;
     native.m_database = Testing::contentDatabase("sod_base");
