@@ -146,6 +146,59 @@ std::vector<std::string> ConversionHandler::taskNames()
     return std::vector<std::string>(g_taskNames.begin() + 1, g_taskNames.end());
 }
 
+std::vector<ConversionHandler::PathUse> ConversionHandler::pathUses(Task task, const Settings& settings)
+{
+    const PathsSet&      in  = settings.m_inputs;
+    const PathsSet&      out = settings.m_outputs;
+    std::vector<PathUse> uses;
+    auto read  = [&uses](const char* setting, const std::filesystem::path& path) { uses.push_back({setting, path, false}); };
+    auto write = [&uses](const char* setting, const std::filesystem::path& path) { uses.push_back({setting, path, true}); };
+    switch (task) {
+        case Task::Invalid: break;
+        case Task::ArchiveLoadDat: read("m_inputs.m_datFile", in.m_datFile); break;
+        case Task::ArchiveSaveDat: write("m_outputs.m_datFile", out.m_datFile); break;
+        case Task::ArchiveLoadFolder: read("m_inputs.m_folder", in.m_folder); break;
+        case Task::ArchiveSaveFolder: write("m_outputs.m_folder", out.m_folder); break;
+        case Task::ArchiveRoundTripFolder:
+            // The folder it writes is the one it reads back.
+            read("m_inputs.m_datFile", in.m_datFile);
+            write("m_outputs.m_folder", out.m_folder);
+            write("m_outputs.m_datFile", out.m_datFile);
+            break;
+        case Task::ArchiveRoundTripMemory:
+        case Task::ArchiveRoundTripMemoryWithConvert:
+            read("m_inputs.m_datFile", in.m_datFile);
+            write("m_outputs.m_datFile", out.m_datFile);
+            break;
+        case Task::SpriteLoadDef: read("m_inputs.m_defFile", in.m_defFile); break;
+        case Task::SpriteSaveDef: write("m_outputs.m_defFile", out.m_defFile); break;
+        case Task::SpriteLoadFlat:
+        case Task::SpriteLoadPng: read("m_inputs.m_pngJsonFile", in.m_pngJsonFile); break;
+        case Task::SpriteSaveFlat:
+        case Task::SpriteSavePng:
+        case Task::SpriteSaveUI: write("m_outputs.m_pngJsonFile", out.m_pngJsonFile); break;
+        case Task::SpriteRoundTripPng:
+        case Task::SpriteRoundTripFlat:
+            read("m_inputs.m_defFile", in.m_defFile);
+            write("m_outputs.m_pngJsonFile", out.m_pngJsonFile);
+            write("m_inputs.m_pngJsonFile", in.m_pngJsonFile);
+            read("m_inputs.m_pngJsonFile", in.m_pngJsonFile);
+            write("m_outputs.m_defFile", out.m_defFile);
+            break;
+    }
+    return uses;
+}
+
+std::vector<std::string> ConversionHandler::missingSettings(Task task, const Settings& settings)
+{
+    std::vector<std::string> missing;
+    for (const PathUse& use : pathUses(task, settings)) {
+        if (use.m_path.empty() && std::find(missing.begin(), missing.end(), use.m_setting) == missing.end())
+            missing.push_back(use.m_setting);
+    }
+    return missing;
+}
+
 void ConversionHandler::run(Task task, int depth)
 {
     m_currentTask = taskToString(task);

@@ -84,6 +84,18 @@ public:
     // Every task's name, in the order of Task, Invalid left out.
     static std::vector<std::string> taskNames();
 
+    // A path a task reads or writes, by its setting ("m_inputs.m_datFile").
+    struct PathUse {
+        std::string           m_setting;
+        std::filesystem::path m_path;
+        bool                  m_write = false;
+    };
+    // The paths the task uses, in the order it uses them. A sprite round trip copies the JSON it
+    // wrote to the input JSON path before it reads it back.
+    static std::vector<PathUse> pathUses(Task task, const Settings& settings);
+    // The settings of those paths that are not set, in that order.
+    static std::vector<std::string> missingSettings(Task task, const Settings& settings);
+
     // The work objects, as the last task left them.
     Archive&        archive() { return *m_archive; }
     LegacySprite&   sprite() { return *m_sprite; }

@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 
 #include <iostream>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace Zarovia;
 
@@ -39,6 +42,25 @@ int main(int argc, char** argv)
     settings.m_mergePng            = cmd.getBool("mergePng");
     settings.m_transparentKeyColor = cmd.getBool("transparentKeyColor");
     const auto tasks               = cmd.getList("tasks");
+
+    // What the tasks read and write is checked before anything starts.
+    const auto optionOf = [](const std::string& setting) -> std::string {
+        static const std::map<std::string, std::string> s_kinds{
+            {"m_datFile", "dat"}, {"m_defFile", "def"}, {"m_pngJsonFile", "json"}, {"m_folder", "folder"}};
+        const bool input = setting.starts_with("m_inputs.");
+        const auto it    = s_kinds.find(setting.substr(setting.find('.') + 1));
+        return it == s_kinds.end() ? std::string() : (input ? "--input-" : "--output-") + it->second;
+    };
+    std::vector<Console::PathUse> uses;
+    for (const std::string& name : Console::leadingKnownNames(tasks, ConversionHandler::taskNames())) {
+        const ConversionHandler::Task task = ConversionHandler::stringToTask(name);
+        if (Console::refuseMissingSettings(name, ConversionHandler::missingSettings(task, settings), optionOf, {}, std::cerr))
+            return 1;
+        for (const auto& use : ConversionHandler::pathUses(task, settings))
+            uses.push_back({optionOf(use.m_setting), use.m_path, use.m_write});
+    }
+    if (Console::refuseOutputsOverInputs(uses, std::cerr))
+        return 1;
 
     auto core = Console::startCoreApplication({.logLevel = 5, .loadAppBinMods = false}, std::cerr);
     if (!core)

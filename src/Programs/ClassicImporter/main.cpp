@@ -87,6 +87,13 @@ int main(int argc, char** argv)
         .force              = cmd.getBool("force"),
     };
 
+    // The extraction roots never are the installation it reads.
+    if (Console::refuseOutputsOverInputs(
+            {{"--heroesRoot", settings.heroesRoot, false}, {"--archiveExtractRoot", settings.archiveExtractRoot, true},
+                {"--mainExtractRoot", settings.mainExtractRoot, true}},
+            std::cerr))
+        return 1;
+
     std::cout << "Loading game database...\n" << std::flush;
     auto core = Console::startCoreApplication({.logLevel = 5, .loadAppBinMods = true}, std::cerr);
     if (!core)

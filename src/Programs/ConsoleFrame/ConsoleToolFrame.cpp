@@ -1,12 +1,14 @@
 #include "ConsoleToolFrame.hpp"
 
 #include "CoreApplication.hpp"
+#include "FileIOUtils.hpp"
 #include "Logger.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <ostream>
+#include <system_error>
 
 namespace Zarovia::Console {
 
@@ -169,6 +171,87 @@ const Core::IGameDatabase* DeferredDatabaseContainer::getDatabase(
     const std::vector<std::string>& dbIds, const Kestrum::PropertyTree& extra) const
 {
     return loaded().getDatabase(dbIds, extra);
+}
+
+std::vector<std::string> leadingKnownNames(const std::vector<std::string>& names, const std::vector<std::string>& known)
+{
+    std::vector<std::string> leading;
+    for (const std::string& name : names) {
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            break;
+        leading.push_back(name);
+    }
+    return leading;
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) {
+        const bool same = std::filesystem::equivalent(a, b, ec);
+        if (!ec)
+            return same;
+    }
+    // "folder/" is "folder".
+    auto resolved = [&ec](const std::filesystem::path& path) {
+        std::filesystem::path result = std::filesystem::weakly_canonical(path, ec);
+        if (ec)
+            result = path.lexically_normal();
+        if (!result.has_filename() && result != result.root_path())
+            result = result.parent_path();
+        return result;
+    };
+    return resolved(a) == resolved(b);
+}
+
+bool refuseOutputsOverInputs(const std::vector<PathUse>& uses, std::ostream& err)
+{
+    std::vector<const PathUse*> inputs, written;
+    auto                        among = [](const std::vector<const PathUse*>& list, const std::filesystem::path& path) {
+        return std::find_if(list.begin(), list.end(), [&path](const PathUse* use) { return sameFile(use->path, path); });
+    };
+    for (const PathUse& use : uses) {
+        if (use.path.empty())
+            continue;
+        if (use.write)
+            written.push_back(&use);
+        else if (among(written, use.path) == written.end())
+            inputs.push_back(&use);
+    }
+    for (const PathUse* output : written) {
+        const auto input = among(inputs, output->path);
+        if (input == inputs.end())
+            continue;
+        const std::string outPath = Kestrum::pathToUtf8(output->path), inPath = Kestrum::pathToUtf8((*input)->path);
+        err << "Output '" << output->option << "' names the same file as input '" << (*input)->option << "': " << outPath;
+        if (outPath != inPath)
+            err << " is " << inPath;
+        err << "\n";
+        return true;
+    }
+    return false;
+}
+
+bool refuseMissingSettings(const std::string& task, const std::vector<std::string>& missing, const SettingOption& optionOf,
+    const std::function<std::string(const std::string&)>& describe, std::ostream& err)
+{
+    std::vector<std::string> options;
+    for (const std::string& setting : missing) {
+        const std::string option = optionOf(setting);
+        if (option.empty()) {
+            err << task << " needs " << (describe ? describe(setting) : setting) << ", which this tool has no option for\n";
+            return true;
+        }
+        if (std::find(options.begin(), options.end(), option) == options.end())
+            options.push_back(option);
+    }
+    if (options.empty())
+        return false;
+    err << task << " needs";
+    for (size_t i = 0; i < options.size(); ++i)
+        err << (i == 0 ? " " : ", ") << options[i];
+    err << "\n";
+    return true;
 }
 
 TaskListOutcome runTaskList(const std::vector<std::string>& names, const TaskList& list, std::ostream& err)

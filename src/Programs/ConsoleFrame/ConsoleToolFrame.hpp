@@ -111,6 +111,36 @@ private:
     Core::CoreApplication& m_core;
 };
 
+// The names up to the first that is not among the known ones, which is reported when the tasks run.
+ZRCONSOLEFRAME_EXPORT std::vector<std::string> leadingKnownNames(
+    const std::vector<std::string>& names, const std::vector<std::string>& known);
+
+// One path a run reads or writes, by the option that gives it ("--output-zrMap").
+struct PathUse {
+    std::string           option;
+    std::filesystem::path path;
+    bool                  write = false;
+};
+
+// The same file or folder: the same path once resolved, or, where both exist, the same file
+// through a link.
+ZRCONSOLEFRAME_EXPORT bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Refuses, before any work, a run that writes over a file or folder it reads from the user. The
+// uses come in the order the run makes them; empty paths are not used, and a path the run wrote
+// before it reads it is its own. Writes "Output '<option>' names the same file as input
+// '<option>': <path>" and returns true when refused.
+ZRCONSOLEFRAME_EXPORT bool refuseOutputsOverInputs(const std::vector<PathUse>& uses, std::ostream& err);
+
+// The tool's option that gives a setting of its library ("--output-json" for
+// "m_outputs.m_pngJsonFile"); "" when the tool has none for it.
+using SettingOption = std::function<std::string(const std::string& setting)>;
+
+// Refuses a task that lacks settings, naming the options to give ("SpriteSavePng needs
+// --output-json"); a setting without an option is named by describe. Returns true when refused.
+ZRCONSOLEFRAME_EXPORT bool refuseMissingSettings(const std::string& task, const std::vector<std::string>& missing,
+    const SettingOption& optionOf, const std::function<std::string(const std::string&)>& describe, std::ostream& err);
+
 // How a tool runs its task names.
 struct TaskList {
     std::vector<std::string>                names; // the tasks by their exact, case-sensitive names

@@ -6,6 +6,7 @@
 #include "Converter/MapConverter.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -24,10 +25,6 @@ inline TaskList mapConverterTasks(MapConverter& converter, bool stopAtFirstFailu
         .stopAtFirstFailure = stopAtFirstFailure,
     };
 }
-
-// The tool's option that gives a converter setting ("--output-zrMap" for "m_outputs.m_zrMap",
-// "--dump-json 1" for "m_dumpJson"); "" when the tool has none for it.
-using SettingOption = std::function<std::string(const std::string& setting)>;
 
 // A path setting by its parts: "m_outputs.m_h3m.m_json" is an output of the kind "h3m", part "m_json".
 struct PathSetting {
@@ -70,6 +67,70 @@ inline std::string describeSetting(const std::string& setting)
     return std::string(parts.input ? "the input " : "the output ") + words;
 }
 
+// The tasks of the names up to the first that is no task.
+inline std::vector<MapConverter::Task> knownMapConverterTasks(const std::vector<std::string>& names)
+{
+    std::vector<MapConverter::Task> tasks;
+    for (const std::string& name : leadingKnownNames(names, MapConverter::taskNames()))
+        tasks.push_back(MapConverter::stringToTask(name));
+    return tasks;
+}
+
+// The path a setting names ("m_outputs.m_h3m.m_json"); empty for a setting that is no path.
+inline std::filesystem::path settingPath(const MapConverter::Settings& settings, const std::string& setting)
+{
+    if (!setting.starts_with("m_inputs.m_") && !setting.starts_with("m_outputs.m_"))
+        return {};
+    const PathSetting             parts = pathSetting(setting);
+    const MapConverter::PathsSet& set   = parts.input ? settings.m_inputs : settings.m_outputs;
+    const std::vector<std::pair<std::string, const std::filesystem::path*>> single{
+        {"zrTemplate", &set.m_zrTemplate}, {"zrMap", &set.m_zrMap}, {"jsonDiff", &set.m_jsonDiff}, {"folder", &set.m_folder}};
+    for (const auto& [kind, path] : single) {
+        if (kind == parts.kind)
+            return *path;
+    }
+    const std::vector<std::pair<std::string, const MapConverter::BinaryFilePaths*>> legacy{
+        {"h3m", &set.m_h3m}, {"h3c", &set.m_h3c}, {"h3svg", &set.m_h3svg}};
+    for (const auto& [kind, paths] : legacy) {
+        if (kind != parts.kind)
+            continue;
+        if (parts.part == "m_uncompressedBinary")
+            return paths->m_uncompressedBinary;
+        return parts.part == "m_json" ? paths->m_json : paths->m_binary;
+    }
+    return {};
+}
+
+// The files the tasks read from the user and write, in the order they run, for the check that no
+// output names an input. A task reads its input side's paths before it writes its output side's;
+// a round trip writes the input side's dumps and reads back what it wrote, so only its stored
+// binary is read from the user. The JSON differences are written, never read.
+inline std::vector<PathUse> mapConverterPathUses(
+    const std::vector<std::string>& names, const MapConverter::Settings& settings, const SettingOption& optionOf)
+{
+    MapConverter::Settings flags;
+    flags.m_dumpUncompressedBuffers = settings.m_dumpUncompressedBuffers;
+    flags.m_dumpJson                = settings.m_dumpJson;
+    std::vector<PathUse> uses;
+    auto                 use = [&](const std::string& setting, bool write) {
+        uses.push_back({optionOf(setting), settingPath(settings, setting), write});
+    };
+    for (const MapConverter::Task task : knownMapConverterTasks(names)) {
+        const bool roundTrip = MapConverter::isRoundTrip(task);
+        for (const std::string& setting : MapConverter::missingSettings(task, {})) {
+            if (setting.starts_with("m_inputs.") && (!roundTrip || pathSetting(setting).part == "m_binary"))
+                use(setting, false);
+        }
+        for (const std::string& setting : MapConverter::missingSettings(task, flags)) {
+            if (setting.starts_with("m_outputs."))
+                use(setting, true);
+        }
+    }
+    use("m_inputs.m_jsonDiff", true);
+    use("m_outputs.m_jsonDiff", true);
+    return uses;
+}
+
 // Refuses, before any task runs, a list whose task lacks a setting or needs a map, campaign or
 // folder list that no task before it loads; the names up to the first that is no task count,
 // that one is reported when the tasks run. Writes the reason with the options to give
@@ -77,35 +138,15 @@ inline std::string describeSetting(const std::string& setting)
 inline bool refuseUnrunnableTasks(const std::vector<std::string>& names, const MapConverter::Settings& settings,
     const SettingOption& optionOf, std::ostream& err)
 {
-    const std::vector<std::string>  known = MapConverter::taskNames();
-    std::vector<MapConverter::Task> tasks;
-    for (const std::string& name : names) {
-        if (std::find(known.begin(), known.end(), name) == known.end())
-            break;
-        tasks.push_back(MapConverter::stringToTask(name));
-    }
-    const auto problem = MapConverter::firstUnrunnable(tasks, settings);
+    const std::vector<std::string>        known   = MapConverter::taskNames();
+    const std::vector<MapConverter::Task> tasks   = knownMapConverterTasks(names);
+    const auto                            problem = MapConverter::firstUnrunnable(tasks, settings);
     if (!problem)
         return false;
     const std::string name = MapConverter::taskToString(problem->m_task);
 
-    std::vector<std::string> options;
-    for (const std::string& setting : problem->m_missingSettings) {
-        const std::string option = optionOf(setting);
-        if (option.empty()) {
-            err << name << " needs " << describeSetting(setting) << ", which this tool has no option for\n";
-            return true;
-        }
-        if (std::find(options.begin(), options.end(), option) == options.end())
-            options.push_back(option);
-    }
-    if (!options.empty()) {
-        err << name << " needs";
-        for (size_t i = 0; i < options.size(); ++i)
-            err << (i == 0 ? " " : ", ") << options[i];
-        err << "\n";
+    if (refuseMissingSettings(name, problem->m_missingSettings, optionOf, describeSetting, err))
         return true;
-    }
 
     // The tasks that load the record from the inputs alone, with the options they read, or from
     // another record.

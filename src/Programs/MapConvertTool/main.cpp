@@ -134,6 +134,17 @@ int main(int argc, char** argv)
     // Every entry has the same options but the input map.
     if (!entries.empty() && Console::refuseUnrunnableTasks(tasks, entries.front(), optionOf, std::cerr))
         return 1;
+    // No entry writes over a file it reads; in batch mode the maps come from the input folder.
+    const Console::SettingOption entryOptionOf = [batchMode](const std::string& setting) {
+        return batchMode && setting.starts_with("m_inputs.m_h3m.") ? std::string("--input-folder") : optionOf(setting);
+    };
+    for (const auto& entry : entries) {
+        auto uses = Console::mapConverterPathUses(tasks, entry, entryOptionOf);
+        if (batchMode)
+            uses.insert(uses.begin(), {"--input-folder", entry.m_inputs.m_folder, false});
+        if (Console::refuseOutputsOverInputs(uses, std::cerr))
+            return 1;
+    }
 
     // Converting between the legacy formats and their JSON reads no database: the content is
     // loaded only when a task asks for one.

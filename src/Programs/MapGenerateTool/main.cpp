@@ -66,6 +66,11 @@ int main(int argc, char** argv)
     };
     if (Console::refuseUnrunnableTasks(tasks, settings, optionOf, std::cerr))
         return 1;
+    // The generation reads the user settings file first.
+    auto uses = Console::mapConverterPathUses(tasks, settings, optionOf);
+    uses.insert(uses.begin(), {"--rng-settings-file", templateSettings.m_userSettingsPath, false});
+    if (Console::refuseOutputsOverInputs(uses, std::cerr))
+        return 1;
 
     auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true}, std::cerr);
     if (!core)

@@ -121,6 +121,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // One map's images never go over the map; the batch test writes none.
+    if (batchFolder.empty()) {
+        std::vector<Console::PathUse> uses{{"--input", cmd.getPath("input"), false}};
+        for (const char* image :
+            {"output-png-surface", "output-png-underground", "output-png-mini-surface", "output-png-mini-underground"})
+            uses.push_back({std::string("--") + image, cmd.getPath(image), true});
+        if (Console::refuseOutputsOverInputs(uses, std::cerr))
+            return 1;
+    }
+
     // The tool shows no window: without a display it renders offscreen.
     Console::useOffscreenPlatformWithoutDisplay();
 

@@ -40,7 +40,6 @@ TEST(AssetConvertTool, BadCommandLines)
         {{}, {"Option 'tasks' is required.", "Converter invocation failed, correct usage is:"}, false, true},
         {{"--logging-level", "3", "--tasks", "ArchiveLoadDat"},
             {"Unknown parameter 'logging-level'", "Converter invocation failed, correct usage is:"}, false, true},
-        {{"--tasks", "ArchiveLoadDat"}, {"start ArchiveLoadDat", "end ArchiveLoadDat"}, true, false},
         {{"--tasks", "Nope,ArchiveLoadDat"}, {"Unknown task: Nope", "Tasks for --tasks:"}, true, true},
     };
     for (const auto& c : cases) {
@@ -69,11 +68,28 @@ TEST(AssetConvertTool, BadCommandLines)
         }
     }
 
-    TempDir    tmp;
-    const auto missing = convert(tmp, {"--tasks", "ArchiveLoadDat,ArchiveSaveFolder"});
-    EXPECT_THAT(missing.err,
-        HasSubstr("\nException thrown during execution of task 'ArchiveLoadDat': Path 'm_inputs.m_datFile' is empty\n"));
-    EXPECT_THAT(missing.err, ::testing::Not(HasSubstr("start ArchiveSaveFolder")));
+    // The task list is checked before anything starts: the first task that lacks a path names its
+    // options; from a name that is no task on, the names are left to the run.
+    TempDir tmp;
+    writeBytes(tmp / "in.def", makeDefBytes(1));
+    const std::string def = (tmp / "in.def").string();
+    struct {
+        std::vector<std::string> args;
+        std::string              err;
+    } const refused[] = {
+        {{"--tasks", "ArchiveLoadDat"}, "ArchiveLoadDat needs --input-dat\n"},
+        {{"--tasks", "ArchiveLoadDat,ArchiveSaveFolder"}, "ArchiveLoadDat needs --input-dat\n"},
+        {{"--input-def", def, "--tasks", "SpriteLoadDef,SpriteSavePng"}, "SpriteSavePng needs --output-json\n"},
+        {{"--input-def", def, "--tasks", "SpriteLoadDef,SpriteSaveUI,Nope"}, "SpriteSaveUI needs --output-json\n"},
+        {{"--input-def", def, "--output-def", (tmp / "out.def").string(), "--tasks", "SpriteRoundTripPng"},
+            "SpriteRoundTripPng needs --output-json, --input-json\n"},
+    };
+    for (const auto& c : refused) {
+        const auto result = convert(tmp, c.args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(hasLogFile(tmp / "home"));
+    }
 
     const auto help = convert(tmp, {"--help"});
     EXPECT_EQ(help.exitCode, 0);

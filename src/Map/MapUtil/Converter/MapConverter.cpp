@@ -251,7 +251,7 @@ std::vector<std::string> MapConverter::missingSettings(Task task, const Settings
         paths.push_back({"m_outputs." + kind + ".m_binary", &to.m_binary});
         paths.push_back({"m_outputs." + kind + ".m_uncompressedBinary", &to.m_uncompressedBinary});
     };
-    const bool roundTrip = task == Task::H3MRoundTripJson || task == Task::H3SVGRoundTripJson || task == Task::H3MRoundTripZR;
+    const bool roundTrip = isRoundTrip(task);
     switch (task) {
         case Task::H3MRoundTripJson: legacy("m_h3m", in.m_h3m, out.m_h3m); break;
         case Task::H3SVGRoundTripJson: legacy("m_h3svg", in.m_h3svg, out.m_h3svg); break;
@@ -272,6 +272,11 @@ std::vector<std::string> MapConverter::missingSettings(Task task, const Settings
             missing.push_back(need.name);
     }
     return missing;
+}
+
+bool MapConverter::isRoundTrip(Task task)
+{
+    return task == Task::H3MRoundTripJson || task == Task::H3SVGRoundTripJson || task == Task::H3MRoundTripZR;
 }
 
 MapConverter::Record MapConverter::recordNeededBy(Task task)

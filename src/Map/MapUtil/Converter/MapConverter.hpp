@@ -187,6 +187,9 @@ public:
     // path when one is given (after copying it there), else where it wrote it, so that input path
     // is never needed.
     static std::vector<std::string> missingSettings(Task task, const Settings& settings);
+    // H3MRoundTripJson, H3SVGRoundTripJson and H3MRoundTripZR: they write the input side's dumps
+    // and read back what they wrote, so of the input side only the stored binary is the user's.
+    static bool isRoundTrip(Task task);
 
     // What a task takes from the tasks before it: a save writes, and a conversion reads, what an
     // earlier task loaded.

@@ -1,7 +1,10 @@
 #include "ConsoleToolFrame.hpp"
+#include "TestUtils.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace Zarovia::Console;
@@ -149,4 +152,52 @@ TEST(ConsoleToolFrame, TaskListPolicies)
     ran.clear();
     outcome = runTaskList({"Fail", "A"}, list, err);
     EXPECT_EQ(ran, (std::vector<std::string>{"Fail"}));
+}
+
+// An output is refused when it is an input by any spelling or link; a path the run wrote before it
+// reads it back is its own, and unset paths take no part.
+TEST(ConsoleToolFrame, OutputsOverInputsAreRefused)
+{
+    namespace fs = std::filesystem;
+    Zarovia::Testing::TempDir tmp;
+    const fs::path            dir = tmp.path();
+    fs::create_directories(dir / "sub");
+    fs::create_directories(dir / "folder");
+    for (const char* name : {"map.h3m", "other.h3m"})
+        std::ofstream(dir / name) << name;
+    fs::create_symlink(dir / "map.h3m", dir / "link.h3m");
+    fs::create_hard_link(dir / "map.h3m", dir / "hard.h3m");
+
+    const fs::path map = dir / "map.h3m";
+    struct {
+        std::vector<PathUse> uses;
+        std::string          err; // empty: not refused
+    } const cases[] = {
+        {{{"--input-h3m", map, false}, {"--output-zrMap", map, true}},
+            "Output '--output-zrMap' names the same file as input '--input-h3m': " + map.string() + "\n"},
+        // A file the run wrote before it reads it is its own.
+        {{{"--output-zrMap", map, true}, {"--output-h3m", dir / "other.h3m", true}, {"--input-h3m", dir / "other.h3m", false}},
+            ""},
+        {{{"--input", dir / "sub/../map.h3m", false}, {"--output-png-surface", dir / "./map.h3m", true}},
+            "Output '--output-png-surface' names the same file as input '--input': " + (dir / "./map.h3m").string() + " is "
+                + (dir / "sub/../map.h3m").string() + "\n"},
+        {{{"--input", map, false}, {"--output-png-surface", dir / "link.h3m", true}},
+            "Output '--output-png-surface' names the same file as input '--input': " + (dir / "link.h3m").string() + " is "
+                + map.string() + "\n"},
+        {{{"--input", map, false}, {"--output", dir / "hard.h3m", true}},
+            "Output '--output' names the same file as input '--input': " + (dir / "hard.h3m").string() + " is " + map.string()
+                + "\n"},
+        // A folder not yet made, spelled with a trailing separator.
+        {{{"--input-folder", dir / "new", false}, {"--output-folder", dir / "new/", true}},
+            "Output '--output-folder' names the same file as input '--input-folder': " + (dir / "new/").string() + " is "
+                + (dir / "new").string() + "\n"},
+        {{{"--heroesRoot", dir / "folder", false}, {"--archiveExtractRoot", dir / "folder/sub", true}}, ""},
+        {{{"--input", map, false}, {"--output", dir / "other.h3m", true}, {"--output-two", fs::path(), true}}, ""},
+        {{{"--input", fs::path(), false}, {"--output", fs::path(), true}}, ""},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        EXPECT_EQ(refuseOutputsOverInputs(c.uses, err), !c.err.empty()) << c.uses.back().option;
+        EXPECT_EQ(err.str(), c.err);
+    }
 }
