@@ -102,9 +102,10 @@ inline std::filesystem::path settingPath(const MapConverter::Settings& settings,
 }
 
 // The files the tasks read from the user and write, in the order they run, for the check that no
-// output names an input. A task reads its input side's paths before it writes its output side's;
-// a round trip writes the input side's dumps and reads back what it wrote, so only its stored
-// binary is read from the user. The JSON differences are written, never read.
+// output names an input. A task reads its input side's paths before it writes: its output side's,
+// the dumps of what it read that the flags ask for beside its inputs, and for a round trip every
+// input-side path but the stored binary, which it writes and reads back (H3MRoundTripZR copies the
+// native map it wrote to the input native map path). The JSON differences are written, never read.
 inline std::vector<PathUse> mapConverterPathUses(
     const std::vector<std::string>& names, const MapConverter::Settings& settings, const SettingOption& optionOf)
 {
@@ -116,15 +117,27 @@ inline std::vector<PathUse> mapConverterPathUses(
         uses.push_back({optionOf(setting), settingPath(settings, setting), write});
     };
     for (const MapConverter::Task task : knownMapConverterTasks(names)) {
-        const bool roundTrip = MapConverter::isRoundTrip(task);
-        for (const std::string& setting : MapConverter::missingSettings(task, {})) {
-            if (setting.starts_with("m_inputs.") && (!roundTrip || pathSetting(setting).part == "m_binary"))
+        const bool               roundTrip = MapConverter::isRoundTrip(task);
+        const auto               always    = MapConverter::missingSettings(task, {});
+        std::vector<std::string> writes;
+        for (const std::string& setting : always) {
+            if (!setting.starts_with("m_inputs."))
+                continue;
+            if (!roundTrip || pathSetting(setting).part == "m_binary")
                 use(setting, false);
+            else
+                writes.push_back(setting);
         }
         for (const std::string& setting : MapConverter::missingSettings(task, flags)) {
-            if (setting.starts_with("m_outputs."))
-                use(setting, true);
+            const bool dump =
+                setting.starts_with("m_inputs.") && std::find(always.begin(), always.end(), setting) == always.end();
+            if (setting.starts_with("m_outputs.") || dump)
+                writes.push_back(setting);
         }
+        if (task == MapConverter::Task::H3MRoundTripZR)
+            writes.push_back("m_inputs.m_zrMap");
+        for (const std::string& setting : writes)
+            use(setting, true);
     }
     use("m_inputs.m_jsonDiff", true);
     use("m_outputs.m_jsonDiff", true);

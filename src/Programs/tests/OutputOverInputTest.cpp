@@ -58,6 +58,11 @@ TEST(ConsoleTools, RefuseAnOutputThatIsAnInput)
             "--output-zrMap", "--input-h3m"},
         {ZR_MAP_CONVERT_TOOL, {"--input-h3m", at("g.h3m"), "--output-h3m", at("link.h3m"), "--tasks", "LoadH3M,SaveH3M"},
             "--output-h3m", "--input-h3m"},
+        // The round trip copies the native map it wrote to the input native map path.
+        {ZR_MAP_CONVERT_TOOL,
+            {"--input-h3m", at("g.h3m"), "--input-zrMap", at("g.h3m"), "--output-zrMap", at("rt.json"), "--output-h3m",
+                at("rt.h3m"), "--dump-uncompressed", "1", "--dump-json", "1", "--tasks", "H3MRoundTripZR"},
+            "--input-zrMap", "--input-h3m"},
         // In batch mode every map of the folder is an input.
         {ZR_MAP_CONVERT_TOOL,
             {"--input-folder", at("maps"), "--output-h3m", at("maps/a.h3m"), "--dump-uncompressed", "1", "--tasks",
