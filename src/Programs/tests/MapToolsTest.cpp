@@ -1,5 +1,7 @@
+#include "ContentDatabase.hpp"
 #include "InstallFixtures.hpp"
 #include "LegacyMapBytes.hpp"
+#include "Legacy/LegacyMapBuilders.hpp"
 #include "Legacy/H3MMapObjects.hpp"
 #include "Legacy/H3CCampaignFixtures.hpp"
 #include "GzipMembers.hpp"
@@ -1015,6 +1017,38 @@ TEST(MapConvertTool, WhatAGeneratorsMapHoldsComesBack)
     const auto refused = convertTool(tmp, {"--tasks", "LoadH3M", "--input-h3m", (tmp / "v8.h3m").string()});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_THAT(refused.out + refused.err, HasSubstr("Unsupported HotA map version:8, the supported versions are 0 to 7"));
+}
+
+// What real maps held that the native trip lost, in maps of the same bytes: RoE heroes of a
+// negative experience, a WoG gold mine on its own def with the owner byte 28 and a class 220 mine
+// on the cartographer's def. The tool gives the file back through the native map, which keeps the
+// experience and the byte.
+TEST(MapConvertTool, WhatRealMapsHoldComesBackThroughTheNativeMap)
+{
+    const Zarovia::Core::IGameDatabase& content = *contentDatabase("sod_base");
+    const struct {
+        const char*              name;
+        Zarovia::H3MMap          map;
+        std::vector<const char*> kept;
+    } cases[] = {{"roe", roeHeroesMap(content), {"\"experience\":-2401", "\"experience\":-12720"}},
+        {"wog", wogMinesMap(content), {"\"legacyOwner\":28"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir                    tmp;
+        const std::vector<uint8_t> record = legacyMapBytes(c.map);
+        writeText(tmp / "map.h3m", gzip(std::string(record.begin(), record.end())));
+        const auto native = convertTool(tmp,
+            {"--tasks", "H3MRoundTripZR", "--input-h3m", (tmp / "map.h3m").string(), "--output-zrMap",
+                (tmp / "map.json").string(), "--output-h3m", (tmp / "native.h3m").string(), "--dump-uncompressed", "1",
+                "--dump-json", "1"});
+        EXPECT_EQ(native.exitCode, 0) << native.err;
+        EXPECT_TRUE(hasLine(native, "Round-trip JSON result: PASSED")) << native.err;
+        EXPECT_TRUE(hasLine(native, "Round-trip binary result: PASSED")) << native.err;
+        EXPECT_EQ(gunzip(readFile(tmp / "native.h3m")), std::string(record.begin(), record.end()));
+        const std::string document = readFile(tmp / "map.json");
+        for (const char* text : c.kept)
+            EXPECT_NE(document.find(text), std::string::npos) << text;
+    }
 }
 
 TEST(MapRenderTool, RealHotaMapsRender)

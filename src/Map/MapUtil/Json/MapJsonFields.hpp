@@ -235,11 +235,13 @@ MAPJSON_OBJECT(ZRMonster, commonObjectFields, Field{"id", &T::m_id}, Field{"coun
     Field{"splitStackType", &T::m_splitStackType})
 MAPJSON_OBJECT(ZRBank, commonObjectFields, Field{"id", &T::m_id}, Field{"upgradedStack", &T::m_upgradedStack},
     Field{"guardsVariant", &T::m_guardsVariant}, Field{"artifacts", &T::m_artifacts})
-MAPJSON_OBJECT(ZRDwelling, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id})
+MAPJSON_OBJECT(
+    ZRDwelling, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id}, Field{"legacyOwner", &T::m_legacyOwner})
 MAPJSON_OBJECT(ZRRandomDwelling, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id},
     Field{"hasFaction", &T::m_hasFaction}, Field{"hasLevel", &T::m_hasLevel}, Field{"factionId", &T::m_factionId},
     Field{"factionMask", &T::m_factionMask}, Field{"minLevel", &T::m_minLevel}, Field{"maxLevel", &T::m_maxLevel})
-MAPJSON_OBJECT(ZRMine, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id})
+MAPJSON_OBJECT(
+    ZRMine, commonObjectFields, Field{"player", &T::m_player}, Field{"id", &T::m_id}, Field{"legacyOwner", &T::m_legacyOwner})
 MAPJSON_OBJECT(ZRAbandonedMine, commonVisitableFields, Field{"resources", &T::m_resources},
     Field{"customGuards", &T::m_customGuards}, Field{"creatureId", &T::m_creatureId}, Field{"countMin", &T::m_countMin},
     Field{"countMax", &T::m_countMax})
@@ -256,7 +258,8 @@ MAPJSON_OBJECT(ZRVisitable, commonVisitableFields, Field{"customChoice", &T::m_c
     Field{"creatureCount", &T::m_creatureCount}, Field{"reward", &T::m_reward}, Field{"artifactsForSale", &T::m_artifactsForSale},
     Field{"skillsToLearn", &T::m_skillsToLearn}, Field{"unknown0", &T::m_unknown0}, Field{"unknown1", &T::m_unknown1},
     Field{"unknown2", &T::m_unknown2}, Field{"unknown3", &T::m_unknown3}, Field{"unknown4", &T::m_unknown4})
-MAPJSON_OBJECT(ZRControlledVisitable, commonVisitableFields, Field{"player", &T::m_player})
+MAPJSON_OBJECT(
+    ZRControlledVisitable, commonVisitableFields, Field{"player", &T::m_player}, Field{"legacyOwner", &T::m_legacyOwner})
 MAPJSON_OBJECT(ZRShrine, commonVisitableFields, Field{"spellId", &T::m_spellId}, Field{"randomLevel", &T::m_randomLevel})
 MAPJSON_OBJECT(ZRScholar, commonVisitableFields, Field{"type", &T::m_type}, Field{"primaryType", &T::m_primaryType},
     Field{"skillId", &T::m_skillId}, Field{"spellId", &T::m_spellId})

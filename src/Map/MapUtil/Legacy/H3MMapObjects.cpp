@@ -871,7 +871,8 @@ void MapHero::readBinary(ByteOrderDataStream& stream)
             stream >> m_exp;
     } else {
         stream >> m_exp;
-        m_hasExp = m_exp >= 0;
+        // -1 is the default; any other value, negative ones too, is the hero's own.
+        m_hasExp = m_exp != -1;
     }
     stream >> m_hasPortrait;
     if (m_hasPortrait)

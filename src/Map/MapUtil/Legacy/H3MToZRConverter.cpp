@@ -893,6 +893,15 @@ void H3MToZRConverter::convertObject(
     };
     // x moves from the def's anchor to its first visitable cell.
     auto visitPos = [&](ZRCommonObject& out) { out.m_pos.m_x += firstVisitShift(U); };
+    // The owner of a record with an owner byte; a byte that names no player of the database leaves
+    // the object without an owner and is kept for the way back.
+    auto recordOwner = [&](int32_t& legacyOwner) {
+        const uint8_t owner = recordAs<MapObjectWithOwner>(object, "owner").m_owner;
+        if (m_playersByIndex.contains(owner))
+            return player(owner);
+        legacyOwner = owner;
+        return player(255);
+    };
 
     const int32_t objId = U.objId;
     const int32_t subId = U.subId;
@@ -983,7 +992,7 @@ void H3MToZRConverter::convertObject(
             ZRDwelling out;
             common(out);
             if (objId != 106)
-                out.m_player = player(recordAs<MapObjectWithOwner>(object, "owner").m_owner);
+                out.m_player = recordOwner(out.m_legacyOwner);
             out.m_id = D->mappedDwelling;
             lists.m_dwellings.push_back(std::move(out));
             return;
@@ -1083,7 +1092,7 @@ void H3MToZRConverter::convertObject(
         case 87: {
             ZRControlledVisitable out;
             visitableIds(out);
-            out.m_player = player(recordAs<MapObjectWithOwner>(object, "owner").m_owner);
+            out.m_player = recordOwner(out.m_legacyOwner);
             lists.m_controlledVisitables.push_back(std::move(out));
             return;
         }
@@ -1105,8 +1114,12 @@ void H3MToZRConverter::convertObject(
             } else {
                 ZRMine out;
                 common(out);
-                out.m_player = player(recordAs<MapObjectWithOwner>(object, "owner").m_owner);
+                out.m_player = recordOwner(out.m_legacyOwner);
                 out.m_id     = D->mappedResourceMine;
+                // A mine drawn with a def the content gives another object: the subclass is the
+                // resource, as for the content's mines; the map's def is kept through the forced index.
+                if (!out.m_id)
+                    out.m_id = requiredAt(m_resourcesByLegacyId, subId, "Resource");
                 lists.m_mines.push_back(std::move(out));
             }
             return;

@@ -41,6 +41,17 @@ uint8_t ownerByte(Core::LibraryPlayerConstPtr player, const std::string& what)
     return static_cast<uint8_t>(requiredLegacyId(player, what + ": the owner"));
 }
 
+// The owner byte of an object that may keep a legacy map's byte naming no player: that byte while
+// the object has no owner.
+uint8_t ownerByte(Core::LibraryPlayerConstPtr player, int32_t legacyOwner, const std::string& what)
+{
+    if (legacyOwner < 0 || (player && player->legacyId != 255))
+        return ownerByte(player, what);
+    if (legacyOwner > 255)
+        throw std::out_of_range("the legacy owner " + std::to_string(legacyOwner) + " does not fit the owner byte");
+    return static_cast<uint8_t>(legacyOwner);
+}
+
 // Runs f on every object of the list; errors name the object.
 template<class List, class F>
 void eachObject(const char* kind, const List& list, F&& f)
@@ -541,7 +552,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         std::unique_ptr<IMapObject> record;
         if (object.m_id->hasPlayer) {
             auto owned     = std::make_unique<MapObjectWithOwner>();
-            owned->m_owner = ownerByte(object.m_player, what);
+            owned->m_owner = ownerByte(object.m_player, object.m_legacyOwner, what);
             record         = std::move(owned);
         } else {
             record = std::make_unique<MapObjectSimple>();
@@ -561,7 +572,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
         if (!object.m_id)
             throw std::runtime_error("no resource record");
         auto record     = std::make_unique<MapObjectWithOwner>();
-        record->m_owner = ownerByte(object.m_player, what);
+        record->m_owner = ownerByte(object.m_player, object.m_legacyOwner, what);
         placer.place(object, std::move(record), recordDefs(object.m_id->minesDefs, object), false);
     });
     eachObject("Abandoned mine", objects.m_abandonedMines, [&](const ZRAbandonedMine& object, const std::string& what) {
@@ -617,7 +628,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
     eachObject("Controlled visitable", objects.m_controlledVisitables,
         [&](const ZRControlledVisitable& object, const std::string& what) {
             auto record     = std::make_unique<MapObjectWithOwner>();
-            record->m_owner = ownerByte(object.m_player, what);
+            record->m_owner = ownerByte(object.m_player, object.m_legacyOwner, what);
             placer.place(object, std::move(record), visitableSource(object), false);
         });
     eachObject("Shrine", objects.m_shrines, [&](const ZRShrine& object, const std::string& what) {

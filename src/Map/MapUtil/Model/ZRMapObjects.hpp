@@ -186,6 +186,8 @@ struct ZRMonster : ZRCommonObject {
 struct ZRDwelling : ZRCommonObject {
     Core::LibraryPlayerConstPtr   m_player = nullptr;
     Core::LibraryDwellingConstPtr m_id     = nullptr;
+    // A legacy map's owner byte that names no player of the database; the object has no owner.
+    int32_t m_legacyOwner = -1;
 
     bool operator==(const ZRDwelling&) const = default;
 };
@@ -243,6 +245,8 @@ struct ZRVisitable : ZRCommonVisitable {
 
 struct ZRControlledVisitable : ZRCommonVisitable {
     Core::LibraryPlayerConstPtr m_player = nullptr;
+    // A legacy map's owner byte that names no player of the database; the object has no owner.
+    int32_t m_legacyOwner = -1;
 
     bool operator==(const ZRControlledVisitable&) const = default;
 };
@@ -250,6 +254,8 @@ struct ZRControlledVisitable : ZRCommonVisitable {
 struct ZRMine : ZRCommonObject {
     Core::LibraryPlayerConstPtr   m_player = nullptr;
     Core::LibraryResourceConstPtr m_id     = nullptr;
+    // A legacy map's owner byte that names no player of the database; the object has no owner.
+    int32_t m_legacyOwner = -1;
 
     bool operator==(const ZRMine&) const = default;
 };

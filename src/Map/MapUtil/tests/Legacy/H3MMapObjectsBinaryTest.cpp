@@ -586,13 +586,15 @@ TEST(MapObjectBinary, ValuesOfTheBodies)
         EXPECT_EQ(as<MapVisitableWithReward>(*indexed).m_artId, 4u);
         EXPECT_EQ(as<MapVisitableWithReward>(*indexed).m_unknown0, 0u);
     }
-    // ROE experience: -1 means none, 0 is an experience.
+    // ROE experience: -1 means none, 0 and negative values are experiences.
     {
         const Bytes tail = Bytes().u8(0).u8(0).u8(0).u8(0).u8(0).u8(3).zeros(16);
         EXPECT_FALSE(as<MapHero>(*readBody(ROE, 34, 0, Bytes().u8(0).u8(1).u8(0).u32(0xFFFFFFFFu).add(tail))).m_hasExp);
-        const auto hero = readBody(ROE, 34, 0, Bytes().u8(0).u8(1).u8(0).u32(0).add(tail));
-        EXPECT_TRUE(as<MapHero>(*hero).m_hasExp);
-        EXPECT_EQ(as<MapHero>(*hero).m_exp, 0);
+        for (int32_t exp : {0, -2401}) {
+            const auto hero = readBody(ROE, 34, 0, Bytes().u8(0).u8(1).u8(0).u32(static_cast<uint32_t>(exp)).add(tail));
+            EXPECT_TRUE(as<MapHero>(*hero).m_hasExp);
+            EXPECT_EQ(as<MapHero>(*hero).m_exp, exp);
+        }
     }
     // An empty slot in a 2-byte field reads as all bits set.
     {

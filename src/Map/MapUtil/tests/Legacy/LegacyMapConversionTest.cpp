@@ -3,6 +3,7 @@
 #include "Legacy/ZRToH3MConverter.hpp"
 #include "Legacy/H3MMapFixtures.hpp"
 #include "Legacy/H3MMapObjects.hpp"
+#include "Legacy/LegacyMapBuilders.hpp"
 
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryDwelling.hpp"
@@ -522,27 +523,12 @@ namespace {
 // A four-by-four record (SOD unless told) with its player list, for objects placed by hand.
 H3MMap makeLegacyMap(MapFormat format = MapFormat::SOD, uint32_t ver1 = 3)
 {
-    H3MMap map;
-    map.m_format         = format;
-    map.m_hotaVer.m_ver1 = ver1;
-    map.updateFeatures();
-    map.prepareArrays();
-    map.m_tiles.m_size = 4;
-    map.m_tiles.m_tiles.resize(16);
-    for (auto& tile : map.m_tiles.m_tiles)
-        tile.m_terType = 2;
-    return map;
+    return Testing::smallLegacyMap(format, ver1, 4);
 }
 
 H3MObjectDef legacyDef(const std::string& file, uint32_t id, uint32_t subid, uint8_t type, std::vector<uint8_t> soft = {})
 {
-    H3MObjectDef def;
-    def.m_animationFile = file;
-    def.m_id            = id;
-    def.m_subid         = subid;
-    def.m_type          = type;
-    def.m_terrainsSoft  = std::move(soft);
-    return def;
+    return Testing::legacyObjectDef(file, id, subid, type, std::move(soft));
 }
 
 // A map's own def that no database def stands for.
@@ -558,11 +544,7 @@ Core::LibraryObjectDef legacyNative(const std::string& id, int32_t objId, int32_
 
 void addObject(H3MMap& map, H3MPos pos, uint32_t defnum, std::shared_ptr<IMapObject> record)
 {
-    H3MObject object;
-    object.m_pos    = pos;
-    object.m_defnum = defnum;
-    object.m_impl   = std::move(record);
-    map.m_objects.push_back(std::move(object));
+    Testing::addLegacyObject(map, pos, defnum, std::move(record));
 }
 
 template<class F>
@@ -1292,12 +1274,7 @@ const Core::IGameDatabase* sodContent()
 // The shipped database's def of an object class, as a map's own def of that file names it.
 H3MObjectDef contentLegacyDef(int32_t objId, int32_t subId = -1)
 {
-    for (const Core::LibraryObjectDef* def : sodContent()->objectDefs()->records())
-        if (def->objId == objId && (subId < 0 || def->subId == subId))
-            return legacyDef(def->defFile + ".def", static_cast<uint32_t>(def->objId), static_cast<uint32_t>(def->subId),
-                static_cast<uint8_t>(def->type), def->terrainsSoft);
-    ADD_FAILURE() << "no def of class " << objId;
-    return {};
+    return Testing::databaseLegacyDef(*sodContent(), objId, subId);
 }
 
 // A hero of the shipped database whose class has this id.
@@ -1530,4 +1507,96 @@ TEST(LegacyMapConversion, BanksDrawnWithADefOfTheirOwnKeepIt)
         EXPECT_EQ(Zarovia::Testing::written(*back.m_objects[0].m_impl, Zarovia::Testing::SOD),
             Zarovia::Testing::written(*bank, Zarovia::Testing::SOD));
     }
+}
+
+// What real maps hold that the native form lost comes back through the native map and its
+// document byte for byte: RoE heroes of a negative experience (the value is the hero's, -1 the
+// default), a gold mine on a def of its own whose owner byte names no player (no owner for the
+// game, the byte kept) and a class 220 mine drawn with the cartographer's def (the mine of its
+// subclass's resource, the map's def kept).
+TEST(LegacyMapConversion, WhatRealMapsHoldComesBackWhole)
+{
+    const Core::IGameDatabase& content = *sodContent();
+    for (const H3MMap& made : {Testing::roeHeroesMap(content), Testing::wogMinesMap(content)}) {
+        SCOPED_TRACE(static_cast<int>(made.m_format));
+        const std::vector<uint8_t> bytes = Testing::writeMap(made);
+        H3MMap                     legacy;
+        Testing::readMap(legacy, bytes);
+        const ZRMap native = toNative(legacy);
+        if (made.m_format == MapFormat::ROE) {
+            const std::vector<int32_t>& experiences = Testing::roeHeroExperiences();
+            ASSERT_EQ(native.m_wanderingHeroes.size(), experiences.size());
+            for (size_t i = 0; i < experiences.size(); ++i) {
+                const ZRHeroData& data = native.m_wanderingHeroes[i].m_data;
+                EXPECT_EQ(data.m_hasExp, experiences[i] != -1) << experiences[i];
+                EXPECT_EQ(data.m_army.hero.experience, data.m_hasExp ? experiences[i] : 0);
+            }
+        } else {
+            const auto& mines = native.m_objects.m_mines;
+            ASSERT_EQ(mines.size(), 2u);
+            EXPECT_EQ(mines[0].m_legacyOwner, 28);
+            EXPECT_EQ(mines[0].m_player->legacyId, 255);
+            EXPECT_EQ(mines[0].m_id, content.resources()->legacyOrderedRecords().at(6));
+            EXPECT_EQ(mines[1].m_legacyOwner, -1);
+            EXPECT_EQ(mines[1].m_player->legacyId, 1);
+            EXPECT_EQ(mines[1].m_id, content.resources()->legacyOrderedRecords().at(2));
+        }
+        EXPECT_EQ(Testing::writeMap(throughTheDocument(legacy, &content)), bytes);
+    }
+}
+
+// Every object of an owner byte keeps one that names no player of the database, and takes the
+// player of one that does; a player given to the native object wins over the kept byte, and a
+// kept byte past 255 is named.
+TEST(LegacyMapConversion, OwnerBytesOfNoPlayerAreKept)
+{
+    const struct {
+        int32_t objId;
+        int32_t subId;
+        uint8_t owner;
+        int32_t kept;
+    } cases[] = {{53, 6, 28, 28}, {53, 0, 8, 8}, {17, -1, 200, 200}, {42, -1, 28, 28}, {87, -1, 254, 254}, {53, 6, 7, -1},
+        {17, -1, 0, -1}, {42, -1, 255, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.objId) + " owner " + std::to_string(c.owner));
+        H3MMap legacy       = makeLegacyMap(MapFormat::SOD);
+        legacy.m_objectDefs = {contentLegacyDef(c.objId, c.subId)};
+        auto record         = std::make_shared<MapObjectWithOwner>();
+        record->m_owner     = c.owner;
+        addObject(legacy, {2, 2, 0}, 0, record);
+
+        const ZRMap                 native = toNative(legacy);
+        int32_t                     kept   = -2;
+        Core::LibraryPlayerConstPtr owner  = nullptr;
+        for (const auto& object : native.m_objects.m_mines)
+            kept = object.m_legacyOwner, owner = object.m_player;
+        for (const auto& object : native.m_objects.m_dwellings)
+            kept = object.m_legacyOwner, owner = object.m_player;
+        for (const auto& object : native.m_objects.m_controlledVisitables)
+            kept = object.m_legacyOwner, owner = object.m_player;
+        EXPECT_EQ(kept, c.kept);
+        ASSERT_TRUE(owner);
+        EXPECT_EQ(owner->legacyId, c.kept < 0 ? c.owner : 255);
+
+        const H3MMap back = throughTheDocument(legacy, sodContent());
+        ASSERT_EQ(back.m_objects.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const MapObjectWithOwner&>(*back.m_objects[0].m_impl).m_owner, c.owner);
+    }
+
+    H3MMap legacy       = makeLegacyMap(MapFormat::SOD);
+    legacy.m_objectDefs = {contentLegacyDef(53, 6)};
+    auto record         = std::make_shared<MapObjectWithOwner>();
+    record->m_owner     = 28;
+    addObject(legacy, {2, 2, 0}, 0, record);
+    ZRMap      native = toNative(legacy);
+    ZRMine&    mine   = native.m_objects.m_mines.at(0);
+    const auto none   = mine.m_player;
+    mine.m_player     = sodContent()->players()->legacyOrderedRecords().at(1);
+    H3MMap back;
+    convertZRToH3M(native, back);
+    EXPECT_EQ(dynamic_cast<const MapObjectWithOwner&>(*back.m_objects.at(0).m_impl).m_owner, 1);
+    mine.m_player      = none;
+    mine.m_legacyOwner = 300;
+    EXPECT_EQ(
+        errorOf([&] { convertZRToH3M(native, back); }), "Mine at (2, 2, 0): the legacy owner 300 does not fit the owner byte");
 }
