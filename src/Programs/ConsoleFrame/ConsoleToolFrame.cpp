@@ -111,7 +111,7 @@ int ToolCommandLine::reportUsageError(std::ostream& err, const std::string& mess
 
 std::string ToolCommandLine::helpText() const
 {
-    return m_parser.getHelp() + taskNamesText(m_options.taskNames) + m_options.notes;
+    return m_parser.getHelp() + taskNamesText(m_options.taskNames);
 }
 
 int readLogLevel(const ToolCommandLine& cmd)

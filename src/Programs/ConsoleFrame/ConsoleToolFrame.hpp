@@ -36,8 +36,6 @@ struct ToolOptions {
     std::string           usageHeading; // written before the help text when parsing fails
     // The names the option "tasks" takes, listed after the options in the help text.
     std::vector<std::string> taskNames;
-    // Lines written at the end of the help text: what the values of an option mean.
-    std::string notes;
 };
 
 // "Tasks for --tasks:" and a line for each name; empty for no names.

@@ -96,11 +96,14 @@ int main(int argc, char** argv)
         .required    = {"tasks"},
         .usageHeading = "Map utils invocation failed, correct usage is:\n",
         .taskNames    = MapConverter::taskNames(),
-        .notes        = "Values for --code-page, the code page of the texts of the legacy maps, campaigns and saved games read:\n"
-                        "  auto (the default: found for each file), Windows-1250, Windows-1251, Windows-1252, GB18030\n",
     });
-    if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
+    if (auto code = cmd.parse(argc, argv, std::cout, std::cerr)) {
+        // 0: the help was asked for.
+        if (*code == 0)
+            std::cout << "Values for --code-page, the code page of the texts of the legacy maps, campaigns and saved games "
+                         "read:\n  auto (the default: found for each file), Windows-1250, Windows-1251, Windows-1252, GB18030\n";
         return *code;
+    }
 
     MapConverter::Settings baseSettings;
     int                    logLevel = 4;
