@@ -745,20 +745,41 @@ void writeValueText(const PropertyTreeWriter& writer, const M& value, JsonTextWr
 
 namespace Kestrum::Reflection {
 
+// Whether a member of type X can be reached from a value of type M through the field tables.
+template<class X, class M>
+constexpr bool reachesMember()
+{
+    if constexpr (std::is_same_v<M, X>)
+        return true;
+    else if constexpr (std::is_arithmetic_v<M> || std::is_enum_v<M> || Detail::Text<M>)
+        return false;
+    else if constexpr (Detail::IsVector<M>::value || Detail::IsArray<M>::value)
+        return reachesMember<X, typename M::value_type>();
+    else if constexpr (Detail::IsMap<M>::value)
+        return reachesMember<X, typename M::mapped_type>();
+    else if constexpr (Described<M>)
+        return std::apply(
+            [](const auto&... field) {
+                return (reachesMember<X, typename std::remove_cvref_t<decltype(field)>::MemberType>() || ...);
+            },
+            fieldTable<M>);
+    else
+        return false;
+}
+
 // Calls `f` on every member of type X that the field tables reach from `value`: the members of
-// described structs and the elements of lists, arrays and map values, in table order.
+// described structs and the elements of lists, arrays and map values, in table order. Members that
+// cannot hold one are not walked.
 template<class X, class M, class F>
 void forEachMember(M& value, F& f)
 {
     if constexpr (std::is_same_v<M, X>)
         f(value);
-    else if constexpr (std::is_arithmetic_v<M> || std::is_enum_v<M> || Detail::Text<M>)
+    else if constexpr (!reachesMember<X, M>())
         return;
     else if constexpr (Detail::IsVector<M>::value || Detail::IsArray<M>::value) {
-        if constexpr (!std::is_arithmetic_v<typename M::value_type>) {
-            for (auto& element : value)
-                forEachMember<X>(element, f);
-        }
+        for (auto& element : value)
+            forEachMember<X>(element, f);
     } else if constexpr (Detail::IsMap<M>::value) {
         for (auto& entry : value)
             forEachMember<X>(entry.second, f);
