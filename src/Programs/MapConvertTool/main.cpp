@@ -91,14 +91,19 @@ int main(int argc, char** argv)
     Console::ToolCommandLine cmd({
         .singleValue = {"input-zrMap", "input-h3m", "input-h3c", "input-h3svg", "input-diff-json", "input-folder", "output-zrMap",
             "output-h3m", "output-h3c", "output-h3svg", "output-diff-json", "output-folder", "dump-uncompressed", "dump-json",
-            "logging-level"},
+            "logging-level", "code-page"},
         .multiValue  = {"tasks"},
         .required    = {"tasks"},
         .usageHeading = "Map utils invocation failed, correct usage is:\n",
         .taskNames    = MapConverter::taskNames(),
     });
-    if (auto code = cmd.parse(argc, argv, std::cout, std::cerr))
+    if (auto code = cmd.parse(argc, argv, std::cout, std::cerr)) {
+        // 0: the help was asked for.
+        if (*code == 0)
+            std::cout << "Values for --code-page, the code page of the texts of the legacy maps, campaigns and saved games "
+                         "read:\n  auto (the default: found for each file), Windows-1250, Windows-1251, Windows-1252, GB18030\n";
         return *code;
+    }
 
     MapConverter::Settings baseSettings;
     int                    logLevel = 4;
@@ -108,6 +113,13 @@ int main(int argc, char** argv)
         baseSettings.m_dumpUncompressedBuffers = cmd.getBool("dump-uncompressed");
         baseSettings.m_dumpJson                = cmd.getBool("dump-json");
         logLevel                               = Console::readLogLevel(cmd);
+        if (const std::string codePage = cmd.getText("code-page"); !codePage.empty() && codePage != "auto") {
+            baseSettings.m_codePage = codePageFromName(codePage);
+            if (!baseSettings.m_codePage)
+                throw Console::UsageError(
+                    "Option 'code-page' expects auto, Windows-1250, Windows-1251, Windows-1252 or GB18030, got '" + codePage
+                    + "'.");
+        }
     } catch (const Console::UsageError& e) {
         return cmd.reportUsageError(std::cerr, e.what());
     }

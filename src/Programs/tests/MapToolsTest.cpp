@@ -4,6 +4,7 @@
 #include "Legacy/LegacyMapBuilders.hpp"
 #include "Legacy/H3MMapObjects.hpp"
 #include "Legacy/H3CCampaignFixtures.hpp"
+#include "Legacy/LegacyText.hpp"
 #include "GzipMembers.hpp"
 #include "ToolProcess.hpp"
 
@@ -65,6 +66,21 @@ bool hasLine(const ToolResult& result, const std::string& line)
 {
     const auto lines = result.errLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The JSON files of a folder whose bytes are not UTF-8.
+std::vector<std::string> jsonFilesNotUtf8(const fs::path& folder)
+{
+    std::vector<std::string> bad;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().extension() == ".json" && !Zarovia::isUtf8Text(readFile(entry.path())))
+            bad.push_back(entry.path().string());
+    return bad;
+}
+
+std::string scalarText(const Kestrum::PropertyTree& node)
+{
+    return node.getScalar().toString();
 }
 
 }
@@ -494,7 +510,90 @@ TEST(MapConvertTool, RealMapsAndScenariosPassBothRoundTrips)
                 "--dump-uncompressed", "1", "--dump-json", "1", "--tasks", "H3MRoundTripZR"});
         EXPECT_EQ(native.exitCode, 0) << native.err;
         EXPECT_THAT(native.out + native.err, passed);
+        // Every JSON form written, the dumps of both trips and the native map, is UTF-8.
+        EXPECT_EQ(jsonFilesNotUtf8(dir), std::vector<std::string>{});
     }
+}
+
+// Maps in the legacy editions' code pages reach the native map with their texts as they read and
+// the code page they were read with; the user's code page holds over the one found.
+TEST(MapConvertTool, LegacyTextsReachTheNativeMapAsTheyRead)
+{
+    TempDir tmp;
+    const struct {
+        const char* file;
+        const char* name;
+        const char* descrStart;
+        const char* codePage;
+    } maps[] = {
+        {"dydzio__AB_Conquests_cp1251.h3m", "Завоевательные Войны", "", "Windows-1251"},
+        {"dydzio__SoD_b_srednie_cp1250.h3m", "Arena (Średnia)", "", "Windows-1250"},
+        {"dydzio__SoD_Lord_gb18030.h3m", "魔戒", "哈比族人弗罗多继承了一个戒指", "GB18030"},
+    };
+    for (const auto& map : maps) {
+        SCOPED_TRACE(map.file);
+        const fs::path out    = tmp / (std::string(map.file) + ".json");
+        const auto     result = convertTool(tmp,
+                {"--input-h3m", (fs::path(ZR_TEST_DATA_DIR) / "maps" / map.file).string(), "--output-zrMap", out.string(), "--tasks",
+                    "H3MToZRMap"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        ASSERT_TRUE(Zarovia::isUtf8Text(readFile(out)));
+        const Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(out));
+        EXPECT_EQ(scalarText(doc["name"]), map.name);
+        EXPECT_TRUE(scalarText(doc["descr"]).starts_with(map.descrStart)) << scalarText(doc["descr"]);
+        EXPECT_EQ(scalarText(doc["codePage"]), map.codePage);
+    }
+
+    const fs::path russian = fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__AB_Conquests_cp1251.h3m";
+    const auto     chosen  = convertTool(tmp,
+             {"--input-h3m", russian.string(), "--output-zrMap", (tmp / "chosen.json").string(), "--code-page", "Windows-1252",
+                 "--tasks", "H3MToZRMap"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+    const Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(tmp / "chosen.json"));
+    EXPECT_EQ(scalarText(doc["name"]), "Çàâîåâàòåëüíûå Âîéíû");
+    EXPECT_FALSE(doc.contains("codePage"));
+
+    const auto bad = convertTool(tmp, {"--input-h3m", russian.string(), "--code-page", "KOI8-R", "--tasks", "LoadH3M"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_THAT(bad.err, HasSubstr("Option 'code-page' expects auto, Windows-1250, Windows-1251, Windows-1252 or GB18030"));
+    const auto help = convertTool(tmp, {"--help"});
+    EXPECT_THAT(help.out, HasSubstr("--code-page value"));
+    EXPECT_THAT(help.out, HasSubstr("Values for --code-page"));
+}
+
+// A campaign of Russian texts with the Russian map as its scenario: its folder form holds its
+// document in UTF-8 and the map under its name as it reads, and goes back to the same bytes.
+TEST(MapConvertTool, CampaignOfLegacyTextsKeepsItsNamesAndBytes)
+{
+    TempDir           tmp;
+    const std::string map = readFile(fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__AB_Conquests_cp1251.h3m");
+    std::string head = campaignHead(6, "\xc2\xee\xe9\xed\xe0", "\xca\xe0\xec\xef\xe0\xed\xe8\xff"); // Война, Кампания
+    ScenarioBytes scenario;
+    scenario.filename      = "\xc7\xe0\xe2\xee\xe5\xe2\xe0\xed\xe8\xe5.h3m"; // Завоевание.h3m
+    scenario.packedMapSize = static_cast<uint32_t>(map.size());
+    scenario.preconditions = std::string(1, '\0');
+    scenario.regionText    = "\xd0\xe5\xe3\xe8\xee\xed";                                  // Регион
+    scenario.cutscenes     = cutscene(1, 2, 3, "\xcf\xf0\xee\xeb\xee\xe3") + cutscene(0); // Пролог
+    scenario.trailing      = trailingBlock(6, std::string("\x02\x01xy", 4));
+    head += scenarioBytes(scenario);
+    writeText(tmp / "camp.h3c", gzip(head) + map);
+
+    const fs::path folder = tmp / "folder";
+    const auto     split  = convertTool(tmp,
+             {"--input-h3c", (tmp / "camp.h3c").string(), "--output-folder", folder.string(), "--tasks",
+                 "LoadH3C,ConvertH3CToFolderList,SaveFolder"});
+    ASSERT_EQ(split.exitCode, 0) << split.err;
+    EXPECT_EQ(jsonFilesNotUtf8(folder), std::vector<std::string>{});
+    EXPECT_EQ(readFile(folder / fs::path(u8"Завоевание.h3m")), gunzip(map));
+    const Kestrum::PropertyTree meta = Kestrum::readJsonFromBuffer(readFile(folder / "meta.json"));
+    EXPECT_EQ(scalarText(meta["name"]), "Война");
+    EXPECT_EQ(scalarText(meta["codePage"]), "Windows-1251");
+    EXPECT_EQ(scalarText(meta["scenarios"].getList().at(0)["prolog"]["text"]), "Пролог");
+
+    const auto back = convertTool(
+        tmp, {"--input-folder", folder.string(), "--output-h3c", (tmp / "back.h3c").string(), "--tasks", "LoadFolder,SaveH3C"});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(gzipMembers(readFile(tmp / "back.h3c")), (std::vector<std::string>{head, gunzip(map)}));
 }
 
 namespace {

@@ -34,6 +34,10 @@ namespace Detail {
 template<class>
 inline constexpr bool dependentFalse = false;
 
+// std::string and the text types built on it convert as strings.
+template<class T>
+concept Text = std::is_base_of_v<std::string, T>;
+
 template<class T>
 struct IsVector : std::false_type { };
 template<class E, class A>
@@ -238,7 +242,7 @@ void PropertyTreeReader::readValue(const PropertyTree& node, M& value) const
         value = node.getScalar().toBool();
     else if constexpr (std::is_integral_v<M>)
         value = static_cast<M>(node.getScalar().toInt()); // low bits of the member's width
-    else if constexpr (std::is_same_v<M, std::string>)
+    else if constexpr (Detail::Text<M>)
         value = node.getScalar().toString();
     else if constexpr (std::is_enum_v<M>)
         readEnum(node, value);
@@ -410,7 +414,7 @@ void PropertyTreeWriter::writeValue(const M& value, PropertyTree& node) const
 {
     if constexpr (std::is_same_v<M, bool> || std::is_integral_v<M>)
         node = PropertyTree(PropertyTreeScalar(value)); // integers widened with their signedness
-    else if constexpr (std::is_same_v<M, std::string>)
+    else if constexpr (Detail::Text<M>)
         node = PropertyTree(PropertyTreeScalar(value));
     else if constexpr (std::is_enum_v<M>)
         writeEnum(value, node);
@@ -711,7 +715,7 @@ void writeValueText(const PropertyTreeWriter& writer, const M& value, JsonTextWr
         out.writeBool(value);
     else if constexpr (std::is_integral_v<M>)
         out.writeInt(static_cast<int64_t>(value)); // widened as the tree's scalar does
-    else if constexpr (std::is_same_v<M, std::string>)
+    else if constexpr (Detail::Text<M>)
         Detail::writeStringText(value, out);
     else if constexpr (std::is_enum_v<M>) {
         static_assert(NamedEnum<M>, "enum has no name table");
@@ -737,6 +741,53 @@ void writeValueText(const PropertyTreeWriter& writer, const M& value, JsonTextWr
     else
         static_assert(Detail::dependentFalse<M>, "member type has no reflection conversion");
 }
+}
+
+namespace Kestrum::Reflection {
+
+// Whether a member of type X can be reached from a value of type M through the field tables.
+template<class X, class M>
+constexpr bool reachesMember()
+{
+    if constexpr (std::is_same_v<M, X>)
+        return true;
+    else if constexpr (std::is_arithmetic_v<M> || std::is_enum_v<M> || Detail::Text<M>)
+        return false;
+    else if constexpr (Detail::IsVector<M>::value || Detail::IsArray<M>::value)
+        return reachesMember<X, typename M::value_type>();
+    else if constexpr (Detail::IsMap<M>::value)
+        return reachesMember<X, typename M::mapped_type>();
+    else if constexpr (Described<M>)
+        return std::apply(
+            [](const auto&... field) {
+                return (reachesMember<X, typename std::remove_cvref_t<decltype(field)>::MemberType>() || ...);
+            },
+            fieldTable<M>);
+    else
+        return false;
+}
+
+// Calls `f` on every member of type X that the field tables reach from `value`: the members of
+// described structs and the elements of lists, arrays and map values, in table order. Members that
+// cannot hold one are not walked.
+template<class X, class M, class F>
+void forEachMember(M& value, F& f)
+{
+    if constexpr (std::is_same_v<M, X>)
+        f(value);
+    else if constexpr (!reachesMember<X, M>())
+        return;
+    else if constexpr (Detail::IsVector<M>::value || Detail::IsArray<M>::value) {
+        for (auto& element : value)
+            forEachMember<X>(element, f);
+    } else if constexpr (Detail::IsMap<M>::value) {
+        for (auto& entry : value)
+            forEachMember<X>(entry.second, f);
+    } else if constexpr (Described<M>) {
+        std::apply([&](const auto&... field) { (forEachMember<X>(value.*(field.member), f), ...); }, fieldTable<M>);
+    }
+}
+
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -73,6 +74,8 @@ public:
         PathsSet m_outputs;
         bool     m_dumpUncompressedBuffers = false;
         bool     m_dumpJson                = false;
+        // The code page of the legacy files' texts; none: found for each file.
+        std::optional<CodePage> m_codePage;
     };
 
     struct TemplateSettings {

@@ -415,7 +415,8 @@ void MapConverter::binaryDeserializeH3M()
                 uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24))
             + "), offset=0");
     }
-    readRecordBytes(m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3mMap.readBinary(stream); });
+    readRecordBytes(
+        m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3mMap.readBinary(stream, m_settings.m_codePage); });
     // A short trailer is written back as short; bytes after the trailer are not kept.
     if (m_h3mMap.m_missingTrailerBytes > 0)
         m_logOutput << m_indent << "The map lacks " << m_h3mMap.m_missingTrailerBytes << " of the 124 trailer bytes\n";
@@ -435,7 +436,8 @@ void MapConverter::binarySerializeH3M()
 void MapConverter::binaryDeserializeH3SVG()
 {
     requireState(m_buffer, BufferState::Uncompressed);
-    readRecordBytes(m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3svgSave.readBinary(stream); });
+    readRecordBytes(
+        m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3svgSave.readBinary(stream, m_settings.m_codePage); });
     m_logOutput << m_indent << "Saved game: only the header up to the map description is converted.\n";
 }
 

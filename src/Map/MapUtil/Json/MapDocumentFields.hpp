@@ -209,6 +209,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap> {
             Field{"packedTileMap", &T::m_packedTileMap},
             Field{"name", &T::m_name},
             Field{"descr", &T::m_descr},
+            Field{"codePage", &T::m_legacyCodePage},
             Field{"difficulty", &T::m_difficulty},
             Field{"isWaterMap", &T::m_isWaterMap},
             Field{"anyPlayers", &T::m_anyPlayers},

@@ -1,5 +1,6 @@
 #include "Legacy/H3CCampaign.hpp"
 
+#include "Legacy/H3MMap.hpp"
 #include "Legacy/H3MObjectStreamDetail.hpp"
 
 #include "ByteOrderStream.hpp"
@@ -38,12 +39,12 @@ void readCutscene(Kestrum::ByteOrderDataStream& stream, H3CCutscene& cutscene)
     }
 }
 
-void writeCutscene(Kestrum::ByteOrderDataStream& stream, const H3CCutscene& cutscene)
+void writeCutscene(Kestrum::ByteOrderDataStream& stream, const H3CCutscene& cutscene, CodePage codePage)
 {
     stream << cutscene.m_enabled;
     if (cutscene.m_enabled != 0) {
         stream << cutscene.m_video << cutscene.m_music;
-        stream.writeString(cutscene.m_text);
+        writeLegacyText(stream, cutscene.m_text, codePage);
     }
 }
 
@@ -183,7 +184,7 @@ bool H3CScenario::operator==(const H3CScenario& other) const
         && m_trailingBlock == other.m_trailingBlock;
 }
 
-void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream)
+void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage)
 {
     Detail::SizeWidthScope sizeWidth(stream, s_sizeWidth);
     // Nothing of an earlier read stays; of the scenarios only their map parts are taken.
@@ -249,6 +250,31 @@ void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream)
     m_trailingData.resize(static_cast<size_t>(buffer.remainingRead()));
     if (!m_trailingData.empty())
         stream.readBlock(m_trailingData.data(), m_trailingData.size());
+
+    std::vector<LegacyText*> headerTexts = texts();
+    if (!codePage) {
+        // The scenario maps' texts are raw here and only help to find the code page; a map that
+        // does not read adds nothing.
+        std::vector<H3MMap>      maps;
+        std::vector<LegacyText*> all = headerTexts;
+        maps.reserve(m_scenarios.size());
+        for (const H3CScenario& scenario : m_scenarios) {
+            if (scenario.m_mapData.size() == 0)
+                continue;
+            try {
+                Kestrum::ByteOrderBuffer     mapBuffer(scenario.m_mapData, true);
+                Kestrum::ByteOrderDataStream mapStream(mapBuffer);
+                maps.emplace_back().readBinary(mapStream, std::nullopt, false);
+            } catch (const std::exception&) {
+                maps.pop_back();
+                continue;
+            }
+            const std::vector<LegacyText*> mapTexts = maps.back().texts();
+            all.insert(all.end(), mapTexts.begin(), mapTexts.end());
+        }
+        codePage = detectCodePage(all);
+    }
+    m_codePage = decodeLegacyTexts(headerTexts, codePage);
 }
 
 void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
@@ -259,15 +285,15 @@ void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
     if (extended)
         stream << m_unknown1 << m_unknown2 << m_unknown3 << m_unknown4;
     stream << m_campId;
-    stream.writeString(m_name);
-    stream.writeString(m_description);
+    writeLegacyText(stream, m_name, m_codePage);
+    writeLegacyText(stream, m_description, m_codePage);
     if (m_version > 4)
         stream << m_difficultyChoosenByPlayer;
     stream << m_musicId;
 
     for (size_t i = 0; i < m_scenarios.size(); ++i) {
         const H3CScenario& scenario = m_scenarios[i];
-        stream.writeString(scenario.m_filename);
+        writeLegacyText(stream, scenario.m_filename, m_codePage);
         stream << scenario.m_packedMapSize;
         // The reader takes one flag per scenario of the campaign; the rest of the last byte is
         // what was read there.
@@ -277,16 +303,16 @@ void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
             preconditions.push_back((scenario.m_unusedPreconditionBits >> (bit % 8)) & 1);
         stream.writeBitVector(preconditions);
         stream << scenario.m_regionColor << scenario.m_difficulty;
-        stream.writeString(scenario.m_regionText);
-        writeCutscene(stream, scenario.m_prolog);
+        writeLegacyText(stream, scenario.m_regionText, m_codePage);
+        writeCutscene(stream, scenario.m_prolog, m_codePage);
         if (extended) {
             for (const auto& cutscene : scenario.m_prologExtra)
-                writeCutscene(stream, cutscene);
+                writeCutscene(stream, cutscene, m_codePage);
         }
-        writeCutscene(stream, scenario.m_epilog);
+        writeCutscene(stream, scenario.m_epilog, m_codePage);
         if (extended) {
             for (const auto& cutscene : scenario.m_epilogExtra)
-                writeCutscene(stream, cutscene);
+                writeCutscene(stream, cutscene, m_codePage);
         }
         if (scenario.m_trailingBlock.empty()) {
             const std::vector<uint8_t> zeros(emptyTrailingBlockSize(m_version, i), 0);

@@ -2,10 +2,13 @@
 
 #include "ZRMapUtilExport.hpp"
 
+#include "Legacy/LegacyText.hpp"
+
 #include "ByteArrayHolder.hpp"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +20,10 @@ class PropertyTree;
 namespace Zarovia {
 
 struct ZRMAPUTIL_EXPORT H3CCutscene {
-    uint8_t     m_enabled = 0; // the rest is stored only when non-zero
-    uint8_t     m_video   = 0;
-    uint8_t     m_music   = 0;
-    std::string m_text;
+    uint8_t    m_enabled = 0; // the rest is stored only when non-zero
+    uint8_t    m_video   = 0;
+    uint8_t    m_music   = 0;
+    LegacyText m_text;
 
     bool operator==(const H3CCutscene&) const = default;
 };
@@ -31,14 +34,14 @@ struct ZRMAPUTIL_EXPORT H3CScenario {
     uint32_t m_scenarioCount = 0;
     uint32_t m_index         = 0;
 
-    std::string          m_filename;
+    LegacyText           m_filename;
     uint32_t             m_packedMapSize = 0;
     std::vector<uint8_t> m_preconditions; // one 0/1 entry per scenario, packed bits on disk
     // The bits of the last precondition byte past the last scenario, at their places, kept as read.
     uint8_t     m_unusedPreconditionBits = 0;
     uint8_t     m_regionColor            = 0;
     uint8_t     m_difficulty             = 0;
-    std::string m_regionText;
+    LegacyText  m_regionText;
     H3CCutscene m_prolog;
     H3CCutscene m_epilog;
     // Version 10 and later: two more cutscenes after the prolog and after the epilog.
@@ -68,21 +71,28 @@ struct ZRMAPUTIL_EXPORT H3CCampaign {
     uint8_t  m_unknown3 = 0;
     uint32_t m_unknown4 = 0;
 
-    uint8_t     m_campId = 0;
-    std::string m_name;
-    std::string m_description;
-    uint8_t     m_musicId                   = 0;
-    uint8_t     m_difficultyChoosenByPlayer = 0; // stored from version 5
+    uint8_t    m_campId = 0;
+    LegacyText m_name;
+    LegacyText m_description;
+    uint8_t    m_musicId                   = 0;
+    uint8_t    m_difficultyChoosenByPlayer = 0; // stored from version 5
 
     std::vector<H3CScenario> m_scenarios;
     // Bytes after the last scenario header that read as none, kept as read.
     std::vector<uint8_t> m_trailingData;
 
+    // The code page of the header's texts in the binary form, found with the scenario maps' texts.
+    CodePage m_codePage = CodePage::Windows1252;
+
     // Reads the header part. The caller sizes the scenarios one per map part; afterwards they are
     // one per slot, and the map parts go to the slots that hold a map, in order. A header whose
-    // slots do not hold as many maps as there are parts is refused.
-    void readBinary(Kestrum::ByteOrderDataStream& stream);
+    // slots do not hold as many maps as there are parts is refused. The texts are decoded with
+    // `codePage`, or with the code page detected from them and the texts of the scenario maps.
+    void readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage = std::nullopt);
     void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
+
+    // The header's texts.
+    std::vector<LegacyText*> texts();
 
     void toJson(Kestrum::PropertyTree& data) const;
     // Replaces the whole record; the scenarios get new, empty map parts.

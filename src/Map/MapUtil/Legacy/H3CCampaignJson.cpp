@@ -77,6 +77,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::H3CCampaign> {
             Field{"difficultyChoosenByPlayer", &T::m_difficultyChoosenByPlayer},
             Field{"scenarios", &T::m_scenarios, FieldAlwaysWrite | FieldRequired}.withCodec(readScenarios, nullptr),
             Field{"trailingData", &T::m_trailingData},
+            Field{"codePage", &T::m_codePage},
         };
     }
 };
@@ -99,6 +100,16 @@ void H3CCampaign::fromJson(const Kestrum::PropertyTree& data)
 {
     *this = H3CCampaign();
     s_campaignReader.readStruct(data, *this);
+    const bool recorded = data.isMap() && data.contains("codePage");
+    m_codePage          = decodeRawJsonTexts(texts(), recorded ? std::optional<CodePage>(m_codePage) : std::nullopt);
+}
+
+std::vector<LegacyText*> H3CCampaign::texts()
+{
+    std::vector<LegacyText*> found;
+    auto                     add = [&found](LegacyText& text) { found.push_back(&text); };
+    Kestrum::Reflection::forEachMember<LegacyText>(*this, add);
+    return found;
 }
 
 }

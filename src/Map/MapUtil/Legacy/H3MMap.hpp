@@ -3,6 +3,7 @@
 #include "ZRMapUtilExport.hpp"
 
 #include "Legacy/H3MCommon.hpp"
+#include "Legacy/LegacyText.hpp"
 #include "Legacy/MapFormatFeatures.hpp"
 
 #include "ByteOrderStream.hpp"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,8 +51,8 @@ struct H3MPlayerInfo {
     };
 
     struct HeroName {
-        uint8_t     m_heroId = 0;
-        std::string m_heroName;
+        uint8_t    m_heroId = 0;
+        LegacyText m_heroName;
 
         bool operator==(const HeroName&) const = default;
     };
@@ -62,7 +64,7 @@ struct H3MPlayerInfo {
     uint8_t               m_isFactionRandom        = 0;
     H3MFlag               m_hasRandomHero          = false;
     uint8_t               m_mainCustomHeroPortrait = 255;
-    std::string           m_mainCustomHeroName;
+    LegacyText            m_mainCustomHeroName;
     uint8_t               m_mainCustomHeroId       = 255; // 255: none
     H3MFlag               m_hasMainTown            = false;
     H3MFlag               m_generateHeroAtMainTown = false;
@@ -130,15 +132,15 @@ struct H3MLossCondition {
 struct H3MDisposedHero {
     uint8_t              m_heroId   = 0;
     uint8_t              m_portrait = 255;
-    std::string          m_name;
+    LegacyText           m_name;
     std::vector<uint8_t> m_players; // flags
 
     bool operator==(const H3MDisposedHero&) const = default;
 };
 
 struct H3MRumor {
-    std::string m_name;
-    std::string m_text;
+    LegacyText m_name;
+    LegacyText m_text;
 
     bool operator==(const H3MRumor&) const = default;
 };
@@ -152,7 +154,7 @@ struct H3MCustomHeroData {
     std::vector<H3MSecSkill> m_skills;
     H3MArtSet                m_artSet;
     H3MFlag                  m_hasCustomBio = false;
-    std::string              m_bio;
+    LegacyText               m_bio;
     uint8_t                  m_sex = 255;
     H3MSpellSet              m_spellSet;
     H3MPrimSkillSet          m_primSkillSet;
@@ -206,7 +208,7 @@ struct H3MTileMap {
 };
 
 struct H3MObjectDef {
-    std::string          m_animationFile;
+    LegacyText           m_animationFile;
     std::vector<uint8_t> m_blockMask;    // 8 x 6 cells, reversed bit order
     std::vector<uint8_t> m_visitMask;    // 8 x 6 cells, reversed bit order
     std::vector<uint8_t> m_terrainsHard; // one flag per terrain
@@ -235,8 +237,8 @@ struct H3MObject {
 
 // A timed event.
 struct H3MGlobalEvent {
-    std::string          m_name;
-    std::string          m_message;
+    LegacyText           m_name;
+    LegacyText           m_message;
     H3MResourceSet       m_resourceSet;
     std::vector<uint8_t> m_players; // flags
     H3MFlag              m_humanAffected    = true;
@@ -281,11 +283,11 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     H3MHotaVersion                     m_hotaVer;
     std::shared_ptr<MapFormatFeatures> m_features;
 
-    H3MFlag     m_anyPlayers = true;
-    std::string m_mapName;
-    std::string m_mapDescr;
-    uint8_t     m_difficulty = 0;
-    uint8_t     m_levelLimit = 0;
+    H3MFlag    m_anyPlayers = true;
+    LegacyText m_mapName;
+    LegacyText m_mapDescr;
+    uint8_t    m_difficulty = 0;
+    uint8_t    m_levelLimit = 0;
 
     std::vector<H3MPlayerInfo> m_players;
     H3MVictoryCondition        m_victoryCondition;
@@ -318,6 +320,8 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     // The trailer bytes the file holds (124 less the missing ones) where one of them is not zero;
     // empty: zeros.
     std::vector<uint8_t> m_trailer;
+    // The code page of the texts in the binary form; they are UTF-8 in the record.
+    CodePage m_codePage = CodePage::Windows1252;
 
     H3MMap();
 
@@ -326,11 +330,18 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     // Sizes the fixed lists to the feature counts: kept entries stay, new ones take the defaults.
     void prepareArrays();
 
-    // The unpacked h3m bytes; errors are runtime errors carrying the offset.
-    void readBinary(Kestrum::ByteOrderDataStream& stream);
+    // The unpacked h3m bytes; errors are runtime errors carrying the offset. The texts are decoded
+    // with `codePage`, or with the code page detected from all of them when none is given; with
+    // `decodeTexts` false they keep their bytes (and m_codePage its default).
+    void readBinary(
+        Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage = std::nullopt, bool decodeTexts = true);
     // Runs checkFeatures first.
     void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
-    // The record's JSON document.
+    // Every text of the map and of its objects, in the order of the binary form's records.
+    std::vector<LegacyText*> texts();
+
+    // The record's JSON document. Reading one that an earlier version wrote with legacy bytes in
+    // its texts decodes them (decodeRawJsonTexts).
     void toJson(Kestrum::PropertyTree& data) const;
     void fromJson(const Kestrum::PropertyTree& data);
     // The compact JSON text of toJson's tree, written without building it.

@@ -66,10 +66,11 @@ uint64_t minEventBytes(const MapFormatFeatures& features)
 // the nested codecs and restores it.
 class UserDataScope {
 public:
-    UserDataScope(ByteOrderDataStream& stream, const MapFormatFeatures* features, std::set<int64_t>* ignored = nullptr)
+    UserDataScope(ByteOrderDataStream& stream, const MapFormatFeatures* features, std::set<int64_t>* ignored = nullptr,
+        CodePage codePage = CodePage::Windows1252)
         : m_stream(stream)
         , m_saved(stream.getUserData())
-        , m_context{features, ignored}
+        , m_context{features, ignored, codePage}
     {
         stream.setUserData(&m_context);
     }
@@ -249,14 +250,14 @@ void writePlayer(ByteOrderDataStream& stream, const MapFormatFeatures& features,
     stream << player.m_hasRandomHero << player.m_mainCustomHeroId;
     if (player.m_mainCustomHeroId != 255) {
         stream << player.m_mainCustomHeroPortrait;
-        stream.writeString(player.m_mainCustomHeroName);
+        writeText(stream, player.m_mainCustomHeroName);
     }
     if (features.m_playerHeroesNames) {
         stream << player.m_placeholder;
         stream.writeSize(player.m_heroesNames.size());
         for (const auto& name : player.m_heroesNames) {
             stream << name.m_heroId;
-            stream.writeString(name.m_heroName);
+            writeText(stream, name.m_heroName);
         }
     }
 }
@@ -317,7 +318,7 @@ void H3MCustomHeroData::writeBinary(ByteOrderDataStream& stream) const
     m_artSet.writeBinary(stream);
     stream << m_hasCustomBio;
     if (m_hasCustomBio)
-        stream.writeString(m_bio);
+        writeText(stream, m_bio);
     stream << m_sex;
     m_spellSet.writeBinary(stream);
     m_primSkillSet.writeBinary(stream);
@@ -355,7 +356,7 @@ void H3MObjectDef::readBinary(ByteOrderDataStream& stream)
 
 void H3MObjectDef::writeBinary(ByteOrderDataStream& stream) const
 {
-    stream.writeString(m_animationFile);
+    writeText(stream, m_animationFile);
     stream.writeBitVector(m_blockMask, 0, true);
     stream.writeBitVector(m_visitMask, 0, true);
     writeReversedMask(stream, m_terrainsHard, m_terrainsHardUnusedBits, "terrainsHard");
@@ -383,8 +384,8 @@ void H3MGlobalEvent::readBinary(ByteOrderDataStream& stream)
 void H3MGlobalEvent::writeBinary(ByteOrderDataStream& stream) const
 {
     const MapFormatFeatures& features = streamFeatures(stream);
-    stream.writeString(m_name);
-    stream.writeString(m_message);
+    writeText(stream, m_name);
+    writeText(stream, m_message);
     stream.writeUInt32Elements(m_resourceSet.m_resourceAmount);
     stream.writeBitVector(m_players);
     if (features.m_globalEventHumanAffected)
@@ -397,7 +398,7 @@ void H3MGlobalEvent::writeBinary(ByteOrderDataStream& stream) const
 
 // ---------------------------------------------------------------- the map
 
-void H3MMap::readBinary(ByteOrderDataStream& stream)
+void H3MMap::readBinary(ByteOrderDataStream& stream, std::optional<CodePage> codePage, bool decodeTexts)
 {
     *this                 = H3MMap();
     auto&         buffer  = stream.getBuffer();
@@ -546,13 +547,15 @@ void H3MMap::readBinary(ByteOrderDataStream& stream)
     if (std::all_of(m_trailer.begin(), m_trailer.end(), [](uint8_t b) { return b == 0; }))
         m_trailer.clear();
     buffer.markRead(m_missingTrailerBytes + m_bytesAfterTrailer);
+    if (decodeTexts)
+        m_codePage = decodeLegacyTexts(texts(), codePage);
 }
 
 void H3MMap::writeBinary(ByteOrderDataStream& stream) const
 {
     checkFeatures();
     const MapFormatFeatures& features = *m_features;
-    UserDataScope            userData(stream, m_features.get());
+    UserDataScope            userData(stream, m_features.get(), nullptr, m_codePage);
 
     stream << static_cast<uint32_t>(m_format);
     if (MapFormatFeatures::hasHotaVersion(m_format)) {
@@ -567,8 +570,8 @@ void H3MMap::writeBinary(ByteOrderDataStream& stream) const
         }
     }
     stream << m_anyPlayers << m_tiles.m_size << m_tiles.m_hasUnderground;
-    stream.writeString(m_mapName);
-    stream.writeString(m_mapDescr);
+    writeText(stream, m_mapName);
+    writeText(stream, m_mapDescr);
     stream << m_difficulty;
     if (features.m_levelLimit)
         stream << m_levelLimit;
@@ -596,7 +599,7 @@ void H3MMap::writeBinary(ByteOrderDataStream& stream) const
         stream << static_cast<uint8_t>(m_disposedHeroes.size());
         for (const auto& hero : m_disposedHeroes) {
             stream << hero.m_heroId << hero.m_portrait;
-            stream.writeString(hero.m_name);
+            writeText(stream, hero.m_name);
             stream.writeBitVector(hero.m_players);
         }
     }
@@ -619,8 +622,8 @@ void H3MMap::writeBinary(ByteOrderDataStream& stream) const
 
     stream.writeSize(m_rumors.size());
     for (const auto& rumor : m_rumors) {
-        stream.writeString(rumor.m_name);
-        stream.writeString(rumor.m_text);
+        writeText(stream, rumor.m_name);
+        writeText(stream, rumor.m_text);
     }
     if (features.m_customHeroData) {
         if (features.m_customHeroDataSized)

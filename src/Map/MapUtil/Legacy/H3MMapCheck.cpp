@@ -42,12 +42,13 @@ void requireCount(const std::string& key, size_t length, int64_t expected, bool 
 
 // The body written over a stream with the map's features must read back into a new object of
 // the def's class and write the same bytes again.
-void checkBody(const H3MObject& object, const H3MObjectDef& def, const MapFormatFeatures& features, const std::string& key)
+void checkBody(const H3MObject& object, const H3MObjectDef& def, const MapFormatFeatures& features, CodePage codePage,
+    const std::string& key)
 {
     Kestrum::ByteArrayHolder     written;
     Kestrum::ByteOrderBuffer     writtenBuffer(written);
     Kestrum::ByteOrderDataStream writer(writtenBuffer);
-    H3MStreamContext             context{&features, nullptr};
+    H3MStreamContext             context{&features, nullptr, codePage};
     writer.setUserData(&context);
     try {
         object.m_impl->writeBinary(writer);
@@ -68,6 +69,9 @@ void checkBody(const H3MObject& object, const H3MObjectDef& def, const MapFormat
     rewriter.setUserData(writer.getUserData());
     try {
         again->readBinary(reader);
+        std::vector<LegacyText*> texts;
+        again->collectTexts(texts);
+        decodeLegacyTexts(texts, codePage);
         again->writeBinary(rewriter);
     } catch (const std::exception& e) {
         fail(key, std::string("the written body does not read back: ") + e.what());
@@ -170,7 +174,7 @@ void H3MMap::checkFeatures() const
             throw std::out_of_range("Key '" + key + ".defnum': def " + std::to_string(object.m_defnum) + " of "
                 + std::to_string(m_objectDefs.size()));
         if (object.m_impl)
-            checkBody(object, m_objectDefs[object.m_defnum], f, key + ".impl");
+            checkBody(object, m_objectDefs[object.m_defnum], f, m_codePage, key + ".impl");
     }
 
     for (size_t i = 0; i < m_globalEvents.size(); ++i) {

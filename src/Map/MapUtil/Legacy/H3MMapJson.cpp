@@ -104,6 +104,20 @@ void H3MMap::fromJson(const PropertyTree& data)
         object.m_impl->fromJson(entry["impl"]);
         m_objects.push_back(std::move(object));
     }
+    const bool recorded = data.isMap() && data.contains("codePage");
+    m_codePage          = decodeRawJsonTexts(texts(), recorded ? std::optional<CodePage>(m_codePage) : std::nullopt);
+}
+
+std::vector<LegacyText*> H3MMap::texts()
+{
+    std::vector<LegacyText*> found;
+    auto                     add = [&found](LegacyText& text) { found.push_back(&text); };
+    Kestrum::Reflection::forEachMember<LegacyText>(*this, add);
+    for (H3MObject& object : m_objects) {
+        if (object.m_impl)
+            object.m_impl->collectTexts(found);
+    }
+    return found;
 }
 
 }

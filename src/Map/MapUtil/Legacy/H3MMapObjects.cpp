@@ -89,7 +89,7 @@ void writeMessage(ByteOrderDataStream& stream, const H3MMessage& message)
     stream << message.m_hasMessage;
     if (!message.m_hasMessage)
         return;
-    stream.writeString(message.m_message);
+    writeText(stream, message.m_message);
     stream << message.m_guards.m_hasGuards;
     if (message.m_guards.m_hasGuards)
         writeStackSet(stream, message.m_guards.m_creatures);
@@ -371,9 +371,9 @@ void MapQuest::writeBinary(ByteOrderDataStream& stream) const
             break;
     }
     stream << m_lastDay;
-    stream.writeString(m_firstVisitText);
-    stream.writeString(m_nextVisitText);
-    stream.writeString(m_completedText);
+    writeText(stream, m_firstVisitText);
+    writeText(stream, m_nextVisitText);
+    writeText(stream, m_completedText);
 }
 
 void MapQuest::toJson(Kestrum::PropertyTree&) const { }
@@ -482,8 +482,8 @@ void H3MTownEvent::readBinary(ByteOrderDataStream& stream)
 void H3MTownEvent::writeBinary(ByteOrderDataStream& stream) const
 {
     const MapFormatFeatures& features = streamFeatures(stream);
-    stream.writeString(m_name);
-    stream.writeString(m_message);
+    writeText(stream, m_name);
+    writeText(stream, m_message);
     stream.writeUInt32Elements(m_resourceSet.m_resourceAmount);
     stream << m_players;
     if (features.m_townEventHumanAffected)
@@ -567,7 +567,7 @@ void MapSignBottle::readBinary(ByteOrderDataStream& stream)
 
 void MapSignBottle::writeBinary(ByteOrderDataStream& stream) const
 {
-    stream.writeString(m_message);
+    writeText(stream, m_message);
     zeros(stream, 4);
 }
 
@@ -844,7 +844,7 @@ void MapMonster::writeBinary(ByteOrderDataStream& stream) const
         stream << m_questIdentifier;
     stream << m_count << m_joinAppeal << m_hasMessage;
     if (m_hasMessage) {
-        stream.writeString(m_message);
+        writeText(stream, m_message);
         stream.writeUInt32Elements(m_resourceSet.m_resourceAmount);
         writeSizedId(stream, art2Width(features), m_artID);
     }
@@ -906,7 +906,7 @@ void MapHero::writeBinary(ByteOrderDataStream& stream) const
         stream << m_questIdentifier;
     stream << m_playerOwner << m_subID << m_hasName;
     if (m_hasName)
-        stream.writeString(m_name);
+        writeText(stream, m_name);
     if (features.m_heroExpFlag) {
         stream << m_hasExp;
         if (m_hasExp)
@@ -929,7 +929,7 @@ void MapHero::writeBinary(ByteOrderDataStream& stream) const
     if (features.m_heroBioAndSex) {
         stream << m_hasCustomBio;
         if (m_hasCustomBio)
-            stream.writeString(m_bio);
+            writeText(stream, m_bio);
         stream << m_sex;
     }
     m_spellSet.writeBinary(stream);
@@ -992,7 +992,7 @@ void MapTown::writeBinary(ByteOrderDataStream& stream) const
         stream << m_questIdentifier;
     stream << m_playerOwner << m_hasName;
     if (m_hasName)
-        stream.writeString(m_name);
+        writeText(stream, m_name);
     stream << m_hasGarison;
     if (m_hasGarison)
         writeStackSet(stream, m_garison);

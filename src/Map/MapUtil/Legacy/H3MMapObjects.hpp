@@ -3,6 +3,7 @@
 #include "ZRMapUtilExport.hpp"
 
 #include "Legacy/H3MCommon.hpp"
+#include "Legacy/LegacyText.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,8 @@ struct ZRMAPUTIL_EXPORT IMapObject {
     virtual void fromJson(const Kestrum::PropertyTree& data)             = 0;
     // The compact JSON text of toJson's node.
     virtual void toJsonText(Kestrum::JsonTextWriter& out) const = 0;
+    // Appends the object's texts, in field order.
+    virtual void collectTexts(std::vector<LegacyText*>& texts) = 0;
 
     bool operator==(const IMapObject&) const = default;
 
@@ -47,7 +50,8 @@ protected:
     void writeBinary(Kestrum::ByteOrderDataStream& stream) const override;                                                       \
     void toJson(Kestrum::PropertyTree& data) const override;                                                                     \
     void fromJson(const Kestrum::PropertyTree& data) override;                                                                   \
-    void toJsonText(Kestrum::JsonTextWriter& out) const override;
+    void toJsonText(Kestrum::JsonTextWriter& out) const override;                                                                \
+    void collectTexts(std::vector<LegacyText*>& texts) override;
 
 struct ZRMAPUTIL_EXPORT MapObjectAbstract : IMapObject {
     bool operator==(const MapObjectAbstract&) const = default;
@@ -94,9 +98,9 @@ struct H3MGuards {
 };
 
 struct H3MMessage {
-    H3MFlag     m_hasMessage = false;
-    std::string m_message;
-    H3MGuards   m_guards;
+    H3MFlag    m_hasMessage = false;
+    LegacyText m_message;
+    H3MGuards  m_guards;
 
     bool operator==(const H3MMessage&) const = default;
 };
@@ -159,9 +163,9 @@ struct ZRMAPUTIL_EXPORT MapQuest : MapObjectAbstract {
     uint8_t               m_89val = 0;             // HERO, PLAYER
     std::vector<uint8_t>  m_expectClasses;         // class flags of WAIT_FOR_DAY_OR_BE_CLASS
     uint32_t              m_dayClassDetermine = 0; // 0: classes, 1: day
-    std::string           m_firstVisitText;
-    std::string           m_nextVisitText;
-    std::string           m_completedText;
+    LegacyText            m_firstVisitText;
+    LegacyText            m_nextVisitText;
+    LegacyText            m_completedText;
 
     ZR_MAP_OBJECT_OPERATIONS
 
@@ -200,8 +204,8 @@ struct ZRMAPUTIL_EXPORT H3MSeerHutEntry {
 };
 
 struct ZRMAPUTIL_EXPORT H3MTownEvent {
-    std::string           m_name;
-    std::string           m_message;
+    LegacyText            m_name;
+    LegacyText            m_message;
     H3MResourceSet        m_resourceSet;
     uint8_t               m_players          = 0;
     H3MFlag               m_humanAffected    = true;
@@ -266,7 +270,7 @@ struct ZRMAPUTIL_EXPORT MapHero : MapObjectAbstract {
     uint8_t                  m_playerOwner     = 0;
     uint8_t                  m_subID           = 0;
     H3MFlag                  m_hasName         = false;
-    std::string              m_name;
+    LegacyText               m_name;
     H3MFlag                  m_hasExp       = false;
     int32_t                  m_exp          = -1;
     H3MFlag                  m_hasPortrait  = false;
@@ -279,7 +283,7 @@ struct ZRMAPUTIL_EXPORT MapHero : MapObjectAbstract {
     H3MArtSet                m_artSet;
     uint8_t                  m_patrolRadius = 255;
     H3MFlag                  m_hasCustomBio = false;
-    std::string              m_bio;
+    LegacyText               m_bio;
     uint8_t                  m_sex = 255;
     H3MSpellSet              m_spellSet;
     H3MPrimSkillSet          m_primSkillSet;
@@ -297,7 +301,7 @@ struct ZRMAPUTIL_EXPORT MapTown : MapObjectAbstract {
     uint32_t                  m_questIdentifier = 0;
     uint8_t                   m_playerOwner     = 0;
     H3MFlag                   m_hasName         = false;
-    std::string               m_name;
+    LegacyText                m_name;
     H3MFlag                   m_hasGarison = false;
     H3MStackSet               m_garison;
     uint8_t                   m_formation          = 0;
@@ -324,7 +328,7 @@ struct ZRMAPUTIL_EXPORT MapMonster : MapObjectAbstract {
     uint16_t       m_count           = 0;
     uint8_t        m_joinAppeal      = 0;
     H3MFlag        m_hasMessage      = false;
-    std::string    m_message;
+    LegacyText     m_message;
     H3MResourceSet m_resourceSet;
     uint32_t       m_artID             = 0xFFFFFFFFu;
     H3MFlag        m_neverFlees        = false;
@@ -432,7 +436,7 @@ struct ZRMAPUTIL_EXPORT MapGarison : MapObjectAbstract {
 };
 
 struct ZRMAPUTIL_EXPORT MapSignBottle : MapObjectAbstract {
-    std::string m_message;
+    LegacyText m_message;
 
     ZR_MAP_OBJECT_OPERATIONS
 

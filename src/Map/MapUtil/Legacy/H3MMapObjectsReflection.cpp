@@ -72,6 +72,19 @@ void readRecord(T& value, const PropertyTree& data, const Reader& reader = s_rec
     reader.readStruct(data, value);
 }
 
+// The texts that the field table reaches.
+template<class T>
+void addTexts(T& value, std::vector<LegacyText*>& texts)
+{
+    auto add = [&texts](LegacyText& text) { texts.push_back(&text); };
+    Kestrum::Reflection::forEachMember<LegacyText>(value, add);
+}
+
+void addTexts(MapSignBottle& value, std::vector<LegacyText*>& texts)
+{
+    texts.push_back(&value.m_message);
+}
+
 // One written form per object data class, as a tree node and as text.
 #define ZR_OBJECT_JSON_WRITE(Class, form)                                                                                        \
     void Class::toJson(PropertyTree& data) const                                                                                 \
@@ -81,6 +94,10 @@ void readRecord(T& value, const PropertyTree& data, const Reader& reader = s_rec
     void Class::toJsonText(Kestrum::JsonTextWriter& out) const                                                                   \
     {                                                                                                                            \
         form(*this, out);                                                                                                        \
+    }                                                                                                                            \
+    void Class::collectTexts(std::vector<LegacyText*>& texts)                                                                    \
+    {                                                                                                                            \
+        addTexts(*this, texts);                                                                                                  \
     }
 
 }
@@ -240,5 +257,12 @@ void MapTown::fromJson(const Kestrum::PropertyTree& data)
 {
     readRecord(*this, data);
 }
+
+void MapQuest::collectTexts(std::vector<LegacyText*>& texts)
+{
+    addTexts(*this, texts);
+}
+
+void MapObjectSimple::collectTexts(std::vector<LegacyText*>&) { }
 
 }

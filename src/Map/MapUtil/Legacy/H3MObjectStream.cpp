@@ -117,6 +117,12 @@ const MapFormatFeatures& streamFeatures(const Kestrum::ByteOrderDataStream& stre
     return *context->m_features;
 }
 
+void writeText(Kestrum::ByteOrderDataStream& stream, const LegacyText& text)
+{
+    const auto* context = static_cast<const H3MStreamContext*>(stream.getUserData());
+    writeLegacyText(stream, text, context ? context->m_codePage : CodePage::Windows1252);
+}
+
 void readSizedId(Kestrum::ByteOrderDataStream& stream, uint64_t width, uint32_t& value)
 {
     if (width == 4) {

@@ -3,6 +3,7 @@
 #include "ZRMapUtilExport.hpp"
 
 #include "Legacy/H3MCommon.hpp"
+#include "Legacy/LegacyText.hpp"
 
 #include <cstdint>
 #include <set>
@@ -24,15 +25,21 @@ struct H3MSeerHutEntry;
 
 // What the record codecs find in the stream's user data: the map's features and, while a map is
 // read, the set that collects the offsets of bytes that carry nothing and that the writer does not
-// give back (padding that is not zero, spare bits of flag lists that are set).
+// give back (padding that is not zero, spare bits of flag lists that are set), and the code page
+// that the writer encodes the texts with.
 struct H3MStreamContext {
     const MapFormatFeatures* m_features       = nullptr;
     std::set<int64_t>*       m_ignoredOffsets = nullptr;
+    CodePage                 m_codePage       = CodePage::Windows1252;
 };
 
 // The map's features from the stream's user data (an H3MStreamContext); a stream without them is
 // an error.
 ZRMAPUTIL_EXPORT const MapFormatFeatures& streamFeatures(const Kestrum::ByteOrderDataStream& stream);
+
+// A text encoded with the stream's code page (Windows-1252 on a stream without a context). Texts
+// are read raw (readString) and decoded once the whole record is read.
+ZRMAPUTIL_EXPORT void writeText(Kestrum::ByteOrderDataStream& stream, const LegacyText& text);
 
 // An id of `width` bytes: 4, 2 (sign-extended) or any other width 1 byte (zero-extended, but 0xFF,
 // no id, reads as all bits set).

@@ -26,6 +26,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::H3SVGSaveGame> {
             Field{"mapName", &T::m_mapName},
             Field{"mapDescr", &T::m_mapDescr},
             Field{"tiles", &T::m_tiles, FieldAlwaysWrite},
+            Field{"codePage", &T::m_codePage},
         };
     }
 };
@@ -68,7 +69,7 @@ void requireFormat(MapFormat format)
 
 }
 
-void H3SVGSaveGame::readBinary(Kestrum::ByteOrderDataStream& stream)
+void H3SVGSaveGame::readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage)
 {
     auto& buffer = stream.getBuffer();
     char  magic[s_magicSize];
@@ -88,6 +89,7 @@ void H3SVGSaveGame::readBinary(Kestrum::ByteOrderDataStream& stream)
     Detail::SizeWidthScope width(stream, s_nameWidth);
     stream.readString(m_mapName);
     stream.readString(m_mapDescr);
+    m_codePage = decodeLegacyTexts({&m_mapName, &m_mapDescr}, codePage);
 }
 
 void H3SVGSaveGame::writeBinary(Kestrum::ByteOrderDataStream& stream) const
@@ -100,8 +102,8 @@ void H3SVGSaveGame::writeBinary(Kestrum::ByteOrderDataStream& stream) const
     Detail::zeros(stream, s_secondGap);
     stream << static_cast<uint32_t>(m_format) << m_anyPlayers << m_tiles.m_size << m_tiles.m_hasUnderground;
     Detail::SizeWidthScope width(stream, s_nameWidth);
-    stream.writeString(m_mapName);
-    stream.writeString(m_mapDescr);
+    writeLegacyText(stream, m_mapName, m_codePage);
+    writeLegacyText(stream, m_mapDescr, m_codePage);
 }
 
 void H3SVGSaveGame::toJson(PropertyTree& data) const
@@ -117,6 +119,8 @@ void H3SVGSaveGame::fromJson(const PropertyTree& data)
     s_saveReader.readStruct(data, *this);
     if (data.contains("anyPlayers"))
         m_anyPlayers = data["anyPlayers"].getScalar().toBool() ? 1 : 0;
+    const bool recorded = data.contains("codePage");
+    m_codePage = decodeRawJsonTexts({&m_mapName, &m_mapDescr}, recorded ? std::optional<CodePage>(m_codePage) : std::nullopt);
 }
 
 }

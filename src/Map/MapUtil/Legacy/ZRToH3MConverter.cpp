@@ -111,6 +111,7 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
     dest              = H3MMap();
     dest.m_mapName    = src.m_name;
     dest.m_mapDescr   = src.m_descr;
+    dest.m_codePage   = legacyCodePage(src.m_legacyCodePage);
     dest.m_difficulty = src.m_difficulty;
 
     // Tile map.

@@ -120,12 +120,14 @@ struct ZRMAPUTIL_EXPORT ZRMap {
         bool operator==(const Config&) const = default;
     };
 
-    MapFormat                                      m_format = MapFormat::Invalid;
-    uint64_t                                       m_seed   = 0;
-    ZRTileMap                                      m_tileMap;
-    ZRPackedTileMap                                m_packedTileMap;
-    std::string                                    m_name;
-    std::string                                    m_descr;
+    MapFormat       m_format = MapFormat::Invalid;
+    uint64_t        m_seed   = 0;
+    ZRTileMap       m_tileMap;
+    ZRPackedTileMap m_packedTileMap;
+    std::string     m_name;
+    std::string     m_descr;
+    // The code page of the legacy map's texts by name ("Windows-1251", ...); empty: Windows-1252.
+    std::string                                    m_legacyCodePage;
     uint8_t                                        m_difficulty = 0;
     bool                                           m_isWaterMap = false;
     bool                                           m_anyPlayers = true;

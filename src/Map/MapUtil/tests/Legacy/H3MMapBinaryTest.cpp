@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -761,4 +762,87 @@ TEST(H3MMapBinary, DISABLED_WriteFuzzSeeds)
     putU32(version8, 4, 8);
     std::ofstream(root / "H3MBinaryFuzz" / "HOTA3v8.h3m", std::ios::binary)
         .write(reinterpret_cast<const char*>(version8.data()), static_cast<std::streamsize>(version8.size()));
+}
+
+namespace {
+
+std::vector<uint8_t> unpackedTestMap(const std::string& name)
+{
+    const std::string        packed = Kestrum::readFileIntoBuffer(std::string(ZR_TEST_DATA_DIR) + "/maps/" + name);
+    Kestrum::ByteArrayHolder in, out;
+    in.ref().assign(packed.begin(), packed.end());
+    Kestrum::uncompressDataBuffer(in, out, {Kestrum::CompressionInfo::Type::Gzip});
+    return out.ref();
+}
+
+void readMapWith(H3MMap& map, const std::vector<uint8_t>& bytes, std::optional<CodePage> codePage, bool decode)
+{
+    Kestrum::ByteArrayHolder holder;
+    holder.ref() = bytes;
+    Kestrum::ByteOrderBuffer     buffer(holder, true);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    map.readBinary(stream, codePage, decode);
+}
+
+}
+
+// Real maps in the legacy editions' code pages: the texts read as UTF-8 with the code page found
+// from them all, the map goes back byte for byte, and so does a JSON document that an earlier
+// version wrote with the raw bytes in its strings.
+TEST(H3MMapBinary, RealMapsOfEachCodePageReadAsUtf8)
+{
+    const struct {
+        const char* file;
+        CodePage    codePage;
+        const char* name;
+    } maps[] = {
+        {"dydzio__AB_Conquests_cp1251.h3m", CodePage::Windows1251, "Завоевательные Войны"},
+        {"dydzio__SoD_b_srednie_cp1250.h3m", CodePage::Windows1250, "Arena (Średnia)"},
+        {"dydzio__SoD_Lord_gb18030.h3m", CodePage::GB18030, "魔戒"},
+        {"srg__random-SoD.h3m", CodePage::Windows1252, nullptr},
+    };
+    for (const auto& sample : maps) {
+        SCOPED_TRACE(sample.file);
+        const std::vector<uint8_t> bytes = unpackedTestMap(sample.file);
+        H3MMap                     map;
+        ASSERT_NO_THROW(readMap(map, bytes));
+        EXPECT_EQ(map.m_codePage, sample.codePage);
+        if (sample.name)
+            EXPECT_EQ(map.m_mapName, sample.name);
+        for (const LegacyText* text : map.texts())
+            ASSERT_TRUE(isUtf8Text(*text)) << *text;
+        const std::vector<uint8_t> written = writeMap(map);
+        const H3MByteComparison    compared =
+            compareH3MBytes(bytes.data(), bytes.size(), written.data(), written.size(), map.m_ignoredOffsets);
+        EXPECT_TRUE(compared.conditionallyEqual());
+
+        // An earlier version's document: raw bytes, no code page.
+        H3MMap old;
+        readMapWith(old, bytes, std::nullopt, false);
+        const std::string doc = Kestrum::writeJsonToBuffer(jsonOf(old), false);
+        H3MMap            fromOld;
+        ASSERT_NO_THROW(fromOld.fromJson(Kestrum::readJsonFromBuffer(doc)));
+        EXPECT_EQ(fromOld.m_codePage, sample.codePage);
+        EXPECT_EQ(fromOld.m_mapName, map.m_mapName);
+        EXPECT_EQ(writeMap(fromOld), written);
+    }
+
+    // The user's code page holds, and the bytes still come back.
+    const std::vector<uint8_t> russian = unpackedTestMap("dydzio__AB_Conquests_cp1251.h3m");
+    H3MMap                     chosen;
+    readMapWith(chosen, russian, CodePage::Windows1252, true);
+    EXPECT_EQ(chosen.m_codePage, CodePage::Windows1252);
+    EXPECT_EQ(chosen.m_mapName, "Çàâîåâàòåëüíûå Âîéíû");
+    const std::vector<uint8_t> written = writeMap(chosen);
+    EXPECT_TRUE(compareH3MBytes(russian.data(), russian.size(), written.data(), written.size(), chosen.m_ignoredOffsets)
+                    .conditionallyEqual());
+
+    // A native edit the code page cannot carry is refused, naming the text.
+    chosen.m_mapName = "Война";
+    try {
+        writeMap(chosen);
+        FAIL() << "wrote a Cyrillic name as Windows-1252";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"Война\""), std::string::npos) << e.what();
+    }
 }
