@@ -1,7 +1,9 @@
 #include "SoundTestWidget.hpp"
 
 #include "IMusicBox.hpp"
+#include "IResourceLibrary.hpp"
 
+#include <QtGui/QIcon>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -82,15 +84,43 @@ QSlider* addRow(QVBoxLayout* layout, QPushButton* button, const QString& label, 
 
 }
 
-SoundTestWidget::SoundTestWidget(Sound::IMusicBox* musicBox)
+bool SoundTestWidget::findsSounds(const Core::IResourceLibrary& library)
+{
+    for (const Music& music : musicList())
+        if (!music.resourceId.empty() && library.hasResource(Core::ResourceType::Music, music.resourceId))
+            return true;
+    for (const std::vector<Effect>& group : effectGroups())
+        for (const Effect& effect : group)
+            if (!effect.resourceId.empty() && library.hasResource(Core::ResourceType::Sound, effect.resourceId))
+                return true;
+    return false;
+}
+
+SoundTestWidget::SoundTestWidget(Sound::IMusicBox* musicBox, bool hasSounds)
     : QDialog(nullptr)
 {
-    auto*    layout        = new QVBoxLayout(this);
+    setWindowTitle(QStringLiteral("SoundCheck"));
+    setWindowIcon(QIcon(QStringLiteral(":/Application/Logo/64_sound.png")));
+    auto* layout = new QVBoxLayout(this);
+    if (!hasSounds) {
+        auto* nothing = new QLabel(
+            QStringLiteral("There is nothing to play yet: the music and sounds come from the legacy game, and none are imported. "
+                           "Import them with the Launcher's \"Resource converter\" or with ClassicImporter (README.md, "
+                           "\"Importing the legacy game's pictures\"), then start SoundCheck again."));
+        nothing->setObjectName(QStringLiteral("labelNothingToPlay"));
+        nothing->setWordWrap(true);
+        layout->addWidget(nothing);
+    }
     auto*    playMusic     = new QPushButton(QStringLiteral("Play music"));
     auto*    playEffects   = new QPushButton(QStringLiteral("Play next effect group"));
     QSlider* musicVolume   = addRow(layout, playMusic, QStringLiteral("Music volume:"), musicBox->getMusicVolume());
     QSlider* effectsVolume = addRow(layout, playEffects, QStringLiteral("Effects volume:"), musicBox->getEffectsVolume());
     layout->addStretch();
+    for (QPushButton* button : {playMusic, playEffects}) {
+        button->setEnabled(hasSounds);
+        if (!hasSounds)
+            button->setToolTip(QStringLiteral("Nothing to play: the music and sounds are not imported"));
+    }
 
     connect(playMusic, &QPushButton::clicked, this, [musicBox, list = musicList(), step = -1]() mutable {
         step = (step + 1) % static_cast<int>(list.size());
