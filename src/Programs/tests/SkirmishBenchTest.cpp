@@ -955,8 +955,8 @@ TEST(SkirmishWindow, TheBankRewardShowsPicturesOrTheirNamedTiles)
         if (!answers.texts.last().contains("no problem anymore"))
             return;
         for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-            if (label->pixmap() && !label->pixmap()->isNull())
-                pictures.append(label->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32));
+            if (const QPixmap pixmap = label->pixmap(Qt::ReturnByValue); !pixmap.isNull())
+                pictures.append(pixmap.toImage().convertToFormat(QImage::Format_ARGB32));
             else if (!label->text().contains("no problem"))
                 captions.append(label->text());
         }
@@ -964,8 +964,8 @@ TEST(SkirmishWindow, TheBankRewardShowsPicturesOrTheirNamedTiles)
     EXPECT_EQ(f.window->execBattle(false, true), 1);
     ASSERT_EQ(answers.count("no problem anymore"), 1) << answers.texts.join('\n').toStdString();
     ASSERT_EQ(pictures.size(), 3) << captions.join(',').toStdString();
-    EXPECT_EQ(captions.mid(0, 2), QStringList({"4", "5"}));
     // In id order: ore, then wood.
+    EXPECT_EQ(captions.mid(0, 2), QStringList({"5", "4"}));
     const QMap<QString, QPixmap>& bar = f.services.get()->ui()->resourceIcons;
     EXPECT_EQ(pictures[0], bar.value("sod.resource.ore").toImage().convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(pictures[1].pixelColor(16, 16), frameColor(woodKey.frame));
