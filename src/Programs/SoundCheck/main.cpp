@@ -15,9 +15,10 @@ int main(int argc, char** argv)
 {
     return Gui::runGuiProgram([&] {
         Core::CoreApplication core("");
-        // The name is the class of its window, as for the other programs.
-        Gui::Application app(&core, {Gui::Application::Option::MusicBox}, "SoundCheck");
-        QApplication     qtApp(argc, argv);
+        Gui::Application      app(&core, {Gui::Application::Option::MusicBox}, "");
+        // The class of its window, as for the other programs; its texts have no translation.
+        QCoreApplication::setApplicationName(QStringLiteral("SoundCheck"));
+        QApplication qtApp(argc, argv);
         // Without the content there is no music box to test.
         Gui::loadContentOrThrow(app);
         // The window icon; without the bundle the window has none.
