@@ -668,7 +668,10 @@ void EmulatorMainWidget::showLevelups(bool attacker)
         const Gui::IAsyncPixmapPtr& pixmap = large ? it->iconLarge : it->iconMedium;
         return pixmap ? pixmap->get() : QPixmap();
     };
-    decision.statIcon = statIcon(Core::HeroPrimaryParamType(4), true);
+    // The experience picture in its frame, or the tile with its name.
+    const Core::HeroPrimaryParamType experience = Core::HeroPrimaryParamType::Experience;
+    decision.statIcon =
+        Gui::pictureOrName(statIcon(experience, true), common->primaryStats.value(experience).name, Gui::PictureSize::statIcon);
 
     std::shared_ptr<Core::IRandomGenerator> rng = m_rngFactory->create();
     rng->makeNewSeed();

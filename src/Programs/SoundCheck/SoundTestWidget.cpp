@@ -5,6 +5,7 @@
 
 #include <QtGui/QIcon>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
@@ -67,18 +68,15 @@ std::vector<std::vector<Effect>> effectGroups()
     };
 }
 
-// A row of a button, a labelled volume slider and a stretch.
-QSlider* addRow(QVBoxLayout* layout, QPushButton* button, const QString& label, int volume)
+// A row of a button and a labelled volume slider; the rows share their columns.
+QSlider* addRow(QGridLayout* grid, int row, QPushButton* button, const QString& label, int volume)
 {
-    auto* row = new QHBoxLayout();
-    row->addWidget(button);
-    row->addWidget(new QLabel(label));
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setRange(0, 100);
     slider->setValue(volume);
-    row->addWidget(slider);
-    row->addStretch();
-    layout->addLayout(row);
+    grid->addWidget(button, row, 0);
+    grid->addWidget(new QLabel(label), row, 1);
+    grid->addWidget(slider, row, 2);
     return slider;
 }
 
@@ -104,17 +102,19 @@ SoundTestWidget::SoundTestWidget(Sound::IMusicBox* musicBox, bool hasSounds)
     auto* layout = new QVBoxLayout(this);
     if (!hasSounds) {
         auto* nothing = new QLabel(
-            QStringLiteral("There is nothing to play yet: the music and sounds come from the legacy game, and none are imported. "
-                           "Import them with the Launcher's \"Resource converter\" or with ClassicImporter (README.md, "
-                           "\"Importing the legacy game's pictures\"), then start SoundCheck again."));
+            QStringLiteral("There is nothing to play yet: no music or sounds are imported. Import them with the Launcher's "
+                           "\"Resource converter\" or with ClassicImporter, then start SoundCheck again."));
         nothing->setObjectName(QStringLiteral("labelNothingToPlay"));
         nothing->setWordWrap(true);
         layout->addWidget(nothing);
     }
     auto*    playMusic     = new QPushButton(QStringLiteral("Play music"));
     auto*    playEffects   = new QPushButton(QStringLiteral("Play next effect group"));
-    QSlider* musicVolume   = addRow(layout, playMusic, QStringLiteral("Music volume:"), musicBox->getMusicVolume());
-    QSlider* effectsVolume = addRow(layout, playEffects, QStringLiteral("Effects volume:"), musicBox->getEffectsVolume());
+    auto*    rows          = new QGridLayout();
+    QSlider* musicVolume   = addRow(rows, 0, playMusic, QStringLiteral("Music volume:"), musicBox->getMusicVolume());
+    QSlider* effectsVolume = addRow(rows, 1, playEffects, QStringLiteral("Effects volume:"), musicBox->getEffectsVolume());
+    rows->setColumnStretch(2, 1);
+    layout->addLayout(rows);
     layout->addStretch();
     for (QPushButton* button : {playMusic, playEffects}) {
         button->setEnabled(hasSounds);

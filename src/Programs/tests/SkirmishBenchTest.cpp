@@ -21,6 +21,7 @@
 #include "GoldenStyle.hpp"
 #include "BattleFieldItem.hpp"
 #include "BattleWidget.hpp"
+#include "DarkFrame.hpp"
 #include "FileIOUtils.hpp"
 #include "FlatButton.hpp"
 #include "LibraryMetaTypes.hpp"
@@ -553,6 +554,11 @@ TEST(SkirmishWindow, LevelUpsGoOnAtTheUsersAnswer)
         points.push_back(skillPoints(hero));
         const auto buttons = levelupButtons(*dialog);
         ASSERT_EQ(buttons.size(), 3u);
+        // The experience picture in its frame is, without an import, the tile with its name.
+        int statTiles = 0;
+        for (const Gui::DarkFrameLabelIcon* framed : dialog->findChildren<Gui::DarkFrameLabelIcon*>())
+            statTiles += framed->pixmap(Qt::ReturnByValue).size() == Gui::PictureSize::statIcon;
+        EXPECT_EQ(statTiles, 1);
         switch (levels.size()) {
             case 1:
                 // The second choice where there are two, then OK.

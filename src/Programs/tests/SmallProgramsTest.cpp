@@ -501,6 +501,10 @@ TEST(SoundCheck, ButtonsStepThroughTheirListsAndSlidersSetTheVolumes)
     EXPECT_EQ(buttons[1]->text(), "Play next effect group");
     EXPECT_EQ(sliders[0]->value(), 40);
     EXPECT_EQ(sliders[1]->value(), 70);
+    // The two rows line up: the sliders start and end at the same columns.
+    window.show();
+    EXPECT_EQ(sliders[0]->geometry().left(), sliders[1]->geometry().left());
+    EXPECT_EQ(sliders[0]->geometry().right(), sliders[1]->geometry().right());
 
     using Music = Sound::IMusicBox::MusicSettings;
     for (int i = 0; i < 5; ++i)
