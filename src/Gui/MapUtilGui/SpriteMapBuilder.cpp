@@ -518,9 +518,10 @@ void Builder::addObjects()
     });
     each("sign", o.m_signs, [&](const ZRSign& object) { addScoreInfo(visitableItem(L::Decoration, object), object); });
     each("garrison", o.m_garisons, [&](const ZRGarison& object) { addScoreInfo(visitableItem(L::Bank, object), object); });
+    // A placeholder keeps the position the legacy map stores, its def's anchor (a hero's is one
+    // column right of the tile it stands on).
     each("hero placeholder", o.m_heroPlaceholders, [&](const ZRHeroPlaceholder& object) {
-        const ZRPos pos(object.m_pos.m_x + 1, object.m_pos.m_y, object.m_pos.m_z);
-        addScoreInfo(m_result.addItem(makeItemForDefId(L::Hero, "ahplace", pos, false, &object)), object);
+        addScoreInfo(m_result.addItem(makeItemForDefId(L::Hero, "ahplace", object.m_pos, false, &object)), object);
     });
     each("grail", o.m_grails, [&](const ZRGrail& object) {
         addScoreInfo(m_result.addItem(makeItemForDefId(L::Artifact, "avzgrail", object.m_pos, false, &object)), object);

@@ -19,6 +19,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <system_error>
 
@@ -49,16 +51,30 @@ QString systemMessage(const std::error_code& ec)
 }
 
 // The launcher's icon as installed beside the programs of the root, else of the folder Setup runs
-// from; else its name in the icon theme.
+// from; else the copy in a build tree (or a copy of one) there; else its name in the icon theme.
 std::string launcherIcon(const fs::path& root, const fs::path& programFolder)
 {
+    std::error_code ec;
     for (const fs::path& folder : {root, programFolder}) {
-        std::error_code ec;
-        const fs::path  icon = fs::weakly_canonical(folder / ZR_LAUNCHER_ICON, ec);
+        const fs::path icon = fs::weakly_canonical(folder / ZR_LAUNCHER_ICON, ec);
         if (!ec && fs::is_regular_file(icon, ec))
             return Kestrum::pathToUtf8(icon);
     }
+    for (const fs::path& folder : {root, programFolder}) {
+        const fs::path icon = folder / ZR_LAUNCHER_BUILD_ICON;
+        if (fs::is_regular_file(icon, ec))
+            return Kestrum::pathToUtf8(icon);
+    }
     return ZR_LAUNCHER_ICON_NAME;
+}
+
+// The absolute path without "." and "..", and without a trailing separator.
+fs::path plainPath(const fs::path& path)
+{
+    fs::path plain = path.lexically_normal();
+    if (plain.filename().empty() && plain.has_relative_path())
+        plain = plain.parent_path();
+    return plain;
 }
 
 // The folder or one of its existing ancestors is the same file-system object as the other folder.
@@ -154,6 +170,48 @@ struct SetupWindow::Form {
     }
 };
 
+QString startedFromFolder(const std::string& startedAs, const QString& resolvedFolder)
+{
+    std::error_code ec;
+    fs::path        program = startedAs;
+    // A bare name was found on the search path, as the shell finds it.
+    if (!startedAs.empty() && startedAs.find('/') == std::string::npos) {
+        program.clear();
+        const char*       searched = std::getenv("PATH");
+        const std::string path     = searched ? searched : "";
+        for (size_t begin = 0; begin <= path.size() && program.empty();) {
+            const size_t   end       = std::min(path.find(':', begin), path.size());
+            const fs::path folder    = path.substr(begin, end - begin);
+            const fs::path candidate = (folder.empty() ? fs::path(".") : folder) / startedAs;
+            if (fs::is_regular_file(candidate, ec))
+                program = candidate;
+            begin = end + 1;
+        }
+    }
+    if (program.empty())
+        return resolvedFolder;
+    // Relative to the working folder as the shell names it, when that is the working folder.
+    if (program.is_relative()) {
+        const fs::path current = fs::current_path(ec);
+        if (ec)
+            return resolvedFolder;
+        const char*    pwd  = std::getenv("PWD");
+        const fs::path base = pwd && fs::path(pwd).is_absolute() && fs::equivalent(pwd, current, ec) ? fs::path(pwd) : current;
+        program             = base / program;
+    }
+    // The links to the program file lead to its folder; the links among the folders stay.
+    for (int step = 0; step < 40 && fs::is_symlink(program, ec); ++step) {
+        const fs::path target = fs::read_symlink(program, ec);
+        if (ec)
+            return resolvedFolder;
+        program = target.is_absolute() ? target : program.parent_path() / target;
+    }
+    const fs::path folder = plainPath(program).parent_path();
+    if (!fs::equivalent(folder, Gui::qStringToPath(resolvedFolder), ec) || ec)
+        return resolvedFolder;
+    return Gui::pathToQString(folder);
+}
+
 SetupWindow::SetupWindow(const QString& programFolder)
     : QFrame(nullptr)
     , m_form(std::make_unique<Form>())
@@ -230,7 +288,9 @@ QStringList install(const InstallRequest& request)
             return {translated("Copying %1 to %2 failed: %3").arg(quoted(source), quoted(target), systemMessage(ec))};
     }
 
-    QStringList problems;
+    // The shortcut and the launcher name the root as given, its links kept.
+    const fs::path given = plainPath(root);
+    QStringList    problems;
     if (!writeRegistryValue(s_registryKey, s_registryValue, request.root))
         problems << translated("Can not store the installation root in %1.").arg(quoted(appConfigFolder() / "registry.ini"));
     if (request.shortcut) {
@@ -240,16 +300,16 @@ QStringList install(const InstallRequest& request)
         else if (fs::create_directories(request.desktopFolder, ec); ec)
             problems
                 << translated("Can not create the desktop folder %1: %2").arg(quoted(request.desktopFolder), systemMessage(ec));
-        else if (!Kestrum::createShortCut(
-                     request.desktopFolder, "Zarovia", target, s_launcherFile, "--shortcut", launcherIcon(target, source)))
+        else if (!Kestrum::createShortCut(request.desktopFolder, "Zarovia", given, s_launcherFile, "--shortcut",
+                     launcherIcon(given, plainPath(request.programFolder))))
             problems << translated("Can not create the desktop shortcut in %1.").arg(quoted(request.desktopFolder));
     }
     if (request.startLauncher) {
-        const fs::path launcher = target / s_launcherFile;
+        const fs::path launcher = given / s_launcherFile;
         if (!fs::is_regular_file(launcher, ec))
             problems << translated("The launcher %1 is missing.").arg(quoted(launcher));
         else if (!QProcess::startDetached(
-                     Gui::pathToQString(launcher), {QStringLiteral("--post-install")}, Gui::pathToQString(target)))
+                     Gui::pathToQString(launcher), {QStringLiteral("--post-install")}, Gui::pathToQString(given)))
             problems << translated("The launcher %1 could not be started.").arg(quoted(launcher));
     }
     return problems;

@@ -56,6 +56,12 @@ extern const char* const s_launcherFile;
 // ends the installation before anything is stored. The problems in order; empty on success.
 QStringList install(const InstallRequest& request);
 
+// The folder Setup was started from, as it was started (startedAs, the program's first argument,
+// found on the search path when it names no folder): links to the program file are followed, links
+// among its folders kept. The resolved folder of the running program when that path does not lead
+// to it.
+QString startedFromFolder(const std::string& startedAs, const QString& resolvedFolder);
+
 // Shows the window, runs the event loop and installs when the window was finished; problems go to
 // standard error and a message box. The event loop's result, or 1 when the installation failed.
 int runSetup(const QString& programFolder, const std::filesystem::path& desktopFolder);

@@ -8,12 +8,16 @@
 
 #include <QtWidgets/QApplication>
 
+#include <string>
+
 int main(int argc, char** argv)
 {
     Zarovia::Gui::installQtMessageLog();
     QApplication app(argc, argv);
     // The window icon; without the bundle the window has none.
     Zarovia::Gui::registerApplicationBundle(QCoreApplication::applicationDirPath());
-    // The desktop of the user-dirs setting; made when missing.
-    return Zarovia::runSetup(QCoreApplication::applicationDirPath(), Zarovia::desktopFolder());
+    // The folder as the user reached it (the program's files are found through the resolved one);
+    // the desktop of the user-dirs setting, made when missing.
+    const QString folder = Zarovia::startedFromFolder(argc > 0 ? argv[0] : "", QCoreApplication::applicationDirPath());
+    return Zarovia::runSetup(folder, Zarovia::desktopFolder());
 }

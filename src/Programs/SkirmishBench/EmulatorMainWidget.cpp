@@ -668,7 +668,10 @@ void EmulatorMainWidget::showLevelups(bool attacker)
         const Gui::IAsyncPixmapPtr& pixmap = large ? it->iconLarge : it->iconMedium;
         return pixmap ? pixmap->get() : QPixmap();
     };
-    decision.statIcon = statIcon(Core::HeroPrimaryParamType(4), true);
+    // The experience picture in its frame, or the tile with its name.
+    const Core::HeroPrimaryParamType experience = Core::HeroPrimaryParamType::Experience;
+    decision.statIcon =
+        Gui::pictureOrName(statIcon(experience, true), common->primaryStats.value(experience).name, Gui::PictureSize::statIcon);
 
     std::shared_ptr<Core::IRandomGenerator> rng = m_rngFactory->create();
     rng->makeNewSeed();
@@ -957,15 +960,22 @@ void EmulatorMainWidget::showBankReward(const QString& guardName)
         }
         const Core::LibraryArtifactConstPtr artifact = candidates[size_t(rng->gen(candidates.size() - 1))];
         m_setup.att.hero.artifactsBag[artifact] += 1;
-        const Gui::GuiArtifact* gui = m_modelsProvider->artifacts()->find(artifact);
-        popupItems.append({pixmapOf(m_graphicsLibrary, artifact->pres.iconStash), gui ? gui->getName() : QString(), true});
-        texts.append(gui ? gui->getName() : QString::fromStdString(artifact->id));
+        const Gui::GuiArtifact* gui  = m_modelsProvider->artifacts()->find(artifact);
+        const QString           name = gui ? gui->getName() : QString::fromStdString(artifact->id);
+        popupItems.append(
+            {Gui::pictureOrName(pixmapOf(m_graphicsLibrary, artifact->pres.iconStash), name, Gui::PictureSize::icon),
+                gui ? gui->getName() : QString(), true});
+        texts.append(name);
     }
     const Gui::ResourceAmountHelper helper;
     for (const Gui::ResourceAmountHelper::ResourceInfo& resource : helper.trasformResourceAmount(reward.resources)) {
         texts.append(QStringLiteral("%1 %2").arg(resource.amount).arg(resource.name));
-        const std::string& key = items == 1 ? resource.resource->pres.iconLarge : resource.resource->pres.icon;
-        popupItems.append({pixmapOf(m_graphicsLibrary, key), QStringLiteral("%1").arg(resource.amount), false});
+        // Without the picture, the tile with the resource's name that the resource bar shows.
+        const bool         large = items == 1;
+        const std::string& key   = large ? resource.resource->pres.iconLarge : resource.resource->pres.icon;
+        popupItems.append({Gui::pictureOrName(pixmapOf(m_graphicsLibrary, key), resource.name,
+                               large ? Gui::PictureSize::icon : Gui::PictureSize::iconSmall),
+            QStringLiteral("%1").arg(resource.amount), false});
     }
     for (const Core::UnitWithCount& entry : reward.units) {
         if (!entry.id)
@@ -976,7 +986,9 @@ void EmulatorMainWidget::showBankReward(const QString& guardName)
         const Gui::GuiUnit* unit = m_modelsProvider->units()->find(entry.id);
         const QString       text = unit ? unit->getNameWithCount(entry.n, Gui::GuiUnit::Variation::Normal) : QString();
         texts.append(text);
-        popupItems.append({pixmapOf(m_graphicsLibrary, entry.id->pres.portrait), text, true});
+        popupItems.append({Gui::pictureOrName(pixmapOf(m_graphicsLibrary, entry.id->pres.portrait),
+                               unit ? unit->getName() : QString::fromStdString(entry.id->id), Gui::PictureSize::portraitLarge),
+            text, true});
         updateAttArmy(true);
     }
     addAmount(m_kingdom.currentResources, reward.resources);

@@ -1,8 +1,11 @@
 #include "SoundTestWidget.hpp"
 
 #include "IMusicBox.hpp"
+#include "IResourceLibrary.hpp"
 
+#include <QtGui/QIcon>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
@@ -65,32 +68,59 @@ std::vector<std::vector<Effect>> effectGroups()
     };
 }
 
-// A row of a button, a labelled volume slider and a stretch.
-QSlider* addRow(QVBoxLayout* layout, QPushButton* button, const QString& label, int volume)
+// A row of a button and a labelled volume slider; the rows share their columns.
+QSlider* addRow(QGridLayout* grid, int row, QPushButton* button, const QString& label, int volume)
 {
-    auto* row = new QHBoxLayout();
-    row->addWidget(button);
-    row->addWidget(new QLabel(label));
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setRange(0, 100);
     slider->setValue(volume);
-    row->addWidget(slider);
-    row->addStretch();
-    layout->addLayout(row);
+    grid->addWidget(button, row, 0);
+    grid->addWidget(new QLabel(label), row, 1);
+    grid->addWidget(slider, row, 2);
     return slider;
 }
 
 }
 
-SoundTestWidget::SoundTestWidget(Sound::IMusicBox* musicBox)
+bool SoundTestWidget::findsSounds(const Core::IResourceLibrary& library)
+{
+    for (const Music& music : musicList())
+        if (!music.resourceId.empty() && library.hasResource(Core::ResourceType::Music, music.resourceId))
+            return true;
+    for (const std::vector<Effect>& group : effectGroups())
+        for (const Effect& effect : group)
+            if (!effect.resourceId.empty() && library.hasResource(Core::ResourceType::Sound, effect.resourceId))
+                return true;
+    return false;
+}
+
+SoundTestWidget::SoundTestWidget(Sound::IMusicBox* musicBox, bool hasSounds)
     : QDialog(nullptr)
 {
-    auto*    layout        = new QVBoxLayout(this);
+    setWindowTitle(QStringLiteral("SoundCheck"));
+    setWindowIcon(QIcon(QStringLiteral(":/Application/Logo/64_sound.png")));
+    auto* layout = new QVBoxLayout(this);
+    if (!hasSounds) {
+        auto* nothing = new QLabel(
+            QStringLiteral("There is nothing to play yet: no music or sounds are imported. Import them with the Launcher's "
+                           "\"Resource converter\" or with ClassicImporter, then start SoundCheck again."));
+        nothing->setObjectName(QStringLiteral("labelNothingToPlay"));
+        nothing->setWordWrap(true);
+        layout->addWidget(nothing);
+    }
     auto*    playMusic     = new QPushButton(QStringLiteral("Play music"));
     auto*    playEffects   = new QPushButton(QStringLiteral("Play next effect group"));
-    QSlider* musicVolume   = addRow(layout, playMusic, QStringLiteral("Music volume:"), musicBox->getMusicVolume());
-    QSlider* effectsVolume = addRow(layout, playEffects, QStringLiteral("Effects volume:"), musicBox->getEffectsVolume());
+    auto*    rows          = new QGridLayout();
+    QSlider* musicVolume   = addRow(rows, 0, playMusic, QStringLiteral("Music volume:"), musicBox->getMusicVolume());
+    QSlider* effectsVolume = addRow(rows, 1, playEffects, QStringLiteral("Effects volume:"), musicBox->getEffectsVolume());
+    rows->setColumnStretch(2, 1);
+    layout->addLayout(rows);
     layout->addStretch();
+    for (QPushButton* button : {playMusic, playEffects}) {
+        button->setEnabled(hasSounds);
+        if (!hasSounds)
+            button->setToolTip(QStringLiteral("Nothing to play: the music and sounds are not imported"));
+    }
 
     connect(playMusic, &QPushButton::clicked, this, [musicBox, list = musicList(), step = -1]() mutable {
         step = (step + 1) % static_cast<int>(list.size());

@@ -21,9 +21,13 @@
 #include "GoldenStyle.hpp"
 #include "BattleFieldItem.hpp"
 #include "BattleWidget.hpp"
+#include "DarkFrame.hpp"
 #include "FileIOUtils.hpp"
 #include "FlatButton.hpp"
 #include "LibraryMetaTypes.hpp"
+#include "LibraryModelsProvider.hpp"
+#include "PixmapFit.hpp"
+#include "UiCommonModel.hpp"
 #include "HeroLevelupDialog.hpp"
 #include "RandomGenerator.hpp"
 #include "RandomGeneratorFactory.hpp"
@@ -32,6 +36,7 @@
 #include "Battle/BattleReplay.hpp"
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryMapBank.hpp"
+#include "Records/LibraryResource.hpp"
 #include "Records/LibraryUnit.hpp"
 #include "Rules/GeneralEstimation.hpp"
 
@@ -384,6 +389,20 @@ struct WindowFixture {
             fs::create_directories(appData.folder());
             prepare(appData.folder());
         }
+        makeWindow();
+    }
+
+    // A new window over the pack with the pictures added (as after an import).
+    void withPictures(const std::function<void(SpritePack& pack)>& add)
+    {
+        window.reset();
+        add(services.services.pack);
+        services.rebuild();
+        makeWindow();
+    }
+
+    void makeWindow()
+    {
         window = std::make_unique<EmulatorMainWidget>(services.services.graphics.get(), &cursors, services.get()->database(),
             &factory, &services.services.musicBox, &services.services.settings, services.get(), nullptr);
     }
@@ -535,6 +554,11 @@ TEST(SkirmishWindow, LevelUpsGoOnAtTheUsersAnswer)
         points.push_back(skillPoints(hero));
         const auto buttons = levelupButtons(*dialog);
         ASSERT_EQ(buttons.size(), 3u);
+        // The experience picture in its frame is, without an import, the tile with its name.
+        int statTiles = 0;
+        for (const Gui::DarkFrameLabelIcon* framed : dialog->findChildren<Gui::DarkFrameLabelIcon*>())
+            statTiles += framed->pixmap(Qt::ReturnByValue).size() == Gui::PictureSize::statIcon;
+        EXPECT_EQ(statTiles, 1);
         switch (levels.size()) {
             case 1:
                 // The second choice where there are two, then OK.
@@ -568,9 +592,10 @@ namespace {
 // Answers every modal dialog of the window as it comes: a battle dialog is closed at once (so the
 // battle never starts), every other one accepted. Keeps each dialog's texts.
 struct DialogAnswerer {
-    QStringList texts;
-    int         battleStacks = -1; // stack sprites of the last battle dialog
-    QTimer      poll;
+    QStringList                   texts;
+    int                           battleStacks = -1; // stack sprites of the last battle dialog
+    std::function<void(QDialog*)> inspect;           // each other dialog, before it is accepted
+    QTimer                        poll;
 
     DialogAnswerer()
     {
@@ -587,6 +612,8 @@ struct DialogAnswerer {
             for (const QLabel* label : dialog->findChildren<QLabel*>())
                 labels.append(label->text());
             texts.append(labels.join(' '));
+            if (inspect)
+                inspect(dialog);
             dialog->accept();
         });
         poll.start(5);
@@ -899,6 +926,56 @@ TEST(SkirmishWindow, ABankRewardOutOfRangeSaysSo)
         EXPECT_EQ(answers.count("test.bank"), 1) << c.name;
         EXPECT_EQ(answers.count("no problem anymore"), 0) << c.name;
     }
+}
+
+// The reward of a won bank fight shows each resource as its picture, or without one as the tile
+// with its name that the resource bar shows; the unit as its portrait or a tile with its name.
+TEST(SkirmishWindow, TheBankRewardShowsPicturesOrTheirNamedTiles)
+{
+    WindowFixture                f;
+    const Core::IGameDatabase*   db   = f.services.get()->database();
+    const Core::LibraryResource* wood = db->resources()->find("sod.resource.wood");
+    const Core::LibraryResource* ore  = db->resources()->find("sod.resource.ore");
+    const Core::LibraryUnit*     pike = db->units()->find("sod.unit.pikeman");
+    ASSERT_TRUE(wood && ore && pike);
+    // The wood's small icon is imported, the ore's is not.
+    const Gui::IGraphicsLibrary::PixmapKey woodKey = f.services.services.graphics->splitKeyFromString(wood->pres.icon);
+    ASSERT_FALSE(woodKey.resourceName.empty());
+    f.withPictures([&](SpritePack& pack) {
+        pack.addSprite(woodKey.resourceName, QSize(32, 32), {{woodKey.group, coloredFrames(woodKey.frame + 1, QSize(32, 32))}});
+    });
+    f.setArmies();
+    Core::LibraryMapBank bank;
+    bank.id = "test.bank";
+    bank.rewards.resize(1);
+    bank.rewards[0].resources.data = {{wood, 4}, {ore, 5}};
+    bank.rewards[0].units          = {{pike, 3}};
+    bank.variants.resize(1);
+    f.window->setup().mapBank        = &bank;
+    f.window->setup().mapBankVariant = 0;
+
+    QList<QImage>  pictures;
+    QStringList    captions;
+    DialogAnswerer answers;
+    answers.inspect = [&](QDialog* dialog) {
+        if (!answers.texts.last().contains("no problem anymore"))
+            return;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (const QPixmap pixmap = label->pixmap(Qt::ReturnByValue); !pixmap.isNull())
+                pictures.append(pixmap.toImage().convertToFormat(QImage::Format_ARGB32));
+            else if (!label->text().contains("no problem"))
+                captions.append(label->text());
+        }
+    };
+    EXPECT_EQ(f.window->execBattle(false, true), 1);
+    ASSERT_EQ(answers.count("no problem anymore"), 1) << answers.texts.join('\n').toStdString();
+    ASSERT_EQ(pictures.size(), 3) << captions.join(',').toStdString();
+    // In id order: ore, then wood.
+    EXPECT_EQ(captions.mid(0, 2), QStringList({"5", "4"}));
+    const QMap<QString, QPixmap>& bar = f.services.get()->ui()->resourceIcons;
+    EXPECT_EQ(pictures[0], bar.value("sod.resource.ore").toImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(pictures[1].pixelColor(16, 16), frameColor(woodKey.frame));
+    EXPECT_EQ(pictures[2].size(), Gui::PictureSize::portraitLarge);
 }
 
 TEST(SkirmishArmyConfig, UnitsWithoutValueAreNeverPicked)

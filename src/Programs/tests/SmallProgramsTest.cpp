@@ -4,6 +4,7 @@
 
 #include "AppDataFolder.hpp"
 #include "DesktopPlatform.hpp"
+#include "IResourceLibrary.hpp"
 #include "InstallFixtures.hpp"
 #include "KnownResources.hpp"
 #include "QtTestUtils.hpp"
@@ -23,6 +24,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace Zarovia;
@@ -420,6 +423,62 @@ TEST(Setup, InstallsOnlyAfterFinishInstallation)
     EXPECT_EQ(f.stored(), q(root));
 }
 
+// Setup offers the folder it was started from as the user reached it: the links among the folders
+// stay, a link to the program file leads to the program's folder, a bare name is found on the search
+// path, and a path that does not lead to the running program gives the resolved folder.
+TEST(Setup, OffersTheFolderAsStarted)
+{
+    TempDir        tmp;
+    const fs::path real = tmp / "real/bin";
+    writeText(real / "Setup", "");
+    writeText(tmp / "other/Setup", "");
+    fs::create_directory_symlink(tmp / "real", tmp / "link");
+    fs::create_directories(tmp / "cmd");
+    fs::create_symlink("../link/bin/Setup", tmp / "cmd/zarovia-setup");
+    const QString resolved = q(fs::canonical(real));
+    const struct {
+        std::string started;
+        std::string path; // the search path
+        fs::path    offered;
+    } cases[] = {
+        {(tmp / "link/bin/Setup").string(), "", tmp / "link/bin"},
+        {(tmp / "link/bin/../bin/./Setup").string(), "", tmp / "link/bin"},
+        {(tmp / "cmd/zarovia-setup").string(), "", tmp / "link/bin"},
+        {"Setup", (tmp / "none").string() + ":" + (tmp / "link/bin").string(), tmp / "link/bin"},
+        {"zarovia-setup", (tmp / "cmd").string(), tmp / "link/bin"},
+        {(tmp / "other/Setup").string(), "", fs::canonical(real)},
+        {"Setup", (tmp / "none").string(), fs::canonical(real)},
+        {"", "", fs::canonical(real)},
+    };
+    for (const auto& c : cases) {
+        EnvOverride path{"PATH", c.path};
+        EXPECT_EQ(startedFromFolder(c.started, resolved), q(c.offered)) << c.started << " on " << c.path;
+    }
+}
+
+// Installed in place through a link, the shortcut and the launcher name the root as given; a build
+// tree's shortcut names the copy of the launcher's icon beside its programs.
+TEST(Setup, ShortcutKeepsTheRootAsGivenAndABuildTreesIcon)
+{
+    SetupFixture f;
+    writeText(f.source / ZR_LAUNCHER_BUILD_ICON_TEST, "png");
+    fs::create_directory_symlink(f.source, f.tmp / "Zarovia");
+    const fs::path given = f.tmp / "Zarovia";
+    EXPECT_EQ(install(f.request(given)), QStringList());
+    EXPECT_FALSE(fs::exists(f.source / "need_cleanup.txt"));
+    EXPECT_EQ(f.stored(), q(given));
+    const std::string link = readFile(f.desktop / "Zarovia.desktop");
+    EXPECT_THAT(link, HasSubstr("Exec=" + (given / "Launcher").string() + " --shortcut\n"));
+    EXPECT_THAT(link, HasSubstr("Path=" + given.string() + "\n"));
+    EXPECT_THAT(link, HasSubstr("Icon=" + (given / ZR_LAUNCHER_BUILD_ICON_TEST).string() + "\n"));
+    // The launcher starts by the path as given (its working folder the same folder).
+    ASSERT_TRUE(waitForLines(f.record, 1));
+    EXPECT_THAT(recordLines(f.record)[0], ::testing::StartsWith((given / "Launcher").string() + "|"));
+
+    // The build tree has the icon the shortcut names.
+    EXPECT_TRUE(fs::is_regular_file(fs::path(ZR_SOUND_CHECK).parent_path() / ZR_LAUNCHER_BUILD_ICON_TEST));
+}
+
 TEST(Setup, ChosenFolderBecomesItsZaroviaSubfolder)
 {
     EXPECT_EQ(SetupWindow::rootForChosenFolder("/games"), "/games/Zarovia");
@@ -442,6 +501,10 @@ TEST(SoundCheck, ButtonsStepThroughTheirListsAndSlidersSetTheVolumes)
     EXPECT_EQ(buttons[1]->text(), "Play next effect group");
     EXPECT_EQ(sliders[0]->value(), 40);
     EXPECT_EQ(sliders[1]->value(), 70);
+    // The two rows line up: the sliders start and end at the same columns.
+    window.show();
+    EXPECT_EQ(sliders[0]->geometry().left(), sliders[1]->geometry().left());
+    EXPECT_EQ(sliders[0]->geometry().right(), sliders[1]->geometry().right());
 
     using Music = Sound::IMusicBox::MusicSettings;
     for (int i = 0; i < 5; ++i)
@@ -493,4 +556,52 @@ TEST(SoundCheck, ButtonsStepThroughTheirListsAndSlidersSetTheVolumes)
     sliders[1]->setValue(15);
     emit sliders[1]->sliderReleased();
     EXPECT_EQ(box.m_effectsVolume, 15);
+}
+
+// Before an import the window says there is nothing to play yet and how to import it, and its two
+// buttons are off; one of the named tracks or effects in the packs is enough to play.
+TEST(SoundCheck, WithoutSoundsSaysHowToImportThemAndPlaysNothing)
+{
+    struct Library : Core::IResourceLibrary {
+        std::set<std::pair<Core::ResourceType, std::string>> held;
+        bool     hasResource(Core::ResourceType type, const std::string& id) const override { return held.count({type, id}) > 0; }
+        bool     fileExists(Core::ResourceType type, const std::string& id) const override { return hasResource(type, id); }
+        fs::path get(Core::ResourceType, const std::string&) const noexcept override { return {}; }
+    };
+    using Type = Core::ResourceType;
+    const struct {
+        std::vector<std::pair<Type, std::string>> held;
+        bool                                      finds;
+    } cases[] = {
+        {{}, false},
+        {{{Type::Sprite, "cavamove"}, {Type::Sound, "rough"}}, false},
+        {{{Type::Music, "rough"}}, true},
+        {{{Type::Sound, "sod.spell.meteor"}}, true},
+    };
+    for (const auto& c : cases) {
+        Library library;
+        library.held.insert(c.held.begin(), c.held.end());
+        EXPECT_EQ(SoundTestWidget::findsSounds(library), c.finds) << c.held.size();
+    }
+
+    RecordingMusicBox box;
+    SoundTestWidget   window(&box, false);
+    EXPECT_EQ(window.windowTitle(), "SoundCheck");
+    const auto* nothing = child<QLabel>(window, "labelNothingToPlay");
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_THAT(nothing->text().toStdString(), HasSubstr("There is nothing to play yet"));
+    EXPECT_THAT(nothing->text().toStdString(), HasSubstr("Launcher's \"Resource converter\""));
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        button->click();
+    }
+    EXPECT_TRUE(box.m_music.empty());
+    EXPECT_TRUE(box.m_effects.empty());
+    EXPECT_EQ(SoundTestWidget(&box).findChild<QLabel*>("labelNothingToPlay"), nullptr);
+
+    // The program in a fresh home says so too.
+    TempDir          home;
+    const ToolResult result = runToolUntil(ZR_SOUND_CHECK, {}, home.path(), "There is nothing to play yet");
+    EXPECT_THAT(result.err, HasSubstr("There is nothing to play yet: no music or sounds are imported"));
+    EXPECT_EQ(result.err.find("Program stopped by an error"), std::string::npos) << result.err;
 }

@@ -9,8 +9,8 @@ Battle/attack.png, defense.png, shoots.png, damage.png, hp.png, speed.png: 20 x 
 unit card's stat rows (a sword, a shield, an arrow, a burst, a heart, two chevrons);
 Application/puppet_back.png: the 273 x 332 background of the hero's artifact doll, a figure whose
 head, hands and feet lie behind the helm, weapon, shield and boots slots;
-Application/Logo/64.png, 64_battle.png, 64_map.png: 64 x 64 window icons (a "Z", crossed swords,
-a compass rose on a framed disc).
+Application/Logo/64.png, 64_battle.png, 64_map.png, 64_sound.png: 64 x 64 window icons (a "Z",
+crossed swords, a compass rose, a note on a framed disc).
 Run it from this folder; the output is deterministic.
 """
 import math
@@ -285,7 +285,9 @@ def logos():
         capsule(37, 43, 43, 37, 2.0), capsule(21, 37, 27, 43, 2.0),
         capsule(45, 45, 49, 49, 2.2), capsule(19, 45, 15, 49, 2.2))
     rose = union(star(32, 32, 21, 5, 4), star(32, 32, 12, 4, 4, math.pi / 4))
-    for name, shape in (('64', z), ('64_battle', swords), ('64_map', rose)):
+    note = union(circle(25, 43, 7), capsule(30.5, 42, 30.5, 15, 2.2),
+                 capsule(30.5, 16, 41, 25, 2.2), capsule(41, 25, 40, 33, 2.2))
+    for name, shape in (('64', z), ('64_battle', swords), ('64_map', rose), ('64_sound', note)):
         pixels = disc()
         emblem(pixels, shape, GOLD, GOLD_DARK, 1.4)
         save('Application/Logo/%s.png' % name, pixels)

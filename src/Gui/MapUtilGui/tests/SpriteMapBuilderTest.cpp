@@ -424,7 +424,7 @@ TEST(SpriteMapBuilder, PandorasEventsPlaceholdersAndGrails)
     ZRPandora sea                        = placed<ZRPandora>(3, 3);
     map.m_objects.m_pandoras             = {land, sea};
     map.m_objects.m_localEvents          = {placed<ZRLocalEvent>(4, 1)};
-    map.m_objects.m_heroPlaceholders     = {placed<ZRHeroPlaceholder>(0, 4)};
+    map.m_objects.m_heroPlaceholders     = {placed<ZRHeroPlaceholder>(2, 4)};
     map.m_objects.m_grails               = {placed<ZRGrail>(5, 5)};
 
     const SpriteMap sprites = build(map);
@@ -440,7 +440,11 @@ TEST(SpriteMapBuilder, PandorasEventsPlaceholdersAndGrails)
     EXPECT_TRUE(reward.m_overlayOnly);
     EXPECT_EQ(reward.m_info, (Info{{"def", "avwpike"}, {"id", "sod.unit.pikeman"}, {"count", "20"}}));
     EXPECT_EQ(onlyItemOfLayer(sprites, SpriteMap::Event).m_mask, SpriteMap::oneTileMask());
-    EXPECT_EQ(onlyItemOfLayer(sprites, SpriteMap::Hero).m_x, 1);
+    // The placeholder's def is anchored on the position it keeps from the legacy map, where a hero
+    // of the same legacy position is anchored too.
+    const Item& placeholder = onlyItemOfLayer(sprites, SpriteMap::Hero);
+    EXPECT_EQ(std::make_tuple(placeholder.m_x, placeholder.m_y, placeholder.m_z), std::make_tuple(2, 4, 0));
+    EXPECT_EQ(placeholder.m_info, (Info{{"def", "ahplace"}}));
     EXPECT_EQ(onlyItemOfLayer(sprites, SpriteMap::Artifact).m_info.front().second, "avzgrail");
 }
 
