@@ -115,11 +115,11 @@ TEST_F(MapJsonObjectsTest, EveryKindReadsDefaultsAndRoundTrips)
             + reward + R"(, "message": "Grr", "upgradedStack": "Yes", "splitStackExact": 2, "splitStackType": "Exact")"));
     expectKind<ZRBank>(
         obj(common, R"("id": "bank.crypt", "upgradedStack": "No", "guardsVariant": 2, "artifacts": ["art.ring", "art.axe"])"));
-    expectKind<ZRDwelling>(obj(common, R"("player": "red", "id": "dw.hut")"));
+    expectKind<ZRDwelling>(obj(common, R"("player": "red", "id": "dw.hut", "legacyOwner": 28)"));
     expectKind<ZRRandomDwelling>(obj(common,
         R"("player": "red", "id": "def.well", "hasFaction": false, "hasLevel": false,)"
         R"( "factionId": 3, "factionMask": 65535, "minLevel": 1, "maxLevel": 7)"));
-    expectKind<ZRMine>(obj(common, R"("player": "red", "id": "ore")"));
+    expectKind<ZRMine>(obj(common, R"("player": "red", "id": "ore", "legacyOwner": 28)"));
     expectKind<ZRAbandonedMine>(obj(visitable,
         R"("resources": ["ore", "gold"], "customGuards": true, "creatureId": 4294967295,)"
         R"( "countMin": 10, "countMax": 20)"));
@@ -136,7 +136,7 @@ TEST_F(MapJsonObjectsTest, EveryKindReadsDefaultsAndRoundTrips)
         R"("customChoice": 2, "creatureCount": 30, "reward": )" + reward
             + R"(, "artifactsForSale": ["art.ring"], "skillsToLearn": ["skill.wisdom"],)"
               R"( "unknown0": 1, "unknown1": 0, "unknown2": 0, "unknown3": 4, "unknown4": 5)"));
-    expectKind<ZRControlledVisitable>(obj(visitable, R"("player": "red")"));
+    expectKind<ZRControlledVisitable>(obj(visitable, R"("player": "red", "legacyOwner": 28)"));
     expectKind<ZRShrine>(obj(visitable, R"("spellId": "spell.bolt", "randomLevel": 2)"));
     expectKind<ZRScholar>(
         obj(visitable, R"("type": "Spell", "primaryType": "sp", "skillId": "skill.wisdom", "spellId": "spell.haste")"));
