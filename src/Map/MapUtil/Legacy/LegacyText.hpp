@@ -63,7 +63,7 @@ ZRMAPUTIL_EXPORT std::string decodeLegacyBytes(std::string_view bytes, CodePage 
 ZRMAPUTIL_EXPORT std::string encodeLegacyText(std::string_view text, CodePage codePage);
 
 // The code page of a file's raw texts taken together: Windows-1252 when they are all ASCII, else the
-// best match of the charset detector among the four code pages (Windows-1252 when none matches).
+// code page of the script that the charset detector names (Windows-1252 for any other).
 ZRMAPUTIL_EXPORT CodePage detectCodePage(const std::vector<LegacyText*>& texts);
 
 // Decodes the raw texts of one file in place with `chosen`, or with the detected code page when

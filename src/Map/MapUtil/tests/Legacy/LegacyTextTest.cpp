@@ -123,7 +123,10 @@ TEST(LegacyText, DetectsTheCodePageOfAFilesTexts)
         {CodePage::Windows1250,
             {"Hrad", "Hrdinové musí dobýt hrad na severu, než přijde zima. Čeká vás těžká bitva s černými rytíři."}},
         {CodePage::Windows1250, {"Arena (Średnia)", "Bohaterowie muszą zdobyć zamek, zanim nadejdzie zima."}},
+        {CodePage::Windows1250, {"Příliš žluťoučký kůň úpěl ďábelské ódy", "Map"}},
+        {CodePage::Windows1250, {"Zamek Średni"}},
         {CodePage::Windows1251, {"Война", "Герои должны захватить замок до наступления зимы. Карта для двух игроков."}},
+        {CodePage::Windows1251, {"Замок"}},
         {CodePage::GB18030, {"魔戒", "英雄们必须在冬天到来之前攻占北方的城堡。"}},
     };
     for (const auto& file : files) {
