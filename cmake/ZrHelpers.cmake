@@ -33,6 +33,45 @@ if(ZR_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The other builds, the release and the package among them, carry Debian's hardening flags, asked of
+# dpkg-buildflags (Debian: dpkg-dev) with hardening=+all: fortified C library calls, the stack
+# protector, format checks, read-only relocations bound at start and position-independent programs.
+# The build keeps its own optimisation and debug information (dpkg-buildflags' -g -O2 are left out),
+# its file names (its -ffile-prefix-map names the folder it was asked in) and -Wdate-time is left
+# out (ScenarioStudio's build id carries the build's date). Code compiled at -O0 (ZR_UNOPTIMISED: the
+# tests' own) is not fortified: the C library's fortification needs optimisation and warns without it.
+if(NOT ZR_ASAN AND NOT ZR_TSAN AND NOT ZR_FUZZ)
+  find_program(ZR_DPKG_BUILDFLAGS dpkg-buildflags)
+  if(NOT ZR_DPKG_BUILDFLAGS)
+    message(FATAL_ERROR "dpkg-buildflags (Debian: dpkg-dev) is needed for the hardening flags")
+  endif()
+  foreach(kind CPPFLAGS CFLAGS CXXFLAGS LDFLAGS)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                            ${ZR_DPKG_BUILDFLAGS} --get ${kind}
+                    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "dpkg-buildflags --get ${kind} failed")
+    endif()
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    list(FILTER flags EXCLUDE REGEX "^(-g|-O.*|-ffile-prefix-map=.*|-Wdate-time)$")
+    set(ZR_HARDENING_${kind} ${flags})
+  endforeach()
+  set(fortify ${ZR_HARDENING_CPPFLAGS})
+  list(FILTER fortify INCLUDE REGEX "^-D_FORTIFY_SOURCE")
+  list(FILTER ZR_HARDENING_CPPFLAGS EXCLUDE REGEX "^-D_FORTIFY_SOURCE")
+  set(shown ${fortify} ${ZR_HARDENING_CPPFLAGS} ${ZR_HARDENING_CXXFLAGS})
+  list(JOIN shown " " shown)
+  list(JOIN ZR_HARDENING_LDFLAGS " " shown_link)
+  message(STATUS "Hardening: ${shown}, linked with ${shown_link}")
+  add_compile_options(${ZR_HARDENING_CPPFLAGS} "$<$<COMPILE_LANGUAGE:C>:${ZR_HARDENING_CFLAGS}>"
+                      "$<$<COMPILE_LANGUAGE:CXX>:${ZR_HARDENING_CXXFLAGS}>"
+                      "$<$<AND:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<NOT:$<BOOL:$<TARGET_PROPERTY:ZR_UNOPTIMISED>>>>:${fortify}>")
+  add_link_options(${ZR_HARDENING_LDFLAGS})
+  # Programs link as position-independent executables (CMAKE_POSITION_INDEPENDENT_CODE).
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES CXX)
+endif()
+
 # Test executables compile their own code without optimisation (a quarter faster to compile than at
 # -O1): they link the libraries, which keep the optimisation the benchmarks time. ZR_PCH precompiles the
 # headers that nearly every file of a test or benchmark includes: the standard library's,
@@ -128,8 +167,9 @@ endfunction()
 # zr_finish_targets(<dir>): called once after every target is defined. Adds the precompiled headers
 # (property ZR_PCH_KIND: "lib" for the libraries and the programs' parts, of which those that reach
 # Qt precompile, "test" or "bench") and, under AddressSanitizer, the leak suppressions of
-# ZrLeakSuppressions.cpp (what Qt keeps until exit) to every executable, also when a test lists its
-# tests or runs a program as a process.
+# ZrLeakSuppressions.cpp (what Qt keeps until exit) to every executable, under ThreadSanitizer the
+# race suppressions of ZrThreadSuppressions.cpp (what the uninstrumented system libraries' threads
+# do), also when a test lists its tests or runs a program as a process.
 function(zr_finish_targets dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
@@ -142,6 +182,9 @@ function(zr_finish_targets dir)
     endif()
     if(ZR_ASAN AND type STREQUAL "EXECUTABLE")
       target_sources(${target} PRIVATE ${ZR_HELPERS_DIR}/ZrLeakSuppressions.cpp)
+    endif()
+    if(ZR_TSAN AND type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${ZR_HELPERS_DIR}/ZrThreadSuppressions.cpp)
     endif()
     get_target_property(kind ${target} ZR_PCH_KIND)
     if(kind)
@@ -193,6 +236,7 @@ function(zr_finish_targets dir)
             target_compile_options(${donor} PRIVATE -fPIE)
           endif()
           if(kind STREQUAL "test")
+            set_target_properties(${donor} PROPERTIES ZR_UNOPTIMISED ON)
             target_compile_options(${donor} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
             target_link_libraries(${donor} PRIVATE GTest::gtest GTest::gmock)
           endif()
@@ -218,7 +262,7 @@ endfunction()
 # a GoogleTest executable.
 function(zr_add_test_target target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O0>)
-  set_target_properties(${target} PROPERTIES ZR_PCH_KIND test)
+  set_target_properties(${target} PROPERTIES ZR_PCH_KIND test ZR_UNOPTIMISED ON)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

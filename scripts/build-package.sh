@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build (cpack -G DEB in the build folder, into the build folder) and
 # shows its fields and lintian's report; fails when it lacks the computed dependencies or the
-# programs, or when lintian (Debian: lintian) reports an error or a warning.
+# programs, or when lintian (Debian: lintian) reports an error, a warning or a hardening tag (of
+# any level: the binaries are built with Debian's hardening flags).
 # Usage: build-package.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,9 +31,12 @@ for path in ./usr/bin/zarovia-launcher ./usr/lib/zarovia/Launcher ./usr/share/za
   ./usr/share/applications/zarovia-launcher.desktop ./usr/share/doc/zarovia/copyright ./usr/share/doc/zarovia/README.md; do
   grep -qF " $path" <<<"$contents" || fail "$deb lacks $path"
 done
-# lintian's tags at their default level: information tags are shown and pass.
+# lintian's tags down to information tags (-I), which are shown and pass, except the hardening ones.
 status=0
-report=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+report=$(lintian -I --fail-on error,warning "$deb" 2>&1) || status=$?
 grep -v '^running with root privileges is not recommended!$' <<<"$report" || true
 [ "$status" -eq 0 ] || fail "lintian reports errors or warnings for $deb (above)"
+if grep -q '^[A-Z]: [^ ]*: hardening-' <<<"$report"; then
+  fail "lintian reports binaries without Debian's hardening for $deb (above)"
+fi
 echo "build-package: $deb ($(stat -c %s "$deb") bytes, $(wc -l <<<"$contents") entries)"
