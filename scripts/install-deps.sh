@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git lld
-  zlib1g-dev libdeflate-dev rapidjson-dev liblua5.4-dev libuchardet-dev
+  zlib1g-dev libdeflate-dev rapidjson-dev liblua5.4-dev
   qtbase5-dev qtmultimedia5-dev qttools5-dev-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xdg-utils clang-format python3 ffmpeg

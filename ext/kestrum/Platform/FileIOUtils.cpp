@@ -88,13 +88,17 @@ bool writeAll(const std::filesystem::path& path, const void* data, size_t size) 
     }
 }
 
-// A new name beside the path for a file that is renamed over it once whole.
+// A new name beside the path for a file that is renamed over it once whole. A name that a file
+// system could just hold (255 bytes) gives up the end of its own part to the suffix.
 std::filesystem::path temporaryBeside(const std::filesystem::path& path)
 {
+    constexpr size_t             s_nameMax = 255;
     static std::atomic<unsigned> s_counter{0};
-    std::filesystem::path        tmp = path;
-    tmp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++);
-    return tmp;
+    const std::string            suffix = ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++);
+    std::string                  name   = path.filename().string();
+    if (name.size() + suffix.size() > s_nameMax)
+        name.resize(s_nameMax - suffix.size());
+    return path.parent_path() / (name + suffix);
 }
 
 }

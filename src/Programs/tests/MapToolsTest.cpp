@@ -505,6 +505,8 @@ TEST(MapConvertTool, RealMapsAndScenariosPassBothRoundTrips)
                        "H3MRoundTripJson"});
         EXPECT_EQ(json.exitCode, 0) << json.err;
         EXPECT_THAT(json.out + json.err, passed);
+        // The code page of every real map is a clear choice.
+        EXPECT_THAT(json.err, Not(HasSubstr("--code-page names another")));
         const auto native = convertTool(tmp,
             {"--input-h3m", in, "--output-h3m", (dir / "zr.h3m").string(), "--output-zrMap", (dir / "zr.json").string(),
                 "--dump-uncompressed", "1", "--dump-json", "1", "--tasks", "H3MRoundTripZR"});
@@ -524,11 +526,16 @@ TEST(MapConvertTool, LegacyTextsReachTheNativeMapAsTheyRead)
         const char* file;
         const char* name;
         const char* descrStart;
-        const char* codePage;
+        const char* codePage;       // none: Windows-1252, not recorded
+        const char* text = nullptr; // a text of the map, wherever it is
     } maps[] = {
         {"dydzio__AB_Conquests_cp1251.h3m", "Завоевательные Войны", "", "Windows-1251"},
         {"dydzio__SoD_b_srednie_cp1250.h3m", "Arena (Średnia)", "", "Windows-1250"},
         {"dydzio__SoD_Lord_gb18030.h3m", "魔戒", "哈比族人弗罗多继承了一个戒指", "GB18030"},
+        {"dydzio__SoD_Hanger_cp1251.h3m", "Hanger", "", "Windows-1251", "Этот перочинный ножичек замочит кого угодно."},
+        {"dydzio__SoD_Empire_of_the_World_II_cp1252.h3m", "The Empire Of The World II", "", nullptr,
+            "\"hihihiii från här är det inte så långt kvar."},
+        {"dydzio__RoE_The_land_of_Ambushir_cp1252.h3m", "WAR-1: The land of Ambushir", "", nullptr, "Proprietà privata"},
     };
     for (const auto& map : maps) {
         SCOPED_TRACE(map.file);
@@ -541,7 +548,16 @@ TEST(MapConvertTool, LegacyTextsReachTheNativeMapAsTheyRead)
         const Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(out));
         EXPECT_EQ(scalarText(doc["name"]), map.name);
         EXPECT_TRUE(scalarText(doc["descr"]).starts_with(map.descrStart)) << scalarText(doc["descr"]);
-        EXPECT_EQ(scalarText(doc["codePage"]), map.codePage);
+        if (map.codePage) {
+            EXPECT_EQ(scalarText(doc["codePage"]), map.codePage);
+        } else {
+            EXPECT_FALSE(doc.contains("codePage"));
+        }
+        if (map.text) {
+            const auto quoted = Kestrum::writeJsonToBuffer(Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(map.text)), false);
+            EXPECT_THAT(readFile(out), HasSubstr(quoted));
+        }
+        EXPECT_THAT(result.err, Not(HasSubstr("--code-page names another")));
     }
 
     const fs::path russian = fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__AB_Conquests_cp1251.h3m";
@@ -562,38 +578,93 @@ TEST(MapConvertTool, LegacyTextsReachTheNativeMapAsTheyRead)
 }
 
 // A campaign of Russian texts with the Russian map as its scenario: its folder form holds its
-// document in UTF-8 and the map under its name as it reads, and goes back to the same bytes.
+// document in UTF-8 and the map under its name as it reads, and goes back to the same bytes. A name
+// too long for the file system in UTF-8 is shortened, keeping its extension; meta.json keeps it whole.
 TEST(MapConvertTool, CampaignOfLegacyTextsKeepsItsNamesAndBytes)
 {
     TempDir           tmp;
-    const std::string map = readFile(fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__AB_Conquests_cp1251.h3m");
-    std::string head = campaignHead(6, "\xc2\xee\xe9\xed\xe0", "\xca\xe0\xec\xef\xe0\xed\xe8\xff"); // Война, Кампания
-    ScenarioBytes scenario;
-    scenario.filename      = "\xc7\xe0\xe2\xee\xe5\xe2\xe0\xed\xe8\xe5.h3m"; // Завоевание.h3m
-    scenario.packedMapSize = static_cast<uint32_t>(map.size());
-    scenario.preconditions = std::string(1, '\0');
-    scenario.regionText    = "\xd0\xe5\xe3\xe8\xee\xed";                                  // Регион
-    scenario.cutscenes     = cutscene(1, 2, 3, "\xcf\xf0\xee\xeb\xee\xe3") + cutscene(0); // Пролог
-    scenario.trailing      = trailingBlock(6, std::string("\x02\x01xy", 4));
-    head += scenarioBytes(scenario);
-    writeText(tmp / "camp.h3c", gzip(head) + map);
+    const std::string map   = readFile(fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__AB_Conquests_cp1251.h3m");
+    const auto        times = [](const std::string& text, int count) {
+        std::string all;
+        for (int i = 0; i < count; ++i)
+            all += text;
+        return all;
+    };
+    const struct {
+        std::string stored; // Windows-1251
+        std::string name;   // UTF-8, whole
+        std::string inFolder;
+    } names[] = {
+        {"\xc7\xe0\xe2\xee\xe5\xe2\xe0\xed\xe8\xe5.h3m", "Завоевание.h3m", "Завоевание.h3m"},
+        // 150 letters: 154 bytes in the code page, 304 in UTF-8.
+        {std::string(150, '\xc4') + ".h3m", times("Д", 150) + ".h3m", times("Д", 125) + ".h3m"},
+    };
+    for (const auto& entry : names) {
+        SCOPED_TRACE(entry.inFolder);
+        const TempDir dir;
+        std::string head = campaignHead(6, "\xc2\xee\xe9\xed\xe0", "\xca\xe0\xec\xef\xe0\xed\xe8\xff"); // Война, Кампания
+        ScenarioBytes scenario;
+        scenario.filename      = entry.stored;
+        scenario.packedMapSize = static_cast<uint32_t>(map.size());
+        scenario.preconditions = std::string(1, '\0');
+        scenario.regionText    = "\xd0\xe5\xe3\xe8\xee\xed";                                  // Регион
+        scenario.cutscenes     = cutscene(1, 2, 3, "\xcf\xf0\xee\xeb\xee\xe3") + cutscene(0); // Пролог
+        scenario.trailing      = trailingBlock(6, std::string("\x02\x01xy", 4));
+        head += scenarioBytes(scenario);
+        writeText(dir / "camp.h3c", gzip(head) + map);
 
-    const fs::path folder = tmp / "folder";
-    const auto     split  = convertTool(tmp,
-             {"--input-h3c", (tmp / "camp.h3c").string(), "--output-folder", folder.string(), "--tasks",
-                 "LoadH3C,ConvertH3CToFolderList,SaveFolder"});
-    ASSERT_EQ(split.exitCode, 0) << split.err;
-    EXPECT_EQ(jsonFilesNotUtf8(folder), std::vector<std::string>{});
-    EXPECT_EQ(readFile(folder / fs::path(u8"Завоевание.h3m")), gunzip(map));
-    const Kestrum::PropertyTree meta = Kestrum::readJsonFromBuffer(readFile(folder / "meta.json"));
-    EXPECT_EQ(scalarText(meta["name"]), "Война");
-    EXPECT_EQ(scalarText(meta["codePage"]), "Windows-1251");
-    EXPECT_EQ(scalarText(meta["scenarios"].getList().at(0)["prolog"]["text"]), "Пролог");
+        const fs::path folder = dir / "folder";
+        const auto     split  = convertTool(dir,
+                 {"--input-h3c", (dir / "camp.h3c").string(), "--output-folder", folder.string(), "--tasks",
+                     "LoadH3C,ConvertH3CToFolderList,SaveFolder"});
+        ASSERT_EQ(split.exitCode, 0) << split.err;
+        EXPECT_EQ(jsonFilesNotUtf8(folder), std::vector<std::string>{});
+        EXPECT_LE(entry.inFolder.size(), 255u);
+        EXPECT_EQ(readFile(folder / fs::path(reinterpret_cast<const char8_t*>(entry.inFolder.c_str()))), gunzip(map));
+        const Kestrum::PropertyTree meta = Kestrum::readJsonFromBuffer(readFile(folder / "meta.json"));
+        EXPECT_EQ(scalarText(meta["name"]), "Война");
+        EXPECT_EQ(scalarText(meta["codePage"]), "Windows-1251");
+        EXPECT_EQ(scalarText(meta["scenarios"].getList().at(0)["filename"]), entry.name);
+        EXPECT_EQ(scalarText(meta["scenarios"].getList().at(0)["prolog"]["text"]), "Пролог");
 
-    const auto back = convertTool(
-        tmp, {"--input-folder", folder.string(), "--output-h3c", (tmp / "back.h3c").string(), "--tasks", "LoadFolder,SaveH3C"});
-    ASSERT_EQ(back.exitCode, 0) << back.err;
-    EXPECT_EQ(gzipMembers(readFile(tmp / "back.h3c")), (std::vector<std::string>{head, gunzip(map)}));
+        const auto back = convertTool(dir,
+            {"--input-folder", folder.string(), "--output-h3c", (dir / "back.h3c").string(), "--tasks", "LoadFolder,SaveH3C"});
+        ASSERT_EQ(back.exitCode, 0) << back.err;
+        EXPECT_EQ(gzipMembers(readFile(dir / "back.h3c")), (std::vector<std::string>{head, gunzip(map)}));
+    }
+}
+
+// Where two code pages read a map's texts about as well, the tool says in one line which it took
+// and that --code-page names another; a named code page is not a guess.
+TEST(MapConvertTool, SaysWhenTheCodePageIsACloseCall)
+{
+    TempDir        tmp;
+    const fs::path source = fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__HotA_Untitled.h3m";
+    fs::copy_file(source, tmp / "plain.h3m");
+    ASSERT_EQ(convertTool(tmp,
+                  {"--input-h3m", (tmp / "plain.h3m").string(), "--output-h3m", (tmp / "plain.h3m").string(), "--tasks",
+                      "ConvertH3MToJson"})
+                  .exitCode,
+        0);
+    Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(tmp / "plain.h3m.json"));
+    // "Gaïa" reads "Gaďa" in Windows-1250.
+    doc["mapName"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("Gaïa"));
+    writeText(tmp / "gaia.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
+    const auto made = convertTool(tmp,
+        {"--input-h3m", (tmp / "gaia.h3m").string(), "--output-h3m", (tmp / "made.h3m").string(), "--tasks", "ConvertJsonToH3M"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    const std::string note =
+        "The texts read about as well in Windows-1250 as in Windows-1252: Windows-1252 was taken; --code-page names another";
+    const auto guessed = convertTool(tmp, {"--input-h3m", (tmp / "made.h3m").string(), "--tasks", "LoadH3M"});
+    EXPECT_EQ(guessed.exitCode, 0) << guessed.err;
+    EXPECT_THAT(guessed.err, HasSubstr(note));
+    const auto named =
+        convertTool(tmp, {"--input-h3m", (tmp / "made.h3m").string(), "--code-page", "Windows-1252", "--tasks", "LoadH3M"});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_THAT(named.err, Not(HasSubstr("--code-page names another")));
+    const auto plain = convertTool(tmp, {"--input-h3m", (tmp / "plain.h3m").string(), "--tasks", "LoadH3M"});
+    EXPECT_THAT(plain.err, Not(HasSubstr("--code-page names another")));
 }
 
 namespace {

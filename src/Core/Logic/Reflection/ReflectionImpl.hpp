@@ -788,6 +788,49 @@ void forEachMember(M& value, F& f)
     }
 }
 
+// Appends to `key` the path ("players[0].name", keys as the field tables name them) of the member of
+// type X at `target` that the field tables reach from `value`; false, with `key` as it was, when
+// none is there.
+template<class X, class M>
+bool findMemberKey(const M& value, const X* target, std::string& key)
+{
+    if constexpr (std::is_same_v<M, X>)
+        return &value == target;
+    else if constexpr (!reachesMember<X, M>())
+        return false;
+    else if constexpr (Detail::IsVector<M>::value || Detail::IsArray<M>::value || Detail::IsMap<M>::value) {
+        const size_t size  = key.size();
+        size_t       index = 0;
+        for (const auto& element : value) {
+            key += "[" + std::to_string(index++) + "]";
+            if constexpr (Detail::IsMap<M>::value) {
+                if (findMemberKey<X>(element.second, target, key))
+                    return true;
+            } else if (findMemberKey<X>(element, target, key)) {
+                return true;
+            }
+            key.resize(size);
+        }
+        return false;
+    } else if constexpr (Described<M>) {
+        return std::apply(
+            [&](const auto&... field) {
+                const auto visit = [&](const auto& f) {
+                    const size_t size = key.size();
+                    key += (key.empty() ? "" : ".") + std::string(f.key);
+                    if (findMemberKey<X>(value.*(f.member), target, key))
+                        return true;
+                    key.resize(size);
+                    return false;
+                };
+                return (visit(field) || ...);
+            },
+            fieldTable<M>);
+    } else {
+        return false;
+    }
+}
+
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

@@ -293,6 +293,8 @@ private:
     void checkJsonInputOutputEquality();
 
 private:
+    void noteCodePage(const CodePageGuess& guess);
+
     H3MMap                               m_h3mMap;
     H3SVGSaveGame                        m_h3svgSave;
     H3CCampaign                          m_campaign;

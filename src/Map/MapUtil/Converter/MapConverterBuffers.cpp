@@ -118,15 +118,32 @@ std::string folderEntryName(const std::string& name)
     return last;
 }
 
-// The names of the scenario maps inside the folder. A name that is not one plain component, or
-// that an earlier scenario took already (letter case aside), becomes "file<i>.h3m", made unique
+// A name longer than a file system's names (255 bytes) loses the end of its stem, never inside a
+// character; its extension stays.
+std::string fittedFileName(const std::string& name)
+{
+    constexpr size_t s_nameMax = 255;
+    if (name.size() <= s_nameMax)
+        return name;
+    const size_t      dot       = name.find_last_of('.');
+    const bool        extension = dot != std::string::npos && dot > 0 && name.size() - dot <= 16;
+    const std::string tail      = extension ? name.substr(dot) : std::string();
+    size_t            cut       = s_nameMax - tail.size();
+    while (cut > 0 && (static_cast<uint8_t>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + tail;
+}
+
+// The names of the scenario maps inside the folder, which meta.json does not keep: the stored
+// names, shortened where a file system could not hold them. A name that is not one plain component,
+// or that an earlier scenario took already (letter case aside), becomes "file<i>.h3m", made unique
 // with a count when even that is taken.
 std::vector<std::string> folderFileNames(const std::vector<std::string>& stored)
 {
     std::vector<std::string> names;
     std::set<std::string>    taken;
     for (size_t i = 0; i < stored.size(); ++i) {
-        std::string name = stored[i];
+        std::string name = fittedFileName(stored[i]);
         if (!isFolderEntryName(name) || taken.contains(asciiLower(name))) {
             const std::string base = "file" + std::to_string(i);
             name                   = base + ".h3m";
@@ -403,6 +420,13 @@ void MapConverter::writeJsonText()
     noteWritten(m_buffer.m_path);
 }
 
+// One line where the code page of the texts was a close call.
+void MapConverter::noteCodePage(const CodePageGuess& guess)
+{
+    if (const std::string note = unsureCodePageNote(guess); !note.empty())
+        m_logOutput << m_indent << note << "\n";
+}
+
 void MapConverter::binaryDeserializeH3M()
 {
     requireState(m_buffer, BufferState::Uncompressed);
@@ -415,8 +439,8 @@ void MapConverter::binaryDeserializeH3M()
                 uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24))
             + "), offset=0");
     }
-    readRecordBytes(
-        m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3mMap.readBinary(stream, m_settings.m_codePage); });
+    readRecordBytes(m_buffer.m_data,
+        [this](Kestrum::ByteOrderDataStream& stream) { noteCodePage(m_h3mMap.readBinary(stream, m_settings.m_codePage)); });
     // A short trailer is written back as short; bytes after the trailer are not kept.
     if (m_h3mMap.m_missingTrailerBytes > 0)
         m_logOutput << m_indent << "The map lacks " << m_h3mMap.m_missingTrailerBytes << " of the 124 trailer bytes\n";
@@ -436,8 +460,8 @@ void MapConverter::binarySerializeH3M()
 void MapConverter::binaryDeserializeH3SVG()
 {
     requireState(m_buffer, BufferState::Uncompressed);
-    readRecordBytes(
-        m_buffer.m_data, [this](Kestrum::ByteOrderDataStream& stream) { m_h3svgSave.readBinary(stream, m_settings.m_codePage); });
+    readRecordBytes(m_buffer.m_data,
+        [this](Kestrum::ByteOrderDataStream& stream) { noteCodePage(m_h3svgSave.readBinary(stream, m_settings.m_codePage)); });
     m_logOutput << m_indent << "Saved game: only the header up to the map description is converted.\n";
 }
 

@@ -20,7 +20,7 @@ void MapConverter::binaryDeserializeH3C()
         m_campaign.m_scenarios[i - 1].m_mapData = m_buffer.m_parts[i];
     try {
         readRecordBytes(m_buffer.m_parts[0],
-            [this](Kestrum::ByteOrderDataStream& stream) { m_campaign.readBinary(stream, m_settings.m_codePage); });
+            [this](Kestrum::ByteOrderDataStream& stream) { noteCodePage(m_campaign.readBinary(stream, m_settings.m_codePage)); });
     } catch (const std::runtime_error& e) {
         // A scenario member cut short or damaged past repair reads as bytes after the last member.
         if (m_buffer.m_bytesAfterMembers.empty())

@@ -5,6 +5,7 @@
 #include "Model/ZRMap.hpp"
 
 #include "Json/MapJsonImpl.hpp"
+#include "Legacy/LegacyText.hpp"
 
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryBuilding.hpp"
@@ -28,6 +29,8 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
+#include <vector>
 #include <vector>
 
 // GCC reports the unwinding path of a fresh element's value-initialisation as a read of its
@@ -121,6 +124,23 @@ void readMembers(const PropertyTreeReader& engine, const PropertyTreeMap& source
         [&](const auto&... field) { (readMember(engine, field, source, value, path), ...); }, Kestrum::Reflection::fieldTable<T>);
 }
 
+// The strings of a document beyond ASCII: the legacy texts that an earlier version wrote with their
+// raw bytes are among them.
+void gatherTexts(Kestrum::PropertyTree& node, std::vector<std::string*>& texts)
+{
+    if (node.isScalar()) {
+        auto* text = std::get_if<std::string>(static_cast<Kestrum::PropertyTreeScalar::Base*>(&node.getScalar()));
+        if (text && !isAsciiText(*text))
+            texts.push_back(text);
+    } else if (node.isList()) {
+        for (Kestrum::PropertyTree& child : node.getList())
+            gatherTexts(child, texts);
+    } else if (node.isMap()) {
+        for (auto& entry : node.getMap())
+            gatherTexts(entry.second, texts);
+    }
+}
+
 }
 
 void ZRMap::fromJson(Kestrum::PropertyTree data)
@@ -129,9 +149,19 @@ void ZRMap::fromJson(Kestrum::PropertyTree data)
     ZRMap fresh;
     fresh.m_database = m_database;
 
+    // Texts an earlier version left raw are decoded as an old h3m document's are; the code page found
+    // is the one the map records from now on.
+    std::vector<std::string*> texts;
+    gatherTexts(data, texts);
+    const std::optional<CodePage> recorded = recordedCodePage(data);
+    const CodePage                found    = texts.empty() ? CodePage::Windows1252 : decodeRawJsonTexts(texts, recorded).codePage;
+
     const MapJson::Reader  reader{.fillMissing = true, .database = m_database};
     const PropertyTreeMap& document = data.getMap();
     readMembers(reader.engine(), document, fresh, std::string());
+
+    if (!recorded && found != CodePage::Windows1252)
+        fresh.m_legacyCodePage = std::string(codePageName(found));
 
     fresh.m_tileMap.updateSize();
     fresh.m_packedTileMap.unpackToMap(fresh.m_tileMap);

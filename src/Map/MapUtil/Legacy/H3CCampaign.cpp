@@ -184,7 +184,7 @@ bool H3CScenario::operator==(const H3CScenario& other) const
         && m_trailingBlock == other.m_trailingBlock;
 }
 
-void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage)
+CodePageGuess H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage)
 {
     Detail::SizeWidthScope sizeWidth(stream, s_sizeWidth);
     // Nothing of an earlier read stays; of the scenarios only their map parts are taken.
@@ -252,6 +252,7 @@ void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream, std::optional
         stream.readBlock(m_trailingData.data(), m_trailingData.size());
 
     std::vector<LegacyText*> headerTexts = texts();
+    CodePageGuess            guess{codePage.value_or(CodePage::Windows1252), std::nullopt};
     if (!codePage) {
         // The scenario maps' texts are raw here and only help to find the code page; a map that
         // does not read adds nothing.
@@ -272,57 +273,62 @@ void H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream, std::optional
             const std::vector<LegacyText*> mapTexts = maps.back().texts();
             all.insert(all.end(), mapTexts.begin(), mapTexts.end());
         }
-        codePage = detectCodePage(all);
+        guess = guessCodePage(all);
     }
-    m_codePage = decodeLegacyTexts(headerTexts, codePage);
+    m_codePage = decodeLegacyTexts(headerTexts, guess.codePage).codePage;
+    return guess;
 }
 
 void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
 {
-    Detail::SizeWidthScope width(stream, s_sizeWidth);
-    const bool             extended = m_version >= s_extendedVersion;
-    stream << m_version;
-    if (extended)
-        stream << m_unknown1 << m_unknown2 << m_unknown3 << m_unknown4;
-    stream << m_campId;
-    writeLegacyText(stream, m_name, m_codePage);
-    writeLegacyText(stream, m_description, m_codePage);
-    if (m_version > 4)
-        stream << m_difficultyChoosenByPlayer;
-    stream << m_musicId;
+    try {
+        Detail::SizeWidthScope width(stream, s_sizeWidth);
+        const bool             extended = m_version >= s_extendedVersion;
+        stream << m_version;
+        if (extended)
+            stream << m_unknown1 << m_unknown2 << m_unknown3 << m_unknown4;
+        stream << m_campId;
+        writeLegacyText(stream, m_name, m_codePage);
+        writeLegacyText(stream, m_description, m_codePage);
+        if (m_version > 4)
+            stream << m_difficultyChoosenByPlayer;
+        stream << m_musicId;
 
-    for (size_t i = 0; i < m_scenarios.size(); ++i) {
-        const H3CScenario& scenario = m_scenarios[i];
-        writeLegacyText(stream, scenario.m_filename, m_codePage);
-        stream << scenario.m_packedMapSize;
-        // The reader takes one flag per scenario of the campaign; the rest of the last byte is
-        // what was read there.
-        std::vector<uint8_t> preconditions = scenario.m_preconditions;
-        preconditions.resize(m_scenarios.size(), 0);
-        for (size_t bit = m_scenarios.size(); bit < packedBytes(m_scenarios.size()) * 8; ++bit)
-            preconditions.push_back((scenario.m_unusedPreconditionBits >> (bit % 8)) & 1);
-        stream.writeBitVector(preconditions);
-        stream << scenario.m_regionColor << scenario.m_difficulty;
-        writeLegacyText(stream, scenario.m_regionText, m_codePage);
-        writeCutscene(stream, scenario.m_prolog, m_codePage);
-        if (extended) {
-            for (const auto& cutscene : scenario.m_prologExtra)
-                writeCutscene(stream, cutscene, m_codePage);
+        for (size_t i = 0; i < m_scenarios.size(); ++i) {
+            const H3CScenario& scenario = m_scenarios[i];
+            writeLegacyText(stream, scenario.m_filename, m_codePage);
+            stream << scenario.m_packedMapSize;
+            // The reader takes one flag per scenario of the campaign; the rest of the last byte is
+            // what was read there.
+            std::vector<uint8_t> preconditions = scenario.m_preconditions;
+            preconditions.resize(m_scenarios.size(), 0);
+            for (size_t bit = m_scenarios.size(); bit < packedBytes(m_scenarios.size()) * 8; ++bit)
+                preconditions.push_back((scenario.m_unusedPreconditionBits >> (bit % 8)) & 1);
+            stream.writeBitVector(preconditions);
+            stream << scenario.m_regionColor << scenario.m_difficulty;
+            writeLegacyText(stream, scenario.m_regionText, m_codePage);
+            writeCutscene(stream, scenario.m_prolog, m_codePage);
+            if (extended) {
+                for (const auto& cutscene : scenario.m_prologExtra)
+                    writeCutscene(stream, cutscene, m_codePage);
+            }
+            writeCutscene(stream, scenario.m_epilog, m_codePage);
+            if (extended) {
+                for (const auto& cutscene : scenario.m_epilogExtra)
+                    writeCutscene(stream, cutscene, m_codePage);
+            }
+            if (scenario.m_trailingBlock.empty()) {
+                const std::vector<uint8_t> zeros(emptyTrailingBlockSize(m_version, i), 0);
+                stream.writeBlock(zeros.data(), zeros.size());
+            } else {
+                stream.writeBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
+            }
         }
-        writeCutscene(stream, scenario.m_epilog, m_codePage);
-        if (extended) {
-            for (const auto& cutscene : scenario.m_epilogExtra)
-                writeCutscene(stream, cutscene, m_codePage);
-        }
-        if (scenario.m_trailingBlock.empty()) {
-            const std::vector<uint8_t> zeros(emptyTrailingBlockSize(m_version, i), 0);
-            stream.writeBlock(zeros.data(), zeros.size());
-        } else {
-            stream.writeBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
-        }
+        if (!m_trailingData.empty())
+            stream.writeBlock(m_trailingData.data(), m_trailingData.size());
+    } catch (const LegacyTextError& e) {
+        throw std::runtime_error("Key '" + textKey(e.m_text) + "': " + e.what());
     }
-    if (!m_trailingData.empty())
-        stream.writeBlock(m_trailingData.data(), m_trailingData.size());
 }
 
 }

@@ -87,12 +87,13 @@ struct ZRMAPUTIL_EXPORT H3CCampaign {
     // Reads the header part. The caller sizes the scenarios one per map part; afterwards they are
     // one per slot, and the map parts go to the slots that hold a map, in order. A header whose
     // slots do not hold as many maps as there are parts is refused. The texts are decoded with
-    // `codePage`, or with the code page detected from them and the texts of the scenario maps.
-    void readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage = std::nullopt);
-    void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
+    // `codePage`, or with the code page guessed from them and the texts of the scenario maps.
+    CodePageGuess readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage = std::nullopt);
+    void          writeBinary(Kestrum::ByteOrderDataStream& stream) const;
 
-    // The header's texts.
+    // The header's texts, and the key of one of them.
     std::vector<LegacyText*> texts();
+    std::string              textKey(const LegacyText* text) const;
 
     void toJson(Kestrum::PropertyTree& data) const;
     // Replaces the whole record; the scenarios get new, empty map parts.

@@ -100,8 +100,13 @@ void H3CCampaign::fromJson(const Kestrum::PropertyTree& data)
 {
     *this = H3CCampaign();
     s_campaignReader.readStruct(data, *this);
-    const bool recorded = data.isMap() && data.contains("codePage");
-    m_codePage          = decodeRawJsonTexts(texts(), recorded ? std::optional<CodePage>(m_codePage) : std::nullopt);
+    m_codePage = decodeRawJsonTexts(texts(), recordedCodePage(data)).codePage;
+}
+
+std::string H3CCampaign::textKey(const LegacyText* text) const
+{
+    std::string key;
+    return Kestrum::Reflection::findMemberKey<LegacyText>(*this, text, key) ? key : std::string("text");
 }
 
 std::vector<LegacyText*> H3CCampaign::texts()

@@ -331,14 +331,17 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     void prepareArrays();
 
     // The unpacked h3m bytes; errors are runtime errors carrying the offset. The texts are decoded
-    // with `codePage`, or with the code page detected from all of them when none is given; with
-    // `decodeTexts` false they keep their bytes (and m_codePage its default).
-    void readBinary(
+    // with `codePage`, or with the code page guessed from all of them when none is given (returned,
+    // with its rival where the choice is unsure); with `decodeTexts` false they keep their bytes
+    // (and m_codePage its default).
+    CodePageGuess readBinary(
         Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage = std::nullopt, bool decodeTexts = true);
-    // Runs checkFeatures first.
+    // Runs checkFeatures first. A text that would not read back the same is refused with its key.
     void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
     // Every text of the map and of its objects, in the order of the binary form's records.
     std::vector<LegacyText*> texts();
+    // The key of one of them ("rumors[3].text"; an object's "objects[12].impl").
+    std::string textKey(const LegacyText* text) const;
 
     // The record's JSON document. Reading one that an earlier version wrote with legacy bytes in
     // its texts decodes them (decodeRawJsonTexts).

@@ -6,8 +6,10 @@
 
 #include "JsonTextWriter.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Zarovia {
 
@@ -104,8 +106,22 @@ void H3MMap::fromJson(const PropertyTree& data)
         object.m_impl->fromJson(entry["impl"]);
         m_objects.push_back(std::move(object));
     }
-    const bool recorded = data.isMap() && data.contains("codePage");
-    m_codePage          = decodeRawJsonTexts(texts(), recorded ? std::optional<CodePage>(m_codePage) : std::nullopt);
+    m_codePage = decodeRawJsonTexts(texts(), recordedCodePage(data)).codePage;
+}
+
+std::string H3MMap::textKey(const LegacyText* text) const
+{
+    std::string key;
+    if (Kestrum::Reflection::findMemberKey<LegacyText>(*this, text, key))
+        return key;
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        std::vector<LegacyText*> found;
+        if (m_objects[i].m_impl)
+            m_objects[i].m_impl->collectTexts(found);
+        if (std::find(found.begin(), found.end(), text) != found.end())
+            return "objects[" + std::to_string(i) + "].impl";
+    }
+    return "text";
 }
 
 std::vector<LegacyText*> H3MMap::texts()

@@ -69,7 +69,7 @@ void requireFormat(MapFormat format)
 
 }
 
-void H3SVGSaveGame::readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage)
+CodePageGuess H3SVGSaveGame::readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage)
 {
     auto& buffer = stream.getBuffer();
     char  magic[s_magicSize];
@@ -89,7 +89,9 @@ void H3SVGSaveGame::readBinary(Kestrum::ByteOrderDataStream& stream, std::option
     Detail::SizeWidthScope width(stream, s_nameWidth);
     stream.readString(m_mapName);
     stream.readString(m_mapDescr);
-    m_codePage = decodeLegacyTexts({&m_mapName, &m_mapDescr}, codePage);
+    const CodePageGuess guess = decodeLegacyTexts({&m_mapName, &m_mapDescr}, codePage);
+    m_codePage                = guess.codePage;
+    return guess;
 }
 
 void H3SVGSaveGame::writeBinary(Kestrum::ByteOrderDataStream& stream) const
@@ -102,8 +104,12 @@ void H3SVGSaveGame::writeBinary(Kestrum::ByteOrderDataStream& stream) const
     Detail::zeros(stream, s_secondGap);
     stream << static_cast<uint32_t>(m_format) << m_anyPlayers << m_tiles.m_size << m_tiles.m_hasUnderground;
     Detail::SizeWidthScope width(stream, s_nameWidth);
-    writeLegacyText(stream, m_mapName, m_codePage);
-    writeLegacyText(stream, m_mapDescr, m_codePage);
+    try {
+        writeLegacyText(stream, m_mapName, m_codePage);
+        writeLegacyText(stream, m_mapDescr, m_codePage);
+    } catch (const LegacyTextError& e) {
+        throw std::runtime_error(std::string("Key '") + (e.m_text == &m_mapName ? "mapName" : "mapDescr") + "': " + e.what());
+    }
 }
 
 void H3SVGSaveGame::toJson(PropertyTree& data) const
@@ -119,8 +125,7 @@ void H3SVGSaveGame::fromJson(const PropertyTree& data)
     s_saveReader.readStruct(data, *this);
     if (data.contains("anyPlayers"))
         m_anyPlayers = data["anyPlayers"].getScalar().toBool() ? 1 : 0;
-    const bool recorded = data.contains("codePage");
-    m_codePage = decodeRawJsonTexts({&m_mapName, &m_mapDescr}, recorded ? std::optional<CodePage>(m_codePage) : std::nullopt);
+    m_codePage = decodeRawJsonTexts(std::vector<LegacyText*>{&m_mapName, &m_mapDescr}, recordedCodePage(data)).codePage;
 }
 
 }

@@ -29,9 +29,9 @@ struct ZRMAPUTIL_EXPORT H3SVGSaveGame {
     CodePage   m_codePage = CodePage::Windows1252;
 
     // Both fail with "Invalid map format:N" for a format a saved game cannot hold.
-    // The names are decoded with `codePage`, or with the code page detected from them.
-    void readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage = std::nullopt);
-    void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
+    // The names are decoded with `codePage`, or with the code page guessed from them.
+    CodePageGuess readBinary(Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage = std::nullopt);
+    void          writeBinary(Kestrum::ByteOrderDataStream& stream) const;
 
     void toJson(Kestrum::PropertyTree& data) const;
     void fromJson(const Kestrum::PropertyTree& data);

@@ -1,8 +1,9 @@
 #include "Legacy/LegacyText.hpp"
 
-#include "ByteOrderStream.hpp"
+#include "Legacy/TextReading.hpp"
 
-#include <uchardet.h>
+#include "ByteOrderStream.hpp"
+#include "PropertyTree.hpp"
 
 #include <iconv.h>
 
@@ -13,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <type_traits>
 
 namespace Zarovia {
 
@@ -251,7 +251,7 @@ std::string decodeSingleByte(std::string_view bytes, CodePage codePage)
 // One character at a time: a sequence the conversion refuses (a cut one among them) keeps its
 // first byte as an escape and decoding goes on after it; a character that does not give its bytes
 // back, or that falls into the escape block, does the same.
-std::string decodeMultiByte(std::string_view bytes, CodePage codePage)
+std::string decodeMultiByteByChar(std::string_view bytes, CodePage codePage)
 {
     CodePageConverters& converters = convertersFor(codePage);
     std::string         out;
@@ -276,6 +276,52 @@ std::string decodeMultiByte(std::string_view bytes, CodePage codePage)
         }
     }
     return out;
+}
+
+// The characters of UTF-32 in the machine's order.
+std::vector<Char32> utf32Chars(const std::vector<unsigned char>& bytes, size_t size)
+{
+    std::vector<Char32> chars(size / 4);
+    for (size_t i = 0; i < chars.size(); ++i)
+        chars[i] = static_cast<Char32>(fromUtf32(&bytes[i * 4]));
+    return chars;
+}
+
+std::vector<unsigned char> toUtf32(const std::vector<Char32>& chars)
+{
+    std::vector<unsigned char> bytes(chars.size() * 4);
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const auto c = static_cast<uint32_t>(chars[i]);
+        bytes[i * 4] = static_cast<unsigned char>(c), bytes[i * 4 + 1] = static_cast<unsigned char>(c >> 8);
+        bytes[i * 4 + 2] = static_cast<unsigned char>(c >> 16), bytes[i * 4 + 3] = static_cast<unsigned char>(c >> 24);
+    }
+    return bytes;
+}
+
+// The whole text in one conversion, kept when every character gives its bytes back and none falls
+// into the escape block; else a character at a time.
+std::string decodeMultiByte(std::string_view bytes, CodePage codePage)
+{
+    CodePageConverters&        converters = convertersFor(codePage);
+    std::vector<unsigned char> wide(bytes.size() * 4 + 4);
+    size_t                     written = 0;
+    if (converters.m_decode.convert(bytes, reinterpret_cast<char*>(wide.data()), wide.size(), written) == bytes.size()) {
+        const std::vector<Char32> chars = utf32Chars(wide, written);
+        if (std::none_of(chars.begin(), chars.end(), isEscape)) {
+            std::string  back(bytes.size() + 4, '\0');
+            size_t       backWritten = 0;
+            const size_t taken       = converters.m_encode.convert(
+                      std::string_view(reinterpret_cast<const char*>(wide.data()), written), back.data(), back.size(), backWritten);
+            if (taken == written && std::string_view(back.data(), backWritten) == bytes) {
+                std::string out;
+                out.reserve(bytes.size() * 2);
+                for (const Char32 c : chars)
+                    appendUtf8(out, c);
+                return out;
+            }
+        }
+    }
+    return decodeMultiByteByChar(bytes, codePage);
 }
 
 std::string quoted(std::string_view text)
@@ -360,6 +406,28 @@ std::string encodeLegacyText(std::string_view text, CodePage codePage)
     const bool                    singleByte = codePage != CodePage::GB18030;
     const SingleByteTables* const table      = singleByte ? &singleByteTables(codePage) : nullptr;
     CodePageConverters* const     converters = singleByte ? nullptr : &convertersFor(codePage);
+    if (!singleByte) {
+        // The whole text in one conversion where it is UTF-8 with no escape; else a character at a
+        // time below, which also says what cannot be encoded.
+        std::vector<Char32> chars;
+        bool                plain = true;
+        for (size_t at = 0; at < text.size() && plain;) {
+            const Char32 c = nextUtf8(text, at);
+            plain          = c != s_none && !isEscape(c);
+            chars.push_back(c);
+        }
+        if (plain) {
+            const std::vector<unsigned char> wide = toUtf32(chars);
+            std::string                      out(chars.size() * 4 + 4, '\0');
+            size_t                           written = 0;
+            if (converters->m_encode.convert(
+                    std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size()), out.data(), out.size(), written)
+                == wide.size()) {
+                out.resize(written);
+                return out;
+            }
+        }
+    }
 
     std::string out;
     for (size_t at = 0; at < text.size();) {
@@ -387,82 +455,176 @@ std::string encodeLegacyText(std::string_view text, CodePage codePage)
     return out;
 }
 
+int32_t TextReading::legacyCharOf(CodePage codePage, uint8_t byte)
+{
+    if (byte < 0x80)
+        return byte;
+    return singleByteTables(codePage).m_decode[byte - 0x80];
+}
+
 namespace {
 
-// The detector names any charset it knows; each is taken to the one of the four code pages of its
-// script: the Cyrillic charsets to Windows-1251, the Central European ones to Windows-1250, the
-// Chinese, Japanese and Korean ones to GB18030 (the one multi-byte code page of the editions), and
-// every other, Western or not, to Windows-1252.
-CodePage codePageOfCharset(std::string_view charset)
+constexpr CodePage s_preference[] = {CodePage::Windows1252, CodePage::Windows1251, CodePage::Windows1250, CodePage::GB18030};
+
+// Two code pages whose readings differ less than this read the texts about as well: about a letter's
+// worth of evidence.
+constexpr double s_sureMargin = 1.0;
+
+std::vector<std::string*> stringsOf(const std::vector<LegacyText*>& texts)
 {
-    static constexpr std::string_view s_cyrillic[] = {
-        "WINDOWS-1251", "KOI8-R", "KOI8-U", "ISO-8859-5", "IBM866", "IBM855", "MAC-CYRILLIC"};
-    static constexpr std::string_view s_centralEuropean[] = {
-        "WINDOWS-1250", "ISO-8859-2", "ISO-8859-16", "MAC-CENTRALEUROPE", "IBM852"};
-    static constexpr std::string_view s_eastAsian[] = {"GB18030", "GB2312", "HZ-GB-2312", "ISO-2022-CN", "BIG5", "EUC-TW",
-        "X-EUC-TW", "EUC-JP", "SHIFT_JIS", "ISO-2022-JP", "EUC-KR", "UHC", "JOHAB", "ISO-2022-KR"};
-    auto in = [&](const auto& names) { return std::find(std::begin(names), std::end(names), charset) != std::end(names); };
-    if (in(s_cyrillic))
-        return CodePage::Windows1251;
-    if (in(s_centralEuropean))
-        return CodePage::Windows1250;
-    if (in(s_eastAsian))
-        return CodePage::GB18030;
-    return CodePage::Windows1252;
+    return std::vector<std::string*>(texts.begin(), texts.end());
 }
 
 }
 
-CodePage detectCodePage(const std::vector<LegacyText*>& texts)
+CodePageGuess guessCodePage(const std::vector<std::string*>& texts)
 {
-    std::string sample;
-    for (const LegacyText* text : texts) {
+    using namespace TextReading;
+    Scorer scorers[] = {
+        Scorer(Reading::Windows1250), Scorer(Reading::Windows1251), Scorer(Reading::Windows1252), Scorer(Reading::GB18030)};
+    bool seen[128] = {};
+    bool any       = false;
+    for (const std::string* text : texts) {
         if (isAsciiText(*text))
             continue;
-        sample += *text;
-        sample += '\n';
+        any = true;
+        for (const char c : *text) {
+            if (static_cast<uint8_t>(c) >= 0x80)
+                seen[static_cast<uint8_t>(c) - 0x80] = true;
+        }
+        for (Scorer& scorer : scorers)
+            scorer.add(*text);
     }
-    if (sample.empty())
-        return CodePage::Windows1252;
-
-    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
-    if (!detector || uchardet_handle_data(detector.get(), sample.data(), sample.size()) != 0)
-        return CodePage::Windows1252;
-    uchardet_data_end(detector.get());
-    std::string charset = uchardet_get_charset(detector.get());
-    std::transform(
-        charset.begin(), charset.end(), charset.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return codePageOfCharset(charset);
+    if (!any)
+        return {};
+    const auto scoreOf = [&](CodePage codePage) { return scorers[static_cast<size_t>(codePage)].score(); };
+    // The best score; among equals, the first of the preference order.
+    CodePage best = s_preference[0];
+    for (const CodePage codePage : s_preference) {
+        if (scoreOf(codePage) > scoreOf(best))
+            best = codePage;
+    }
+    // The best of the others that read the texts otherwise.
+    std::optional<CodePage> rival;
+    for (const CodePage codePage : s_preference) {
+        if (codePage == best || scoreOf(codePage) == s_ruledOut)
+            continue;
+        const bool singleBytes = codePage != CodePage::GB18030 && best != CodePage::GB18030;
+        if (singleBytes && readAlike(codePage, best, seen))
+            continue;
+        if (!rival || scoreOf(codePage) > scoreOf(*rival))
+            rival = codePage;
+    }
+    CodePageGuess guess{best, std::nullopt};
+    if (rival && scoreOf(best) - scoreOf(*rival) < s_sureMargin)
+        guess.rival = rival;
+    return guess;
 }
 
-CodePage decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> chosen)
+CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts)
 {
-    const CodePage codePage = chosen ? *chosen : detectCodePage(texts);
+    return guessCodePage(stringsOf(texts));
+}
+
+CodePageGuess decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> chosen)
+{
+    const CodePageGuess guess = chosen ? CodePageGuess{*chosen, std::nullopt} : guessCodePage(texts);
     for (LegacyText* text : texts) {
         if (!isAsciiText(*text))
-            *text = decodeLegacyBytes(*text, codePage);
+            *text = decodeLegacyBytes(*text, guess.codePage);
     }
-    return codePage;
+    return guess;
 }
 
-CodePage decodeRawJsonTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> recorded)
+CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::optional<CodePage> recorded)
 {
-    std::vector<LegacyText*> raw;
-    for (LegacyText* text : texts) {
-        if (!isUtf8Text(*text))
+    using namespace TextReading;
+    std::vector<std::string*> raw, either;
+    for (std::string* text : texts) {
+        if (isAsciiText(*text))
+            continue;
+        (isUtf8Text(*text) ? either : raw).push_back(text);
+    }
+    CodePageGuess guess{recorded.value_or(CodePage::Windows1252), std::nullopt};
+    if (raw.empty()) {
+        // A document of this version records its code page unless it is Windows-1252; an earlier
+        // one's raw texts that all happen to be UTF-8 are raw only if they read better so.
+        if (recorded || either.empty())
+            return guess;
+        CodePageGuess rawGuess = guessCodePage(either);
+        double        asRaw = 0, asUtf8 = 0;
+        for (const std::string* text : either) {
+            asRaw += scoreReading(*text, readingOf(rawGuess.codePage));
+            asUtf8 += scoreReading(*text, Reading::Utf8);
+        }
+        if (!(asRaw > asUtf8))
+            return guess;
+        raw = std::move(either);
+        either.clear();
+        guess = rawGuess;
+    } else if (!recorded) {
+        guess = guessCodePage(raw);
+    }
+    // A text that is UTF-8 among raw ones is raw when its bytes read at least as well in the
+    // document's code page.
+    const Reading reading = readingOf(guess.codePage);
+    for (std::string* text : either) {
+        if (scoreReading(*text, reading) >= scoreReading(*text, Reading::Utf8))
             raw.push_back(text);
     }
-    if (raw.empty())
-        return recorded.value_or(CodePage::Windows1252);
-    return decodeLegacyTexts(raw, recorded);
+    for (std::string* text : raw)
+        *text = decodeLegacyBytes(*text, guess.codePage);
+    return guess;
+}
+
+CodePageGuess decodeRawJsonTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> recorded)
+{
+    return decodeRawJsonTexts(stringsOf(texts), recorded);
+}
+
+std::optional<CodePage> recordedCodePage(const Kestrum::PropertyTree& document)
+{
+    if (!document.isMap() || !document.contains("codePage"))
+        return std::nullopt;
+    const Kestrum::PropertyTree& node = document["codePage"];
+    const std::string            name = node.isScalar() ? node.getScalar().toString() : std::string();
+    try {
+        if (name.empty())
+            throw std::runtime_error("Unknown code page '' (known: Windows-1250, Windows-1251, Windows-1252, GB18030)");
+        return legacyCodePage(name);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("Key 'codePage': ") + e.what());
+    }
+}
+
+std::string unsureCodePageNote(const CodePageGuess& guess)
+{
+    if (!guess.rival)
+        return {};
+    return "The texts read about as well in " + std::string(codePageName(*guess.rival)) + " as in "
+        + std::string(codePageName(guess.codePage)) + ": " + std::string(codePageName(guess.codePage))
+        + " was taken; --code-page names another";
 }
 
 void writeLegacyText(Kestrum::ByteOrderDataStream& stream, const LegacyText& text, CodePage codePage)
 {
-    if (isAsciiText(text))
+    if (isAsciiText(text)) {
         stream.writeString(text);
-    else
-        stream.writeString(encodeLegacyText(text, codePage));
+        return;
+    }
+    std::string bytes;
+    try {
+        bytes = encodeLegacyText(text, codePage);
+    } catch (const std::runtime_error& e) {
+        throw LegacyTextError(&text, e.what());
+    }
+    if (!isUtf8Text(text))
+        throw LegacyTextError(&text, "The text " + quoted(text) + " is not UTF-8");
+    if (const std::string back = decodeLegacyBytes(bytes, codePage); back != static_cast<const std::string&>(text))
+        throw LegacyTextError(&text,
+            "The text " + quoted(text) + " would not read back the same from the code page " + std::string(codePageName(codePage))
+                + ": it would read " + quoted(back));
+    stream.writeString(bytes);
 }
 
 }

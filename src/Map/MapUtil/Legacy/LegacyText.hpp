@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 
 namespace Kestrum {
 class ByteOrderDataStream;
+class PropertyTree;
 }
 
 namespace Zarovia {
@@ -60,22 +62,57 @@ ZRMAPUTIL_EXPORT bool isUtf8Text(std::string_view text);
 ZRMAPUTIL_EXPORT std::string decodeLegacyBytes(std::string_view bytes, CodePage codePage);
 // UTF-8 to legacy bytes. Bytes that are not UTF-8 are taken as legacy bytes already. A character
 // the code page has no bytes for is refused: the runtime error quotes the text.
+// writeLegacyText checks, beyond this, that the bytes read back as the text.
 ZRMAPUTIL_EXPORT std::string encodeLegacyText(std::string_view text, CodePage codePage);
 
-// The code page of a file's raw texts taken together: Windows-1252 when they are all ASCII, else the
-// code page of the script that the charset detector names (Windows-1252 for any other).
-ZRMAPUTIL_EXPORT CodePage detectCodePage(const std::vector<LegacyText*>& texts);
+// The code page chosen for a file's texts, and the one that reads them about as well when the
+// choice is unsure (the texts are few, or two code pages make text of them alike).
+struct CodePageGuess {
+    CodePage                codePage = CodePage::Windows1252;
+    std::optional<CodePage> rival;
 
-// Decodes the raw texts of one file in place with `chosen`, or with the detected code page when
-// none is chosen, and returns the code page used.
-ZRMAPUTIL_EXPORT CodePage decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> chosen);
+    bool operator==(const CodePageGuess&) const = default;
+};
 
-// Texts of a document that earlier versions wrote with legacy bytes: those that are not UTF-8 are
-// decoded with `recorded`, else with the code page detected from them; returns the code page of
-// the document (`recorded`, the detected one, or Windows-1252 when every text is UTF-8).
-ZRMAPUTIL_EXPORT CodePage decodeRawJsonTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> recorded);
+// The code page of a file's raw texts taken together: each of the four reads them, and the one whose
+// reading looks most like text a person wrote is taken (TextReading.hpp says how it is scored);
+// Windows-1252 when every text is ASCII or no reading does better.
+ZRMAPUTIL_EXPORT CodePageGuess guessCodePage(const std::vector<std::string*>& texts);
+ZRMAPUTIL_EXPORT CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts);
 
-// A size prefix, then the text encoded with `codePage`.
+// Decodes the raw texts of one file in place with `chosen`, or with the guessed code page when none
+// is chosen, and returns the code page used.
+ZRMAPUTIL_EXPORT CodePageGuess decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> chosen);
+
+// Texts of a document that earlier versions wrote with the raw legacy bytes. A text that is not
+// UTF-8 is raw; then so is every other whose bytes read better in the document's code page than as
+// UTF-8 (raw bytes may be UTF-8 by chance). Where every text is UTF-8 and no code page is recorded,
+// the texts are taken as raw only when a code page reads them better than UTF-8 does. The code page
+// is `recorded`, else the one guessed from the raw texts.
+ZRMAPUTIL_EXPORT CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::optional<CodePage> recorded);
+ZRMAPUTIL_EXPORT CodePageGuess decodeRawJsonTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> recorded);
+
+// The code page a JSON document records as "codePage" (letter case aside); none when it records
+// none. Any other name is refused, naming the key and the four names.
+ZRMAPUTIL_EXPORT std::optional<CodePage> recordedCodePage(const Kestrum::PropertyTree& document);
+
+// The line the tools print when the choice was unsure; empty when it was not.
+ZRMAPUTIL_EXPORT std::string unsureCodePageNote(const CodePageGuess& guess);
+
+// The refusal of a text that would not read back the same from a legacy file: the text's address
+// lets the writer of the record name its field.
+struct LegacyTextError : std::runtime_error {
+    LegacyTextError(const LegacyText* text, const std::string& what)
+        : std::runtime_error(what)
+        , m_text(text)
+    { }
+    const LegacyText* m_text;
+};
+
+// A size prefix, then the text encoded with `codePage`. A text whose bytes would not read back as
+// the same text (a character the code page lacks, an escape of a byte that would join the bytes
+// beside it or that the code page reads as a character, bytes that are not UTF-8) is refused with a
+// LegacyTextError.
 ZRMAPUTIL_EXPORT void writeLegacyText(Kestrum::ByteOrderDataStream& stream, const LegacyText& text, CodePage codePage);
 
 }

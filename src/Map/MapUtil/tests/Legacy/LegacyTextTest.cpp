@@ -1,5 +1,8 @@
 #include "Legacy/LegacyText.hpp"
 
+#include "ByteOrderStream.hpp"
+#include "PropertyTree.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -105,61 +108,198 @@ TEST(LegacyText, CodePageNames)
     EXPECT_THROW(legacyCodePage("UTF-8"), std::runtime_error);
 }
 
-// The texts of one file are found together: a short name alone says little, the description
-// beside it settles the code page.
-TEST(LegacyText, DetectsTheCodePageOfAFilesTexts)
+namespace {
+
+// The texts of one file are judged together, each code page by what it makes of them; a short text
+// is decided as well as a long one. Each case: the texts, the code page their author wrote in, and
+// whether another reads them about as well (the tools then say so).
+struct GuessCase {
+    CodePage                 codePage;
+    std::vector<std::string> texts;
+    bool                     unsure = false;
+};
+
+const GuessCase g_guessCases[] = {
+    {CodePage::Windows1252, {"Plain", "All ASCII"}},
+    {CodePage::Windows1252,
+        {"Drachenschloß", "Die Helden müssen das Schloß der Drachen erobern, bevor der Winter über das Land kommt."}},
+    {CodePage::Windows1252, {"Größe", "Klein"}},
+    {CodePage::Windows1252,
+        {"Le château", "Les héros doivent défendre le château contre les armées de l'été; à l'est, la forêt cache un trésor."}},
+    {CodePage::Windows1250,
+        {"Hrad", "Hrdinové musí dobýt hrad na severu, než přijde zima. Čeká vás těžká bitva s černými rytíři."}},
+    {CodePage::Windows1250, {"Arena (Średnia)", "Bohaterowie muszą zdobyć zamek, zanim nadejdzie zima."}},
+    {CodePage::Windows1250, {"Příliš žluťoučký kůň úpěl ďábelské ódy", "Map"}},
+    {CodePage::Windows1250, {"Zamek Średni"}},
+    {CodePage::Windows1250, {"Ciężka zima"}},
+    {CodePage::Windows1251, {"Война", "Герои должны захватить замок до наступления зимы. Карта для двух игроков."}},
+    {CodePage::Windows1251, {"Замок"}},
+    {CodePage::GB18030, {"魔戒", "英雄们必须在冬天到来之前攻占北方的城堡。"}},
+    // Short Russian texts among ASCII ones, and single names.
+    {CodePage::Windows1251, {"Этот перочинный ножичек замочит кого угодно.", "Сэр VAN", "Да", "Нет!", "Hanger", "Вперёд"}},
+    {CodePage::Windows1251, {"Сэр VAN"}},
+    {CodePage::Windows1251, {"Хаос"}},
+    {CodePage::Windows1251, {"Эльфы"}},
+    // Saved games: a name and a description alone.
+    {CodePage::GB18030, {"魔戒", ""}},
+    {CodePage::GB18030, {"英雄无敌", ""}},
+    // A long German text that GB18030 would read without a broken sequence in its first sentence.
+    {CodePage::Windows1252,
+        {"Aus den umliegenden Dörfern kommen Söldner, um für Gold zu kämpfen. Die Fürsten des Südens schließen ein "
+         "Bündnis gegen die Drachen; wer die Burg hält, hält das Tal. Größer als je zuvor ist das Heer."}},
+    {CodePage::Windows1252, {"\"hihihiii från här är det inte så långt kvar.", "¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤¤", "Kungen väntar"}},
+    // A decorative line alone, as most of an English map's texts are ASCII.
+    {CodePage::Windows1252, {"°°°°°°°°°°°°°°°°°°°°°°°°", "The Valley"}},
+    {CodePage::Windows1252, {"Questo è uno dei castelli più antichi del regno.", "Proprietà privata", "Gaïa"}},
+    {CodePage::Windows1252, {"¿¿??", "Gaïa e la città"}},
+    // English whose apostrophes a Chinese editor wrote as GB18030 punctuation.
+    {CodePage::GB18030, {"Beware the devil’s bridge", "It’s a trap!"}},
+};
+
+std::vector<LegacyText*> pointersTo(std::vector<LegacyText>& texts)
 {
-    const struct {
-        CodePage                 codePage;
-        std::vector<std::string> texts;
-    } files[] = {
-        {CodePage::Windows1252, {"Plain", "All ASCII"}},
-        {CodePage::Windows1252,
-            {"Drachenschloß", "Die Helden müssen das Schloß der Drachen erobern, bevor der Winter über das Land kommt."}},
-        {CodePage::Windows1252, {"Größe", "Klein"}},
-        {CodePage::Windows1252,
-            {"Le château",
-                "Les héros doivent défendre le château contre les armées de l'été; à l'est, la forêt cache un trésor."}},
-        {CodePage::Windows1250,
-            {"Hrad", "Hrdinové musí dobýt hrad na severu, než přijde zima. Čeká vás těžká bitva s černými rytíři."}},
-        {CodePage::Windows1250, {"Arena (Średnia)", "Bohaterowie muszą zdobyć zamek, zanim nadejdzie zima."}},
-        {CodePage::Windows1250, {"Příliš žluťoučký kůň úpěl ďábelské ódy", "Map"}},
-        {CodePage::Windows1250, {"Zamek Średni"}},
-        {CodePage::Windows1251, {"Война", "Герои должны захватить замок до наступления зимы. Карта для двух игроков."}},
-        {CodePage::Windows1251, {"Замок"}},
-        {CodePage::GB18030, {"魔戒", "英雄们必须在冬天到来之前攻占北方的城堡。"}},
-    };
-    for (const auto& file : files) {
+    std::vector<LegacyText*> pointers;
+    for (LegacyText& text : texts)
+        pointers.push_back(&text);
+    return pointers;
+}
+
+}
+
+TEST(LegacyText, GuessesTheCodePageOfAFilesTexts)
+{
+    for (const GuessCase& file : g_guessCases) {
         SCOPED_TRACE(file.texts.front());
         std::vector<LegacyText> texts;
         for (const std::string& text : file.texts)
             texts.emplace_back(encodeLegacyText(text, file.codePage));
-        std::vector<LegacyText*> pointers;
-        for (LegacyText& text : texts)
-            pointers.push_back(&text);
-        EXPECT_EQ(decodeLegacyTexts(pointers, std::nullopt), file.codePage);
+        const CodePageGuess guess = decodeLegacyTexts(pointersTo(texts), std::nullopt);
+        EXPECT_EQ(guess.codePage, file.codePage);
+        EXPECT_EQ(guess.rival.has_value(), file.unsure) << unsureCodePageNote(guess);
         for (size_t i = 0; i < texts.size(); ++i)
             EXPECT_EQ(texts[i], file.texts[i]);
     }
 }
 
-// The user's code page holds over the detector's; documents of earlier versions decode only their
-// texts that are not UTF-8, with the code page they record or else the detected one.
+TEST(LegacyText, UnsureChoiceSaysSoInOneLine)
+{
+    // "Gaïa" alone reads as well in Windows-1250 ("Gaďa").
+    LegacyText          text(encodeLegacyText("Gaïa", CodePage::Windows1252));
+    const CodePageGuess guess = decodeLegacyTexts({&text}, std::nullopt);
+    EXPECT_EQ(guess.codePage, CodePage::Windows1252);
+    ASSERT_TRUE(guess.rival);
+    EXPECT_EQ(*guess.rival, CodePage::Windows1250);
+    EXPECT_EQ(unsureCodePageNote(guess),
+        "The texts read about as well in Windows-1250 as in Windows-1252: Windows-1252 was taken; --code-page names another");
+    EXPECT_EQ(unsureCodePageNote({CodePage::Windows1251, std::nullopt}), "");
+    // A code page that is chosen is never unsure.
+    EXPECT_FALSE(decodeLegacyTexts({&text}, CodePage::Windows1250).rival);
+}
+
+// The user's code page holds over the guess; documents of earlier versions decode the texts they
+// left raw, with the code page they record or else the guessed one.
 TEST(LegacyText, ChosenAndRecordedCodePages)
 {
     LegacyText name("\xc2\xee\xe9\xed\xe0");
-    EXPECT_EQ(decodeLegacyTexts({&name}, CodePage::Windows1252), CodePage::Windows1252);
+    EXPECT_EQ(decodeLegacyTexts({&name}, CodePage::Windows1252).codePage, CodePage::Windows1252);
     EXPECT_EQ(name, "Âîéíà");
 
-    LegacyText raw("\xc2\xee\xe9\xed\xe0"), decoded("Война"), ascii("Map");
-    EXPECT_EQ(decodeRawJsonTexts({&raw, &decoded, &ascii}, std::nullopt), CodePage::Windows1251);
+    // A text that is UTF-8 already stays beside raw ones, unless its bytes read better raw.
+    LegacyText                     raw("\xc2\xee\xe9\xed\xe0"), decoded("Война"), ascii("Map"), chance("\xd7\xb8");
+    const std::vector<LegacyText*> document{&raw, &decoded, &ascii, &chance};
+    EXPECT_EQ(decodeRawJsonTexts(document, std::nullopt).codePage, CodePage::Windows1251);
     EXPECT_EQ(raw, "Война");
     EXPECT_EQ(decoded, "Война");
+    // Windows-1251 "Чё" is the UTF-8 of U+05F8: the document's other texts decide.
+    EXPECT_EQ(chance, "Чё");
 
     LegacyText recorded("\xc4\xa7\xbd\xe4");
-    EXPECT_EQ(decodeRawJsonTexts({&recorded}, CodePage::GB18030), CodePage::GB18030);
+    EXPECT_EQ(decodeRawJsonTexts(std::vector<LegacyText*>{&recorded}, CodePage::GB18030).codePage, CodePage::GB18030);
     EXPECT_EQ(recorded, "魔戒");
-    LegacyText utf8("魔戒");
-    EXPECT_EQ(decodeRawJsonTexts({&utf8}, std::nullopt), CodePage::Windows1252);
-    EXPECT_EQ(utf8, "魔戒");
+
+    // Every text UTF-8 and no code page recorded: raw only where a code page reads it better.
+    const struct {
+        std::string text, expected;
+        CodePage    codePage;
+    } alone[] = {
+        {"魔戒", "魔戒", CodePage::Windows1252},
+        {"Война и мир", "Война и мир", CodePage::Windows1252},
+        {"Größe", "Größe", CodePage::Windows1252},
+        // GB18030 "韦一笑" is the UTF-8 of "ΤһЦ".
+        {"\xce\xa4\xd2\xbb\xd0\xa6", "韦一笑", CodePage::GB18030},
+    };
+    for (const auto& entry : alone) {
+        SCOPED_TRACE(entry.expected);
+        LegacyText text(entry.text);
+        EXPECT_EQ(decodeRawJsonTexts(std::vector<LegacyText*>{&text}, std::nullopt).codePage, entry.codePage);
+        EXPECT_EQ(text, entry.expected);
+    }
+    // A recorded code page says the document is of this version: its UTF-8 stays.
+    LegacyText utf8("\xce\xa4\xd2\xbb\xd0\xa6");
+    EXPECT_EQ(decodeRawJsonTexts(std::vector<LegacyText*>{&utf8}, CodePage::Windows1252).codePage, CodePage::Windows1252);
+    EXPECT_EQ(utf8, "ΤһЦ");
+}
+
+TEST(LegacyText, RecordedCodePageNames)
+{
+    const auto document = [](const std::string& name) {
+        Kestrum::PropertyTree tree;
+        tree["codePage"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(name));
+        return tree;
+    };
+    EXPECT_EQ(recordedCodePage(Kestrum::PropertyTree()), std::nullopt);
+    EXPECT_EQ(recordedCodePage(document("windows-1251")), CodePage::Windows1251);
+    EXPECT_EQ(recordedCodePage(document("GB18030")), CodePage::GB18030);
+    for (const std::string name : {"KOI8-R", "Windows-1251 ", ""}) {
+        SCOPED_TRACE(name);
+        try {
+            recordedCodePage(document(name));
+            FAIL() << "took the code page '" << name << "'";
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("Key 'codePage': Unknown code page '" + name + "'"));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("Windows-1250, Windows-1251, Windows-1252, GB18030"));
+        }
+    }
+}
+
+// What goes into a legacy file reads back as the same text, or is refused.
+TEST(LegacyText, WrittenTextsReadBackTheSame)
+{
+    const auto written = [](const LegacyText& text, CodePage codePage) {
+        Kestrum::ByteArrayHolder     holder;
+        Kestrum::ByteOrderBuffer     buffer(holder);
+        Kestrum::ByteOrderDataStream stream(buffer);
+        writeLegacyText(stream, text, codePage);
+        return std::string(holder.ref().begin() + 4, holder.ref().end());
+    };
+    EXPECT_EQ(written("Война", CodePage::Windows1251), "\xc2\xee\xe9\xed\xe0");
+    // An escape of a byte the code page does not carry goes back as the byte.
+    EXPECT_EQ(written("a\xee\xbe\x81z", CodePage::Windows1252), "a\x81z");
+    EXPECT_EQ(written("魔\xee\xbe\xbd", CodePage::GB18030), "\xc4\xa7\xbd");
+
+    const struct {
+        std::string text;
+        CodePage    codePage;
+        std::string says;
+    } refused[] = {
+        // U+EFC0 keeps the byte 0xC0, which Windows-1251 reads as "А".
+        {"Map \xee\xbf\x80", CodePage::Windows1251, "it would read \"Map А\""},
+        // An escaped lead byte before an ASCII letter reads back as one character with it.
+        {"\xee\xbe\x81"
+         "A",
+            CodePage::GB18030, "would not read back the same"},
+        {"Война", CodePage::Windows1252, "U+0412"},
+        {"\xc2\xee\xe9", CodePage::Windows1251, "is not UTF-8"},
+    };
+    for (const auto& entry : refused) {
+        SCOPED_TRACE(entry.says);
+        const LegacyText text(entry.text);
+        try {
+            written(text, entry.codePage);
+            FAIL() << "wrote the text";
+        } catch (const LegacyTextError& e) {
+            EXPECT_EQ(e.m_text, &text);
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(entry.says));
+        }
+    }
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+// How much a reading of legacy bytes looks like text a person wrote: the scores by which the code
+// page of a file's texts is chosen.
+
+#include "Legacy/LegacyText.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+namespace Zarovia::TextReading {
+
+// The ways raw texts may be read: the four code pages and, for documents of earlier versions whose
+// strings may be either, UTF-8.
+enum class Reading : uint8_t
+{
+    Windows1250,
+    Windows1251,
+    Windows1252,
+    GB18030,
+    Utf8,
+};
+
+constexpr Reading readingOf(CodePage codePage)
+{
+    return static_cast<Reading>(codePage);
+}
+
+// A reading that cannot be: a multi-byte sequence broken inside a text, a character no code page
+// defines (UTF-8: not UTF-8 at all).
+inline constexpr double s_ruledOut = -1e300;
+
+// The score of reading the texts one way, the sum of what each text makes of it: words whose letters
+// one language of the code page writes together add the letters' weights; words mixing scripts, with
+// a case change inside, with a sign between letters or with letters no one language writes together
+// take a penalty, as do undefined bytes and C1 controls; ideographs add by their frequency class,
+// less where they stand beside Latin letters or repeat one character. ASCII-only words add nothing.
+class Scorer {
+public:
+    explicit Scorer(Reading reading)
+        : m_reading(reading)
+    { }
+
+    void   add(std::string_view text);
+    double score() const { return m_score; }
+
+private:
+    Reading m_reading;
+    double  m_score = 0;
+};
+
+double scoreReading(std::string_view text, Reading reading);
+
+// The character of a byte in a single-byte code page; -1 where it has none.
+int32_t legacyCharOf(CodePage codePage, uint8_t byte);
+
+// Whether two single-byte code pages read every byte of the texts alike.
+bool readAlike(CodePage first, CodePage second, const bool (&seen)[128]);
+
+}
