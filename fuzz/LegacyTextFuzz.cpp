@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The same bytes as a text to write: refused, or read back the same.
     const LegacyText text(bytes);
     if (const auto written = writtenBytes(text, codePage))
-        ZrFuzz::check(decodeLegacyBytes(*written, codePage) == static_cast<const std::string&>(text), "a written text reads back the same");
+        ZrFuzz::check(
+            decodeLegacyBytes(*written, codePage) == static_cast<const std::string&>(text), "a written text reads back the same");
 
     // The bytes as a file's texts, one a line: the guessed code page reads them and gives them back.
     std::vector<LegacyText> texts;

@@ -77,7 +77,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::H3CCampaign> {
             Field{"difficultyChoosenByPlayer", &T::m_difficultyChoosenByPlayer},
             Field{"scenarios", &T::m_scenarios, FieldAlwaysWrite | FieldRequired}.withCodec(readScenarios, nullptr),
             Field{"trailingData", &T::m_trailingData},
-            Field{"codePage", &T::m_codePage},
+            Field{"codePage", &T::m_codePage, FieldAlwaysWrite},
         };
     }
 };

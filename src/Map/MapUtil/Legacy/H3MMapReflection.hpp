@@ -342,7 +342,7 @@ struct MetaInfo<Zarovia::H3MMap> {
             Field{"globalEvents", &T::m_globalEvents, FieldAlwaysWrite},
             Field{"missingTrailerBytes", &T::m_missingTrailerBytes},
             Field{"trailer", &T::m_trailer},
-            Field{"codePage", &T::m_codePage},
+            Field{"codePage", &T::m_codePage, FieldAlwaysWrite},
         };
     }
 };

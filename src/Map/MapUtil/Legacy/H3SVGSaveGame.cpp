@@ -26,7 +26,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::H3SVGSaveGame> {
             Field{"mapName", &T::m_mapName},
             Field{"mapDescr", &T::m_mapDescr},
             Field{"tiles", &T::m_tiles, FieldAlwaysWrite},
-            Field{"codePage", &T::m_codePage},
+            Field{"codePage", &T::m_codePage, FieldAlwaysWrite},
         };
     }
 };

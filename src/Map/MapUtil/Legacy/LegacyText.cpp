@@ -497,7 +497,11 @@ CodePageGuess guessCodePage(const std::vector<std::string*>& texts)
     }
     if (!any)
         return {};
-    const auto scoreOf = [&](CodePage codePage) { return scorers[static_cast<size_t>(codePage)].score(); };
+    // Most maps are Western: Windows-1252 starts with half a letter's worth.
+    const auto scoreOf = [&](CodePage codePage) {
+        const double score = scorers[static_cast<size_t>(codePage)].score();
+        return codePage == CodePage::Windows1252 && score != s_ruledOut ? score + 0.5 : score;
+    };
     // The best score; among equals, the first of the preference order.
     CodePage best = s_preference[0];
     for (const CodePage codePage : s_preference) {

@@ -12,12 +12,13 @@ namespace {
 
 enum class Kind : uint8_t
 {
-    Separator,   // ASCII that is no letter: spaces, digits, punctuation, controls
+    Separator, // ASCII that is no letter: spaces, digits, punctuation, controls
     AsciiLetter,
     Letter,      // any other letter
     Ideograph,   // Chinese characters, kana and hangul
     Punctuation, // the punctuation of Chinese text
-    Symbol,      // any other sign
+    Symbol,      // a sign that texts set beside words: quotes, degrees, currencies, dashes
+    OddSign,     // any other sign, which a word hardly touches
     Apostrophe,  // a sign that stands inside words
     Rare,        // a character that a text of the code page's languages hardly holds
     Bad,         // undefined, a C1 control, a broken sequence
@@ -34,31 +35,31 @@ enum Script : uint8_t
 // The languages of the code pages, as the letters they write.
 enum Language : uint32_t
 {
-    FR = 1u << 0, // French
-    DE = 1u << 1, // German
-    ES = 1u << 2, // Spanish
-    PT = 1u << 3, // Portuguese
-    IT = 1u << 4, // Italian
-    SV = 1u << 5, // Swedish
-    DA = 1u << 6, // Danish and Norwegian
-    FI = 1u << 7, // Finnish
-    NL = 1u << 8, // Dutch
-    IS = 1u << 9, // Icelandic
-    CA = 1u << 10, // Catalan
-    PL = 1u << 11, // Polish
-    CS = 1u << 12, // Czech
-    SK = 1u << 13, // Slovak
-    HU = 1u << 14, // Hungarian
-    SL = 1u << 15, // Slovenian
-    HR = 1u << 16, // Croatian, Bosnian, Serbian in Latin letters
-    RO = 1u << 17, // Romanian
-    RU = 1u << 18, // Russian
-    UK = 1u << 19, // Ukrainian
-    BE = 1u << 20, // Belarusian
-    BG = 1u << 21, // Bulgarian
-    SR = 1u << 22, // Serbian
-    MK = 1u << 23, // Macedonian
-    EL = 1u << 24, // Greek
+    FR            = 1u << 0,  // French
+    DE            = 1u << 1,  // German
+    ES            = 1u << 2,  // Spanish
+    PT            = 1u << 3,  // Portuguese
+    IT            = 1u << 4,  // Italian
+    SV            = 1u << 5,  // Swedish
+    DA            = 1u << 6,  // Danish and Norwegian
+    FI            = 1u << 7,  // Finnish
+    NL            = 1u << 8,  // Dutch
+    IS            = 1u << 9,  // Icelandic
+    CA            = 1u << 10, // Catalan
+    PL            = 1u << 11, // Polish
+    CS            = 1u << 12, // Czech
+    SK            = 1u << 13, // Slovak
+    HU            = 1u << 14, // Hungarian
+    SL            = 1u << 15, // Slovenian
+    HR            = 1u << 16, // Croatian, Bosnian, Serbian in Latin letters
+    RO            = 1u << 17, // Romanian
+    RU            = 1u << 18, // Russian
+    UK            = 1u << 19, // Ukrainian
+    BE            = 1u << 20, // Belarusian
+    BG            = 1u << 21, // Bulgarian
+    SR            = 1u << 22, // Serbian
+    MK            = 1u << 23, // Macedonian
+    EL            = 1u << 24, // Greek
     OtherLanguage = 1u << 25,
 };
 
@@ -92,15 +93,15 @@ constexpr LatinLetter s_latin[] = {
     {U'í', U'Í', 0.8f, ES | PT | IS | IT | CA, 1.0f, CS | SK | HU},
     {U'î', U'Î', 0.5f, FR | IT, 0.4f, RO},
     {U'ï', U'Ï', 0.4f, FR | NL | CA, 0, 0},
-    {U'ð', U'Ð', 0.3f, IS, 0, 0},
+    {U'ð', U'Ð', 0.2f, IS, 0, 0},
     {U'ñ', U'Ñ', 1.0f, ES, 0, 0},
     {U'ò', U'Ò', 0.6f, IT | CA, 0, 0, true},
     {U'ó', U'Ó', 0.8f, ES | PT | IS | CA | IT, 1.0f, PL | CS | SK | HU, true},
     {U'ô', U'Ô', 0.6f, FR | PT, 0.3f, SK},
     {U'õ', U'Õ', 0.5f, PT, 0, 0},
     {U'ö', U'Ö', 1.0f, DE | SV | FI | IS, 1.0f, HU | DE, true},
-    {U'ø', U'Ø', 0.8f, DA, 0, 0},
-    {U'ù', U'Ù', 0.5f, FR | IT, 0, 0},
+    {U'ø', U'Ø', 1.0f, DA, 0, 0},
+    {U'ù', U'Ù', 0.8f, FR | IT, 0, 0},
     {U'ú', U'Ú', 0.8f, ES | PT | IS | CA | IT, 0.8f, CS | SK | HU},
     {U'û', U'Û', 0.4f, FR, 0, 0},
     {U'ü', U'Ü', 1.0f, DE | ES | FR | CA | NL, 1.0f, HU | DE},
@@ -113,7 +114,7 @@ constexpr LatinLetter s_latin[] = {
     {U'ć', U'Ć', 0, 0, 1.0f, PL | HR},
     {U'č', U'Č', 0, 0, 1.0f, CS | SK | SL | HR},
     {U'ď', U'Ď', 0, 0, 0.4f, CS | SK},
-    {U'đ', U'Đ', 0, 0, 0.5f, HR},
+    {U'đ', U'Đ', 0, 0, 0.8f, HR},
     {U'ę', U'Ę', 0, 0, 1.0f, PL},
     {U'ě', U'Ě', 0, 0, 1.0f, CS},
     {U'ĺ', U'Ĺ', 0, 0, 0.1f, SK},
@@ -121,17 +122,17 @@ constexpr LatinLetter s_latin[] = {
     {U'ł', U'Ł', 0, 0, 1.0f, PL},
     {U'ń', U'Ń', 0, 0, 0.8f, PL},
     {U'ň', U'Ň', 0, 0, 0.4f, CS | SK},
-    {U'ő', U'Ő', 0, 0, 0.8f, HU, false, true},
-    {U'œ', U'Œ', 0.3f, FR, 0, 0},
+    {U'ő', U'Ő', 0, 0, 1.0f, HU, false, true},
+    {U'œ', U'Œ', 1.0f, FR, 0, 0},
     {U'ŕ', U'Ŕ', 0, 0, 0.1f, SK},
     {U'ř', U'Ř', 0, 0, 1.0f, CS},
     {U'ś', U'Ś', 0, 0, 0.8f, PL},
-    {U'ş', U'Ş', 0, 0, 0.5f, RO},
+    {U'ş', U'Ş', 0, 0, 0.8f, RO},
     {U'š', U'Š', 0.1f, FI, 1.0f, CS | SK | SL | HR},
-    {U'ţ', U'Ţ', 0, 0, 0.5f, RO},
+    {U'ţ', U'Ţ', 0, 0, 0.8f, RO},
     {U'ť', U'Ť', 0, 0, 0.4f, CS | SK},
     {U'ů', U'Ů', 0, 0, 0.8f, CS},
-    {U'ű', U'Ű', 0, 0, 0.5f, HU},
+    {U'ű', U'Ű', 0, 0, 1.0f, HU},
     {U'ź', U'Ź', 0, 0, 0.5f, PL},
     {U'ż', U'Ż', 0, 0, 0.8f, PL},
     {U'ž', U'Ž', 0.1f, FI, 1.0f, CS | SK | SL | HR},
@@ -203,9 +204,15 @@ Glyph classify(char32_t c, Reading reading)
         if (c != l.lower && c != l.upper)
             continue;
         const bool upper = c == l.upper;
+        // A letter both Latin code pages have is the same byte in both: it tells them apart only by
+        // the languages that write it.
+        const bool  both   = (l.w1252 > 0 || l.l1252 != 0) && (l.w1250 > 0 || l.l1250 != 0);
+        const float shared = std::max(l.w1252, l.w1250);
         switch (reading) {
-            case Reading::Windows1252: return letter(Kind::Letter, Latin, upper, l.lower, l.w1252, l.l1252, l.alone1252);
-            case Reading::Windows1250: return letter(Kind::Letter, Latin, upper, l.lower, l.w1250, l.l1250, l.alone1250);
+            case Reading::Windows1252:
+                return letter(Kind::Letter, Latin, upper, l.lower, both ? shared : l.w1252, l.l1252, l.alone1252);
+            case Reading::Windows1250:
+                return letter(Kind::Letter, Latin, upper, l.lower, both ? shared : l.w1250, l.l1250, l.alone1250);
             default:
                 return letter(Kind::Letter, Latin, upper, l.lower, std::max(l.w1252, l.w1250), l.l1252 | l.l1250,
                     l.alone1252 || l.alone1250);
@@ -225,14 +232,18 @@ Glyph classify(char32_t c, Reading reading)
     if (c >= 0x5D0 && c <= 0x5EA)
         return letter(Kind::Letter, Other, false, c, 0.2f, OtherLanguage, false);
     if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF))
-        return {Kind::Ideograph, false, false, 0, 0.8f, 0, static_cast<uint32_t>(c)};
+        return {Kind::Ideograph, false, false, 0, 2.0f, 0, static_cast<uint32_t>(c)};
     if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7A3))
-        return {Kind::Ideograph, false, false, 0, 0.3f, 0, static_cast<uint32_t>(c)};
+        return {Kind::Ideograph, false, false, 0, 0.6f, 0, static_cast<uint32_t>(c)};
     if ((c >= 0x3001 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF65))
         return {Kind::Punctuation};
     if (c >= 0x370 && c <= 0x1FFF)
         return {Kind::Rare};
-    return {Kind::Symbol};
+    static constexpr char32_t s_besideWords[] = {U'«', U'»', U'“', U'”', U'‘', U'„', U'‚', U'¡', U'¿', U'°', U'²', U'³', U'€',
+        U'£', U'¥', U'¢', U'§', U'©', U'®', U'™', U'…', U'–', U'—', U'·', U'•', U'‰', U'№', U'‹', U'›'};
+    if (std::find(std::begin(s_besideWords), std::end(s_besideWords), c) != std::end(s_besideWords))
+        return {Kind::Symbol};
+    return {Kind::OddSign};
 }
 
 // The glyph of each byte of a single-byte code page, made once.
@@ -260,9 +271,9 @@ Glyph gbGlyph(uint8_t lead, uint8_t trail)
     const bool     gb2312 = trail >= 0xA1 && trail <= 0xFE;
     if (gb2312) {
         if (lead >= 0xB0 && lead <= 0xD7)
-            return lead == 0xD7 && trail >= 0xFA ? Glyph{Kind::Bad} : Glyph{Kind::Ideograph, false, false, 0, 1.0f, 0, id};
+            return lead == 0xD7 && trail >= 0xFA ? Glyph{Kind::Bad} : Glyph{Kind::Ideograph, false, false, 0, 2.0f, 0, id};
         if (lead >= 0xD8 && lead <= 0xF7)
-            return {Kind::Ideograph, false, false, 0, 0.5f, 0, id};
+            return {Kind::Ideograph, false, false, 0, 1.0f, 0, id};
         if (lead == 0xA1)
             return trail == 0xA1 ? Glyph{} : trail == 0xAF ? Glyph{Kind::Apostrophe} : Glyph{Kind::Punctuation};
         if (lead == 0xA3)
@@ -294,12 +305,17 @@ public:
             case Kind::Letter:
                 if (m_previous == Kind::Ideograph)
                     m_score -= 1;
+                if (m_previous == Kind::OddSign)
+                    m_score -= 0.5;
                 addLetter(g);
                 break;
             case Kind::Apostrophe: break;
             case Kind::Symbol:
+            case Kind::OddSign:
             case Kind::Punctuation:
             case Kind::Rare:
+                if (g.kind == Kind::OddSign && (m_previous == Kind::AsciiLetter || m_previous == Kind::Letter))
+                    m_score -= 0.5;
                 if (m_letters > 0)
                     ++m_pendingSigns;
                 if (g.kind == Kind::Rare)
@@ -334,11 +350,17 @@ public:
         m_previous = g.kind;
     }
 
+    // The end of a text, which is written in one language: words that no one language of the code
+    // page writes together count half, as do Cyrillic words in a text that is mostly ASCII words.
     void end()
     {
         endWord();
         endRun();
         m_previous = Kind::Separator;
+        if (m_textWords >= 2 && m_textLanguages == 0)
+            m_score -= m_textWeight / 2;
+        if (m_cyrillicLetters * 2 < m_asciiLetters)
+            m_score -= m_cyrillicWeight / 2;
     }
 
 private:
@@ -358,6 +380,7 @@ private:
         }
         if (m_previousLower && g.upper)
             m_caseBreak = true;
+        m_allUpper = (m_letters == 1 || m_allUpper) && g.upper;
         // French writes "œ" before "u" and "i" ("cœur", "œil").
         if (m_lastLetter == s_oe && g.id != 'u' && g.id != 'i')
             m_oeBreak = true;
@@ -374,14 +397,28 @@ private:
                 plausible = false;
             if (m_scripts == Latin && m_letters >= 2 && m_nonAscii == m_letters)
                 plausible = false;
-            m_score += plausible ? m_weight : -1.5 * (m_nonAscii + m_signsInside);
+            // Capitals all through are rarer than words in small letters: a short text of ideographs
+            // read as Cyrillic gives such words.
+            const double weight = m_scripts == Cyrillic && m_allUpper && m_letters >= 2 ? m_weight / 2 : m_weight;
+            m_score += plausible ? weight : -1.5 * (m_nonAscii + m_signsInside);
+            if (plausible && m_nonAscii > 0) {
+                ++m_textWords;
+                m_textWeight += weight;
+                m_textLanguages &= m_languages;
+                if (m_scripts == Cyrillic) {
+                    m_cyrillicLetters += m_letters;
+                    m_cyrillicWeight += weight;
+                }
+            }
+        } else if (m_letters > 0 && m_scripts == Latin) {
+            m_asciiLetters += m_letters;
         }
         m_letters = m_nonAscii = m_signsInside = m_pendingSigns = 0;
-        m_weight                                               = 0;
-        m_languages                                            = ~0u;
-        m_scripts                                              = 0;
-        m_caseBreak = m_oeBreak = m_previousLower = m_firstAlone = false;
-        m_lastLetter                                             = 0;
+        m_weight                                                = 0;
+        m_languages                                             = ~0u;
+        m_scripts                                               = 0;
+        m_caseBreak = m_oeBreak = m_previousLower = m_firstAlone = m_allUpper = false;
+        m_lastLetter                                                          = 0;
     }
 
     void endRun()
@@ -402,11 +439,15 @@ private:
     double   m_weight    = 0;
     uint32_t m_languages = ~0u;
     uint8_t  m_scripts   = 0;
-    bool     m_caseBreak = false, m_oeBreak = false, m_previousLower = false, m_firstAlone = false;
+    bool     m_caseBreak = false, m_oeBreak = false, m_previousLower = false, m_firstAlone = false, m_allUpper = false;
     uint32_t m_lastLetter = 0;
-    uint32_t m_runId      = 0;
-    int      m_run        = 0;
-    double   m_runWeight  = 0;
+    // The text so far.
+    int      m_textWords = 0, m_cyrillicLetters = 0, m_asciiLetters = 0;
+    double   m_textWeight = 0, m_cyrillicWeight = 0;
+    uint32_t m_textLanguages = ~0u;
+    uint32_t m_runId         = 0;
+    int      m_run           = 0;
+    double   m_runWeight     = 0;
 };
 
 // The character of well-formed UTF-8 at `at` (advanced past it); -1 where the bytes are none.
@@ -463,8 +504,8 @@ void Scorer::add(std::string_view text)
                     ++at;
                     continue;
                 }
-                const auto byteAt = [&](size_t i) { return at + i < text.size() ? static_cast<uint8_t>(text[at + i]) : 0; };
-                const uint8_t trail = byteAt(1);
+                const auto    byteAt = [&](size_t i) { return at + i < text.size() ? static_cast<uint8_t>(text[at + i]) : 0; };
+                const uint8_t trail  = byteAt(1);
                 if (lead == 0x80 || lead == 0xFF || at + 1 >= text.size()) {
                     // A sequence cut by the end of a text may be a text cut short; any other break
                     // rules the code page out.
@@ -524,7 +565,8 @@ double scoreReading(std::string_view text, Reading reading)
 bool readAlike(CodePage first, CodePage second, const bool (&seen)[128])
 {
     for (int b = 0; b < 128; ++b) {
-        if (seen[b] && legacyCharOf(first, static_cast<uint8_t>(0x80 + b)) != legacyCharOf(second, static_cast<uint8_t>(0x80 + b)))
+        if (seen[b]
+            && legacyCharOf(first, static_cast<uint8_t>(0x80 + b)) != legacyCharOf(second, static_cast<uint8_t>(0x80 + b)))
             return false;
     }
     return true;

@@ -23,7 +23,12 @@
 namespace Zarovia {
 namespace TextBench {
 
-enum Language { English, Russian, Chinese };
+enum Language
+{
+    English,
+    Russian,
+    Chinese
+};
 
 const char* const s_english[] = {
     "The old mage keeps his tower on the hill; nobody has seen him come down for years.",
@@ -124,10 +129,7 @@ void BM_TextMapReadBinary(benchmark::State& state)
     }
     state.counters["kB"] = static_cast<double>(bytes.size()) / 1e3;
 }
-BENCHMARK(BM_TextMapReadBinary)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->ArgNames({"language", "named"})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextMapReadBinary)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"language", "named"})->Unit(benchmark::kMicrosecond);
 
 // Read, then written as the JSON text, as h3m -> JSON does.
 void BM_TextMapToJson(benchmark::State& state)

@@ -473,7 +473,7 @@ TEST(MapConverterTasks, H3SVGRoundTripJsonPassesOnAHeader)
     EXPECT_NE(log.find("Round-trip binary result: PASSED"), std::string::npos) << log;
     EXPECT_NE(log.find("Saved game: only the header up to the map description is converted."), std::string::npos) << log;
     EXPECT_EQ(Kestrum::readFileIntoBuffer(rig.dir / "out.json"),
-        R"({"anyPlayers":true,"format":"SOD","mapDescr":"Two towns","mapName":"Isle","tiles":{"size":36,"tiles":[]},"verMajor":7,"verMinor":3})");
+        R"({"anyPlayers":true,"codePage":"Windows-1252","format":"SOD","mapDescr":"Two towns","mapName":"Isle","tiles":{"size":36,"tiles":[]},"verMajor":7,"verMinor":3})");
     EXPECT_FALSE(std::filesystem::exists(rig.dir / "in.json"));
 }
 

@@ -3,6 +3,7 @@
 
 #include "Json/MapJsonFixture.hpp"
 
+#include "Legacy/LegacyText.hpp"
 #include "Model/ZRMap.hpp"
 
 #include "JsonUtils.hpp"
@@ -217,6 +218,37 @@ TEST_F(MapDocumentTest, DocumentKeysReadAndWriteBack)
     EXPECT_EQ(std::vector<int32_t>({def.legacyId, def.objId, def.subId, def.type, def.priority}), std::vector<int32_t>(5, -1));
     EXPECT_TRUE(readMap(R"({"globalEvents": [{}]})").m_globalEvents.at(0).m_humanAffected);
     EXPECT_EQ(readMap(R"({"victoryCondition": {"type": "x"}})").m_victoryCondition, ZRVictoryCondition());
+}
+
+// A native map an earlier version wrote with the raw legacy bytes of its texts is read as UTF-8,
+// with the code page they were found in, so that saving it again writes UTF-8; a text whose raw
+// bytes are UTF-8 by chance follows the map's other texts. A code page the map names that is none
+// of the four is refused.
+TEST_F(MapDocumentTest, RawTextsOfAnEarlierVersionReadAsTheyWereWritten)
+{
+    // "Война", "Герои должны захватить замок", and "Чё", whose bytes are the UTF-8 of U+05F8.
+    const std::string old = "{\"name\": \"\xc2\xee\xe9\xed\xe0\", \"descr\": \"\xc3\xe5\xf0\xee\xe8 \xe4\xee\xeb\xe6\xed\xfb "
+                            "\xe7\xe0\xf5\xe2\xe0\xf2\xe8\xf2\xfc \xe7\xe0\xec\xee\xea\", "
+                            "\"rumors\": [{\"name\": \"\xd7\xb8\", \"text\": \"Gold\"}]}";
+    const ZRMap       map = readMap(old);
+    EXPECT_EQ(map.m_name, "Война");
+    EXPECT_EQ(map.m_descr, "Герои должны захватить замок");
+    ASSERT_EQ(map.m_rumors.size(), 1u);
+    EXPECT_EQ(map.m_rumors[0].m_name, "Чё");
+    EXPECT_EQ(map.m_legacyCodePage, "Windows-1251");
+    const std::string saved = writeText(map);
+    EXPECT_TRUE(isUtf8Text(saved));
+    EXPECT_EQ(writeText(readMap(saved)), saved);
+
+    // The recorded code page decides; this version's UTF-8 stays as it is.
+    EXPECT_EQ(readMap("{\"codePage\": \"gb18030\", \"name\": \"\xc4\xa7\xbd\xe4\"}").m_name, "魔戒");
+    EXPECT_EQ(readMap(R"({"name": "Größe"})").m_name, "Größe");
+
+    for (const std::string name : {"KOI8-R", "Windows-1251 "}) {
+        ZRMap             fresh;
+        const std::string error = errorOf([&] { fresh = readMap(R"({"codePage": ")" + name + R"(", "name": "x"})"); });
+        EXPECT_NE(error.find("Key 'codePage': Unknown code page '" + name + "'"), std::string::npos) << error;
+    }
 }
 
 TEST_F(MapDocumentTest, TileMapSizesAndPackedLayers)

@@ -360,8 +360,8 @@ TEST(H3CCampaign, JsonForm)
     // Defaults are left out, the cutscenes are always there.
     H3CCampaign campaign;
     campaign.m_scenarios.resize(1);
-    EXPECT_EQ(jsonText(campaign), R"({"scenarios":[{"epilog":{},"prolog":{}}]})");
-    EXPECT_EQ(jsonText(H3CCampaign{}), R"({"scenarios":[]})");
+    EXPECT_EQ(jsonText(campaign), R"({"codePage":"Windows-1252","scenarios":[{"epilog":{},"prolog":{}}]})");
+    EXPECT_EQ(jsonText(H3CCampaign{}), R"({"codePage":"Windows-1252","scenarios":[]})");
     EXPECT_EQ(fromJsonText(R"({"scenarios":[]})"), H3CCampaign{});
 
     // Bytes keep their low 8 bits; a non-list "preconditions" is ignored; each scenario gets its own map part.

@@ -800,6 +800,10 @@ TEST(H3MMapBinary, RealMapsOfEachCodePageReadAsUtf8)
         {"dydzio__SoD_b_srednie_cp1250.h3m", CodePage::Windows1250, "Arena (Średnia)"},
         {"dydzio__SoD_Lord_gb18030.h3m", CodePage::GB18030, "魔戒"},
         {"srg__random-SoD.h3m", CodePage::Windows1252, nullptr},
+        {"dydzio__SoD_Hanger_cp1251.h3m", CodePage::Windows1251, nullptr},
+        {"dydzio__SoD_Empire_of_the_World_II_cp1252.h3m", CodePage::Windows1252, nullptr},
+        {"dydzio__RoE_The_land_of_Ambushir_cp1252.h3m", CodePage::Windows1252, nullptr},
+        {"hota__Beware_of_Demons.h3m", CodePage::Windows1251, nullptr},
     };
     for (const auto& sample : maps) {
         SCOPED_TRACE(sample.file);
@@ -819,7 +823,9 @@ TEST(H3MMapBinary, RealMapsOfEachCodePageReadAsUtf8)
         // An earlier version's document: raw bytes, no code page.
         H3MMap old;
         readMapWith(old, bytes, std::nullopt, false);
-        const std::string doc = Kestrum::writeJsonToBuffer(jsonOf(old), false);
+        Kestrum::PropertyTree oldTree = jsonOf(old);
+        oldTree.getMap().erase("codePage");
+        const std::string doc = Kestrum::writeJsonToBuffer(oldTree, false);
         H3MMap            fromOld;
         ASSERT_NO_THROW(fromOld.fromJson(Kestrum::readJsonFromBuffer(doc)));
         EXPECT_EQ(fromOld.m_codePage, sample.codePage);
@@ -837,12 +843,46 @@ TEST(H3MMapBinary, RealMapsOfEachCodePageReadAsUtf8)
     EXPECT_TRUE(compareH3MBytes(russian.data(), russian.size(), written.data(), written.size(), chosen.m_ignoredOffsets)
                     .conditionallyEqual());
 
-    // A native edit the code page cannot carry is refused, naming the text.
+    // A native edit the code page cannot carry is refused, naming the text and its key.
     chosen.m_mapName = "Война";
     try {
         writeMap(chosen);
         FAIL() << "wrote a Cyrillic name as Windows-1252";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("\"Война\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Key 'mapName': The text \"Война\""), std::string::npos) << e.what();
+    }
+}
+
+// Every text written reads back as the same text, or the map is refused with the text's key: an
+// escape of a byte that the code page reads as a character is not written as that byte.
+TEST(H3MMapBinary, TextsThatWouldNotReadBackAreRefusedWithTheirKeys)
+{
+    H3MMap map     = fixtureMap(MapFormat::SOD, 3);
+    map.m_codePage = CodePage::Windows1251;
+    ASSERT_FALSE(map.m_rumors.empty());
+    map.m_rumors.back().m_text = "Map \xee\xbf\x80"; // U+EFC0: the byte 0xC0, "А" in Windows-1251
+    const std::string rumor    = "Key 'rumors[" + std::to_string(map.m_rumors.size() - 1) + "].text'";
+    H3MMap            object   = fixtureMap(MapFormat::SOD, 3);
+    object.m_codePage          = CodePage::Windows1251;
+    size_t sign                = 0;
+    for (size_t i = 0; i < object.m_objects.size() && sign == 0; ++i) {
+        std::vector<LegacyText*> texts;
+        object.m_objects[i].m_impl->collectTexts(texts);
+        if (!texts.empty()) {
+            *texts.front() = "Map \xee\xbf\x80";
+            sign           = i;
+        }
+    }
+    ASSERT_NE(sign, 0u);
+    for (const auto& [bad, key] :
+        {std::pair{&map, rumor}, std::pair{&object, "Key 'objects[" + std::to_string(sign) + "].impl'"}}) {
+        SCOPED_TRACE(key);
+        try {
+            writeMap(*bad);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(key), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("it would read \"Map А\""), std::string::npos) << e.what();
+        }
     }
 }

@@ -49,7 +49,8 @@ std::string errorOf(const std::string& text)
 TEST(H3MMapJson, FreshMapWritesOnlyTheAlwaysWrittenMembers)
 {
     EXPECT_EQ(jsonOf(H3MMap()),
-        json(R"({"hotaVer": {"allowedDifficulties": [0, 0, 0, 0, 0]}, "players": [], "disposedHeroes": [], "rumors": [],
+        json(
+            R"({"codePage": "Windows-1252", "hotaVer": {"allowedDifficulties": [0, 0, 0, 0, 0]}, "players": [], "disposedHeroes": [], "rumors": [],
                  "tiles": {"tiles": []}, "objectDefs": [], "globalEvents": [], "objects": []})"));
 
     const H3MMap map = fromText(R"({"objects": []})");
@@ -231,9 +232,9 @@ TEST(H3MMapJson, FixtureMapTextIsPinned)
         uint64_t    hash;
     };
     const Case cases[] = {
-        {"ROE", MapFormat::ROE, 3, 5, 49115, 13072308259179515819ULL},
-        {"SOD", MapFormat::SOD, 3, 36, 297897, 6532939325852179314ULL},
-        {"HOTA3v5", MapFormat::HOTA3, 5, 12, 98197, 2636011404063621222ULL},
+        {"ROE", MapFormat::ROE, 3, 5, 49141, 3056568260612070319ULL},
+        {"SOD", MapFormat::SOD, 3, 36, 297923, 14676856966964395514ULL},
+        {"HOTA3v5", MapFormat::HOTA3, 5, 12, 98223, 8720576530234153850ULL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -143,7 +143,7 @@ TEST(H3SVGSaveGame, JsonEdges)
     save.m_verMajor = 4294967295u;
     // An empty name is two zero bytes on disk and no key in JSON.
     EXPECT_EQ(write(save).substr(58), std::string(4, '\0'));
-    EXPECT_EQ(jsonText(save), R"({"format":"ROE","tiles":{"tiles":[]},"verMajor":4294967295})");
+    EXPECT_EQ(jsonText(save), R"({"codePage":"Windows-1252","format":"ROE","tiles":{"tiles":[]},"verMajor":4294967295})");
     EXPECT_EQ(fromJsonText(jsonText(save)), save);
 
     H3SVGSaveGame onlyTiles = fromJsonText(R"({"tiles":{"size":36,"hasUnderground":true}})");

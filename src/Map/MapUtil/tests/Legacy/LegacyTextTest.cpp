@@ -152,6 +152,15 @@ const GuessCase g_guessCases[] = {
     {CodePage::Windows1252, {"°°°°°°°°°°°°°°°°°°°°°°°°", "The Valley"}},
     {CodePage::Windows1252, {"Questo è uno dei castelli più antichi del regno.", "Proprietà privata", "Gaïa"}},
     {CodePage::Windows1252, {"¿¿??", "Gaïa e la città"}},
+    // Sentences of more of the code pages' languages.
+    {CodePage::Windows1250, {"Hrad stojí na kopci a v něm žije drak."}},
+    {CodePage::Windows1250, {"Őrző", "A vár a hegyen áll, és egy sárkány őrzi."}},
+    {CodePage::Windows1251, {"Ласкаво просимо до нашого міста, друже!"}},
+    {CodePage::Windows1251, {"Ова земља је наша и ми ћемо је бранити."}},
+    {CodePage::Windows1252, {"Il castello sulla collina è pieno di tesori."}},
+    {CodePage::Windows1252, {"Slottet på bakken er fullt av skatte.", "Søren"}},
+    {CodePage::Windows1252, {"O castelo na colina está cheio de tesouros.", "Coração"}},
+    {CodePage::GB18030, {"兽人"}},
     // English whose apostrophes a Chinese editor wrote as GB18030 punctuation.
     {CodePage::GB18030, {"Beware the devil’s bridge", "It’s a trap!"}},
 };
