@@ -194,12 +194,34 @@ void appendEscape(std::string& out, uint8_t byte)
     appendUtf8(out, s_escapeBase + byte);
 }
 
+// The characters of UTF-32 in the machine's order.
+std::vector<Char32> utf32Chars(const std::vector<unsigned char>& bytes, size_t size)
+{
+    std::vector<Char32> chars(size / 4);
+    for (size_t i = 0; i < chars.size(); ++i)
+        chars[i] = static_cast<Char32>(fromUtf32(&bytes[i * 4]));
+    return chars;
+}
+
+std::vector<unsigned char> toUtf32(const std::vector<Char32>& chars)
+{
+    std::vector<unsigned char> bytes(chars.size() * 4);
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const auto c = static_cast<uint32_t>(chars[i]);
+        bytes[i * 4] = static_cast<unsigned char>(c), bytes[i * 4 + 1] = static_cast<unsigned char>(c >> 8);
+        bytes[i * 4 + 2] = static_cast<unsigned char>(c >> 16), bytes[i * 4 + 3] = static_cast<unsigned char>(c >> 24);
+    }
+    return bytes;
+}
+
 // The characters of a single-byte code page for its upper half, each checked to give its byte back
 // (s_none: the byte is not carried), and the way back sorted by character. Built once from the C
 // library's conversion.
 struct SingleByteTables {
     std::array<Char32, 128>                 m_decode{};
     std::vector<std::pair<Char32, uint8_t>> m_encode;
+    // The UTF-8 of each byte's character, or of its escape: at most three bytes, then the length.
+    std::array<std::array<char, 4>, 128> m_utf8{};
 };
 
 const SingleByteTables& singleByteTables(CodePage codePage)
@@ -210,18 +232,53 @@ const SingleByteTables& singleByteTables(CodePage codePage)
     std::call_once(once[index], [&] {
         CodePageConverters converters(codePage);
         SingleByteTables&  table = tables[index];
-        for (int b = 0x80; b < 0x100; ++b) {
-            const char byte = static_cast<char>(b);
-            Char32     c    = decodeChar(converters, std::string_view(&byte, 1)).first;
-            // The code pages define no character for the bytes that a conversion may take to the C1
-            // controls.
-            if (c != s_none && (isEscape(c) || (c >= 0x80 && c <= 0x9F)))
+        // The upper half in as few conversions as its undefined bytes allow, each byte a character.
+        std::string upper;
+        for (int b = 0x80; b < 0x100; ++b)
+            upper.push_back(static_cast<char>(b));
+        std::array<Char32, 128> chars;
+        chars.fill(s_none);
+        for (size_t at = 0; at < upper.size();) {
+            unsigned char out[128 * 4];
+            size_t        written = 0;
+            const size_t  taken   = converters.m_decode.convert(
+                std::string_view(upper).substr(at), reinterpret_cast<char*>(out), sizeof(out), written);
+            if (written == taken * 4) {
+                for (size_t i = 0; i < taken; ++i)
+                    chars[at + i] = static_cast<Char32>(fromUtf32(out + i * 4));
+            }
+            at += taken + 1;
+        }
+        // The code pages define no character for the bytes that a conversion may take to the C1
+        // controls.
+        std::vector<Char32> kept;
+        std::string         keptBytes;
+        for (size_t i = 0; i < chars.size(); ++i) {
+            if (chars[i] != s_none && (isEscape(chars[i]) || (chars[i] >= 0x80 && chars[i] <= 0x9F)))
+                chars[i] = s_none;
+            if (chars[i] != s_none)
+                kept.push_back(chars[i]), keptBytes.push_back(upper[i]);
+        }
+        // Each character gives its byte back: checked for all at once, else one at a time.
+        const std::vector<unsigned char> wide = toUtf32(kept);
+        std::string                      back(keptBytes.size() * 4 + 4, '\0');
+        size_t                           backWritten = 0;
+        const bool                       allBack =
+            converters.m_encode.convert(std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size()), back.data(),
+                back.size(), backWritten)
+                == wide.size()
+            && std::string_view(back.data(), backWritten) == keptBytes;
+        for (size_t i = 0; i < chars.size(); ++i) {
+            Char32 c = chars[i];
+            if (c != s_none && !allBack && encodeChar(converters, c) != upper.substr(i, 1))
                 c = s_none;
-            if (c != s_none && encodeChar(converters, c) != std::string(1, byte))
-                c = s_none;
-            table.m_decode[static_cast<size_t>(b - 0x80)] = c;
+            table.m_decode[i] = c;
             if (c != s_none)
-                table.m_encode.emplace_back(c, static_cast<uint8_t>(b));
+                table.m_encode.emplace_back(c, static_cast<uint8_t>(0x80 + i));
+            std::string utf8;
+            appendUtf8(utf8, c == s_none ? s_escapeBase + static_cast<Char32>(0x80 + i) : c);
+            std::copy(utf8.begin(), utf8.end(), table.m_utf8[i].begin());
+            table.m_utf8[i][3] = static_cast<char>(utf8.size());
         }
         std::sort(table.m_encode.begin(), table.m_encode.end());
     });
@@ -231,20 +288,19 @@ const SingleByteTables& singleByteTables(CodePage codePage)
 std::string decodeSingleByte(std::string_view bytes, CodePage codePage)
 {
     const SingleByteTables& table = singleByteTables(codePage);
-    std::string             out;
-    out.reserve(bytes.size() * 2);
+    std::string             out(bytes.size() * 3, '\0');
+    char*                   at = out.data();
     for (const char ch : bytes) {
         const auto byte = static_cast<uint8_t>(ch);
         if (byte < 0x80) {
-            out.push_back(ch);
+            *at++ = ch;
             continue;
         }
-        const Char32 c = table.m_decode[byte - 0x80];
-        if (c == s_none)
-            appendEscape(out, byte);
-        else
-            appendUtf8(out, c);
+        const std::array<char, 4>& utf8 = table.m_utf8[byte - 0x80];
+        at[0] = utf8[0], at[1] = utf8[1], at[2] = utf8[2];
+        at += utf8[3];
     }
+    out.resize(static_cast<size_t>(at - out.data()));
     return out;
 }
 
@@ -276,26 +332,6 @@ std::string decodeMultiByteByChar(std::string_view bytes, CodePage codePage)
         }
     }
     return out;
-}
-
-// The characters of UTF-32 in the machine's order.
-std::vector<Char32> utf32Chars(const std::vector<unsigned char>& bytes, size_t size)
-{
-    std::vector<Char32> chars(size / 4);
-    for (size_t i = 0; i < chars.size(); ++i)
-        chars[i] = static_cast<Char32>(fromUtf32(&bytes[i * 4]));
-    return chars;
-}
-
-std::vector<unsigned char> toUtf32(const std::vector<Char32>& chars)
-{
-    std::vector<unsigned char> bytes(chars.size() * 4);
-    for (size_t i = 0; i < chars.size(); ++i) {
-        const auto c = static_cast<uint32_t>(chars[i]);
-        bytes[i * 4] = static_cast<unsigned char>(c), bytes[i * 4 + 1] = static_cast<unsigned char>(c >> 8);
-        bytes[i * 4 + 2] = static_cast<unsigned char>(c >> 16), bytes[i * 4 + 3] = static_cast<unsigned char>(c >> 24);
-    }
-    return bytes;
 }
 
 // The whole text in one conversion, kept when every character gives its bytes back and none falls
@@ -337,6 +373,16 @@ std::string quoted(std::string_view text)
         shown += "...";
     }
     return "\"" + shown + "\"";
+}
+
+// Whether UTF-8 holds a character of the escape block (EE BE 80 to EE BF BF).
+bool holdsEscape(std::string_view utf8)
+{
+    for (size_t at = utf8.find('\xee'); at != std::string_view::npos && at + 1 < utf8.size(); at = utf8.find('\xee', at + 1)) {
+        if (utf8[at + 1] == '\xbe' || utf8[at + 1] == '\xbf')
+            return true;
+    }
+    return false;
 }
 
 [[noreturn]] void refuseChar(std::string_view text, Char32 c, CodePage codePage)
@@ -455,11 +501,9 @@ std::string encodeLegacyText(std::string_view text, CodePage codePage)
     return out;
 }
 
-int32_t TextReading::legacyCharOf(CodePage codePage, uint8_t byte)
+const std::array<int32_t, 128>& TextReading::legacyChars(CodePage codePage)
 {
-    if (byte < 0x80)
-        return byte;
-    return singleByteTables(codePage).m_decode[byte - 0x80];
+    return singleByteTables(codePage).m_decode;
 }
 
 namespace {
@@ -477,52 +521,92 @@ std::vector<std::string*> stringsOf(const std::vector<LegacyText*>& texts)
 
 }
 
+namespace TextReading {
+
+namespace {
+
+// Bytes of texts after which a lead of s_settledLead settles the judgement, and the bytes that settle
+// it whatever the lead. A text that is read adds about a decoding's cost for each code page, so
+// these bound the cost of finding the code page of a map of many texts.
+constexpr size_t s_settleBytes  = 128;
+constexpr size_t s_settledBytes = 4096;
+constexpr double s_settledLead  = 16;
+
+}
+
+void CodePageGuesser::add(std::string_view text)
+{
+    if (m_settled || isAsciiText(text))
+        return;
+    for (const char c : text) {
+        if (static_cast<uint8_t>(c) >= 0x80)
+            m_seen[static_cast<uint8_t>(c) - 0x80] = true;
+    }
+    for (Scorer& scorer : m_scorers)
+        scorer.add(text);
+    m_bytes += text.size();
+    if (m_bytes >= s_settledBytes)
+        m_settled = true;
+    else if (m_bytes >= s_settleBytes)
+        m_settled = standing().lead >= s_settledLead;
+}
+
+bool CodePageGuesser::settled() const
+{
+    return m_settled;
+}
+
+// Most maps are Western: Windows-1252 starts with half a letter's worth.
+double CodePageGuesser::scoreOf(CodePage codePage) const
+{
+    const double score = m_scorers[static_cast<size_t>(codePage)].score();
+    return codePage == CodePage::Windows1252 && score != s_ruledOut ? score + 0.5 : score;
+}
+
+CodePageGuesser::Standing CodePageGuesser::standing() const
+{
+    Standing standing;
+    // The best score; among equals, the first of the preference order.
+    for (const CodePage codePage : s_preference) {
+        if (scoreOf(codePage) > scoreOf(standing.best))
+            standing.best = codePage;
+    }
+    // The lead over every other, and the best of those that read the texts otherwise: a code page
+    // that reads the bytes so far alike may read later ones otherwise.
+    standing.lead = 1e300;
+    for (const CodePage codePage : s_preference) {
+        if (codePage == standing.best || scoreOf(codePage) == s_ruledOut)
+            continue;
+        standing.lead = std::min(standing.lead, scoreOf(standing.best) - scoreOf(codePage));
+        const bool singleBytes = codePage != CodePage::GB18030 && standing.best != CodePage::GB18030;
+        if (singleBytes && readAlike(codePage, standing.best, m_seen))
+            continue;
+        if (!standing.rival || scoreOf(codePage) > scoreOf(*standing.rival))
+            standing.rival = codePage;
+    }
+    standing.margin = standing.rival ? scoreOf(standing.best) - scoreOf(*standing.rival) : 1e300;
+    return standing;
+}
+
+CodePageGuess CodePageGuesser::guess() const
+{
+    if (m_bytes == 0)
+        return {};
+    const Standing standing = this->standing();
+    return {standing.best, standing.margin < s_sureMargin ? standing.rival : std::nullopt};
+}
+
+}
+
 CodePageGuess guessCodePage(const std::vector<std::string*>& texts)
 {
-    using namespace TextReading;
-    Scorer scorers[] = {
-        Scorer(Reading::Windows1250), Scorer(Reading::Windows1251), Scorer(Reading::Windows1252), Scorer(Reading::GB18030)};
-    bool seen[128] = {};
-    bool any       = false;
+    TextReading::CodePageGuesser guesser;
     for (const std::string* text : texts) {
-        if (isAsciiText(*text))
-            continue;
-        any = true;
-        for (const char c : *text) {
-            if (static_cast<uint8_t>(c) >= 0x80)
-                seen[static_cast<uint8_t>(c) - 0x80] = true;
-        }
-        for (Scorer& scorer : scorers)
-            scorer.add(*text);
+        if (guesser.settled())
+            break;
+        guesser.add(*text);
     }
-    if (!any)
-        return {};
-    // Most maps are Western: Windows-1252 starts with half a letter's worth.
-    const auto scoreOf = [&](CodePage codePage) {
-        const double score = scorers[static_cast<size_t>(codePage)].score();
-        return codePage == CodePage::Windows1252 && score != s_ruledOut ? score + 0.5 : score;
-    };
-    // The best score; among equals, the first of the preference order.
-    CodePage best = s_preference[0];
-    for (const CodePage codePage : s_preference) {
-        if (scoreOf(codePage) > scoreOf(best))
-            best = codePage;
-    }
-    // The best of the others that read the texts otherwise.
-    std::optional<CodePage> rival;
-    for (const CodePage codePage : s_preference) {
-        if (codePage == best || scoreOf(codePage) == s_ruledOut)
-            continue;
-        const bool singleBytes = codePage != CodePage::GB18030 && best != CodePage::GB18030;
-        if (singleBytes && readAlike(codePage, best, seen))
-            continue;
-        if (!rival || scoreOf(codePage) > scoreOf(*rival))
-            rival = codePage;
-    }
-    CodePageGuess guess{best, std::nullopt};
-    if (rival && scoreOf(best) - scoreOf(*rival) < s_sureMargin)
-        guess.rival = rival;
-    return guess;
+    return guesser.guess();
 }
 
 CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts)
@@ -532,11 +616,14 @@ CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts)
 
 CodePageGuess decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> chosen)
 {
-    const CodePageGuess guess = chosen ? CodePageGuess{*chosen, std::nullopt} : guessCodePage(texts);
+    std::vector<std::string*> raw;
     for (LegacyText* text : texts) {
         if (!isAsciiText(*text))
-            *text = decodeLegacyBytes(*text, guess.codePage);
+            raw.push_back(text);
     }
+    const CodePageGuess guess = chosen ? CodePageGuess{*chosen, std::nullopt} : guessCodePage(raw);
+    for (std::string* text : raw)
+        *text = decodeLegacyBytes(*text, guess.codePage);
     return guess;
 }
 
@@ -616,18 +703,22 @@ void writeLegacyText(Kestrum::ByteOrderDataStream& stream, const LegacyText& tex
         stream.writeString(text);
         return;
     }
+    if (!isUtf8Text(text))
+        throw LegacyTextError(&text, "The text " + quoted(text) + " is not UTF-8");
     std::string bytes;
     try {
         bytes = encodeLegacyText(text, codePage);
     } catch (const std::runtime_error& e) {
         throw LegacyTextError(&text, e.what());
     }
-    if (!isUtf8Text(text))
-        throw LegacyTextError(&text, "The text " + quoted(text) + " is not UTF-8");
-    if (const std::string back = decodeLegacyBytes(bytes, codePage); back != static_cast<const std::string&>(text))
-        throw LegacyTextError(&text,
-            "The text " + quoted(text) + " would not read back the same from the code page " + std::string(codePageName(codePage))
-                + ": it would read " + quoted(back));
+    // Every character of a code page reads back as itself; an escape may not: a byte the code page
+    // reads as a character, or one that joins the bytes beside it.
+    if (holdsEscape(text)) {
+        if (const std::string back = decodeLegacyBytes(bytes, codePage); back != static_cast<const std::string&>(text))
+            throw LegacyTextError(&text,
+                "The text " + quoted(text) + " would not read back the same from the code page "
+                    + std::string(codePageName(codePage)) + ": it would read " + quoted(back));
+    }
     stream.writeString(bytes);
 }
 

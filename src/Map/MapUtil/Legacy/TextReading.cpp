@@ -200,10 +200,23 @@ Glyph classify(char32_t c, Reading reading)
         return {};
     if (c == U'’')
         return {Kind::Apostrophe};
-    for (const LatinLetter& l : s_latin) {
-        if (c != l.lower && c != l.upper)
-            continue;
-        const bool upper = c == l.upper;
+    // The row of each letter of the tables, by character (all are below U+0500): 1 + the Latin row,
+    // or -1 - the Cyrillic row.
+    static const std::array<int8_t, 0x500> s_rows = [] {
+        std::array<int8_t, 0x500> rows{};
+        for (size_t i = 0; i < std::size(s_latin); ++i) {
+            rows[s_latin[i].lower] = static_cast<int8_t>(1 + i);
+            if (s_latin[i].upper)
+                rows[s_latin[i].upper] = static_cast<int8_t>(1 + i);
+        }
+        for (size_t i = 0; i < std::size(s_cyrillic); ++i)
+            rows[s_cyrillic[i].lower] = rows[s_cyrillic[i].upper] = static_cast<int8_t>(-1 - static_cast<int>(i));
+        return rows;
+    }();
+    const int row = c < s_rows.size() ? s_rows[c] : 0;
+    if (row > 0) {
+        const LatinLetter& l     = s_latin[row - 1];
+        const bool         upper = c == l.upper;
         // A letter both Latin code pages have is the same byte in both: it tells them apart only by
         // the languages that write it.
         const bool  both   = (l.w1252 > 0 || l.l1252 != 0) && (l.w1250 > 0 || l.l1250 != 0);
@@ -218,9 +231,9 @@ Glyph classify(char32_t c, Reading reading)
                     l.alone1252 || l.alone1250);
         }
     }
-    for (const CyrillicLetter& l : s_cyrillic) {
-        if (c == l.lower || c == l.upper)
-            return letter(Kind::Letter, Cyrillic, c == l.upper, l.lower, l.weight, l.languages, l.alone);
+    if (row < 0) {
+        const CyrillicLetter& l = s_cyrillic[-1 - row];
+        return letter(Kind::Letter, Cyrillic, c == l.upper, l.lower, l.weight, l.languages, l.alone);
     }
     // Letters no language of ours writes.
     if ((c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x400 && c <= 0x4FF))
@@ -253,11 +266,16 @@ const std::array<Glyph, 256>& byteGlyphs(CodePage codePage)
     static std::once_flag                        once[3];
     const size_t                                 index = static_cast<size_t>(codePage);
     std::call_once(once[index], [&] {
-        for (int b = 0; b < 256; ++b) {
-            const int32_t c = legacyCharOf(codePage, static_cast<uint8_t>(b));
-            tables[index][static_cast<size_t>(b)] =
-                c < 0 ? Glyph{Kind::Bad} : classify(static_cast<char32_t>(c), readingOf(codePage));
-        }
+        static const std::array<Glyph, 128> s_ascii = [] {
+            std::array<Glyph, 128> ascii;
+            for (size_t b = 0; b < ascii.size(); ++b)
+                ascii[b] = classify(static_cast<char32_t>(b), Reading::Windows1252);
+            return ascii;
+        }();
+        const std::array<int32_t, 128>& chars = legacyChars(codePage);
+        std::copy(s_ascii.begin(), s_ascii.end(), tables[index].begin());
+        for (size_t b = 0; b < chars.size(); ++b)
+            tables[index][0x80 + b] = chars[b] < 0 ? Glyph{Kind::Bad} : classify(static_cast<char32_t>(chars[b]), readingOf(codePage));
     });
     return tables[index];
 }
@@ -564,9 +582,10 @@ double scoreReading(std::string_view text, Reading reading)
 
 bool readAlike(CodePage first, CodePage second, const bool (&seen)[128])
 {
-    for (int b = 0; b < 128; ++b) {
-        if (seen[b]
-            && legacyCharOf(first, static_cast<uint8_t>(0x80 + b)) != legacyCharOf(second, static_cast<uint8_t>(0x80 + b)))
+    const std::array<int32_t, 128>& a = legacyChars(first);
+    const std::array<int32_t, 128>& b = legacyChars(second);
+    for (size_t i = 0; i < 128; ++i) {
+        if (seen[i] && a[i] != b[i])
             return false;
     }
     return true;

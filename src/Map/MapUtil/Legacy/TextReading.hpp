@@ -5,7 +5,10 @@
 
 #include "Legacy/LegacyText.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace Zarovia::TextReading {
@@ -51,8 +54,36 @@ private:
 
 double scoreReading(std::string_view text, Reading reading);
 
-// The character of a byte in a single-byte code page; -1 where it has none.
-int32_t legacyCharOf(CodePage codePage, uint8_t byte);
+// The code page of a file's texts, judged text by text. Once the texts judged hold enough bytes and
+// one code page leads by far, or once they hold many bytes, the judgement is settled and later texts
+// add nothing: a file full of texts costs about as much to judge as a few of them.
+class CodePageGuesser {
+public:
+    // Non-ASCII texts only count.
+    void          add(std::string_view text);
+    bool          settled() const;
+    CodePageGuess guess() const;
+
+private:
+    struct Standing {
+        CodePage                best = CodePage::Windows1252;
+        std::optional<CodePage> rival;
+        double                  margin = 0; // over the rival
+        double                  lead   = 0; // over every other
+
+    };
+    Standing standing() const;
+    double   scoreOf(CodePage codePage) const;
+
+    Scorer m_scorers[4] = {
+        Scorer(Reading::Windows1250), Scorer(Reading::Windows1251), Scorer(Reading::Windows1252), Scorer(Reading::GB18030)};
+    bool   m_seen[128] = {};
+    size_t m_bytes     = 0;
+    bool   m_settled   = false;
+};
+
+// The characters of the bytes 0x80-0xFF in a single-byte code page; -1 where it has none.
+const std::array<int32_t, 128>& legacyChars(CodePage codePage);
 
 // Whether two single-byte code pages read every byte of the texts alike.
 bool readAlike(CodePage first, CodePage second, const bool (&seen)[128]);
