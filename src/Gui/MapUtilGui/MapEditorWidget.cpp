@@ -107,14 +107,15 @@ struct MapEditorWidget::Impl {
     const Gui::LibraryModelsProvider*    m_modelsProvider = nullptr;
     Gui::IAppSettings*                   m_appSettings    = nullptr;
 
-    SceneView*          m_view      = nullptr;
-    MapScene*           m_scene     = nullptr;
-    ScaleWidget*        m_scale     = nullptr;
-    MiniMapWidget*      m_minimap   = nullptr;
-    ViewSettingsWidget* m_panel     = nullptr;
-    InspectorWidget*    m_inspector = nullptr;
-    QComboBox*          m_genLayers = nullptr;
-    Gui::TickTimer*     m_timer     = nullptr;
+    SceneView*          m_view        = nullptr;
+    MapScene*           m_scene       = nullptr;
+    ScaleWidget*        m_scale       = nullptr;
+    MiniMapWidget*      m_minimap     = nullptr;
+    ViewSettingsWidget* m_panel       = nullptr;
+    InspectorWidget*    m_inspector   = nullptr;
+    QCheckBox*          m_underground = nullptr;
+    QComboBox*          m_genLayers   = nullptr;
+    Gui::TickTimer*     m_timer       = nullptr;
 
     ZRMap                       m_map;
     SpriteMap                   m_spriteMap;
@@ -143,7 +144,7 @@ MapEditorWidget::MapEditorWidget(const Core::IGameDatabaseContainer* databaseCon
     d.m_minimap                = new MiniMapWidget(paint, &d.m_spriteMap, this);
     d.m_panel                  = new ViewSettingsWidget(&d.m_settings, this);
     d.m_inspector              = new InspectorWidget(&d.m_spriteMap, this);
-    auto* underground          = new QCheckBox(text("Underground"), this);
+    d.m_underground            = new QCheckBox(text("Underground"), this);
     auto* minimap              = new QCheckBox(text("Minimap"), this);
     auto* display              = new QCheckBox(text("Display settings"), this);
     auto* inspector            = new QCheckBox(text("Inspector"), this);
@@ -155,7 +156,8 @@ MapEditorWidget::MapEditorWidget(const Core::IGameDatabaseContainer* databaseCon
     d.m_genLayers     = new QComboBox(this);
     d.m_genLayers->addItem(text("-- select gen layer --"));
 
-    connect(underground, &QCheckBox::clicked, this, [this](bool checked) {
+    resetUndergroundBox();
+    connect(d.m_underground, &QCheckBox::clicked, this, [this](bool checked) {
         m_impl->m_depth = checked ? 1 : 0;
         showCurrentItem();
     });
@@ -186,7 +188,7 @@ MapEditorWidget::MapEditorWidget(const Core::IGameDatabaseContainer* databaseCon
     auto* mainRow    = new QHBoxLayout;
     auto* right      = new QVBoxLayout;
     right->setSpacing(15);
-    top->addWidget(underground);
+    top->addWidget(d.m_underground);
     top->addWidget(d.m_scale);
     top->addWidget(minimap);
     top->addWidget(display);
@@ -308,6 +310,9 @@ void MapEditorWidget::showSpriteMap(SpriteMap spriteMap)
         d.m_items.front()->show();
     d.m_minimap->setDepth(0);
     d.m_scene->setDepth(0);
+    resetUndergroundBox();
+    // The cell shown was one of the map before.
+    d.m_inspector->clear();
     const int tile = d.m_settings.m_paintSettings.m_tileSize;
     d.m_scene->setSceneRect(0, 0, qreal(tile) * d.m_spriteMap.m_width, qreal(tile) * d.m_spriteMap.m_height);
     d.m_minimap->update();
@@ -323,6 +328,14 @@ void MapEditorWidget::showCurrentItem()
         d.m_minimap->setDepth(d.m_depth);
         d.m_scene->setDepth(d.m_depth);
     }
+}
+
+void MapEditorWidget::resetUndergroundBox()
+{
+    QCheckBox* box = m_impl->m_underground;
+    box->setChecked(false);
+    box->setEnabled(m_impl->m_spriteMap.m_depth > 1);
+    box->setToolTip(m_impl->m_spriteMap.m_depth == 1 ? text("This map has one level") : QString());
 }
 
 void MapEditorWidget::updateAll()

@@ -51,9 +51,9 @@ public:
         Gui::IAppSettings* appSettings, QWidget* parent);
     ~MapEditorWidget() override;
 
-    // Loads a map (".h3m" exactly: legacy, else native JSON) and shows its surface. On failure the
-    // shown map stays, the error goes to a message box (or, silent, to the log) and the result is
-    // false.
+    // Loads a map (".h3m" exactly: legacy, else native JSON) and shows its surface, with the
+    // inspector empty. On failure the shown map stays, the error goes to a message box (or, silent,
+    // to the log) and the result is false.
     bool load(const std::string& path, bool strict, bool silent);
     void loadDialog();
     void saveZRDialog();
@@ -83,6 +83,8 @@ public:
 
 private:
     void showCurrentItem();
+    // Unticked; off, unless the map has a second level.
+    void resetUndergroundBox();
     void updateAll();
     void showSpriteMap(SpriteMap spriteMap);
     void showError(const std::string& text);

@@ -183,6 +183,11 @@ void InspectorWidget::addRow(const QString& key, const QString& value)
     m_layout->addLayout(row);
 }
 
+void InspectorWidget::clear()
+{
+    clearLayout(m_layout);
+}
+
 void InspectorWidget::showCell(int x, int y, int depth)
 {
     clearLayout(m_layout);

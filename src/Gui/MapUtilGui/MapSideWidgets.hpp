@@ -80,6 +80,8 @@ public:
     InspectorWidget(const SpriteMap* spriteMap, QWidget* parent);
 
     void showCell(int x, int y, int depth);
+    // Shows nothing, as before the first cell.
+    void clear();
 
 private:
     void addRow(const QString& key, const QString& value);

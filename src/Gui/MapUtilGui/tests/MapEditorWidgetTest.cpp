@@ -23,6 +23,7 @@
 #include <QtWidgets/QGraphicsItem>
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
@@ -188,21 +189,35 @@ TEST(MapEditorWidget, UndergroundBoxChoosesTheLevelAndANewMapShowsTheSurface)
 {
     const GeneratedMaps& maps = generatedMaps();
     EditorRig            rig;
-    ASSERT_TRUE(rig.editor->load(maps.twoLevels.string(), false, true));
-    EXPECT_EQ(rig.editor->spriteMap().m_depth, 2);
-    QCheckBox* underground = rig.box("Underground");
+    QCheckBox*           underground = rig.box("Underground");
     ASSERT_NE(underground, nullptr);
-    underground->click();
-    EXPECT_EQ(rig.editor->currentDepth(), 1);
-    EXPECT_EQ(rig.visibleItems(), 1);
+    auto* minimap = rig.editor->findChild<MiniMapWidget*>();
+    ASSERT_NE(minimap, nullptr);
+    EXPECT_FALSE(underground->isEnabled()); // no map yet
 
-    ASSERT_TRUE(rig.editor->load(maps.oneLevel.string(), false, true));
-    EXPECT_TRUE(underground->isChecked());
-    EXPECT_EQ(rig.editor->currentDepth(), 0);
-    EXPECT_EQ(rig.visibleItems(), 1);
-    underground->click();
-    underground->click();
-    EXPECT_EQ(rig.visibleItems(), 0); // a one-level map has no underground to show
+    // Each load shows the surface with the box unticked; the box is off on a map of one level,
+    // and a tick on it changes nothing there.
+    struct Step {
+        const std::filesystem::path* map;
+        bool                         twoLevels;
+    };
+    for (const Step& step :
+        {Step{&maps.twoLevels, true}, Step{&maps.twoLevels, true}, Step{&maps.oneLevel, false}, Step{&maps.twoLevels, true}}) {
+        const std::string name = step.map->filename().string();
+        ASSERT_TRUE(rig.editor->load(step.map->string(), false, true)) << name;
+        EXPECT_EQ(rig.editor->spriteMap().m_depth, step.twoLevels ? 2 : 1) << name;
+        EXPECT_FALSE(underground->isChecked()) << name;
+        EXPECT_EQ(underground->isEnabled(), step.twoLevels) << name;
+        EXPECT_EQ(underground->toolTip().toStdString(), step.twoLevels ? "" : "This map has one level") << name;
+        EXPECT_EQ(rig.editor->currentDepth(), 0) << name;
+        EXPECT_EQ(minimap->depth(), 0) << name;
+        EXPECT_EQ(rig.visibleItems(), 1) << name;
+        underground->click();
+        EXPECT_EQ(underground->isChecked(), step.twoLevels) << name;
+        EXPECT_EQ(rig.editor->currentDepth(), step.twoLevels ? 1 : 0) << name;
+        EXPECT_EQ(minimap->depth(), step.twoLevels ? 1 : 0) << name;
+        EXPECT_EQ(rig.visibleItems(), 1) << name;
+    }
 
     // The filter boxes copy their category into the paint settings.
     auto boxes = rig.editor->findChildren<QComboBox*>();
@@ -269,6 +284,48 @@ TEST(MapEditorWidget, AClickOnAFootprintShowsItsObjectAndTheWindowKeepsItsSize)
     EXPECT_TRUE(titles.contains("Town")) << titles.join(",").toStdString();
     QCoreApplication::processEvents();
     EXPECT_EQ(rig.editor->size(), shown);
+}
+
+// The inspector shows a cell of the map it was clicked on: a load empties it.
+TEST(MapEditorWidget, ALoadEmptiesTheInspector)
+{
+    const GeneratedMaps& maps = generatedMaps();
+    EditorRig            rig;
+    ASSERT_TRUE(rig.editor->load(maps.twoLevels.string(), false, true));
+    rig.editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.editor.get()));
+    auto* view      = rig.editor->findChild<QGraphicsView*>();
+    auto* inspector = rig.editor->findChild<InspectorWidget*>();
+    ASSERT_TRUE(view && inspector);
+    const int tile  = rig.editor->viewSettings().m_paintSettings.m_tileSize;
+    auto      click = [&] {
+        const QPointF cell(5.5 * tile, 6.5 * tile);
+        view->centerOn(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(cell));
+    };
+    auto values = [&] {
+        QStringList texts;
+        for (auto* edit : inspector->findChildren<QLineEdit*>())
+            texts << edit->text();
+        return texts;
+    };
+
+    click();
+    ASSERT_FALSE(values().isEmpty());
+    EXPECT_EQ(values().front(), "(5, 6, 0)");
+    for (const auto& path : {maps.oneLevel, maps.legacy, maps.twoLevels}) {
+        ASSERT_TRUE(rig.editor->load(path.string(), false, true)) << path;
+        EXPECT_TRUE(values().isEmpty()) << path << ": " << values().join(",").toStdString();
+        click();
+        ASSERT_FALSE(values().isEmpty()) << path;
+        EXPECT_EQ(values().front(), "(5, 6, 0)") << path;
+    }
+
+    // A load that fails keeps the map, and the inspector with it.
+    const QStringList shown = values();
+    LogCapture        log;
+    EXPECT_FALSE(rig.editor->load((maps.dir / "absent.json").string(), false, true));
+    EXPECT_EQ(values(), shown);
 }
 
 TEST(MapEditorWidget, SavesBothFormsThatLoadAgain)

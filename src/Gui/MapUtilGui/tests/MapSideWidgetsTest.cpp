@@ -194,6 +194,8 @@ TEST(InspectorWidget, ListsTheItemsOnACellInDrawingOrderAndScrollsThem)
     EXPECT_EQ(inspectorTexts(inspector), (QStringList{"Pos", "=(1, 1, 0)", "Town", "def", "=avcstro0", "fort", "=true"}));
     inspector.showCell(2, 2, 1); // no such level
     EXPECT_EQ(inspectorTexts(inspector), (QStringList{"Pos", "=(2, 2, 1)"}));
+    inspector.clear();
+    EXPECT_TRUE(inspectorTexts(inspector).isEmpty());
 
     // However many rows a cell has, the inspector asks for no more room: its rows scroll.
     for (int i = 0; i < 40; ++i)
