@@ -145,6 +145,12 @@ TEST(ConsoleTools, RefuseADerivedFileOverANamedInput)
     writeText(tmp / "a.json", R"({"the user's native map": true})");
     writeText(tmp / "a.h3m.uncompressed", "the user's saved game");
     writeText(tmp / "out.h3m.json", "the user's campaign");
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "maps/hota__Gold_Rush.h3m", tmp / "b.h3m");
+    ASSERT_EQ(runTool(ZR_MAP_CONVERT_TOOL,
+                  {"--input-h3m", at("b.h3m"), "--output-h3m", at("b.h3m"), "--tasks", "ConvertH3MToJson"}, tmp / "home")
+                  .exitCode,
+        0);
+    fs::remove_all(tmp / "home");
     writeBytes(tmp / "s.def", makeDefBytes(3));
     writeText(tmp / "s.png", "the user's sprite JSON");
 
@@ -162,6 +168,9 @@ TEST(ConsoleTools, RefuseADerivedFileOverANamedInput)
             {"--input-zrMap", at("a.json"), "--input-h3m", at("a.h3m"), "--output-zrMap", at("a.json"), "--tasks",
                 "LoadH3M,SaveZR"},
             "Output '--output-zrMap' names the same file as input '--input-zrMap'", "a.json"},
+        // The task reads only the JSON beside the map the command line names; the map is still an input.
+        {ZR_MAP_CONVERT_TOOL, {"--input-h3m", at("b.h3m"), "--output-h3m", at("b.h3m"), "--tasks", "ConvertJsonToH3M"},
+            "Output '--output-h3m' names the same file as input '--input-h3m'", "b.h3m"},
         {ZR_MAP_CONVERT_TOOL,
             {"--input-h3m", at("a.h3m"), "--input-h3svg", at("a.h3m.uncompressed"), "--dump-uncompressed", "1", "--tasks",
                 "LoadH3M"},
