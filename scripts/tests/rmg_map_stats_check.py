@@ -51,7 +51,10 @@ def main():
             tile["terType"] = WATER if y < 2 else ROCK if y == side - 1 else GRASS
         with open(h3m + ".json", "w", encoding="utf-8") as f:
             json.dump(doc, f)
-        tool(build, work, "--input-h3m", h3m, "--output-h3m", h3m, "--tasks", "ConvertJsonToH3M")
+        # The edited map goes beside the fixture: no output names the input it comes from.
+        edited = os.path.join(work, "edited.h3m")
+        tool(build, work, "--input-h3m", h3m, "--output-h3m", edited, "--tasks", "ConvertJsonToH3M")
+        h3m = edited
         native = os.path.join(work, "fixture.json")
         tool(build, work, "--input-h3m", h3m, "--output-zrMap", native, "--tasks", "H3MToZRMap")
 

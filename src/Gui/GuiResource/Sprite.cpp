@@ -22,16 +22,6 @@ using Kestrum::pathToUtf8;
 using Kestrum::PropertyTree;
 using Kestrum::PropertyTreeScalar;
 
-// unit.zrsprite.json and unit.json both give unit.png in the same folder.
-std::filesystem::path sheetPath(const std::filesystem::path& descriptionPath)
-{
-    std::filesystem::path base = descriptionPath.stem();
-    if (base.has_extension())
-        base = base.stem();
-    base += ".png";
-    return descriptionPath.parent_path() / base;
-}
-
 // ------------------------------------------------------------------ reading
 
 int readInt(const PropertyTree& node)
@@ -258,6 +248,15 @@ void Sprite::load(const std::filesystem::path& path)
         m_bitmap = QPixmap::fromImage(std::move(sheet), Qt::NoFormatConversion);
     else
         m_bitmap = QPixmap();
+}
+
+std::filesystem::path Sprite::sheetPath(const std::filesystem::path& descriptionPath)
+{
+    std::filesystem::path base = descriptionPath.stem();
+    if (base.has_extension())
+        base = base.stem();
+    base += ".png";
+    return descriptionPath.parent_path() / base;
 }
 
 void Sprite::save(const std::filesystem::path& path) const

@@ -44,6 +44,8 @@ struct ZRGUIRESOURCE_EXPORT Sprite : public ISprite {
     void load(const std::filesystem::path& path);
     // Writes the sheet (when there is one), then the description; each file is replaced atomically.
     void save(const std::filesystem::path& path) const;
+    // The sheet beside a description: unit.zrsprite.json and unit.json both give unit.png.
+    static std::filesystem::path sheetPath(const std::filesystem::path& descriptionPath);
 
     int               getGroupsCount() const override;
     QList<int>        getGroupsIds() const override;

@@ -3,6 +3,7 @@
 #include "Archive.hpp"
 #include "LegacySprite.hpp"
 #include "PathUtils.hpp"
+#include "Sprite.hpp"
 
 #include "AppLocations.hpp"
 #include "ByteOrderStream.hpp"
@@ -151,8 +152,13 @@ std::vector<ConversionHandler::PathUse> ConversionHandler::pathUses(Task task, c
     const PathsSet&      in  = settings.m_inputs;
     const PathsSet&      out = settings.m_outputs;
     std::vector<PathUse> uses;
-    auto read  = [&uses](const char* setting, const std::filesystem::path& path) { uses.push_back({setting, path, false}); };
-    auto write = [&uses](const char* setting, const std::filesystem::path& path) { uses.push_back({setting, path, true}); };
+    auto read  = [&uses](const char* setting, const std::filesystem::path& path) { uses.push_back({setting, path, false, {}}); };
+    auto write = [&uses](const char* setting, const std::filesystem::path& path) { uses.push_back({setting, path, true, {}}); };
+    // The image written beside the output JSON, before the JSON itself.
+    auto image = [&uses, &out](const char* what) {
+        if (!out.m_pngJsonFile.empty())
+            uses.push_back({"m_outputs.m_pngJsonFile", Gui::Sprite::sheetPath(out.m_pngJsonFile), true, what});
+    };
     switch (task) {
         case Task::Invalid: break;
         case Task::ArchiveLoadDat: read("m_inputs.m_datFile", in.m_datFile); break;
@@ -174,12 +180,20 @@ std::vector<ConversionHandler::PathUse> ConversionHandler::pathUses(Task task, c
         case Task::SpriteSaveDef: write("m_outputs.m_defFile", out.m_defFile); break;
         case Task::SpriteLoadFlat:
         case Task::SpriteLoadPng: read("m_inputs.m_pngJsonFile", in.m_pngJsonFile); break;
-        case Task::SpriteSaveFlat:
+        case Task::SpriteSaveFlat: write("m_outputs.m_pngJsonFile", out.m_pngJsonFile); break;
         case Task::SpriteSavePng:
-        case Task::SpriteSaveUI: write("m_outputs.m_pngJsonFile", out.m_pngJsonFile); break;
+            image("PNG image");
+            write("m_outputs.m_pngJsonFile", out.m_pngJsonFile);
+            break;
+        case Task::SpriteSaveUI:
+            image("PNG sheet");
+            write("m_outputs.m_pngJsonFile", out.m_pngJsonFile);
+            break;
         case Task::SpriteRoundTripPng:
         case Task::SpriteRoundTripFlat:
             read("m_inputs.m_defFile", in.m_defFile);
+            if (task == Task::SpriteRoundTripPng)
+                image("PNG image");
             write("m_outputs.m_pngJsonFile", out.m_pngJsonFile);
             write("m_inputs.m_pngJsonFile", in.m_pngJsonFile);
             read("m_inputs.m_pngJsonFile", in.m_pngJsonFile);

@@ -89,9 +89,13 @@ public:
         std::string           m_setting;
         std::filesystem::path m_path;
         bool                  m_write = false;
+        // What the file is when it is derived from the setting's path ("PNG sheet"); empty for the path itself.
+        std::string m_derived;
     };
     // The paths the task uses, in the order it uses them. A sprite round trip copies the JSON it
-    // wrote to the input JSON path before it reads it back.
+    // wrote to the input JSON path before it reads it back. The PNG images beside a JSON written
+    // count where their names are known before the sprite is: the sheet of SpriteSaveUI and the one
+    // image SpriteSavePng writes for a sprite of one bitmap or with mergePng.
     static std::vector<PathUse> pathUses(Task task, const Settings& settings);
     // The settings of those paths that are not set, in that order.
     static std::vector<std::string> missingSettings(Task task, const Settings& settings);

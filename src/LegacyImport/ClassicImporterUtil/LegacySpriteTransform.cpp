@@ -36,9 +36,9 @@ std::string baseName(const std::filesystem::path& jsonPath)
 
 std::filesystem::path pngPath(const std::filesystem::path& jsonPath, size_t count, size_t index)
 {
-    const std::string base = baseName(jsonPath);
     if (count == 1)
-        return jsonPath.parent_path() / (base + ".png");
+        return Gui::Sprite::sheetPath(jsonPath);
+    const std::string base = baseName(jsonPath);
     return jsonPath.parent_path() / base / pngFileName(base, static_cast<int>(index));
 }
 

@@ -43,7 +43,8 @@ int main(int argc, char** argv)
     settings.m_transparentKeyColor = cmd.getBool("transparentKeyColor");
     const auto tasks               = cmd.getList("tasks");
 
-    // What the tasks read and write is checked before anything starts.
+    // What the tasks read and write, the images beside a JSON among them, is checked against every
+    // input given before anything starts.
     const auto optionOf = [](const std::string& setting) -> std::string {
         static const std::map<std::string, std::string> s_kinds{
             {"m_datFile", "dat"}, {"m_defFile", "def"}, {"m_pngJsonFile", "json"}, {"m_folder", "folder"}};
@@ -57,9 +58,10 @@ int main(int argc, char** argv)
         if (Console::refuseMissingSettings(name, ConversionHandler::missingSettings(task, settings), optionOf, {}, std::cerr))
             return 1;
         for (const auto& use : ConversionHandler::pathUses(task, settings))
-            uses.push_back({optionOf(use.m_setting), use.m_path, use.m_write});
+            uses.push_back({optionOf(use.m_setting), use.m_path, use.m_write, use.m_derived});
     }
-    if (Console::refuseOutputsOverInputs(uses, std::cerr))
+    if (Console::refuseOutputsOverInputs(
+            Console::namedInputs(cmd, {"input-dat", "input-folder", "input-def", "input-json"}), uses, std::cerr))
         return 1;
 
     auto core = Console::startCoreApplication({.logLevel = 5, .loadAppBinMods = false}, std::cerr);

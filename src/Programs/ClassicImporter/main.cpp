@@ -88,9 +88,9 @@ int main(int argc, char** argv)
     };
 
     // The extraction roots never are the installation it reads.
-    if (Console::refuseOutputsOverInputs(
-            {{"--heroesRoot", settings.heroesRoot, false}, {"--archiveExtractRoot", settings.archiveExtractRoot, true},
-                {"--mainExtractRoot", settings.mainExtractRoot, true}},
+    if (Console::refuseOutputsOverInputs(Console::namedInputs(cmd, {"heroesRoot"}),
+            {{"--archiveExtractRoot", settings.archiveExtractRoot, true, {}},
+                {"--mainExtractRoot", settings.mainExtractRoot, true, {}}},
             std::cerr))
         return 1;
 

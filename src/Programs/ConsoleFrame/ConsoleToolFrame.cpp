@@ -204,26 +204,53 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
     return resolved(a) == resolved(b);
 }
 
-bool refuseOutputsOverInputs(const std::vector<PathUse>& uses, std::ostream& err)
+std::vector<PathUse> namedInputs(const ToolCommandLine& cmd, const std::vector<std::string>& names)
 {
+    std::vector<PathUse> inputs;
+    for (const std::string& name : names) {
+        std::filesystem::path path = cmd.getPath(name);
+        if (!path.empty())
+            inputs.push_back({"--" + name, std::move(path), false, {}});
+    }
+    return inputs;
+}
+
+bool refuseOutputsOverInputs(const std::vector<PathUse>& namedInputs, const std::vector<PathUse>& uses, std::ostream& err)
+{
+    // The user's inputs come first, as read before the run starts, but for the places the tasks
+    // write to under an input's own option.
+    std::vector<const PathUse*> ordered;
+    for (const PathUse& named : namedInputs) {
+        const bool place = std::any_of(uses.begin(), uses.end(),
+            [&named](const PathUse& use) { return use.write && use.option == named.option && sameFile(use.path, named.path); });
+        if (!place)
+            ordered.push_back(&named);
+    }
+    for (const PathUse& use : uses)
+        ordered.push_back(&use);
+
     std::vector<const PathUse*> inputs, written;
     auto                        among = [](const std::vector<const PathUse*>& list, const std::filesystem::path& path) {
         return std::find_if(list.begin(), list.end(), [&path](const PathUse* use) { return sameFile(use->path, path); });
     };
-    for (const PathUse& use : uses) {
-        if (use.path.empty())
+    for (const PathUse* use : ordered) {
+        if (use->path.empty())
             continue;
-        if (use.write)
-            written.push_back(&use);
-        else if (among(written, use.path) == written.end())
-            inputs.push_back(&use);
+        if (use->write)
+            written.push_back(use);
+        else if (among(written, use->path) == written.end())
+            inputs.push_back(use);
     }
     for (const PathUse* output : written) {
         const auto input = among(inputs, output->path);
         if (input == inputs.end())
             continue;
         const std::string outPath = Kestrum::pathToUtf8(output->path), inPath = Kestrum::pathToUtf8((*input)->path);
-        err << "Output '" << output->option << "' names the same file as input '" << (*input)->option << "': " << outPath;
+        if (output->derived.empty())
+            err << "Output '" << output->option << "'";
+        else
+            err << "The " << output->derived << " of '" << output->option << "'";
+        err << " names the same file as input '" << (*input)->option << "': " << outPath;
         if (outPath != inPath)
             err << " is " << inPath;
         err << "\n";

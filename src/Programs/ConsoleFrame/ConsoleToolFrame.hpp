@@ -120,17 +120,27 @@ struct PathUse {
     std::string           option;
     std::filesystem::path path;
     bool                  write = false;
+    // What the file is when the run derives it from the option's path ("JSON dump" for the
+    // ".json" beside --output-h3m); empty for the path itself.
+    std::string derived;
 };
+
+// The paths the named options give, as inputs: "--<name>" and its path, empty paths left out.
+ZRCONSOLEFRAME_EXPORT std::vector<PathUse> namedInputs(const ToolCommandLine& cmd, const std::vector<std::string>& names);
 
 // The same file or folder: the same path once resolved, or, where both exist, the same file
 // through a link.
 ZRCONSOLEFRAME_EXPORT bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Refuses, before any work, a run that writes over a file or folder it reads from the user. The
-// uses come in the order the run makes them; empty paths are not used, and a path the run wrote
-// before it reads it is its own. Writes "Output '<option>' names the same file as input
-// '<option>': <path>" and returns true when refused.
-ZRCONSOLEFRAME_EXPORT bool refuseOutputsOverInputs(const std::vector<PathUse>& uses, std::ostream& err);
+// named inputs are every input the command line gives, whether the tasks read it or not; the uses
+// are what the tasks read and write, derived files among them, in the order the run makes them.
+// Empty paths are not used, and a path the run wrote before it reads it is its own; a named input
+// the tasks themselves write to (a round trip hands its own file over there) is a place of the run,
+// not the user's. Writes "Output '<option>' names the same file as input '<option>': <path>" ("The
+// JSON dump of '<option>' names ..." for a derived file) and returns true when refused.
+ZRCONSOLEFRAME_EXPORT bool refuseOutputsOverInputs(
+    const std::vector<PathUse>& namedInputs, const std::vector<PathUse>& uses, std::ostream& err);
 
 // The tool's option that gives a setting of its library ("--output-json" for
 // "m_outputs.m_pngJsonFile"); "" when the tool has none for it.

@@ -44,6 +44,15 @@ inline PathSetting pathSetting(const std::string& setting)
     return parts;
 }
 
+// What a legacy record's path setting names beside its binary: "JSON dump" for
+// "m_outputs.m_h3m.m_json", "unpacked dump"; empty for the binary and every other setting.
+inline std::string dumpName(const PathSetting& parts)
+{
+    if (parts.part == "m_uncompressedBinary")
+        return "unpacked dump";
+    return parts.part == "m_json" ? "JSON dump" : "";
+}
+
 // A setting the tool has no option for, in words: "the input native map".
 inline std::string describeSetting(const std::string& setting)
 {
@@ -60,10 +69,8 @@ inline std::string describeSetting(const std::string& setting)
         if (name == parts.kind)
             words = text;
     }
-    if (parts.part == "m_uncompressedBinary")
-        words += " (unpacked dump)";
-    else if (parts.part == "m_json")
-        words += " (JSON dump)";
+    if (const std::string dump = dumpName(parts); !dump.empty())
+        words += " (" + dump + ")";
     return std::string(parts.input ? "the input " : "the output ") + words;
 }
 
@@ -106,6 +113,7 @@ inline std::filesystem::path settingPath(const MapConverter::Settings& settings,
 // the dumps of what it read that the flags ask for beside its inputs, and for a round trip every
 // input-side path but the stored binary, which it writes and reads back (H3MRoundTripZR copies the
 // native map it wrote to the input native map path). The JSON differences are written, never read.
+// A dump is named as derived from its option ("JSON dump" of --output-h3m).
 inline std::vector<PathUse> mapConverterPathUses(
     const std::vector<std::string>& names, const MapConverter::Settings& settings, const SettingOption& optionOf)
 {
@@ -114,7 +122,10 @@ inline std::vector<PathUse> mapConverterPathUses(
     flags.m_dumpJson                = settings.m_dumpJson;
     std::vector<PathUse> uses;
     auto                 use = [&](const std::string& setting, bool write) {
-        uses.push_back({optionOf(setting), settingPath(settings, setting), write});
+        const std::string dump = setting.starts_with("m_inputs.m_") || setting.starts_with("m_outputs.m_")
+                            ? dumpName(pathSetting(setting))
+                            : std::string();
+        uses.push_back({optionOf(setting), settingPath(settings, setting), write, dump});
     };
     for (const MapConverter::Task task : knownMapConverterTasks(names)) {
         const bool               roundTrip = MapConverter::isRoundTrip(task);

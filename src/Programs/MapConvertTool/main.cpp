@@ -146,15 +146,14 @@ int main(int argc, char** argv)
     // Every entry has the same options but the input map.
     if (!entries.empty() && Console::refuseUnrunnableTasks(tasks, entries.front(), optionOf, std::cerr))
         return 1;
-    // No entry writes over a file it reads; in batch mode the maps come from the input folder.
+    // No entry writes, dumps included, over a file it reads or any input the command line names; in
+    // batch mode the maps come from the input folder. "input-diff-json" names a file written.
     const Console::SettingOption entryOptionOf = [batchMode](const std::string& setting) {
         return batchMode && setting.starts_with("m_inputs.m_h3m.") ? std::string("--input-folder") : optionOf(setting);
     };
+    const auto named = Console::namedInputs(cmd, {"input-zrMap", "input-h3m", "input-h3c", "input-h3svg", "input-folder"});
     for (const auto& entry : entries) {
-        auto uses = Console::mapConverterPathUses(tasks, entry, entryOptionOf);
-        if (batchMode)
-            uses.insert(uses.begin(), {"--input-folder", entry.m_inputs.m_folder, false});
-        if (Console::refuseOutputsOverInputs(uses, std::cerr))
+        if (Console::refuseOutputsOverInputs(named, Console::mapConverterPathUses(tasks, entry, entryOptionOf), std::cerr))
             return 1;
     }
 

@@ -67,9 +67,8 @@ int main(int argc, char** argv)
     if (Console::refuseUnrunnableTasks(tasks, settings, optionOf, std::cerr))
         return 1;
     // The generation reads the user settings file first.
-    auto uses = Console::mapConverterPathUses(tasks, settings, optionOf);
-    uses.insert(uses.begin(), {"--rng-settings-file", templateSettings.m_userSettingsPath, false});
-    if (Console::refuseOutputsOverInputs(uses, std::cerr))
+    if (Console::refuseOutputsOverInputs(Console::namedInputs(cmd, {"rng-settings-file", "input-zrTpl"}),
+            Console::mapConverterPathUses(tasks, settings, optionOf), std::cerr))
         return 1;
 
     auto core = Console::startCoreApplication({.logLevel = logLevel, .loadAppBinMods = true}, std::cerr);

@@ -123,11 +123,11 @@ int main(int argc, char** argv)
 
     // One map's images never go over the map; the batch test writes none.
     if (batchFolder.empty()) {
-        std::vector<Console::PathUse> uses{{"--input", cmd.getPath("input"), false}};
+        std::vector<Console::PathUse> uses;
         for (const char* image :
             {"output-png-surface", "output-png-underground", "output-png-mini-surface", "output-png-mini-underground"})
-            uses.push_back({std::string("--") + image, cmd.getPath(image), true});
-        if (Console::refuseOutputsOverInputs(uses, std::cerr))
+            uses.push_back({std::string("--") + image, cmd.getPath(image), true, {}});
+        if (Console::refuseOutputsOverInputs(Console::namedInputs(cmd, {"input"}), uses, std::cerr))
             return 1;
     }
 

@@ -782,9 +782,11 @@ TEST_F(MapConvertToolMap, ContentTheDatabaseLacksIsNamed)
         ++first;
     ASSERT_LT(first, objects.size());
     const auto& pos = objects[first]["pos"];
-    writeText(tmp / "wog.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
+    writeText(tmp / "edited.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
     const std::string wog = (tmp / "wog.h3m").string();
-    ASSERT_EQ(convertTool(tmp, {"--input-h3m", wog, "--output-h3m", wog, "--tasks", "ConvertJsonToH3M"}).exitCode, 0);
+    ASSERT_EQ(convertTool(tmp, {"--input-h3m", (tmp / "edited.h3m").string(), "--output-h3m", wog, "--tasks", "ConvertJsonToH3M"})
+                  .exitCode,
+        0);
 
     const auto result =
         convertTool(tmp, {"--input-h3m", wog, "--output-zrMap", (tmp / "wog.json").string(), "--tasks", "H3MToZRMap"});

@@ -132,3 +132,70 @@ TEST(ConsoleTools, RunsThatReadBackWhatTheyWroteStillRun)
         EXPECT_EQ(readFile(tmp / "maps/map.h3m"), map);
     }
 }
+
+// The files a run derives from an output's path, the dumps beside a map and the images beside a
+// sprite's JSON, are checked too, against every input the command line names, read by the tasks or
+// not; the refusal names the derived file, the option it comes from and the input's option.
+TEST(ConsoleTools, RefuseADerivedFileOverANamedInput)
+{
+    TempDir    tmp;
+    const auto at = [&tmp](const std::string& name) { return (tmp / name).string(); };
+    // A map the tasks can read, so that a missed check shows as a run that writes.
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "maps/hota__Gold_Rush.h3m", tmp / "a.h3m");
+    writeText(tmp / "a.json", R"({"the user's native map": true})");
+    writeText(tmp / "a.h3m.uncompressed", "the user's saved game");
+    writeText(tmp / "out.h3m.json", "the user's campaign");
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "maps/hota__Gold_Rush.h3m", tmp / "b.h3m");
+    ASSERT_EQ(runTool(ZR_MAP_CONVERT_TOOL,
+                  {"--input-h3m", at("b.h3m"), "--output-h3m", at("b.h3m"), "--tasks", "ConvertH3MToJson"}, tmp / "home")
+                  .exitCode,
+        0);
+    fs::remove_all(tmp / "home");
+    writeBytes(tmp / "s.def", makeDefBytes(3));
+    writeText(tmp / "s.png", "the user's sprite JSON");
+
+    struct {
+        const char*              tool;
+        std::vector<std::string> args;
+        std::string              message; // the start of the line, before the path
+        std::string              path;
+    } const cases[] = {
+        {ZR_MAP_CONVERT_TOOL,
+            {"--input-zrMap", at("a.json"), "--input-h3m", at("a.h3m"), "--output-h3m", at("a"), "--tasks",
+                "LoadH3M,ConvertH3MToJson"},
+            "The JSON dump of '--output-h3m' names the same file as input '--input-zrMap'", "a.json"},
+        {ZR_MAP_CONVERT_TOOL,
+            {"--input-zrMap", at("a.json"), "--input-h3m", at("a.h3m"), "--output-zrMap", at("a.json"), "--tasks",
+                "LoadH3M,SaveZR"},
+            "Output '--output-zrMap' names the same file as input '--input-zrMap'", "a.json"},
+        // The task reads only the JSON beside the map the command line names; the map is still an input.
+        {ZR_MAP_CONVERT_TOOL, {"--input-h3m", at("b.h3m"), "--output-h3m", at("b.h3m"), "--tasks", "ConvertJsonToH3M"},
+            "Output '--output-h3m' names the same file as input '--input-h3m'", "b.h3m"},
+        {ZR_MAP_CONVERT_TOOL,
+            {"--input-h3m", at("a.h3m"), "--input-h3svg", at("a.h3m.uncompressed"), "--dump-uncompressed", "1", "--tasks",
+                "LoadH3M"},
+            "The unpacked dump of '--input-h3m' names the same file as input '--input-h3svg'", "a.h3m.uncompressed"},
+        {ZR_MAP_CONVERT_TOOL,
+            {"--input-h3m", at("a.h3m"), "--input-h3c", at("out.h3m.json"), "--output-h3m", at("out.h3m"), "--dump-json", "1",
+                "--tasks", "LoadH3M,SaveH3M"},
+            "The JSON dump of '--output-h3m' names the same file as input '--input-h3c'", "out.h3m.json"},
+        {ZR_ASSET_CONVERT_TOOL,
+            {"--input-def", at("s.def"), "--input-json", at("s.png"), "--output-json", at("s.json"), "--tasks",
+                "SpriteLoadDef,SpriteSaveUI"},
+            "The PNG sheet of '--output-json' names the same file as input '--input-json'", "s.png"},
+        {ZR_ASSET_CONVERT_TOOL,
+            {"--input-def", at("s.def"), "--input-dat", at("s.png"), "--output-json", at("s.sprite.json"), "--mergePng", "1",
+                "--tasks", "SpriteLoadDef,SpriteSavePng"},
+            "The PNG image of '--output-json' names the same file as input '--input-dat'", "s.png"},
+    };
+    const auto before = userFiles(tmp);
+    for (const auto& c : cases) {
+        const auto result = runTool(c.tool, c.args, tmp / "home");
+        SCOPED_TRACE(result.err);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.message + ": " + at(c.path) + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(hasLogFile(tmp / "home"));
+        EXPECT_EQ(userFiles(tmp), before);
+    }
+}

@@ -197,7 +197,37 @@ TEST(ConsoleToolFrame, OutputsOverInputsAreRefused)
     };
     for (const auto& c : cases) {
         std::ostringstream err;
-        EXPECT_EQ(refuseOutputsOverInputs(c.uses, err), !c.err.empty()) << c.uses.back().option;
+        EXPECT_EQ(refuseOutputsOverInputs({}, c.uses, err), !c.err.empty()) << c.uses.back().option;
+        EXPECT_EQ(err.str(), c.err);
+    }
+}
+
+// An input the command line names counts whether or not the tasks read it, also when they read it
+// only after a write; a named input the tasks write to under its own option is the run's place. A
+// derived file is named as what it is and the option it comes from.
+TEST(ConsoleToolFrame, NamedInputsAreNeverWrittenOver)
+{
+    namespace fs = std::filesystem;
+    Zarovia::Testing::TempDir tmp;
+    const fs::path            dir  = tmp.path();
+    const fs::path            json = dir / "a.json", map = dir / "a.h3m";
+    const PathUse             named{"--input-zrMap", json, false, {}};
+    struct {
+        std::vector<PathUse> uses;
+        std::string          err; // empty: not refused
+    } const cases[] = {
+        {{{"--input-h3m", map, false, {}}, {"--output-h3m", json, true, "JSON dump"}},
+            "The JSON dump of '--output-h3m' names the same file as input '--input-zrMap': " + json.string() + "\n"},
+        {{{"--output-zrMap", dir / "sub/../a.json", true, {}}, {"--input-zrMap", json, false, {}}},
+            "Output '--output-zrMap' names the same file as input '--input-zrMap': " + (dir / "sub/../a.json").string() + " is "
+                + json.string() + "\n"},
+        // H3MRoundTripZR copies the native map it wrote to the input native map path.
+        {{{"--input-h3m", map, false, {}}, {"--input-zrMap", json, true, {}}, {"--input-zrMap", json, false, {}}}, ""},
+        {{{"--input-h3m", map, false, {}}, {"--output-h3m", dir / "a.h3m.json", true, "JSON dump"}}, ""},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        EXPECT_EQ(refuseOutputsOverInputs({named}, c.uses, err), !c.err.empty()) << c.uses.back().option;
         EXPECT_EQ(err.str(), c.err);
     }
 }
