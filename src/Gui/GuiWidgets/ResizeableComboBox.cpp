@@ -101,16 +101,25 @@ void TreeComboBox::showPopup()
 void TreeComboBox::hidePopup()
 {
     const QModelIndex index = m_view->currentIndex();
-    setRootModelIndex(index.parent());
-    setCurrentIndex(index.row());
+    showIndex(index);
     QComboBox::hidePopup();
 }
 
 void TreeComboBox::selectIndex(const QModelIndex& index)
 {
-    setRootModelIndex(index.parent());
-    setCurrentIndex(index.row());
+    showIndex(index);
     m_view->setCurrentIndex(index);
+}
+
+void TreeComboBox::showIndex(const QModelIndex& index)
+{
+    setRootModelIndex(index.parent());
+    // The combo box sets its root on the popup's view too; the view keeps the whole tree. Rooted
+    // at the node's parent, a scrolled view, still on screen as the popup closes, would lay out
+    // fewer rows and scroll under the pointer from within the leave event that the closing brings,
+    // where Qt's hover tracking then reads an index it has just freed.
+    m_view->setRootIndex(QModelIndex());
+    setCurrentIndex(index.row());
 }
 
 void TreeComboBox::expandAll()

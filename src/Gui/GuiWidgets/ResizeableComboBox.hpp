@@ -29,8 +29,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The same for a tree model, shown in a tree view. Opening the popup shows the whole tree;
-// choosing a node roots the combo box at the node's parent, so it shows the node's text at any depth.
+// The same for a tree model, shown in a tree view. The popup always shows the whole tree;
+// choosing a node roots the combo box (not its popup) at the node's parent, so it shows the node's
+// text at any depth.
 class ZRGUIWIDGETS_EXPORT TreeComboBox : public ResizeableComboBox {
     Q_OBJECT
 public:
@@ -44,6 +45,9 @@ public:
     void expandAll();
 
 private:
+    // Roots the combo box at the node's parent and makes the node current.
+    void showIndex(const QModelIndex& index);
+
     QTreeView* m_view;
 };
 
