@@ -1032,10 +1032,10 @@ TEST(SkirmishBenchProgram, StartsOnTheBundledDatabase)
 }
 
 // After a won bank fight (result, level-up and reward accepted) the defender preset list opens,
-// scrolls and closes as often as the user likes. The leave event that closing the popup brings
-// finds the view as it was shown: a view that lays itself out anew there, scrolls under the pointer
-// and reports an item entered, which is when Qt's hover tracking reads an index it has just freed
-// (a crash now and then; valgrind shows the read every time).
+// scrolls and closes with Escape as often as the user likes, and keeps the chosen preset. The leave event that closing the popup
+// brings finds the view as it was shown: a view that lays itself out anew there, scrolls under the pointer and reports an item
+// entered, which is when Qt's hover tracking reads an index it has just freed (a crash now and then; valgrind shows the read
+// every time).
 TEST(SkirmishWindow, ThePresetListOpensScrollsAndClosesAfterABankWin)
 {
     WindowFixture f;
@@ -1085,6 +1085,7 @@ TEST(SkirmishWindow, ThePresetListOpensScrollsAndClosesAfterABankWin)
             QTest::mouseMove(viewport, pointer);
         }
         EXPECT_GT(view->verticalScrollBar()->value(), 0) << round;
+        EXPECT_NE(view->currentIndex(), chosen) << round;
         QTest::keyClick(view, Qt::Key_Escape);
         EXPECT_FALSE(view->isVisible()) << round;
         // The window system's leave as the popup goes from under the pointer, before anything else.
@@ -1094,9 +1095,10 @@ TEST(SkirmishWindow, ThePresetListOpensScrollsAndClosesAfterABankWin)
         leaving = false;
         EXPECT_EQ(enteredOnLeave, 0) << round;
         QApplication::processEvents();
-        // The list is whole and the closed box shows what the list left current, at any depth.
+        // The list is whole. The row under the pointer was not chosen: the closed box keeps its preset.
         EXPECT_EQ(view->rootIndex(), QModelIndex()) << round;
-        EXPECT_EQ(presets->currentText(), view->currentIndex().data().toString()) << round;
+        EXPECT_EQ(presets->currentText(), variant) << round;
+        EXPECT_EQ(presets->rootModelIndex(), chosen.parent()) << round;
     }
     presets->showPopup();
     EXPECT_TRUE(spinUntil([&] { return view->isVisible(); }));
