@@ -3,6 +3,7 @@
 #include "PixmapFit.hpp"
 
 #include <QtGui/QFontInfo>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAbstractItemView>
@@ -87,12 +88,22 @@ TreeComboBox::TreeComboBox(QWidget* parent)
     m_view->setItemsExpandable(false);
     setView(m_view);
     m_view->header()->hide();
+    // Installed after the combo box's own filters, these see each event first: the popup closes on a
+    // choice from within the release or the key press that makes it.
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    if (QWidget* popup = m_view->parentWidget())
+        popup->installEventFilter(this);
 }
 
 TreeComboBox::~TreeComboBox() = default;
 
 void TreeComboBox::showPopup()
 {
+    if (!m_open) {
+        m_shownIndex = model()->index(currentIndex(), modelColumn(), rootModelIndex());
+        m_open       = true;
+    }
     setRootModelIndex(QModelIndex());
     view()->setMinimumWidth(calculateMaxModelWidth() + 2 * iconSize().width() + 50);
     QComboBox::showPopup();
@@ -100,17 +111,52 @@ void TreeComboBox::showPopup()
 
 void TreeComboBox::hidePopup()
 {
-    const QModelIndex index = m_view->currentIndex();
-    setRootModelIndex(index.parent());
-    setCurrentIndex(index.row());
+    // The view's current row follows the pointer; it is chosen only by a click or Return. Escape or
+    // a click outside the popup keeps what was current when it opened.
+    const QModelIndex chosen = m_view->currentIndex();
+    if (m_closingOnChoice && chosen.isValid())
+        showIndex(chosen);
+    else if (m_open)
+        showIndex(m_shownIndex);
+    m_open            = false;
+    m_closingOnChoice = false;
     QComboBox::hidePopup();
+}
+
+bool TreeComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view || watched == m_view->viewport() || watched == m_view->parentWidget()) {
+        // Set only for the event the combo box's own filter handles next.
+        m_closingOnChoice = false;
+        if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease)
+            m_closingOnChoice = true;
+        // The combo box takes Return as a shortcut override, before the key press.
+        if (watched == m_view && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+            const int key     = static_cast<QKeyEvent*>(event)->key();
+            m_closingOnChoice = key == Qt::Key_Return || key == Qt::Key_Enter;
+        }
+        // A popup the window system closes is closed without a choice.
+        if (watched == m_view->parentWidget() && event->type() == QEvent::Hide)
+            m_open = false;
+    }
+    return ResizeableComboBox::eventFilter(watched, event);
 }
 
 void TreeComboBox::selectIndex(const QModelIndex& index)
 {
-    setRootModelIndex(index.parent());
-    setCurrentIndex(index.row());
+    showIndex(index);
     m_view->setCurrentIndex(index);
+}
+
+void TreeComboBox::showIndex(const QModelIndex& index)
+{
+    setRootModelIndex(index.parent());
+    // The combo box sets its root on the popup's view too; the view keeps the whole tree. Rooted
+    // at the node's parent, a scrolled view, still on screen as the popup closes, would lay out
+    // fewer rows and scroll under the pointer from within the leave event that the closing brings,
+    // where Qt's hover tracking then reads an index it has just freed.
+    m_view->setRootIndex(QModelIndex());
+    setCurrentIndex(index.row());
 }
 
 void TreeComboBox::expandAll()

@@ -2,6 +2,7 @@
 
 #include "ZRGuiWidgetsExport.hpp"
 
+#include <QtCore/QPersistentModelIndex>
 #include <QtWidgets/QComboBox>
 
 class QTreeView;
@@ -29,8 +30,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The same for a tree model, shown in a tree view. Opening the popup shows the whole tree;
-// choosing a node roots the combo box at the node's parent, so it shows the node's text at any depth.
+// The same for a tree model, shown in a tree view. The popup always shows the whole tree;
+// choosing a node roots the combo box (not its popup) at the node's parent, so it shows the node's
+// text at any depth. A click or Return on a node chooses it; Escape or a click outside the popup
+// keeps the node that was current when it opened.
 class ZRGUIWIDGETS_EXPORT TreeComboBox : public ResizeableComboBox {
     Q_OBJECT
 public:
@@ -43,8 +46,17 @@ public:
     void selectIndex(const QModelIndex& index);
     void expandAll();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    QTreeView* m_view;
+    // Roots the combo box at the node's parent and makes the node current.
+    void showIndex(const QModelIndex& index);
+
+    QTreeView*            m_view;
+    QPersistentModelIndex m_shownIndex;
+    bool                  m_open            = false;
+    bool                  m_closingOnChoice = false;
 };
 
 }

@@ -27,6 +27,7 @@
 #include "LibraryMetaTypes.hpp"
 #include "LibraryModelsProvider.hpp"
 #include "PixmapFit.hpp"
+#include "ResizeableComboBox.hpp"
 #include "UiCommonModel.hpp"
 #include "HeroLevelupDialog.hpp"
 #include "RandomGenerator.hpp"
@@ -46,7 +47,9 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtGui/QPalette>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QStandardItemModel>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -1026,4 +1029,79 @@ TEST(SkirmishBenchProgram, StartsOnTheBundledDatabase)
     EXPECT_NE(result.err.find("End of UI construct"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("Program stopped by an error"), std::string::npos) << result.err;
     EXPECT_TRUE(fs::is_directory(home.path() / "data/Zarovia/Replays"));
+}
+
+// After a won bank fight (result, level-up and reward accepted) the defender preset list opens,
+// scrolls and closes with Escape as often as the user likes, and keeps the chosen preset. The leave event that closing the popup
+// brings finds the view as it was shown: a view that lays itself out anew there, scrolls under the pointer and reports an item
+// entered, which is when Qt's hover tracking reads an index it has just freed (a crash now and then; valgrind shows the read
+// every time).
+TEST(SkirmishWindow, ThePresetListOpensScrollsAndClosesAfterABankWin)
+{
+    WindowFixture f;
+    f.window->show();
+    auto* presets = child<Gui::TreeComboBox>(f.window.get(), "comboBoxObjectPreset");
+    ASSERT_NE(presets, nullptr);
+    const QString       variant = "Cyclops Stockpile cyclops_stockpile_1";
+    QAbstractItemModel* model   = presets->model();
+    QModelIndex         chosen;
+    for (int row = 0; row < model->rowCount() && !chosen.isValid(); ++row) {
+        const QModelIndex bank = model->index(row, 0);
+        for (int n = 0; n < model->rowCount(bank); ++n)
+            if (model->index(n, 0, bank).data().toString() == variant)
+                chosen = model->index(n, 0, bank);
+    }
+    ASSERT_TRUE(chosen.isValid());
+    presets->selectIndex(chosen);
+    ASSERT_EQ(presets->currentText(), variant);
+    ASSERT_NE(f.window->setup().mapBank, nullptr);
+
+    const Core::IGameDatabase* db         = f.services.get()->database();
+    f.window->setup().att.squad.stacks[0] = {db->units()->find("sod.unit.pikeman"), 5000};
+    f.window->updateAttArmy(true);
+    child<QCheckBox>(f.window.get(), "checkBoxQuickCombat")->setChecked(true);
+    {
+        DialogAnswerer answers;
+        child<QPushButton>(f.window.get(), "pushButtonStart")->click();
+        ASSERT_EQ(answers.count("Glorious victory"), 1) << answers.texts.join('\n').toStdString();
+        ASSERT_EQ(answers.count("no problem anymore"), 1) << answers.texts.join('\n').toStdString();
+    }
+
+    QAbstractItemView* view           = presets->view();
+    bool               leaving        = false;
+    int                enteredOnLeave = 0;
+    QObject::connect(view, &QAbstractItemView::entered, [&] { enteredOnLeave += leaving; });
+    QObject::connect(view, &QAbstractItemView::viewportEntered, [&] { enteredOnLeave += leaving; });
+    for (int round = 0; round < 3; ++round) {
+        presets->showPopup();
+        ASSERT_TRUE(spinUntil([&] { return view->isVisible(); })) << round;
+        QWidget*     viewport = view->viewport();
+        const QPoint pointer  = viewport->rect().center();
+        QTest::mouseMove(viewport, pointer);
+        for (int step = 0; step < 5; ++step) {
+            QWheelEvent wheel(pointer, viewport->mapToGlobal(pointer), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QTest::mouseMove(viewport, pointer);
+        }
+        EXPECT_GT(view->verticalScrollBar()->value(), 0) << round;
+        EXPECT_NE(view->currentIndex(), chosen) << round;
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(view->isVisible()) << round;
+        // The window system's leave as the popup goes from under the pointer, before anything else.
+        leaving = true;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(viewport, &leave);
+        leaving = false;
+        EXPECT_EQ(enteredOnLeave, 0) << round;
+        QApplication::processEvents();
+        // The list is whole. The row under the pointer was not chosen: the closed box keeps its preset.
+        EXPECT_EQ(view->rootIndex(), QModelIndex()) << round;
+        EXPECT_EQ(presets->currentText(), variant) << round;
+        EXPECT_EQ(presets->rootModelIndex(), chosen.parent()) << round;
+    }
+    presets->showPopup();
+    EXPECT_TRUE(spinUntil([&] { return view->isVisible(); }));
+    EXPECT_EQ(view->rootIndex(), QModelIndex());
+    presets->hidePopup();
 }

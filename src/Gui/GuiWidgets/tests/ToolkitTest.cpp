@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -351,6 +352,7 @@ TEST(TreeComboBox, AChosenNodeRootsTheBoxAtItsParentAndThePopupShowsTheWholeTree
     model->appendRow(dwellings);
     const QModelIndex utopia = model->index(1, 0, model->index(0, 0));
     const QModelIndex portal = model->index(0, 0, model->index(1, 0));
+    combo.show();
 
     combo.selectIndex(utopia);
     EXPECT_EQ(combo.rootModelIndex(), utopia.parent());
@@ -360,7 +362,7 @@ TEST(TreeComboBox, AChosenNodeRootsTheBoxAtItsParentAndThePopupShowsTheWholeTree
     combo.showPopup();
     EXPECT_EQ(combo.rootModelIndex(), QModelIndex());
     combo.view()->setCurrentIndex(portal);
-    combo.hidePopup();
+    QTest::keyClick(combo.view(), Qt::Key_Return);
     EXPECT_EQ(combo.rootModelIndex(), portal.parent());
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.currentText(), "Portal");
@@ -368,9 +370,81 @@ TEST(TreeComboBox, AChosenNodeRootsTheBoxAtItsParentAndThePopupShowsTheWholeTree
     // A top-level node roots it at the top.
     combo.showPopup();
     combo.view()->setCurrentIndex(model->index(0, 0));
-    combo.hidePopup();
+    QTest::keyClick(combo.view(), Qt::Key_Return);
     EXPECT_EQ(combo.rootModelIndex(), QModelIndex());
     EXPECT_EQ(combo.currentText(), "Banks");
+}
+
+// The popup's current row follows the pointer and the arrow keys. A click or Return on a row chooses
+// it; Escape or a click outside the popup keeps the node the box showed when it opened.
+TEST(TreeComboBox, OnlyAClickOrReturnOnARowChoosesIt)
+{
+    TreeComboBox combo;
+    auto*        model = qobject_cast<QStandardItemModel*>(combo.model());
+    ASSERT_NE(model, nullptr);
+    auto* banks = new QStandardItem("Banks");
+    banks->appendRow(new QStandardItem("Crypt"));
+    banks->appendRow(new QStandardItem("Dragon Utopia"));
+    auto* dwellings = new QStandardItem("Dwellings");
+    dwellings->appendRow(new QStandardItem("Portal"));
+    model->appendRow(banks);
+    model->appendRow(dwellings);
+    const QModelIndex utopia = model->index(1, 0, model->index(0, 0));
+    const QModelIndex portal = model->index(0, 0, model->index(1, 0));
+    combo.expandAll();
+    combo.show();
+
+    QAbstractItemView* view     = combo.view();
+    QWidget*           viewport = view->viewport();
+    const auto         rowAt    = [&](const QModelIndex& index) { return view->visualRect(index).center(); };
+    const auto         outside  = [&] { QTest::mouseClick(view->parentWidget(), Qt::LeftButton, {}, QPoint(-20, -20)); };
+    struct Case {
+        const char*           name;
+        std::function<void()> close;
+        QString               text;
+    };
+    const Case cases[] = {
+        {"Escape after the pointer moved",
+            [&] {
+                QTest::mouseMove(viewport, rowAt(portal));
+                QTest::keyClick(view, Qt::Key_Escape);
+            },
+            "Dragon Utopia"},
+        {"Escape after the arrow keys",
+            [&] {
+                QTest::keyClick(view, Qt::Key_Down);
+                QTest::keyClick(view, Qt::Key_Escape);
+            },
+            "Dragon Utopia"},
+        {"a click outside",
+            [&] {
+                QTest::mouseMove(viewport, rowAt(portal));
+                outside();
+            },
+            "Dragon Utopia"},
+        {"a click on a row",
+            [&] {
+                QTest::mouseMove(viewport, rowAt(portal));
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, rowAt(portal));
+            },
+            "Portal"},
+        {"Return on a row",
+            [&] {
+                QTest::keyClick(view, Qt::Key_Down);
+                QTest::keyClick(view, Qt::Key_Return);
+            },
+            "Dwellings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        combo.selectIndex(utopia);
+        combo.showPopup();
+        ASSERT_TRUE(Testing::spinUntil([&] { return view->isVisible(); }));
+        c.close();
+        EXPECT_FALSE(view->isVisible());
+        EXPECT_EQ(combo.currentText(), c.text);
+        EXPECT_EQ(combo.rootModelIndex(), model->indexFromItem(model->findItems(c.text, Qt::MatchRecursive).value(0)).parent());
+    }
 }
 
 TEST(DarkFrames, EachKindSetsItsFrameAndProperties)
