@@ -433,6 +433,9 @@ void MapToolWindow::showMapEditor()
     }
     m_mapEditor->load(utf8(f.zrMapPath->text()), false, false);
     m_mapEditor->show();
+    // An editor already open behind this window comes forward with the new map.
+    m_mapEditor->raise();
+    m_mapEditor->activateWindow();
 }
 
 void MapToolWindow::loadUserSettings()

@@ -334,6 +334,20 @@ TEST(ResizeableComboBox, ATextWiderThanTheBoxIsFittedToItsField)
     EXPECT_EQ(messages.messages(), QStringList());
 }
 
+// Two groups, "Banks" (Crypt, Dragon Utopia) and "Dwellings" (Portal): the nodes Dragon Utopia
+// and Portal.
+std::pair<QModelIndex, QModelIndex> fillBanksAndDwellings(QStandardItemModel& model)
+{
+    auto* banks = new QStandardItem("Banks");
+    banks->appendRow(new QStandardItem("Crypt"));
+    banks->appendRow(new QStandardItem("Dragon Utopia"));
+    auto* dwellings = new QStandardItem("Dwellings");
+    dwellings->appendRow(new QStandardItem("Portal"));
+    model.appendRow(banks);
+    model.appendRow(dwellings);
+    return {model.index(1, 0, model.index(0, 0)), model.index(0, 0, model.index(1, 0))};
+}
+
 TEST(TreeComboBox, AChosenNodeRootsTheBoxAtItsParentAndThePopupShowsTheWholeTree)
 {
     TreeComboBox combo;
@@ -343,15 +357,9 @@ TEST(TreeComboBox, AChosenNodeRootsTheBoxAtItsParentAndThePopupShowsTheWholeTree
     EXPECT_EQ(combo.view()->minimumWidth(), 50 + 2 * combo.iconSize().width());
     combo.hidePopup();
 
-    auto* banks = new QStandardItem("Banks");
-    banks->appendRow(new QStandardItem("Crypt"));
-    banks->appendRow(new QStandardItem("Dragon Utopia"));
-    auto* dwellings = new QStandardItem("Dwellings");
-    dwellings->appendRow(new QStandardItem("Portal"));
-    model->appendRow(banks);
-    model->appendRow(dwellings);
-    const QModelIndex utopia = model->index(1, 0, model->index(0, 0));
-    const QModelIndex portal = model->index(0, 0, model->index(1, 0));
+    const auto        nodes  = fillBanksAndDwellings(*model);
+    const QModelIndex utopia = nodes.first;
+    const QModelIndex portal = nodes.second;
     combo.show();
 
     combo.selectIndex(utopia);
@@ -382,15 +390,9 @@ TEST(TreeComboBox, OnlyAClickOrReturnOnARowChoosesIt)
     TreeComboBox combo;
     auto*        model = qobject_cast<QStandardItemModel*>(combo.model());
     ASSERT_NE(model, nullptr);
-    auto* banks = new QStandardItem("Banks");
-    banks->appendRow(new QStandardItem("Crypt"));
-    banks->appendRow(new QStandardItem("Dragon Utopia"));
-    auto* dwellings = new QStandardItem("Dwellings");
-    dwellings->appendRow(new QStandardItem("Portal"));
-    model->appendRow(banks);
-    model->appendRow(dwellings);
-    const QModelIndex utopia = model->index(1, 0, model->index(0, 0));
-    const QModelIndex portal = model->index(0, 0, model->index(1, 0));
+    const auto        nodes  = fillBanksAndDwellings(*model);
+    const QModelIndex utopia = nodes.first;
+    const QModelIndex portal = nodes.second;
     combo.expandAll();
     combo.show();
 

@@ -220,6 +220,9 @@ std::vector<unsigned char> toUtf32(const std::vector<Char32>& chars)
 struct SingleByteTables {
     std::array<Char32, 128>                 m_decode{};
     std::vector<std::pair<Char32, uint8_t>> m_encode;
+    // The byte of each character below U+0800 (two bytes of UTF-8 at most), 0 where there is none:
+    // the letters of all three code pages, looked up without a search.
+    std::array<uint8_t, 0x800> m_encodeShort{};
     // The UTF-8 of each byte's character, or of its escape: at most three bytes, then the length.
     std::array<std::array<char, 4>, 128> m_utf8{};
 };
@@ -242,7 +245,7 @@ const SingleByteTables& singleByteTables(CodePage codePage)
             unsigned char out[128 * 4];
             size_t        written = 0;
             const size_t  taken   = converters.m_decode.convert(
-                std::string_view(upper).substr(at), reinterpret_cast<char*>(out), sizeof(out), written);
+                   std::string_view(upper).substr(at), reinterpret_cast<char*>(out), sizeof(out), written);
             if (written == taken * 4) {
                 for (size_t i = 0; i < taken; ++i)
                     chars[at + i] = static_cast<Char32>(fromUtf32(out + i * 4));
@@ -264,8 +267,8 @@ const SingleByteTables& singleByteTables(CodePage codePage)
         std::string                      back(keptBytes.size() * 4 + 4, '\0');
         size_t                           backWritten = 0;
         const bool                       allBack =
-            converters.m_encode.convert(std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size()), back.data(),
-                back.size(), backWritten)
+            converters.m_encode.convert(
+                std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size()), back.data(), back.size(), backWritten)
                 == wide.size()
             && std::string_view(back.data(), backWritten) == keptBytes;
         for (size_t i = 0; i < chars.size(); ++i) {
@@ -281,6 +284,9 @@ const SingleByteTables& singleByteTables(CodePage codePage)
             table.m_utf8[i][3] = static_cast<char>(utf8.size());
         }
         std::sort(table.m_encode.begin(), table.m_encode.end());
+        for (const auto& [c, b] : table.m_encode)
+            if (c >= 0 && c < 0x800)
+                table.m_encodeShort[static_cast<size_t>(c)] = b;
     });
     return tables[index];
 }
@@ -476,10 +482,13 @@ std::string encodeLegacyText(std::string_view text, CodePage codePage)
     }
 
     std::string out;
+    out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
         const size_t start = at;
         const Char32 c     = nextUtf8(text, at);
-        if (c == s_none) {
+        if (singleByte && c >= 0x80 && c < 0x800 && table->m_encodeShort[static_cast<size_t>(c)] != 0) {
+            out.push_back(static_cast<char>(table->m_encodeShort[static_cast<size_t>(c)]));
+        } else if (c == s_none) {
             // Not UTF-8: a legacy byte as an earlier version kept it.
             out.push_back(text[start]);
         } else if (c < 0x80) {
@@ -577,7 +586,7 @@ CodePageGuesser::Standing CodePageGuesser::standing() const
     for (const CodePage codePage : s_preference) {
         if (codePage == standing.best || scoreOf(codePage) == s_ruledOut)
             continue;
-        standing.lead = std::min(standing.lead, scoreOf(standing.best) - scoreOf(codePage));
+        standing.lead          = std::min(standing.lead, scoreOf(standing.best) - scoreOf(codePage));
         const bool singleBytes = codePage != CodePage::GB18030 && standing.best != CodePage::GB18030;
         if (singleBytes && readAlike(codePage, standing.best, m_seen))
             continue;

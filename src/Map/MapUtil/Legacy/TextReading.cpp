@@ -275,7 +275,8 @@ const std::array<Glyph, 256>& byteGlyphs(CodePage codePage)
         const std::array<int32_t, 128>& chars = legacyChars(codePage);
         std::copy(s_ascii.begin(), s_ascii.end(), tables[index].begin());
         for (size_t b = 0; b < chars.size(); ++b)
-            tables[index][0x80 + b] = chars[b] < 0 ? Glyph{Kind::Bad} : classify(static_cast<char32_t>(chars[b]), readingOf(codePage));
+            tables[index][0x80 + b] =
+                chars[b] < 0 ? Glyph{Kind::Bad} : classify(static_cast<char32_t>(chars[b]), readingOf(codePage));
     });
     return tables[index];
 }

@@ -70,7 +70,6 @@ private:
         std::optional<CodePage> rival;
         double                  margin = 0; // over the rival
         double                  lead   = 0; // over every other
-
     };
     Standing standing() const;
     double   scoreOf(CodePage codePage) const;
