@@ -15,11 +15,20 @@
 // (Windows-1251), Chinese (GB18030) or English (ASCII), read with its code page found and with it
 // named, and written back.
 //
-// Figures (one pinned core, the machine shared with builds; medians of the benchmark's repetitions):
-// found / named, reading the binary map, Windows-1251 2.19 / 0.36 ms before (uchardet was given
-// every text), 0.40 / 0.36 ms after; GB18030 3.26 / 1.40 ms before, 1.47 / 1.39 ms after; ASCII
-// 0.05 ms either way. The same with the JSON text written (what h3m -> JSON does): see the note of
-// BM_TextMapToJson.
+// Figures on a shared virtual machine, one pinned core; wall times wander by a third from run to
+// run there, so instructions per call (callgrind, the one-time tables spread over the calls) go
+// beside them. The earlier reader gave every text to a general detector.
+//   read, code page found / named     before                   after
+//   ASCII          us                 112 / 96                 92 / 95
+//   Windows-1251   us                 7862 / 370               163 / 162
+//   GB18030        us                 3954 / 2969              632 / 640
+//   ASCII          instructions       0.97 M / 0.84 M          0.83 M / 0.83 M
+//   Windows-1251   instructions       72.9 M / 4.36 M          1.63 M / 1.58 M (found/named 1.03)
+//   GB18030        instructions       46.9 M / 37.9 M          7.63 M / 7.53 M (1.01)
+//   read + JSON text, found / named: Windows-1251 7871 / 484 -> 294 / 303 us, GB18030 4047 / 3143
+//   -> 745 / 767 us, ASCII 315 / 212 -> 310 / 206 us.
+//   write, instructions per map: ASCII 2.36 M -> 2.08 M, Windows-1251 8.89 M -> 6.92 M, GB18030
+//   16.4 M -> 7.60 M.
 namespace Zarovia {
 namespace TextBench {
 
