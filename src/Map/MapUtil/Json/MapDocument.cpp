@@ -31,7 +31,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-#include <vector>
 
 // GCC reports the unwinding path of a fresh element's value-initialisation as a read of its
 // unset members; no such read happens.

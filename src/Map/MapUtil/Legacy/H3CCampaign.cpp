@@ -279,56 +279,57 @@ CodePageGuess H3CCampaign::readBinary(Kestrum::ByteOrderDataStream& stream, std:
     return guess;
 }
 
+void H3CCampaign::writeRecords(Kestrum::ByteOrderDataStream& stream) const
+{
+    Detail::SizeWidthScope width(stream, s_sizeWidth);
+    const bool             extended = m_version >= s_extendedVersion;
+    stream << m_version;
+    if (extended)
+        stream << m_unknown1 << m_unknown2 << m_unknown3 << m_unknown4;
+    stream << m_campId;
+    writeLegacyText(stream, m_name, m_codePage);
+    writeLegacyText(stream, m_description, m_codePage);
+    if (m_version > 4)
+        stream << m_difficultyChoosenByPlayer;
+    stream << m_musicId;
+
+    for (size_t i = 0; i < m_scenarios.size(); ++i) {
+        const H3CScenario& scenario = m_scenarios[i];
+        writeLegacyText(stream, scenario.m_filename, m_codePage);
+        stream << scenario.m_packedMapSize;
+        // The reader takes one flag per scenario of the campaign; the rest of the last byte is
+        // what was read there.
+        std::vector<uint8_t> preconditions = scenario.m_preconditions;
+        preconditions.resize(m_scenarios.size(), 0);
+        for (size_t bit = m_scenarios.size(); bit < packedBytes(m_scenarios.size()) * 8; ++bit)
+            preconditions.push_back((scenario.m_unusedPreconditionBits >> (bit % 8)) & 1);
+        stream.writeBitVector(preconditions);
+        stream << scenario.m_regionColor << scenario.m_difficulty;
+        writeLegacyText(stream, scenario.m_regionText, m_codePage);
+        writeCutscene(stream, scenario.m_prolog, m_codePage);
+        if (extended) {
+            for (const auto& cutscene : scenario.m_prologExtra)
+                writeCutscene(stream, cutscene, m_codePage);
+        }
+        writeCutscene(stream, scenario.m_epilog, m_codePage);
+        if (extended) {
+            for (const auto& cutscene : scenario.m_epilogExtra)
+                writeCutscene(stream, cutscene, m_codePage);
+        }
+        if (scenario.m_trailingBlock.empty()) {
+            const std::vector<uint8_t> zeros(emptyTrailingBlockSize(m_version, i), 0);
+            stream.writeBlock(zeros.data(), zeros.size());
+        } else {
+            stream.writeBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
+        }
+    }
+    if (!m_trailingData.empty())
+        stream.writeBlock(m_trailingData.data(), m_trailingData.size());
+}
+
 void H3CCampaign::writeBinary(Kestrum::ByteOrderDataStream& stream) const
 {
-    try {
-        Detail::SizeWidthScope width(stream, s_sizeWidth);
-        const bool             extended = m_version >= s_extendedVersion;
-        stream << m_version;
-        if (extended)
-            stream << m_unknown1 << m_unknown2 << m_unknown3 << m_unknown4;
-        stream << m_campId;
-        writeLegacyText(stream, m_name, m_codePage);
-        writeLegacyText(stream, m_description, m_codePage);
-        if (m_version > 4)
-            stream << m_difficultyChoosenByPlayer;
-        stream << m_musicId;
-
-        for (size_t i = 0; i < m_scenarios.size(); ++i) {
-            const H3CScenario& scenario = m_scenarios[i];
-            writeLegacyText(stream, scenario.m_filename, m_codePage);
-            stream << scenario.m_packedMapSize;
-            // The reader takes one flag per scenario of the campaign; the rest of the last byte is
-            // what was read there.
-            std::vector<uint8_t> preconditions = scenario.m_preconditions;
-            preconditions.resize(m_scenarios.size(), 0);
-            for (size_t bit = m_scenarios.size(); bit < packedBytes(m_scenarios.size()) * 8; ++bit)
-                preconditions.push_back((scenario.m_unusedPreconditionBits >> (bit % 8)) & 1);
-            stream.writeBitVector(preconditions);
-            stream << scenario.m_regionColor << scenario.m_difficulty;
-            writeLegacyText(stream, scenario.m_regionText, m_codePage);
-            writeCutscene(stream, scenario.m_prolog, m_codePage);
-            if (extended) {
-                for (const auto& cutscene : scenario.m_prologExtra)
-                    writeCutscene(stream, cutscene, m_codePage);
-            }
-            writeCutscene(stream, scenario.m_epilog, m_codePage);
-            if (extended) {
-                for (const auto& cutscene : scenario.m_epilogExtra)
-                    writeCutscene(stream, cutscene, m_codePage);
-            }
-            if (scenario.m_trailingBlock.empty()) {
-                const std::vector<uint8_t> zeros(emptyTrailingBlockSize(m_version, i), 0);
-                stream.writeBlock(zeros.data(), zeros.size());
-            } else {
-                stream.writeBlock(scenario.m_trailingBlock.data(), scenario.m_trailingBlock.size());
-            }
-        }
-        if (!m_trailingData.empty())
-            stream.writeBlock(m_trailingData.data(), m_trailingData.size());
-    } catch (const LegacyTextError& e) {
-        throw std::runtime_error("Key '" + textKey(e.m_text) + "': " + e.what());
-    }
+    writeNamingTexts([&] { writeRecords(stream); }, [this](const LegacyText* text) { return textKey(text); });
 }
 
 }

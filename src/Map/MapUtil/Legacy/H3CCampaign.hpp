@@ -100,6 +100,10 @@ struct ZRMAPUTIL_EXPORT H3CCampaign {
     void fromJson(const Kestrum::PropertyTree& data);
 
     bool operator==(const H3CCampaign&) const = default;
+
+private:
+    // writeBinary's records; a text error names no key yet.
+    void writeRecords(Kestrum::ByteOrderDataStream& stream) const;
 };
 
 }

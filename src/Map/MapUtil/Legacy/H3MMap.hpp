@@ -358,6 +358,10 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     // size, the tile count, the fixed list and bit-array lengths, def indexes in range and object
     // bodies that read back as written (army slot counts among them). The message names the key.
     void checkFeatures() const;
+
+private:
+    // writeBinary's records; a text error names no key yet.
+    void writeRecords(Kestrum::ByteOrderDataStream& stream) const;
 };
 
 }

@@ -554,120 +554,121 @@ CodePageGuess H3MMap::readBinary(ByteOrderDataStream& stream, std::optional<Code
     return guess;
 }
 
+void H3MMap::writeRecords(ByteOrderDataStream& stream) const
+{
+    checkFeatures();
+    const MapFormatFeatures& features = *m_features;
+    UserDataScope            userData(stream, m_features.get(), nullptr, m_codePage);
+
+    stream << static_cast<uint32_t>(m_format);
+    if (MapFormatFeatures::hasHotaVersion(m_format)) {
+        stream << m_hotaVer.m_ver1;
+        if (m_hotaVer.m_ver1 >= 1)
+            stream << m_hotaVer.m_ver2;
+        if (m_hotaVer.m_ver1 >= 2)
+            stream << m_hotaVer.m_ver3;
+        if (m_hotaVer.m_ver1 >= 5) {
+            stream << m_hotaVer.m_unknown1;
+            stream.writeBitVector(m_hotaVer.m_allowedDifficulties);
+        }
+    }
+    stream << m_anyPlayers << m_tiles.m_size << m_tiles.m_hasUnderground;
+    writeText(stream, m_mapName);
+    writeText(stream, m_mapDescr);
+    stream << m_difficulty;
+    if (features.m_levelLimit)
+        stream << m_levelLimit;
+
+    for (const auto& player : m_players)
+        writePlayer(stream, features, player);
+
+    writeVictory(stream, features, m_victoryCondition);
+    const int32_t lossType = static_cast<int32_t>(m_lossCondition.m_type);
+    stream << static_cast<uint8_t>(lossType);
+    if (lossType == 0 || lossType == 1)
+        stream.writePos(m_lossCondition.m_pos);
+    else if (lossType == 2)
+        stream << m_lossCondition.m_days;
+    stream << m_teamCount;
+    if (m_teamCount > 0) {
+        for (const auto& player : m_players)
+            stream << player.m_team;
+    }
+
+    writeBitArray(stream, m_allowedHeroes, features.m_allowedHeroesSized, false);
+    if (features.m_placeholderHeroes)
+        stream.writeByteVector(m_placeholderHeroes);
+    if (features.m_disposedHeroes) {
+        stream << static_cast<uint8_t>(m_disposedHeroes.size());
+        for (const auto& hero : m_disposedHeroes) {
+            stream << hero.m_heroId << hero.m_portrait;
+            writeText(stream, hero.m_name);
+            stream.writeBitVector(hero.m_players);
+        }
+    }
+    zeros(stream, 31);
+    if (features.m_hotaHeader) {
+        stream << m_hotaVer.m_allowSpecialWeeks;
+        if (m_hotaVer.m_ver1 >= 1)
+            stream << uint16_t(16) << uint32_t(0);
+        if (m_hotaVer.m_ver1 >= 3)
+            stream << m_hotaVer.m_roundLimit;
+        if (m_hotaVer.m_ver1 >= 5)
+            stream << m_hotaVer.m_unknown3 << m_hotaVer.m_unknown4;
+    }
+    if (features.m_allowedArtifacts)
+        writeBitArray(stream, m_allowedArtifacts, features.m_allowedArtifactsSized, true);
+    if (features.m_allowedSpells)
+        stream.writeBitVector(m_allowedSpells, 1);
+    if (features.m_allowedSecSkills)
+        stream.writeBitVector(m_allowedSecSkills, 1);
+
+    stream.writeSize(m_rumors.size());
+    for (const auto& rumor : m_rumors) {
+        writeText(stream, rumor.m_name);
+        writeText(stream, rumor.m_text);
+    }
+    if (features.m_customHeroData) {
+        if (features.m_customHeroDataSized)
+            stream.writeSize(m_customHeroData.size());
+        for (const auto& hero : m_customHeroData)
+            hero.writeBinary(stream);
+    }
+    if (features.m_customHeroDataExt) {
+        for (const auto& ext : m_customHeroDataExt)
+            stream << ext.m_unknown1 << ext.m_unknown2;
+    }
+
+    for (const auto& tile : m_tiles.m_tiles)
+        writeTile(stream, tile);
+
+    stream.writeSize(m_objectDefs.size());
+    for (const auto& def : m_objectDefs)
+        def.writeBinary(stream);
+
+    stream << static_cast<uint32_t>(m_objects.size());
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        const H3MObject& object = m_objects[i];
+        defOf(m_objectDefs, object.m_defnum, i);
+        stream.writePos(object.m_pos) << object.m_defnum;
+        zeros(stream, 5);
+        if (!object.m_impl)
+            throw std::runtime_error("Empty object impl on write!");
+        object.m_impl->writeBinary(stream);
+    }
+
+    stream.writeSize(m_globalEvents.size());
+    for (const auto& event : m_globalEvents)
+        event.writeBinary(stream);
+    if (m_trailer.empty())
+        zeros(stream, static_cast<uint64_t>(s_trailerSize - std::clamp<int64_t>(m_missingTrailerBytes, 0, s_trailerSize)));
+    else
+        stream.writeBlock(m_trailer.data(), m_trailer.size());
+}
+
 void H3MMap::writeBinary(ByteOrderDataStream& stream) const
 {
-    try {
-        checkFeatures();
-        const MapFormatFeatures& features = *m_features;
-        UserDataScope            userData(stream, m_features.get(), nullptr, m_codePage);
-
-        stream << static_cast<uint32_t>(m_format);
-        if (MapFormatFeatures::hasHotaVersion(m_format)) {
-            stream << m_hotaVer.m_ver1;
-            if (m_hotaVer.m_ver1 >= 1)
-                stream << m_hotaVer.m_ver2;
-            if (m_hotaVer.m_ver1 >= 2)
-                stream << m_hotaVer.m_ver3;
-            if (m_hotaVer.m_ver1 >= 5) {
-                stream << m_hotaVer.m_unknown1;
-                stream.writeBitVector(m_hotaVer.m_allowedDifficulties);
-            }
-        }
-        stream << m_anyPlayers << m_tiles.m_size << m_tiles.m_hasUnderground;
-        writeText(stream, m_mapName);
-        writeText(stream, m_mapDescr);
-        stream << m_difficulty;
-        if (features.m_levelLimit)
-            stream << m_levelLimit;
-
-        for (const auto& player : m_players)
-            writePlayer(stream, features, player);
-
-        writeVictory(stream, features, m_victoryCondition);
-        const int32_t lossType = static_cast<int32_t>(m_lossCondition.m_type);
-        stream << static_cast<uint8_t>(lossType);
-        if (lossType == 0 || lossType == 1)
-            stream.writePos(m_lossCondition.m_pos);
-        else if (lossType == 2)
-            stream << m_lossCondition.m_days;
-        stream << m_teamCount;
-        if (m_teamCount > 0) {
-            for (const auto& player : m_players)
-                stream << player.m_team;
-        }
-
-        writeBitArray(stream, m_allowedHeroes, features.m_allowedHeroesSized, false);
-        if (features.m_placeholderHeroes)
-            stream.writeByteVector(m_placeholderHeroes);
-        if (features.m_disposedHeroes) {
-            stream << static_cast<uint8_t>(m_disposedHeroes.size());
-            for (const auto& hero : m_disposedHeroes) {
-                stream << hero.m_heroId << hero.m_portrait;
-                writeText(stream, hero.m_name);
-                stream.writeBitVector(hero.m_players);
-            }
-        }
-        zeros(stream, 31);
-        if (features.m_hotaHeader) {
-            stream << m_hotaVer.m_allowSpecialWeeks;
-            if (m_hotaVer.m_ver1 >= 1)
-                stream << uint16_t(16) << uint32_t(0);
-            if (m_hotaVer.m_ver1 >= 3)
-                stream << m_hotaVer.m_roundLimit;
-            if (m_hotaVer.m_ver1 >= 5)
-                stream << m_hotaVer.m_unknown3 << m_hotaVer.m_unknown4;
-        }
-        if (features.m_allowedArtifacts)
-            writeBitArray(stream, m_allowedArtifacts, features.m_allowedArtifactsSized, true);
-        if (features.m_allowedSpells)
-            stream.writeBitVector(m_allowedSpells, 1);
-        if (features.m_allowedSecSkills)
-            stream.writeBitVector(m_allowedSecSkills, 1);
-
-        stream.writeSize(m_rumors.size());
-        for (const auto& rumor : m_rumors) {
-            writeText(stream, rumor.m_name);
-            writeText(stream, rumor.m_text);
-        }
-        if (features.m_customHeroData) {
-            if (features.m_customHeroDataSized)
-                stream.writeSize(m_customHeroData.size());
-            for (const auto& hero : m_customHeroData)
-                hero.writeBinary(stream);
-        }
-        if (features.m_customHeroDataExt) {
-            for (const auto& ext : m_customHeroDataExt)
-                stream << ext.m_unknown1 << ext.m_unknown2;
-        }
-
-        for (const auto& tile : m_tiles.m_tiles)
-            writeTile(stream, tile);
-
-        stream.writeSize(m_objectDefs.size());
-        for (const auto& def : m_objectDefs)
-            def.writeBinary(stream);
-
-        stream << static_cast<uint32_t>(m_objects.size());
-        for (size_t i = 0; i < m_objects.size(); ++i) {
-            const H3MObject& object = m_objects[i];
-            defOf(m_objectDefs, object.m_defnum, i);
-            stream.writePos(object.m_pos) << object.m_defnum;
-            zeros(stream, 5);
-            if (!object.m_impl)
-                throw std::runtime_error("Empty object impl on write!");
-            object.m_impl->writeBinary(stream);
-        }
-
-        stream.writeSize(m_globalEvents.size());
-        for (const auto& event : m_globalEvents)
-            event.writeBinary(stream);
-        if (m_trailer.empty())
-            zeros(stream, static_cast<uint64_t>(s_trailerSize - std::clamp<int64_t>(m_missingTrailerBytes, 0, s_trailerSize)));
-        else
-            stream.writeBlock(m_trailer.data(), m_trailer.size());
-    } catch (const LegacyTextError& e) {
-        throw std::runtime_error("Key '" + textKey(e.m_text) + "': " + e.what());
-    }
+    writeNamingTexts([&] { writeRecords(stream); }, [this](const LegacyText* text) { return textKey(text); });
 }
 
 }

@@ -104,12 +104,12 @@ void H3SVGSaveGame::writeBinary(Kestrum::ByteOrderDataStream& stream) const
     Detail::zeros(stream, s_secondGap);
     stream << static_cast<uint32_t>(m_format) << m_anyPlayers << m_tiles.m_size << m_tiles.m_hasUnderground;
     Detail::SizeWidthScope width(stream, s_nameWidth);
-    try {
-        writeLegacyText(stream, m_mapName, m_codePage);
-        writeLegacyText(stream, m_mapDescr, m_codePage);
-    } catch (const LegacyTextError& e) {
-        throw std::runtime_error(std::string("Key '") + (e.m_text == &m_mapName ? "mapName" : "mapDescr") + "': " + e.what());
-    }
+    writeNamingTexts(
+        [&] {
+            writeLegacyText(stream, m_mapName, m_codePage);
+            writeLegacyText(stream, m_mapDescr, m_codePage);
+        },
+        [this](const LegacyText* text) { return text == &m_mapName ? "mapName" : "mapDescr"; });
 }
 
 void H3SVGSaveGame::toJson(PropertyTree& data) const

@@ -418,14 +418,21 @@ std::optional<CodePage> codePageFromName(std::string_view name)
     return std::nullopt;
 }
 
-CodePage legacyCodePage(std::string_view recorded)
+namespace {
+
+CodePage knownCodePage(std::string_view name)
 {
-    if (recorded.empty())
-        return CodePage::Windows1252;
-    if (const auto codePage = codePageFromName(recorded))
+    if (const auto codePage = codePageFromName(name))
         return *codePage;
     throw std::runtime_error(
-        "Unknown code page '" + std::string(recorded) + "' (known: Windows-1250, Windows-1251, Windows-1252, GB18030)");
+        "Unknown code page '" + std::string(name) + "' (known: Windows-1250, Windows-1251, Windows-1252, GB18030)");
+}
+
+}
+
+CodePage legacyCodePage(std::string_view recorded)
+{
+    return recorded.empty() ? CodePage::Windows1252 : knownCodePage(recorded);
 }
 
 bool isAsciiText(std::string_view text)
@@ -647,8 +654,8 @@ CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::op
     }
     CodePageGuess guess{recorded.value_or(CodePage::Windows1252), std::nullopt};
     if (raw.empty()) {
-        // A document of this version records its code page unless it is Windows-1252; an earlier
-        // one's raw texts that all happen to be UTF-8 are raw only if they read better so.
+        // A document of this version records its code page; an earlier one's raw texts that all
+        // happen to be UTF-8 are raw only if they read better so.
         if (recorded || either.empty())
             return guess;
         CodePageGuess rawGuess = guessCodePage(either);
@@ -689,9 +696,7 @@ std::optional<CodePage> recordedCodePage(const Kestrum::PropertyTree& document)
     const Kestrum::PropertyTree& node = document["codePage"];
     const std::string            name = node.isScalar() ? node.getScalar().toString() : std::string();
     try {
-        if (name.empty())
-            throw std::runtime_error("Unknown code page '' (known: Windows-1250, Windows-1251, Windows-1252, GB18030)");
-        return legacyCodePage(name);
+        return knownCodePage(name);
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(std::string("Key 'codePage': ") + e.what());
     }

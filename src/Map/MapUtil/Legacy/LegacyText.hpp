@@ -109,6 +109,17 @@ struct LegacyTextError : std::runtime_error {
     const LegacyText* m_text;
 };
 
+// Runs `write`; a text it refuses comes out as a runtime error naming the text by `keyOf(text)`.
+template<class Write, class KeyOf>
+void writeNamingTexts(Write&& write, KeyOf&& keyOf)
+{
+    try {
+        write();
+    } catch (const LegacyTextError& e) {
+        throw std::runtime_error("Key '" + std::string(keyOf(e.m_text)) + "': " + e.what());
+    }
+}
+
 // A size prefix, then the text encoded with `codePage`. A text whose bytes would not read back as
 // the same text (a character the code page lacks, an escape of a byte that would join the bytes
 // beside it or that the code page reads as a character, bytes that are not UTF-8) is refused with a
