@@ -2,7 +2,7 @@
 // bytes; a text given to the writer is written only when its bytes read back as the same text; the
 // code page guessed for a file's texts gives them back too.
 
-#include "Legacy/LegacyText.hpp"
+#include "Legacy/TextReading.hpp"
 
 #include "FuzzSupport.hpp"
 

@@ -1,6 +1,7 @@
 #include "Converter/MapConverter.hpp"
 
 #include "Converter/MapConverterUtils.hpp"
+#include "Legacy/TextReading.hpp"
 
 #include "CompressionUtils.hpp"
 #include "FileIOUtils.hpp"

@@ -5,7 +5,7 @@
 #include "Model/ZRMap.hpp"
 
 #include "Json/MapJsonImpl.hpp"
-#include "Legacy/LegacyText.hpp"
+#include "Legacy/TextReading.hpp"
 
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryBuilding.hpp"

@@ -1,4 +1,5 @@
 #include "Legacy/H3CCampaign.hpp"
+#include "Legacy/TextReading.hpp"
 
 #include "Legacy/H3MMap.hpp"
 #include "Legacy/H3MObjectStreamDetail.hpp"

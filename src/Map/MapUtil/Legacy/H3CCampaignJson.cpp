@@ -1,4 +1,5 @@
 #include "Legacy/H3CCampaign.hpp"
+#include "Legacy/TextReading.hpp"
 
 #include "PropertyTree.hpp"
 #include "Json/MapJsonEngine.hpp"

@@ -1,4 +1,5 @@
 #include "Legacy/H3MMapReflection.hpp"
+#include "Legacy/TextReading.hpp"
 
 #include "Model/ZRMap.hpp"
 

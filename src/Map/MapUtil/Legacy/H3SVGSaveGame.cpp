@@ -1,4 +1,5 @@
 #include "Legacy/H3SVGSaveGame.hpp"
+#include "Legacy/TextReading.hpp"
 
 #include "Legacy/H3MMapReflection.hpp"
 #include "Legacy/H3MObjectStreamDetail.hpp"

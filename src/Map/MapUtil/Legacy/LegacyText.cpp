@@ -1,7 +1,5 @@
 #include "Legacy/LegacyText.hpp"
 
-#include "Legacy/TextReading.hpp"
-
 #include "ByteOrderStream.hpp"
 #include "PropertyTree.hpp"
 
@@ -435,6 +433,11 @@ CodePage legacyCodePage(std::string_view recorded)
     return recorded.empty() ? CodePage::Windows1252 : knownCodePage(recorded);
 }
 
+int32_t nextUtf8Char(std::string_view text, size_t& at)
+{
+    return nextUtf8(text, at);
+}
+
 bool isAsciiText(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
@@ -517,176 +520,9 @@ std::string encodeLegacyText(std::string_view text, CodePage codePage)
     return out;
 }
 
-const std::array<int32_t, 128>& TextReading::legacyChars(CodePage codePage)
+const std::array<int32_t, 128>& singleByteChars(CodePage codePage)
 {
     return singleByteTables(codePage).m_decode;
-}
-
-namespace {
-
-constexpr CodePage s_preference[] = {CodePage::Windows1252, CodePage::Windows1251, CodePage::Windows1250, CodePage::GB18030};
-
-// Two code pages whose readings differ less than this read the texts about as well: about a letter's
-// worth of evidence.
-constexpr double s_sureMargin = 1.0;
-
-std::vector<std::string*> stringsOf(const std::vector<LegacyText*>& texts)
-{
-    return std::vector<std::string*>(texts.begin(), texts.end());
-}
-
-}
-
-namespace TextReading {
-
-namespace {
-
-// Bytes of texts after which a lead of s_settledLead settles the judgement, and the bytes that settle
-// it whatever the lead. A text that is read adds about a decoding's cost for each code page, so
-// these bound the cost of finding the code page of a map of many texts.
-constexpr size_t s_settleBytes  = 128;
-constexpr size_t s_settledBytes = 4096;
-constexpr double s_settledLead  = 16;
-
-}
-
-void CodePageGuesser::add(std::string_view text)
-{
-    if (m_settled || isAsciiText(text))
-        return;
-    for (const char c : text) {
-        if (static_cast<uint8_t>(c) >= 0x80)
-            m_seen[static_cast<uint8_t>(c) - 0x80] = true;
-    }
-    for (Scorer& scorer : m_scorers)
-        scorer.add(text);
-    m_bytes += text.size();
-    if (m_bytes >= s_settledBytes)
-        m_settled = true;
-    else if (m_bytes >= s_settleBytes)
-        m_settled = standing().lead >= s_settledLead;
-}
-
-bool CodePageGuesser::settled() const
-{
-    return m_settled;
-}
-
-// Most maps are Western: Windows-1252 starts with half a letter's worth.
-double CodePageGuesser::scoreOf(CodePage codePage) const
-{
-    const double score = m_scorers[static_cast<size_t>(codePage)].score();
-    return codePage == CodePage::Windows1252 && score != s_ruledOut ? score + 0.5 : score;
-}
-
-CodePageGuesser::Standing CodePageGuesser::standing() const
-{
-    Standing standing;
-    // The best score; among equals, the first of the preference order.
-    for (const CodePage codePage : s_preference) {
-        if (scoreOf(codePage) > scoreOf(standing.best))
-            standing.best = codePage;
-    }
-    // The lead over every other, and the best of those that read the texts otherwise: a code page
-    // that reads the bytes so far alike may read later ones otherwise.
-    standing.lead = 1e300;
-    for (const CodePage codePage : s_preference) {
-        if (codePage == standing.best || scoreOf(codePage) == s_ruledOut)
-            continue;
-        standing.lead          = std::min(standing.lead, scoreOf(standing.best) - scoreOf(codePage));
-        const bool singleBytes = codePage != CodePage::GB18030 && standing.best != CodePage::GB18030;
-        if (singleBytes && readAlike(codePage, standing.best, m_seen))
-            continue;
-        if (!standing.rival || scoreOf(codePage) > scoreOf(*standing.rival))
-            standing.rival = codePage;
-    }
-    standing.margin = standing.rival ? scoreOf(standing.best) - scoreOf(*standing.rival) : 1e300;
-    return standing;
-}
-
-CodePageGuess CodePageGuesser::guess() const
-{
-    if (m_bytes == 0)
-        return {};
-    const Standing standing = this->standing();
-    return {standing.best, standing.margin < s_sureMargin ? standing.rival : std::nullopt};
-}
-
-}
-
-CodePageGuess guessCodePage(const std::vector<std::string*>& texts)
-{
-    TextReading::CodePageGuesser guesser;
-    for (const std::string* text : texts) {
-        if (guesser.settled())
-            break;
-        guesser.add(*text);
-    }
-    return guesser.guess();
-}
-
-CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts)
-{
-    return guessCodePage(stringsOf(texts));
-}
-
-CodePageGuess decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> chosen)
-{
-    std::vector<std::string*> raw;
-    for (LegacyText* text : texts) {
-        if (!isAsciiText(*text))
-            raw.push_back(text);
-    }
-    const CodePageGuess guess = chosen ? CodePageGuess{*chosen, std::nullopt} : guessCodePage(raw);
-    for (std::string* text : raw)
-        *text = decodeLegacyBytes(*text, guess.codePage);
-    return guess;
-}
-
-CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::optional<CodePage> recorded)
-{
-    using namespace TextReading;
-    std::vector<std::string*> raw, either;
-    for (std::string* text : texts) {
-        if (isAsciiText(*text))
-            continue;
-        (isUtf8Text(*text) ? either : raw).push_back(text);
-    }
-    CodePageGuess guess{recorded.value_or(CodePage::Windows1252), std::nullopt};
-    if (raw.empty()) {
-        // A document of this version records its code page; an earlier one's raw texts that all
-        // happen to be UTF-8 are raw only if they read better so.
-        if (recorded || either.empty())
-            return guess;
-        CodePageGuess rawGuess = guessCodePage(either);
-        double        asRaw = 0, asUtf8 = 0;
-        for (const std::string* text : either) {
-            asRaw += scoreReading(*text, readingOf(rawGuess.codePage));
-            asUtf8 += scoreReading(*text, Reading::Utf8);
-        }
-        if (!(asRaw > asUtf8))
-            return guess;
-        raw = std::move(either);
-        either.clear();
-        guess = rawGuess;
-    } else if (!recorded) {
-        guess = guessCodePage(raw);
-    }
-    // A text that is UTF-8 among raw ones is raw when its bytes read at least as well in the
-    // document's code page.
-    const Reading reading = readingOf(guess.codePage);
-    for (std::string* text : either) {
-        if (scoreReading(*text, reading) >= scoreReading(*text, Reading::Utf8))
-            raw.push_back(text);
-    }
-    for (std::string* text : raw)
-        *text = decodeLegacyBytes(*text, guess.codePage);
-    return guess;
-}
-
-CodePageGuess decodeRawJsonTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> recorded)
-{
-    return decodeRawJsonTexts(stringsOf(texts), recorded);
 }
 
 std::optional<CodePage> recordedCodePage(const Kestrum::PropertyTree& document)
@@ -700,15 +536,6 @@ std::optional<CodePage> recordedCodePage(const Kestrum::PropertyTree& document)
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(std::string("Key 'codePage': ") + e.what());
     }
-}
-
-std::string unsureCodePageNote(const CodePageGuess& guess)
-{
-    if (!guess.rival)
-        return {};
-    return "The texts read about as well in " + std::string(codePageName(*guess.rival)) + " as in "
-        + std::string(codePageName(guess.codePage)) + ": " + std::string(codePageName(guess.codePage))
-        + " was taken; --code-page names another";
 }
 
 void writeLegacyText(Kestrum::ByteOrderDataStream& stream, const LegacyText& text, CodePage codePage)

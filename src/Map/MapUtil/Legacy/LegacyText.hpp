@@ -4,6 +4,7 @@
 
 #include "Reflection/EnumNames.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -57,6 +58,13 @@ ZRMAPUTIL_EXPORT CodePage legacyCodePage(std::string_view recorded);
 
 ZRMAPUTIL_EXPORT bool isAsciiText(std::string_view text);
 ZRMAPUTIL_EXPORT bool isUtf8Text(std::string_view text);
+// The character of well-formed UTF-8 at `at`, with `at` advanced past it; -1, with `at` advanced by
+// one byte, where the bytes there are no character (a byte that starts none, a cut or overlong
+// sequence, a surrogate). The one UTF-8 decoder of the legacy texts.
+ZRMAPUTIL_EXPORT int32_t nextUtf8Char(std::string_view text, size_t& at);
+
+// The characters of the bytes 0x80-0xFF in a single-byte code page; -1 where it has none.
+ZRMAPUTIL_EXPORT const std::array<int32_t, 128>& singleByteChars(CodePage codePage);
 
 // Legacy bytes to UTF-8; never fails (see LegacyText).
 ZRMAPUTIL_EXPORT std::string decodeLegacyBytes(std::string_view bytes, CodePage codePage);
@@ -74,30 +82,9 @@ struct CodePageGuess {
     bool operator==(const CodePageGuess&) const = default;
 };
 
-// The code page of a file's raw texts taken together: each of the four reads them, and the one whose
-// reading looks most like text a person wrote is taken (TextReading.hpp says how it is scored);
-// Windows-1252 when every text is ASCII or no reading does better.
-ZRMAPUTIL_EXPORT CodePageGuess guessCodePage(const std::vector<std::string*>& texts);
-ZRMAPUTIL_EXPORT CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts);
-
-// Decodes the raw texts of one file in place with `chosen`, or with the guessed code page when none
-// is chosen, and returns the code page used.
-ZRMAPUTIL_EXPORT CodePageGuess decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> chosen);
-
-// Texts of a document that earlier versions wrote with the raw legacy bytes. A text that is not
-// UTF-8 is raw; then so is every other whose bytes read better in the document's code page than as
-// UTF-8 (raw bytes may be UTF-8 by chance). Where every text is UTF-8 and no code page is recorded,
-// the texts are taken as raw only when a code page reads them better than UTF-8 does. The code page
-// is `recorded`, else the one guessed from the raw texts.
-ZRMAPUTIL_EXPORT CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::optional<CodePage> recorded);
-ZRMAPUTIL_EXPORT CodePageGuess decodeRawJsonTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> recorded);
-
 // The code page a JSON document records as "codePage" (letter case aside); none when it records
 // none. Any other name is refused, naming the key and the four names.
 ZRMAPUTIL_EXPORT std::optional<CodePage> recordedCodePage(const Kestrum::PropertyTree& document);
-
-// The line the tools print when the choice was unsure; empty when it was not.
-ZRMAPUTIL_EXPORT std::string unsureCodePageNote(const CodePageGuess& guess);
 
 // The refusal of a text that would not read back the same from a legacy file: the text's address
 // lets the writer of the record name its field.

@@ -1,7 +1,7 @@
 #pragma once
 
-// How much a reading of legacy bytes looks like text a person wrote: the scores by which the code
-// page of a file's texts is chosen.
+// Reading the raw texts of a legacy file: the choice of their code page, by how much each reading of
+// the bytes looks like text a person wrote, and their decoding with it.
 
 #include "Legacy/LegacyText.hpp"
 
@@ -9,7 +9,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+namespace Zarovia {
+
+// The code page of a file's raw texts taken together: each of the four reads them, and the one whose
+// reading looks most like text a person wrote is taken; Windows-1252 when every text is ASCII or no
+// reading does better.
+ZRMAPUTIL_EXPORT CodePageGuess guessCodePage(const std::vector<std::string*>& texts);
+ZRMAPUTIL_EXPORT CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts);
+
+// Decodes the raw texts of one file in place with `chosen`, or with the guessed code page when none
+// is chosen, and returns the code page used.
+ZRMAPUTIL_EXPORT CodePageGuess decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> chosen);
+
+// The texts of one of our documents (h3m JSON, campaign, saved game, native map). A document whose
+// texts are all UTF-8 is UTF-8: nothing is decoded, and the code page is `recorded`, else
+// Windows-1252. Versions before UTF-8 wrote the raw legacy bytes: a document with a text that is not
+// UTF-8 is such a one, and its raw texts are decoded with `recorded`, else the code page guessed from
+// them.
+ZRMAPUTIL_EXPORT CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::optional<CodePage> recorded);
+ZRMAPUTIL_EXPORT CodePageGuess decodeRawJsonTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> recorded);
+
+// The line the tools print when the choice was unsure; empty when it was not.
+ZRMAPUTIL_EXPORT std::string unsureCodePageNote(const CodePageGuess& guess);
+
+}
 
 namespace Zarovia::TextReading {
 
@@ -80,9 +107,6 @@ private:
     size_t m_bytes     = 0;
     bool   m_settled   = false;
 };
-
-// The characters of the bytes 0x80-0xFF in a single-byte code page; -1 where it has none.
-const std::array<int32_t, 128>& legacyChars(CodePage codePage);
 
 // Whether two single-byte code pages read every byte of the texts alike.
 bool readAlike(CodePage first, CodePage second, const bool (&seen)[128]);

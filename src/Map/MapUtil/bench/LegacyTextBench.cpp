@@ -1,5 +1,5 @@
 #include "Legacy/H3MMap.hpp"
-#include "Legacy/LegacyText.hpp"
+#include "Legacy/TextReading.hpp"
 #include "LegacyMapBytes.hpp"
 
 #include "ByteOrderStream.hpp"

@@ -1,4 +1,4 @@
-#include "Legacy/LegacyText.hpp"
+#include "Legacy/TextReading.hpp"
 
 #include "ByteOrderStream.hpp"
 #include "PropertyTree.hpp"
