@@ -717,7 +717,6 @@ CodePageGuess decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::opti
 
 CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::optional<CodePage> recorded)
 {
-    using namespace TextReading;
     std::vector<std::string*> raw, either;
     for (std::string* text : texts) {
         if (isAsciiText(*text))
@@ -725,27 +724,13 @@ CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::op
         (isUtf8Text(*text) ? either : raw).push_back(text);
     }
     CodePageGuess guess{recorded.value_or(CodePage::Windows1252), std::nullopt};
-    if (raw.empty()) {
-        // A document of this version records its code page; an earlier one's raw texts that all
-        // happen to be UTF-8 are raw only if they read better so.
-        if (recorded || either.empty())
-            return guess;
-        CodePageGuess rawGuess = guessCodePage(either);
-        double        asRaw = 0, asUtf8 = 0;
-        for (const std::string* text : either) {
-            asRaw += scoreReading(*text, readingOf(rawGuess.codePage));
-            asUtf8 += scoreReading(*text, Reading::Utf8);
-        }
-        if (!(asRaw > asUtf8))
-            return guess;
-        raw = std::move(either);
-        either.clear();
-        guess = rawGuess;
-    } else if (!recorded) {
+    // A document whose texts are all UTF-8 is one of ours since texts are UTF-8: it keeps them.
+    if (raw.empty())
+        return guess;
+    if (!recorded)
         guess = guessCodePage(raw);
-    }
-    // A text that is UTF-8 among raw ones is raw when its bytes read at least as well in the
-    // document's code page.
+    // Raw bytes may be UTF-8 by chance: a text that is UTF-8 among raw ones is raw too when its bytes
+    // read at least as well in the document's code page.
     const Reading reading = readingOf(guess.codePage);
     for (std::string* text : either) {
         if (scoreReading(*text, reading) >= scoreReading(*text, Reading::Utf8))

@@ -226,27 +226,17 @@ TEST(LegacyText, ChosenAndRecordedCodePages)
     EXPECT_EQ(decodeRawJsonTexts(std::vector<LegacyText*>{&recorded}, CodePage::GB18030).codePage, CodePage::GB18030);
     EXPECT_EQ(recorded, "魔戒");
 
-    // Every text UTF-8 and no code page recorded: raw only where a code page reads it better.
-    const struct {
-        std::string text, expected;
-        CodePage    codePage;
-    } alone[] = {
-        {"魔戒", "魔戒", CodePage::Windows1252},
-        {"Война и мир", "Война и мир", CodePage::Windows1252},
-        {"Größe", "Größe", CodePage::Windows1252},
-        // GB18030 "韦一笑" is the UTF-8 of "ΤһЦ".
-        {"\xce\xa4\xd2\xbb\xd0\xa6", "韦一笑", CodePage::GB18030},
-    };
-    for (const auto& entry : alone) {
-        SCOPED_TRACE(entry.expected);
-        LegacyText text(entry.text);
-        EXPECT_EQ(decodeRawJsonTexts(std::vector<LegacyText*>{&text}, std::nullopt).codePage, entry.codePage);
-        EXPECT_EQ(text, entry.expected);
+    // A document whose texts are all UTF-8 keeps them, with its code page recorded or not, even where
+    // raw bytes would read as well: GB18030 "韦一笑" is the UTF-8 of "ΤһЦ".
+    for (const std::string utf8 : {"魔戒", "Война и мир", "Größe", "\xce\xa4\xd2\xbb\xd0\xa6", "«« Bienvenue »»", "Here´s"}) {
+        for (const std::optional<CodePage> codePage : {std::optional<CodePage>(), std::optional(CodePage::Windows1251)}) {
+            SCOPED_TRACE(utf8);
+            LegacyText text(utf8);
+            EXPECT_EQ(decodeRawJsonTexts(std::vector<LegacyText*>{&text}, codePage).codePage,
+                codePage.value_or(CodePage::Windows1252));
+            EXPECT_EQ(text, utf8);
+        }
     }
-    // A recorded code page says the document is of this version: its UTF-8 stays.
-    LegacyText utf8("\xce\xa4\xd2\xbb\xd0\xa6");
-    EXPECT_EQ(decodeRawJsonTexts(std::vector<LegacyText*>{&utf8}, CodePage::Windows1252).codePage, CodePage::Windows1252);
-    EXPECT_EQ(utf8, "ΤһЦ");
 }
 
 TEST(LegacyText, RecordedCodePageNames)
