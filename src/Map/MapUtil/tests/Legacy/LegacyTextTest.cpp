@@ -232,8 +232,8 @@ TEST(LegacyText, ChosenAndRecordedCodePages)
         for (const std::optional<CodePage> codePage : {std::optional<CodePage>(), std::optional(CodePage::Windows1251)}) {
             SCOPED_TRACE(utf8);
             LegacyText text(utf8);
-            EXPECT_EQ(decodeRawJsonTexts(std::vector<LegacyText*>{&text}, codePage).codePage,
-                codePage.value_or(CodePage::Windows1252));
+            EXPECT_EQ(
+                decodeRawJsonTexts(std::vector<LegacyText*>{&text}, codePage).codePage, codePage.value_or(CodePage::Windows1252));
             EXPECT_EQ(text, utf8);
         }
     }
