@@ -647,15 +647,15 @@ TEST(MapConvertTool, SaysWhenTheCodePageIsACloseCall)
                   .exitCode,
         0);
     Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(tmp / "plain.h3m.json"));
-    // "Gaïa" reads "Gaďa" in Windows-1250.
-    doc["mapName"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("Gaïa"));
+    // A letter alone, "=Þ", reads as well as "=Ю" in Windows-1251.
+    doc["mapName"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("=Þ"));
     writeText(tmp / "gaia.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
     const auto made = convertTool(tmp,
         {"--input-h3m", (tmp / "gaia.h3m").string(), "--output-h3m", (tmp / "made.h3m").string(), "--tasks", "ConvertJsonToH3M"});
     ASSERT_EQ(made.exitCode, 0) << made.err;
 
     const std::string note =
-        "The texts read about as well in Windows-1250 as in Windows-1252: Windows-1252 was taken; --code-page names another";
+        "The texts read about as well in Windows-1251 as in Windows-1252: Windows-1252 was taken; --code-page names another";
     const auto guessed = convertTool(tmp, {"--input-h3m", (tmp / "made.h3m").string(), "--tasks", "LoadH3M"});
     EXPECT_EQ(guessed.exitCode, 0) << guessed.err;
     EXPECT_THAT(guessed.err, HasSubstr(note));

@@ -2,586 +2,696 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cmath>
+#include <cstring>
 #include <mutex>
+#include <numeric>
 #include <vector>
 
 namespace Zarovia::TextReading {
 
 namespace {
 
+// A letter of a code page: the symbol its lower-case form is scored as, and whether it is a capital.
+struct LetterSymbol {
+    char32_t c;
+    uint8_t  symbol;
+    bool     upper;
+};
+
+#include "Legacy/LetterPairs.inc"
+
+// The symbols of the pair tables before the letters.
+constexpr uint8_t s_edge       = 0;
+constexpr uint8_t s_apostrophe = 1;
+
+// What the scores add, in nats (natural logarithms of probabilities).
+//
+// A sign beyond ASCII that texts set beside words (quotes, dashes, degrees, currencies), and any
+// other sign: about one character in five hundred, and one in ten thousand.
+constexpr double s_commonSign = -6.2;
+constexpr double s_oddSign    = -9.2;
+// The same sign again right after itself: a line or a row of decoration, three times in ten.
+constexpr double s_signAgain = -1.2;
+// A sign other than an apostrophe between two letters ("S¤t"): words are seldom cut so.
+constexpr double s_signInside = -4.0;
+// A capital after a small letter inside a word: one word in a thousand.
+constexpr double s_caseBreak = -6.9;
+// A byte that no reading of the code page has (undefined, or a C1 control): a real text of the code
+// page holds none, though a text cut or mended by hand might.
+constexpr double s_badByte = -30;
+// A word of a text is in the text's language but for this share of the words, which are names or
+// borrowed from another language: so a word in another language costs about log(0.1), not its
+// letters' worth.
+constexpr double s_otherLanguage = 0.1;
+// The ASCII words of a text at the most that say which Latin language it is in.
+constexpr size_t s_asciiWordsPerText = 40;
+
+// GB18030, a character by its class, against about 3,755 common ideographs (the first level of
+// GB2312, most of a Chinese text), 3,008 rarer ones (the second level), the extension's (rarer
+// still; less still with an ASCII second byte), the punctuation and full-width rows, the other
+// symbol rows (kana, Greek, box drawing) and the four-byte characters.
+constexpr double s_gbCommon      = -8.0;
+constexpr double s_gbRare        = -11.0;
+constexpr double s_gbExtension   = -14.0;
+constexpr double s_gbAsciiTrail  = -1.0;
+constexpr double s_gbPunctuation = -6.0;
+constexpr double s_gbSymbol      = -11.0;
+constexpr double s_gbFourBytes   = -16.0;
+constexpr double s_gbBesideLatin = -2.0; // an ideograph against a Latin letter
+constexpr double s_gbSameAgain   = -6.9; // one ideograph twice in a row: about one in a thousand
+
+// How likely each code page is before its texts are read, as the maps of the collections are
+// written: most in Windows-1252, then Windows-1251, Windows-1250 and GB18030.
+constexpr double s_prior[4] = {-1.5, -1.0, 0.0, -3.0};
+
+// Two code pages whose scores differ by less than this read the texts about as well: the choice is
+// unsure and the runner-up is named.
+constexpr double s_sureMargin = 3.0;
+
+// The sample: after s_settleBytes bytes beyond ASCII, a lead of s_settledLead settles it; after
+// s_sampleBytes such bytes, or s_sampleTotal bytes of any kind, it is settled whatever the lead.
+// Each byte of the sample costs a scoring in each code page, so these bound the cost of a file of
+// many texts or of one huge text.
+constexpr size_t s_settleBytes = 256;
+constexpr double s_settledLead = 16;
+constexpr size_t s_sampleBytes = 4096;
+constexpr size_t s_sampleTotal = 256 * 1024;
+
+constexpr CodePage s_preference[] = {CodePage::Windows1252, CodePage::Windows1251, CodePage::Windows1250, CodePage::GB18030};
+
+// The letter tables of a single-byte code page.
+struct LetterTables {
+    const LetterSymbol* letters;
+    size_t              letterCount;
+    const uint8_t*      pairs; // [language][symbol][symbol]
+    size_t              languages;
+    size_t              symbols;
+
+    double pair(size_t language, uint8_t a, uint8_t b) const
+    {
+        return -static_cast<double>(pairs[(language * symbols + a) * symbols + b]) / s_pairStep;
+    }
+};
+
+template<size_t L, size_t N, size_t S>
+LetterTables lettersOf(const LetterSymbol (&letters)[N], const uint8_t (&pairs)[L][S][S])
+{
+    return {letters, N, &pairs[0][0][0], L, S};
+}
+
+const LetterTables& letterTables(CodePage codePage)
+{
+    static const std::array<LetterTables, 3> s_tables = {
+        lettersOf(s_lettersWindows1250, s_pairsWindows1250),
+        lettersOf(s_lettersWindows1251, s_pairsWindows1251),
+        lettersOf(s_lettersWindows1252, s_pairsWindows1252),
+    };
+    return s_tables[static_cast<size_t>(codePage)];
+}
+
+// The most languages of one code page.
+constexpr size_t s_maxLanguages = 16;
+static_assert(std::size(s_pairsWindows1250) <= s_maxLanguages && std::size(s_pairsWindows1251) <= s_maxLanguages
+    && std::size(s_pairsWindows1252) <= s_maxLanguages);
+// The ASCII letters are the symbols 2 to 27 in every table.
+static_assert(s_lettersWindows1250[0].c == U'A' && s_lettersWindows1250[0].symbol == 2);
+
 enum class Kind : uint8_t
 {
-    Separator, // ASCII that is no letter: spaces, digits, punctuation, controls
-    AsciiLetter,
-    Letter,      // any other letter
-    Ideograph,   // Chinese characters, kana and hangul
-    Punctuation, // the punctuation of Chinese text
-    Symbol,      // a sign that texts set beside words: quotes, degrees, currencies, dashes
-    OddSign,     // any other sign, which a word hardly touches
-    Apostrophe,  // a sign that stands inside words
-    Rare,        // a character that a text of the code page's languages hardly holds
-    Bad,         // undefined, a C1 control, a broken sequence
+    Separator, // ASCII that is no letter, and what a reading has no character for
+    Letter,
+    Apostrophe, // a sign that stands inside words: ', `, ’, ´, ‘
+    Sign,       // any other character beyond ASCII
 };
 
-enum Script : uint8_t
+struct ByteClass {
+    Kind     kind   = Kind::Separator;
+    uint8_t  symbol = 0;
+    bool     upper  = false;
+    bool     common = false; // a sign beyond ASCII that texts set beside words
+    char32_t c      = 0;     // 0: the byte has no character
+};
+
+bool isCommonSign(char32_t c)
 {
-    Latin    = 1,
-    Cyrillic = 2,
-    Greek    = 4,
-    Other    = 8,
-};
-
-// The languages of the code pages, as the letters they write.
-enum Language : uint32_t
-{
-    FR            = 1u << 0,  // French
-    DE            = 1u << 1,  // German
-    ES            = 1u << 2,  // Spanish
-    PT            = 1u << 3,  // Portuguese
-    IT            = 1u << 4,  // Italian
-    SV            = 1u << 5,  // Swedish
-    DA            = 1u << 6,  // Danish and Norwegian
-    FI            = 1u << 7,  // Finnish
-    NL            = 1u << 8,  // Dutch
-    IS            = 1u << 9,  // Icelandic
-    CA            = 1u << 10, // Catalan
-    PL            = 1u << 11, // Polish
-    CS            = 1u << 12, // Czech
-    SK            = 1u << 13, // Slovak
-    HU            = 1u << 14, // Hungarian
-    SL            = 1u << 15, // Slovenian
-    HR            = 1u << 16, // Croatian, Bosnian, Serbian in Latin letters
-    RO            = 1u << 17, // Romanian
-    RU            = 1u << 18, // Russian
-    UK            = 1u << 19, // Ukrainian
-    BE            = 1u << 20, // Belarusian
-    BG            = 1u << 21, // Bulgarian
-    SR            = 1u << 22, // Serbian
-    MK            = 1u << 23, // Macedonian
-    EL            = 1u << 24, // Greek
-    OtherLanguage = 1u << 25,
-};
-
-// A Latin letter beyond ASCII: how common it is in the texts of each single-byte Latin code page's
-// languages (0: the code page has it, no language of it writes it), which of them write it, and
-// whether it stands alone as a word ("è", "à", "ö", "ő").
-struct LatinLetter {
-    char32_t lower, upper;
-    float    w1252;
-    uint32_t l1252;
-    float    w1250;
-    uint32_t l1250;
-    bool     alone1252 = false, alone1250 = false;
-};
-
-// clang-format off
-constexpr LatinLetter s_latin[] = {
-    {U'à', U'À', 1.0f, FR | IT | PT | CA, 0, 0, true},
-    {U'á', U'Á', 0.8f, ES | PT | IS | NL, 1.0f, CS | SK | HU},
-    {U'â', U'Â', 0.6f, FR | PT, 0.3f, RO},
-    {U'ã', U'Ã', 0.6f, PT, 0, 0},
-    {U'ä', U'Ä', 1.0f, DE | SV | FI, 1.0f, DE | SK},
-    {U'å', U'Å', 1.0f, SV | DA | FI, 0, 0, true},
-    {U'æ', U'Æ', 0.6f, DA | IS | FR, 0, 0},
-    {U'ç', U'Ç', 1.0f, FR | PT | CA, 0.1f, 0},
-    {U'è', U'È', 1.0f, FR | IT | CA, 0, 0, true},
-    {U'é', U'É', 1.0f, FR | ES | PT | IT | SV | NL | IS | CA | DA, 1.0f, CS | SK | HU, true},
-    {U'ê', U'Ê', 0.8f, FR | PT, 0, 0},
-    {U'ë', U'Ë', 0.5f, FR | NL, 0.1f, 0},
-    {U'ì', U'Ì', 0.5f, IT, 0, 0},
-    {U'í', U'Í', 0.8f, ES | PT | IS | IT | CA, 1.0f, CS | SK | HU},
-    {U'î', U'Î', 0.5f, FR | IT, 0.4f, RO},
-    {U'ï', U'Ï', 0.4f, FR | NL | CA, 0, 0},
-    {U'ð', U'Ð', 0.2f, IS, 0, 0},
-    {U'ñ', U'Ñ', 1.0f, ES, 0, 0},
-    {U'ò', U'Ò', 0.6f, IT | CA, 0, 0, true},
-    {U'ó', U'Ó', 0.8f, ES | PT | IS | CA | IT, 1.0f, PL | CS | SK | HU, true},
-    {U'ô', U'Ô', 0.6f, FR | PT, 0.3f, SK},
-    {U'õ', U'Õ', 0.5f, PT, 0, 0},
-    {U'ö', U'Ö', 1.0f, DE | SV | FI | IS, 1.0f, HU | DE, true},
-    {U'ø', U'Ø', 1.0f, DA, 0, 0},
-    {U'ù', U'Ù', 0.8f, FR | IT, 0, 0},
-    {U'ú', U'Ú', 0.8f, ES | PT | IS | CA | IT, 0.8f, CS | SK | HU},
-    {U'û', U'Û', 0.4f, FR, 0, 0},
-    {U'ü', U'Ü', 1.0f, DE | ES | FR | CA | NL, 1.0f, HU | DE},
-    {U'ý', U'Ý', 0.2f, IS, 1.0f, CS | SK},
-    {U'þ', U'Þ', 0.2f, IS, 0, 0},
-    {U'ß', 0, 1.0f, DE, 1.0f, DE},
-    {U'ÿ', U'Ÿ', 0.1f, FR, 0, 0},
-    {U'ă', U'Ă', 0, 0, 0.5f, RO},
-    {U'ą', U'Ą', 0, 0, 1.0f, PL},
-    {U'ć', U'Ć', 0, 0, 1.0f, PL | HR},
-    {U'č', U'Č', 0, 0, 1.0f, CS | SK | SL | HR},
-    {U'ď', U'Ď', 0, 0, 0.4f, CS | SK},
-    {U'đ', U'Đ', 0, 0, 0.8f, HR},
-    {U'ę', U'Ę', 0, 0, 1.0f, PL},
-    {U'ě', U'Ě', 0, 0, 1.0f, CS},
-    {U'ĺ', U'Ĺ', 0, 0, 0.1f, SK},
-    {U'ľ', U'Ľ', 0, 0, 0.4f, SK},
-    {U'ł', U'Ł', 0, 0, 1.0f, PL},
-    {U'ń', U'Ń', 0, 0, 0.8f, PL},
-    {U'ň', U'Ň', 0, 0, 0.4f, CS | SK},
-    {U'ő', U'Ő', 0, 0, 1.0f, HU, false, true},
-    {U'œ', U'Œ', 1.0f, FR, 0, 0},
-    {U'ŕ', U'Ŕ', 0, 0, 0.1f, SK},
-    {U'ř', U'Ř', 0, 0, 1.0f, CS},
-    {U'ś', U'Ś', 0, 0, 0.8f, PL},
-    {U'ş', U'Ş', 0, 0, 0.8f, RO},
-    {U'š', U'Š', 0.1f, FI, 1.0f, CS | SK | SL | HR},
-    {U'ţ', U'Ţ', 0, 0, 0.8f, RO},
-    {U'ť', U'Ť', 0, 0, 0.4f, CS | SK},
-    {U'ů', U'Ů', 0, 0, 0.8f, CS},
-    {U'ű', U'Ű', 0, 0, 1.0f, HU},
-    {U'ź', U'Ź', 0, 0, 0.5f, PL},
-    {U'ż', U'Ż', 0, 0, 0.8f, PL},
-    {U'ž', U'Ž', 0.1f, FI, 1.0f, CS | SK | SL | HR},
-};
-
-constexpr uint32_t s_ru = RU | UK | BE | BG, s_common = s_ru | SR | MK;
-
-// The Cyrillic letters of Windows-1251: how common each is, which languages write it, and whether it
-// stands alone as a word.
-struct CyrillicLetter {
-    char32_t lower, upper;
-    float    weight;
-    uint32_t languages;
-    bool     alone = false;
-};
-
-constexpr CyrillicLetter s_cyrillic[] = {
-    {U'а', U'А', 1.0f, s_common, true}, {U'б', U'Б', 1.0f, s_common}, {U'в', U'В', 1.0f, s_common, true},
-    {U'г', U'Г', 1.0f, s_common}, {U'д', U'Д', 1.0f, s_common}, {U'е', U'Е', 1.0f, s_common, true},
-    {U'ж', U'Ж', 1.0f, s_common}, {U'з', U'З', 1.0f, s_common}, {U'и', U'И', 1.0f, RU | UK | BG | SR | MK, true},
-    {U'й', U'Й', 1.0f, RU | UK | BE | BG, true}, {U'к', U'К', 1.0f, s_common, true}, {U'л', U'Л', 1.0f, s_common},
-    {U'м', U'М', 1.0f, s_common}, {U'н', U'Н', 1.0f, s_common}, {U'о', U'О', 1.0f, s_common, true},
-    {U'п', U'П', 1.0f, s_common}, {U'р', U'Р', 1.0f, s_common}, {U'с', U'С', 1.0f, s_common, true},
-    {U'т', U'Т', 1.0f, s_common}, {U'у', U'У', 1.0f, s_common, true}, {U'ф', U'Ф', 1.0f, s_common},
-    {U'х', U'Х', 1.0f, s_common}, {U'ц', U'Ц', 1.0f, s_common}, {U'ч', U'Ч', 1.0f, s_common},
-    {U'ш', U'Ш', 1.0f, s_common}, {U'щ', U'Щ', 0.8f, RU | UK | BG}, {U'ъ', U'Ъ', 0.6f, RU | BG},
-    {U'ы', U'Ы', 1.0f, RU | BE}, {U'ь', U'Ь', 1.0f, s_ru}, {U'э', U'Э', 0.8f, RU | BE},
-    {U'ю', U'Ю', 1.0f, s_ru}, {U'я', U'Я', 1.0f, s_ru, true}, {U'ё', U'Ё', 0.6f, RU | BE},
-    {U'ђ', U'Ђ', 0.3f, SR}, {U'ѓ', U'Ѓ', 0.2f, MK}, {U'є', U'Є', 0.6f, UK}, {U'ѕ', U'Ѕ', 0.2f, MK},
-    {U'і', U'І', 0.8f, UK | BE, true}, {U'ї', U'Ї', 0.6f, UK}, {U'ј', U'Ј', 0.4f, SR | MK},
-    {U'љ', U'Љ', 0.4f, SR | MK}, {U'њ', U'Њ', 0.4f, SR | MK}, {U'ћ', U'Ћ', 0.3f, SR}, {U'ќ', U'Ќ', 0.2f, MK},
-    {U'ў', U'Ў', 0.5f, BE, true}, {U'џ', U'Џ', 0.3f, SR | MK}, {U'ґ', U'Ґ', 0.5f, UK},
-};
-// clang-format on
-
-struct Glyph {
-    Kind     kind      = Kind::Separator;
-    bool     upper     = false;
-    bool     alone     = false;
-    uint8_t  script    = 0;
-    float    weight    = 0;
-    uint32_t languages = 0;
-    uint32_t id        = 0; // the lower-case letter, or the ideograph
-};
-
-constexpr char32_t s_oe = U'œ';
-
-Glyph letter(Kind kind, uint8_t script, bool upper, char32_t lower, float weight, uint32_t languages, bool alone)
-{
-    return {kind, upper, alone, script, weight, languages, static_cast<uint32_t>(lower)};
+    static constexpr char32_t s_common[] = {U'«', U'»', U'“', U'”', U'„', U'‘', U'’', U'–', U'—', U'…', U'°', U'§', U'©', U'®',
+        U'™', U'€', U'£', U'·', U'•', U'¿', U'¡', U'²', U'³', U'½', U'º', U'ª', U'±', 0xA0};
+    return std::find(std::begin(s_common), std::end(s_common), c) != std::end(s_common);
 }
 
-// What a character is in a reading.
-Glyph classify(char32_t c, Reading reading)
+// What each byte is in a single-byte code page, made once.
+const std::array<ByteClass, 256>& byteClasses(CodePage codePage)
 {
-    if (c < 0x80) {
-        const bool upper = c >= 'A' && c <= 'Z';
-        if (upper || (c >= 'a' && c <= 'z'))
-            return letter(Kind::AsciiLetter, Latin, upper, upper ? c + 32 : c, 0, ~0u, false);
-        return {};
-    }
-    if ((c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xD800 && c <= 0xDFFF))
-        return {Kind::Bad};
-    if (c == 0xA0 || c == 0x3000)
-        return {};
-    if (c == U'’')
-        return {Kind::Apostrophe};
-    // The row of each letter of the tables, by character (all are below U+0500): 1 + the Latin row,
-    // or -1 - the Cyrillic row.
-    static const std::array<int8_t, 0x500> s_rows = [] {
-        std::array<int8_t, 0x500> rows{};
-        for (size_t i = 0; i < std::size(s_latin); ++i) {
-            rows[s_latin[i].lower] = static_cast<int8_t>(1 + i);
-            if (s_latin[i].upper)
-                rows[s_latin[i].upper] = static_cast<int8_t>(1 + i);
-        }
-        for (size_t i = 0; i < std::size(s_cyrillic); ++i)
-            rows[s_cyrillic[i].lower] = rows[s_cyrillic[i].upper] = static_cast<int8_t>(-1 - static_cast<int>(i));
-        return rows;
-    }();
-    const int row = c < s_rows.size() ? s_rows[c] : 0;
-    if (row > 0) {
-        const LatinLetter& l     = s_latin[row - 1];
-        const bool         upper = c == l.upper;
-        // A letter both Latin code pages have is the same byte in both: it tells them apart only by
-        // the languages that write it.
-        const bool  both   = (l.w1252 > 0 || l.l1252 != 0) && (l.w1250 > 0 || l.l1250 != 0);
-        const float shared = std::max(l.w1252, l.w1250);
-        switch (reading) {
-            case Reading::Windows1252:
-                return letter(Kind::Letter, Latin, upper, l.lower, both ? shared : l.w1252, l.l1252, l.alone1252);
-            case Reading::Windows1250:
-                return letter(Kind::Letter, Latin, upper, l.lower, both ? shared : l.w1250, l.l1250, l.alone1250);
-            default:
-                return letter(Kind::Letter, Latin, upper, l.lower, std::max(l.w1252, l.w1250), l.l1252 | l.l1250,
-                    l.alone1252 || l.alone1250);
-        }
-    }
-    if (row < 0) {
-        const CyrillicLetter& l = s_cyrillic[-1 - row];
-        return letter(Kind::Letter, Cyrillic, c == l.upper, l.lower, l.weight, l.languages, l.alone);
-    }
-    // Letters no language of ours writes.
-    if ((c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x400 && c <= 0x4FF))
-        return letter(Kind::Letter, c < 0x400 ? Latin : Cyrillic, false, c, 0, 0, false);
-    if (c >= 0x386 && c <= 0x3CE && c != 0x387) {
-        const bool upper = c <= 0x3AB;
-        return letter(Kind::Letter, Greek, upper, c, 0.5f, EL, false);
-    }
-    if (c >= 0x5D0 && c <= 0x5EA)
-        return letter(Kind::Letter, Other, false, c, 0.2f, OtherLanguage, false);
-    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF))
-        return {Kind::Ideograph, false, false, 0, 2.0f, 0, static_cast<uint32_t>(c)};
-    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7A3))
-        return {Kind::Ideograph, false, false, 0, 0.6f, 0, static_cast<uint32_t>(c)};
-    if ((c >= 0x3001 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF65))
-        return {Kind::Punctuation};
-    if (c >= 0x370 && c <= 0x1FFF)
-        return {Kind::Rare};
-    static constexpr char32_t s_besideWords[] = {U'«', U'»', U'“', U'”', U'‘', U'„', U'‚', U'¡', U'¿', U'°', U'²', U'³', U'€',
-        U'£', U'¥', U'¢', U'§', U'©', U'®', U'™', U'…', U'–', U'—', U'·', U'•', U'‰', U'№', U'‹', U'›'};
-    if (std::find(std::begin(s_besideWords), std::end(s_besideWords), c) != std::end(s_besideWords))
-        return {Kind::Symbol};
-    return {Kind::OddSign};
-}
-
-// The glyph of each byte of a single-byte code page, made once.
-const std::array<Glyph, 256>& byteGlyphs(CodePage codePage)
-{
-    static std::array<std::array<Glyph, 256>, 3> tables;
-    static std::once_flag                        once[3];
-    const size_t                                 index = static_cast<size_t>(codePage);
+    static std::array<std::array<ByteClass, 256>, 3> tables;
+    static std::once_flag                            once[3];
+    const size_t                                     index = static_cast<size_t>(codePage);
     std::call_once(once[index], [&] {
-        static const std::array<Glyph, 128> s_ascii = [] {
-            std::array<Glyph, 128> ascii;
-            for (size_t b = 0; b < ascii.size(); ++b)
-                ascii[b] = classify(static_cast<char32_t>(b), Reading::Windows1252);
-            return ascii;
-        }();
-        const std::array<int32_t, 128>& chars = singleByteChars(codePage);
-        std::copy(s_ascii.begin(), s_ascii.end(), tables[index].begin());
-        for (size_t b = 0; b < chars.size(); ++b)
-            tables[index][0x80 + b] =
-                chars[b] < 0 ? Glyph{Kind::Bad} : classify(static_cast<char32_t>(chars[b]), readingOf(codePage));
+        const LetterTables&             letters = letterTables(codePage);
+        const std::array<int32_t, 128>& chars   = singleByteChars(codePage);
+        for (size_t b = 0; b < 256; ++b) {
+            ByteClass&    out = tables[index][b];
+            const int32_t c   = b < 0x80 ? static_cast<int32_t>(b) : chars[b - 0x80];
+            if (c < 0)
+                continue;
+            out.c                     = static_cast<char32_t>(c);
+            const LetterSymbol *begin = letters.letters, *end = letters.letters + letters.letterCount;
+            const LetterSymbol* found = std::find_if(begin, end, [&](const LetterSymbol& l) { return l.c == out.c; });
+            if (found != end) {
+                out.kind   = Kind::Letter;
+                out.symbol = found->symbol;
+                out.upper  = found->upper;
+            } else if (c == '\'' || c == '`' || c == 0x2019 || c == 0xB4 || c == 0x2018) {
+                out.kind = Kind::Apostrophe;
+            } else if (b >= 0x80) {
+                out.kind = Kind::Sign;
+            }
+            out.common = b >= 0x80 && isCommonSign(out.c);
+        }
     });
     return tables[index];
 }
 
-// A GB18030 character of two bytes by its place in the code: the common ideographs of the first
-// level, the rarer of the second, the extension's, which Chinese texts hardly use (less still with
-// an ASCII second byte), the punctuation rows, the user-defined areas (undefined).
-Glyph gbGlyph(uint8_t lead, uint8_t trail)
-{
-    const uint32_t id     = uint32_t(lead) << 8 | trail;
-    const bool     gb2312 = trail >= 0xA1 && trail <= 0xFE;
-    if (gb2312) {
-        if (lead >= 0xB0 && lead <= 0xD7)
-            return lead == 0xD7 && trail >= 0xFA ? Glyph{Kind::Bad} : Glyph{Kind::Ideograph, false, false, 0, 2.0f, 0, id};
-        if (lead >= 0xD8 && lead <= 0xF7)
-            return {Kind::Ideograph, false, false, 0, 1.0f, 0, id};
-        if (lead == 0xA1)
-            return trail == 0xA1 ? Glyph{} : trail == 0xAF ? Glyph{Kind::Apostrophe} : Glyph{Kind::Punctuation};
-        if (lead == 0xA3)
-            return (trail >= 0xB0 && trail <= 0xB9) || (trail >= 0xC1 && trail <= 0xDA) || (trail >= 0xE1 && trail <= 0xFA)
-                ? Glyph{Kind::Symbol}
-                : Glyph{Kind::Punctuation};
-        if ((lead >= 0xAA && lead <= 0xAF) || lead >= 0xF8)
-            return {Kind::Bad};
-        return {Kind::Rare};
-    }
-    if (lead >= 0xA1 && lead <= 0xA7)
-        return {Kind::Bad};
-    if (lead == 0xA8 || lead == 0xA9)
-        return {Kind::Rare};
-    return {Kind::Ideograph, false, false, 0, trail >= 0x80 ? -0.3f : -0.5f, 0, id};
-}
-
-// The score of a stream of glyphs, word by word.
-class Words {
+// The scores of one text in each language of a code page, word by word: a word of the language, or
+// with s_otherLanguage one of the best of the others.
+class LanguageScores {
 public:
-    explicit Words(double& score)
-        : m_score(score)
+    explicit LanguageScores(size_t languages)
+        : m_languages(languages)
     { }
 
-    void feed(const Glyph& g)
+    void addPair(const LetterTables& tables, uint8_t a, uint8_t b)
     {
-        switch (g.kind) {
-            case Kind::AsciiLetter:
-            case Kind::Letter:
-                if (m_previous == Kind::Ideograph)
-                    m_score -= 1;
-                if (m_previous == Kind::OddSign)
-                    m_score -= 0.5;
-                addLetter(g);
-                break;
-            case Kind::Apostrophe: break;
-            case Kind::Symbol:
-            case Kind::OddSign:
-            case Kind::Punctuation:
-            case Kind::Rare:
-                if (g.kind == Kind::OddSign && (m_previous == Kind::AsciiLetter || m_previous == Kind::Letter))
-                    m_score -= 0.5;
-                if (m_letters > 0)
-                    ++m_pendingSigns;
-                if (g.kind == Kind::Rare)
-                    m_score -= 0.5;
-                if (g.kind == Kind::Punctuation && m_previous == Kind::Ideograph)
-                    m_score += 0.3;
-                break;
-            case Kind::Ideograph:
-                if (m_previous == Kind::AsciiLetter || m_previous == Kind::Letter)
-                    m_score -= 1;
-                if (m_previous == Kind::Punctuation)
-                    m_score += 0.3;
-                endWord();
-                if (m_run > 0 && g.id == m_runId) {
-                    ++m_run;
-                    m_runWeight += g.weight;
-                } else {
-                    endRun();
-                    m_runId     = g.id;
-                    m_run       = 1;
-                    m_runWeight = g.weight;
-                }
-                break;
-            case Kind::Bad:
-                endWord();
-                m_score -= 3;
-                break;
-            case Kind::Separator: endWord(); break;
-        }
-        if (g.kind != Kind::Ideograph)
-            endRun();
-        m_previous = g.kind;
-    }
-
-    // The end of a text, which is written in one language: words that no one language of the code
-    // page writes together count half, as do Cyrillic words in a text that is mostly ASCII words.
-    void end()
-    {
-        endWord();
-        endRun();
-        m_previous = Kind::Separator;
-        if (m_textWords >= 2 && m_textLanguages == 0)
-            m_score -= m_textWeight / 2;
-        if (m_cyrillicLetters * 2 < m_asciiLetters)
-            m_score -= m_cyrillicWeight / 2;
-    }
-
-private:
-    void addLetter(const Glyph& g)
-    {
-        if (m_letters > 0 && m_pendingSigns > 0)
-            m_signsInside += m_pendingSigns;
-        m_pendingSigns = 0;
-        if (m_letters == 0)
-            m_firstAlone = g.alone;
-        ++m_letters;
-        m_scripts |= g.script;
-        if (g.kind == Kind::Letter) {
-            ++m_nonAscii;
-            m_weight += g.weight;
-            m_languages &= g.languages;
-        }
-        if (m_previousLower && g.upper)
-            m_caseBreak = true;
-        m_allUpper = (m_letters == 1 || m_allUpper) && g.upper;
-        // French writes "œ" before "u" and "i" ("cœur", "œil").
-        if (m_lastLetter == s_oe && g.id != 'u' && g.id != 'i')
-            m_oeBreak = true;
-        m_previousLower = !g.upper;
-        m_lastLetter    = g.id;
+        for (size_t l = 0; l < m_languages; ++l)
+            m_word[l] += tables.pair(l, a, b);
+        m_inWord = true;
     }
 
     void endWord()
     {
-        if (m_letters > 0 && (m_nonAscii > 0 || m_signsInside > 0)) {
-            bool plausible = std::has_single_bit(m_scripts) && !m_caseBreak && !m_oeBreak && m_signsInside == 0
-                && (m_nonAscii == 0 || m_languages != 0);
-            if (m_letters == 1 && !m_firstAlone)
-                plausible = false;
-            if (m_scripts == Latin && m_letters >= 2 && m_nonAscii == m_letters)
-                plausible = false;
-            // Capitals all through are rarer than words in small letters: a short text of ideographs
-            // read as Cyrillic gives such words.
-            const double weight = m_scripts == Cyrillic && m_allUpper && m_letters >= 2 ? m_weight / 2 : m_weight;
-            m_score += plausible ? weight : -1.5 * (m_nonAscii + m_signsInside);
-            if (plausible && m_nonAscii > 0) {
-                ++m_textWords;
-                m_textWeight += weight;
-                m_textLanguages &= m_languages;
-                if (m_scripts == Cyrillic) {
-                    m_cyrillicLetters += m_letters;
-                    m_cyrillicWeight += weight;
-                }
-            }
-        } else if (m_letters > 0 && m_scripts == Latin) {
-            m_asciiLetters += m_letters;
+        if (!m_inWord)
+            return;
+        const double best = *std::max_element(m_word.begin(), m_word.begin() + m_languages);
+        for (size_t l = 0; l < m_languages; ++l) {
+            m_text[l] += best + std::log((1 - s_otherLanguage) * std::exp(m_word[l] - best) + s_otherLanguage);
+            m_word[l] = 0;
         }
-        m_letters = m_nonAscii = m_signsInside = m_pendingSigns = 0;
-        m_weight                                                = 0;
-        m_languages                                             = ~0u;
-        m_scripts                                               = 0;
-        m_caseBreak = m_oeBreak = m_previousLower = m_firstAlone = m_allUpper = false;
-        m_lastLetter                                                          = 0;
+        m_inWord = false;
     }
 
-    void endRun()
+    // The best language, with what each language's reading of the ASCII words adds.
+    double best(const double* ascii) const
     {
-        // A Chinese text hardly repeats one character three times: a line of one sign read as
-        // ideographs.
-        if (m_run >= 3)
-            m_score -= m_run;
-        else
-            m_score += m_runWeight;
-        m_run       = 0;
-        m_runWeight = 0;
+        double best = s_ruledOut;
+        for (size_t l = 0; l < m_languages; ++l)
+            best = std::max(best, m_text[l] + (ascii ? ascii[l] : 0));
+        return best;
     }
 
-    double&  m_score;
-    Kind     m_previous = Kind::Separator;
-    int      m_letters = 0, m_nonAscii = 0, m_signsInside = 0, m_pendingSigns = 0;
-    double   m_weight    = 0;
-    uint32_t m_languages = ~0u;
-    uint8_t  m_scripts   = 0;
-    bool     m_caseBreak = false, m_oeBreak = false, m_previousLower = false, m_firstAlone = false, m_allUpper = false;
-    uint32_t m_lastLetter = 0;
-    // The text so far.
-    int      m_textWords = 0, m_cyrillicLetters = 0, m_asciiLetters = 0;
-    double   m_textWeight = 0, m_cyrillicWeight = 0;
-    uint32_t m_textLanguages = ~0u;
-    uint32_t m_runId         = 0;
-    int      m_run           = 0;
-    double   m_runWeight     = 0;
+private:
+    size_t                             m_languages;
+    std::array<double, s_maxLanguages> m_word{};
+    std::array<double, s_maxLanguages> m_text{};
+    bool                               m_inWord = false;
 };
 
-// The character of well-formed UTF-8 at `at` (advanced past it); -1 where the bytes are none.
-int32_t nextUtf8Char(std::string_view text, size_t& at)
+// The score of a text in a single-byte code page: its words that hold a byte beyond ASCII, its
+// signs beyond ASCII. A pair of letters counts where one of them is beyond ASCII; so does the edge
+// of a word against such a letter. `ascii` is what the ASCII words add to each language, or null.
+double scoreSingleByte(std::string_view text, CodePage codePage, const double* ascii)
+{
+    const LetterTables&               tables  = letterTables(codePage);
+    const std::array<ByteClass, 256>& classes = byteClasses(codePage);
+    LanguageScores                    languages(tables.languages);
+    double                            score = 0;
+
+    const auto classAt       = [&](size_t i) -> const ByteClass& { return classes[static_cast<uint8_t>(text[i])]; };
+    const auto letterAt      = [&](size_t i) { return i < text.size() && classAt(i).kind == Kind::Letter; };
+    uint8_t    previous      = s_edge; // the symbol before: a letter, the apostrophe, or the edge
+    bool       previousHigh  = false;  // whether its byte is beyond ASCII
+    bool       previousLower = false;
+    int        previousByte  = -1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto       byte = static_cast<uint8_t>(text[i]);
+        const ByteClass& c    = classes[byte];
+        const bool       high = byte >= 0x80;
+        // A character beyond ASCII alone between signs or spaces, once or repeated ("ß", "¥¥",
+        // "=Þ"): decoration or an initial, which tells no language; any reading scores it alike.
+        if (high && previous == s_edge && c.c != 0 && !c.common) {
+            size_t after = i;
+            while (after < text.size() && static_cast<uint8_t>(text[after]) == byte)
+                ++after;
+            const bool alone =
+                !letterAt(after) && !(after < text.size() && classAt(after).kind == Kind::Apostrophe && letterAt(after + 1));
+            if (alone) {
+                score += previousByte == byte ? s_signAgain : s_oddSign;
+                previousLower = false;
+                previousByte  = byte;
+                continue;
+            }
+        }
+        if (c.kind == Kind::Letter) {
+            if (previousHigh || high) {
+                languages.addPair(tables, previous, c.symbol);
+                if (previousLower && c.upper && previous > s_apostrophe)
+                    score += s_caseBreak;
+            }
+            previous      = c.symbol;
+            previousHigh  = high;
+            previousLower = !c.upper;
+            previousByte  = byte;
+            continue;
+        }
+        if (c.kind == Kind::Apostrophe && previous != s_edge && letterAt(i + 1)) {
+            if (previousHigh || high)
+                languages.addPair(tables, previous, s_apostrophe);
+            previous      = s_apostrophe;
+            previousHigh  = high;
+            previousLower = false;
+            previousByte  = byte;
+            continue;
+        }
+        // The end of a word, a sign, a space, a byte with no character.
+        if (previous != s_edge) {
+            if (previousHigh || (high && c.c != 0))
+                languages.addPair(tables, previous, s_edge);
+            languages.endWord();
+        }
+        if (high && c.c != 0) {
+            if (previousByte == byte) {
+                score += s_signAgain;
+            } else {
+                score += c.common ? s_commonSign : s_oddSign;
+                if (previous != s_edge && c.kind != Kind::Apostrophe && letterAt(i + 1))
+                    score += s_signInside;
+            }
+        }
+        previous      = s_edge;
+        previousHigh  = false;
+        previousLower = false;
+        previousByte  = c.c != 0 ? byte : -1;
+    }
+    if (previous != s_edge && previousHigh)
+        languages.addPair(tables, previous, s_edge);
+    languages.endWord();
+    return score + languages.best(ascii);
+}
+
+// The Latin languages, those of Windows-1250 and then those of Windows-1252.
+constexpr size_t s_latinLanguages = std::size(s_pairsWindows1250) + std::size(s_pairsWindows1252);
+
+// What the ASCII words of a text add to each Latin language: the log-likelihood of its words in that
+// language, each word in the language or with s_otherLanguage in the best for it, less that of the
+// language that reads them best. Words that touch a byte beyond ASCII are not ASCII words.
+std::array<double, s_latinLanguages> asciiWordScores(std::string_view text)
+{
+    const LetterTables* const            tables[2] = {&letterTables(CodePage::Windows1250), &letterTables(CodePage::Windows1252)};
+    std::array<double, s_latinLanguages> total{};
+    const auto                           isAsciiLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    size_t                               words         = 0;
+    for (size_t i = 0; i < text.size() && words < s_asciiWordsPerText; ++i) {
+        if (!isAsciiLetter(text[i]))
+            continue;
+        size_t end = i;
+        while (end < text.size() && isAsciiLetter(text[end]))
+            ++end;
+        const bool touched = (i > 0 && (static_cast<uint8_t>(text[i - 1]) >= 0x80 || text[i - 1] == '\''))
+            || (end < text.size() && static_cast<uint8_t>(text[end]) >= 0x80);
+        if (!touched) {
+            std::array<double, s_latinLanguages> word{};
+            size_t                               at = 0;
+            for (const LetterTables* t : tables) {
+                for (size_t l = 0; l < t->languages; ++l, ++at) {
+                    uint8_t previous = s_edge;
+                    for (size_t k = i; k < end; ++k) {
+                        const auto symbol = static_cast<uint8_t>(2 + ((text[k] | 0x20) - 'a'));
+                        word[at] += t->pair(l, previous, symbol);
+                        previous = symbol;
+                    }
+                    word[at] += t->pair(l, previous, s_edge);
+                }
+            }
+            const double best = *std::max_element(word.begin(), word.end());
+            for (size_t l = 0; l < s_latinLanguages; ++l)
+                total[l] += std::log((1 - s_otherLanguage) * std::exp(word[l] - best) + s_otherLanguage);
+            ++words;
+        }
+        i = end;
+    }
+    const double top = *std::max_element(total.begin(), total.end());
+    for (double& t : total)
+        t -= top;
+    return total;
+}
+
+// A GB18030 character of two bytes by its place in the code: its score, or none where the place is
+// undefined or user-defined.
+std::optional<double> gbCharacter(uint8_t lead, uint8_t trail, bool& ideograph)
+{
+    ideograph = false;
+    if (trail >= 0xA1 && trail <= 0xFE) {
+        if (lead >= 0xB0 && lead <= 0xD7) {
+            if (lead == 0xD7 && trail >= 0xFA)
+                return std::nullopt;
+            ideograph = true;
+            return s_gbCommon;
+        }
+        if (lead >= 0xD8 && lead <= 0xF7) {
+            ideograph = true;
+            return s_gbRare;
+        }
+        if (lead == 0xA1 || lead == 0xA3)
+            return s_gbPunctuation;
+        if ((lead >= 0xAA && lead <= 0xAF) || lead >= 0xF8)
+            return std::nullopt;
+        return s_gbSymbol;
+    }
+    if (lead >= 0xA1 && lead <= 0xA7)
+        return std::nullopt;
+    if (lead == 0xA8 || lead == 0xA9)
+        return s_gbSymbol;
+    ideograph = true;
+    return s_gbExtension + (trail < 0x80 ? s_gbAsciiTrail : 0);
+}
+
+// Whether four bytes of GB18030 (the second and fourth a digit) are a character: those of the Basic
+// Multilingual Plane from 81 30 81 30 to 84 31 A4 39, those of the planes above from 90 30 81 30 to
+// E3 32 9A 35.
+bool gbFourByteExists(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
+{
+    if (b3 < 0x81 || b3 > 0xFE || b4 < 0x30 || b4 > 0x39)
+        return false;
+    const auto linear = [&](uint8_t first) {
+        return (((static_cast<uint32_t>(b1 - first) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 + (b4 - 0x30));
+    };
+    if (b1 >= 0x81 && b1 <= 0x84)
+        return linear(0x81) <= 39419;
+    if (b1 >= 0x90 && b1 <= 0xE3)
+        return linear(0x90) <= 0x10FFFF - 0x10000;
+    return false;
+}
+
+// The length of the GB18030 sequence at `at`: 1 for ASCII, 2 or 4; 0 where the bytes are no
+// character of the code (a cut sequence at the end of the text among them).
+size_t gbSequence(std::string_view text, size_t at)
 {
     const auto lead = static_cast<uint8_t>(text[at]);
-    size_t     length;
-    int32_t    c, least;
     if (lead < 0x80)
-        return ++at, lead;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2, c = lead & 0x1F, least = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3, c = lead & 0x0F, least = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4, c = lead & 0x07, least = 0x10000;
-    else
-        return -1;
-    if (at + length > text.size())
-        return -1;
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<uint8_t>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return -1;
-        c = c << 6 | (next & 0x3F);
+        return 1;
+    if (lead == 0x80 || lead == 0xFF || at + 1 >= text.size())
+        return 0;
+    const auto trail = static_cast<uint8_t>(text[at + 1]);
+    if (trail >= 0x30 && trail <= 0x39) {
+        if (at + 3 >= text.size())
+            return 0;
+        return gbFourByteExists(lead, trail, static_cast<uint8_t>(text[at + 2]), static_cast<uint8_t>(text[at + 3])) ? 4 : 0;
     }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return -1;
-    at += length;
-    return c;
+    if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE)))
+        return 0;
+    bool ideograph = false;
+    return gbCharacter(lead, trail, ideograph) ? 2 : 0;
 }
 
-}
-
-void Scorer::add(std::string_view text)
+// The score of a text in GB18030, whose sequences are checked already.
+double scoreGb18030(std::string_view text)
 {
-    if (m_score == s_ruledOut)
-        return;
-    Words words(m_score);
-    switch (m_reading) {
-        case Reading::Windows1250:
-        case Reading::Windows1251:
-        case Reading::Windows1252: {
-            const std::array<Glyph, 256>& glyphs = byteGlyphs(static_cast<CodePage>(m_reading));
-            for (const char ch : text)
-                words.feed(glyphs[static_cast<uint8_t>(ch)]);
-            break;
+    enum class Previous : uint8_t
+    {
+        Separator,
+        Latin,
+        Ideograph,
+        Symbol,
+    };
+    double   score        = 0;
+    Previous previous     = Previous::Separator;
+    uint32_t previousChar = 0;
+    for (size_t at = 0; at < text.size();) {
+        const auto   lead   = static_cast<uint8_t>(text[at]);
+        const size_t length = gbSequence(text, at);
+        if (length == 1) {
+            const bool latin = (lead | 0x20) >= 'a' && (lead | 0x20) <= 'z';
+            if (latin && previous == Previous::Ideograph)
+                score += s_gbBesideLatin;
+            previous     = latin ? Previous::Latin : Previous::Separator;
+            previousChar = 0;
+            ++at;
+            continue;
         }
-        case Reading::GB18030:
-            for (size_t at = 0; at < text.size();) {
-                const auto lead = static_cast<uint8_t>(text[at]);
-                if (lead < 0x80) {
-                    words.feed(byteGlyphs(CodePage::Windows1252)[lead]);
-                    ++at;
-                    continue;
-                }
-                const auto    byteAt = [&](size_t i) { return at + i < text.size() ? static_cast<uint8_t>(text[at + i]) : 0; };
-                const uint8_t trail  = byteAt(1);
-                if (lead == 0x80 || lead == 0xFF || at + 1 >= text.size()) {
-                    // A sequence cut by the end of a text may be a text cut short; any other break
-                    // rules the code page out.
-                    if (lead == 0x80 || lead == 0xFF) {
-                        m_score = s_ruledOut;
-                        return;
-                    }
-                    words.feed({Kind::Bad});
-                    ++at;
-                } else if (trail >= 0x30 && trail <= 0x39) {
-                    const uint8_t third = byteAt(2), fourth = byteAt(3);
-                    if (third < 0x81 || third > 0xFE || fourth < 0x30 || fourth > 0x39) {
-                        m_score = s_ruledOut;
-                        return;
-                    }
-                    words.feed({Kind::Rare});
-                    at += 4;
-                } else if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE)) {
-                    const Glyph g = gbGlyph(lead, trail);
-                    if (g.kind == Kind::Bad) {
-                        m_score = s_ruledOut;
-                        return;
-                    }
-                    words.feed(g);
-                    at += 2;
-                } else {
-                    m_score = s_ruledOut;
-                    return;
-                }
+        if (length == 0) { // a sequence cut by the end of the text: the bytes checks count it
+            previous     = Previous::Separator;
+            previousChar = 0;
+            ++at;
+            continue;
+        }
+        if (length == 4) {
+            score += s_gbFourBytes;
+            previous     = Previous::Symbol;
+            previousChar = 0;
+            at += 4;
+            continue;
+        }
+        const auto     trail     = static_cast<uint8_t>(text[at + 1]);
+        const uint32_t character = uint32_t(lead) << 8 | trail;
+        bool           ideograph = false;
+        const double   weight    = *gbCharacter(lead, trail, ideograph);
+        if (ideograph) {
+            if (previous == Previous::Latin)
+                score += s_gbBesideLatin;
+            score += previousChar == character ? s_gbSameAgain : weight;
+            previous = Previous::Ideograph;
+        } else {
+            score += previousChar == character ? s_signAgain : weight;
+            previous = Previous::Symbol;
+        }
+        previousChar = character;
+        at += 2;
+    }
+    return score;
+}
+
+// The bytes of all texts: which bytes beyond ASCII they hold and how often, and whether they are
+// GB18030.
+struct ByteChecks {
+    std::array<size_t, 128> counts{};
+    bool                    gb18030 = true;
+    size_t                  gbCut   = 0; // texts that end inside a GB18030 sequence
+
+    void add(std::string_view text)
+    {
+        for (size_t at = 0; at < text.size();) {
+            const auto byte = static_cast<uint8_t>(text[at]);
+            if (byte < 0x80) {
+                ++at;
+                continue;
             }
+            ++counts[byte - 0x80];
+            if (!gb18030) {
+                ++at;
+                continue;
+            }
+            const size_t length = gbSequence(text, at);
+            if (length == 0) {
+                // A lead byte that ends the text may be a text cut short; anything else rules the
+                // code page out.
+                gb18030 = at + 1 == text.size() && byte != 0x80 && byte != 0xFF;
+                gbCut += gb18030 ? 1 : 0;
+                ++at;
+                continue;
+            }
+            for (size_t i = 1; i < length; ++i) {
+                if (static_cast<uint8_t>(text[at + i]) >= 0x80)
+                    ++counts[static_cast<uint8_t>(text[at + i]) - 0x80];
+            }
+            at += length;
+        }
+    }
+
+    std::array<bool, 128> seen() const
+    {
+        std::array<bool, 128> seen{};
+        for (size_t i = 0; i < 128; ++i)
+            seen[i] = counts[i] > 0;
+        return seen;
+    }
+
+    // What the bytes that a single-byte code page has no character for cost it.
+    double badBytes(CodePage codePage) const
+    {
+        const std::array<int32_t, 128>& chars = singleByteChars(codePage);
+        double                          cost  = 0;
+        for (size_t i = 0; i < 128; ++i) {
+            if (chars[i] < 0)
+                cost += s_badByte * static_cast<double>(counts[i]);
+        }
+        return cost;
+    }
+};
+
+// A hash of a text's bytes that orders the sample: the same on every machine.
+uint64_t textHash(std::string_view text)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : text)
+        hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    return hash;
+}
+
+// The standing of the scores: the best and, of the others, the least it leads by, and the best of
+// those that read the texts otherwise.
+struct Standing {
+    CodePage                best = CodePage::Windows1252;
+    std::optional<CodePage> rival;
+    double                  lead = 1e300;
+};
+
+Standing standingOf(const std::array<double, 4>& scores, const std::array<bool, 128>& seen)
+{
+    Standing   standing;
+    const auto score = [&](CodePage c) { return scores[static_cast<size_t>(c)]; };
+    for (const CodePage c : s_preference) {
+        if (score(c) > score(standing.best))
+            standing.best = c;
+    }
+    for (const CodePage c : s_preference) {
+        if (c == standing.best || score(c) == s_ruledOut)
+            continue;
+        standing.lead          = std::min(standing.lead, score(standing.best) - score(c));
+        const bool singleBytes = c != CodePage::GB18030 && standing.best != CodePage::GB18030;
+        if (singleBytes && readAlike(c, standing.best, seen))
+            continue;
+        if (!standing.rival || score(c) > score(*standing.rival))
+            standing.rival = c;
+    }
+    return standing;
+}
+
+// The bytes of a text beyond ASCII.
+size_t highBytes(std::string_view text)
+{
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; }));
+}
+
+
+// The scores of each code page on a file's texts (the sample's, the byte checks' over all texts, the
+// prior), and the bytes beyond ASCII they hold.
+struct Judgement {
+    std::array<double, 4> scores;
+    std::array<bool, 128> seen;
+};
+
+Judgement judge(const std::vector<std::string_view>& texts)
+{
+    ByteChecks checks;
+    for (const std::string_view text : texts)
+        checks.add(text);
+
+    // The sample, in the order of the texts' hashes.
+    std::vector<std::pair<uint64_t, size_t>> order(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        order[i] = {textHash(texts[i]), i};
+    std::sort(order.begin(), order.end(),
+        [&](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : texts[a.second] < texts[b.second]; });
+
+    Judgement judgement;
+    judgement.seen                = checks.seen();
+    std::array<double, 4>& scores = judgement.scores;
+    std::copy(std::begin(s_prior), std::end(s_prior), scores.begin());
+    if (!checks.gb18030)
+        scores[static_cast<size_t>(CodePage::GB18030)] = s_ruledOut;
+
+    size_t high = 0, total = 0;
+    for (const auto& [hash, index] : order) {
+        // A text past the sample's bounds is read in part, ending with a whole GB18030 sequence.
+        std::string_view text     = texts[index];
+        const size_t     highLeft = s_sampleBytes - high;
+        size_t           cut = std::min(text.size(), s_sampleTotal - total), seenHigh = 0;
+        for (size_t at = 0; at < cut; ++at) {
+            if (static_cast<uint8_t>(text[at]) >= 0x80 && ++seenHigh > highLeft) {
+                cut = at;
+                break;
+            }
+        }
+        if (cut < text.size()) {
+            size_t whole = 0;
+            while (whole < cut) {
+                const size_t length = gbSequence(text, whole);
+                whole += std::max<size_t>(length, 1);
+            }
+            text = text.substr(0, std::min(whole, text.size()));
+        }
+
+        const std::array<double, s_latinLanguages> ascii = asciiWordScores(text);
+        scores[0] += scoreSingleByte(text, CodePage::Windows1250, ascii.data());
+        scores[1] += scoreSingleByte(text, CodePage::Windows1251, nullptr);
+        scores[2] += scoreSingleByte(text, CodePage::Windows1252, ascii.data() + std::size(s_pairsWindows1250));
+        if (scores[3] != s_ruledOut)
+            scores[3] += scoreGb18030(text);
+
+        high += highBytes(text);
+        total += text.size();
+        if (high >= s_sampleBytes || total >= s_sampleTotal)
             break;
-        case Reading::Utf8:
-            for (size_t at = 0; at < text.size();) {
-                const int32_t c = nextUtf8Char(text, at);
-                if (c < 0) {
-                    m_score = s_ruledOut;
-                    return;
-                }
-                const Glyph g = classify(static_cast<char32_t>(c), Reading::Utf8);
-                // Legacy bytes seldom happen to be UTF-8: each well-formed sequence counts for it.
-                if (c >= 0x80 && g.kind != Kind::Bad)
-                    m_score += 1;
-                words.feed(g);
-            }
+        if (high >= s_settleBytes && standingOf(scores, judgement.seen).lead >= s_settledLead)
             break;
     }
-    words.end();
+    for (const CodePage c : {CodePage::Windows1250, CodePage::Windows1251, CodePage::Windows1252})
+        scores[static_cast<size_t>(c)] += checks.badBytes(c);
+    if (scores[3] != s_ruledOut)
+        scores[3] += s_badByte * static_cast<double>(checks.gbCut);
+    return judgement;
 }
 
-double scoreReading(std::string_view text, Reading reading)
+}
+
+// Whether a text that is UTF-8 in a document of raw texts is raw too: its bytes read at least as
+// well in the document's code page as its characters do, which legacy bytes seldom happen to make.
+bool readsAsRaw(std::string_view text, CodePage codePage)
 {
-    Scorer scorer(reading);
-    scorer.add(text);
-    return scorer.score();
+    const auto score = [&](std::string_view bytes) {
+        ByteChecks checks;
+        checks.add(bytes);
+        if (codePage == CodePage::GB18030)
+            return checks.gb18030 && checks.gbCut == 0 ? scoreGb18030(bytes) : s_ruledOut;
+        const bool    latin = codePage != CodePage::Windows1251;
+        const auto    ascii = asciiWordScores(bytes);
+        const double* own   = codePage == CodePage::Windows1250 ? ascii.data() : ascii.data() + std::size(s_pairsWindows1250);
+        return scoreSingleByte(bytes, codePage, latin ? own : nullptr) + checks.badBytes(codePage);
+    };
+    std::string encoded;
+    try {
+        encoded = encodeLegacyText(text, codePage);
+    } catch (const std::runtime_error&) {
+        return true; // characters the code page has not: not a text of the document
+    }
+    if (decodeLegacyBytes(encoded, codePage) != text)
+        return true;
+    size_t characters = 0;
+    for (size_t at = 0; at < text.size();) {
+        if (nextUtf8Char(text, at) >= 0x80)
+            ++characters;
+    }
+    return score(text) >= score(encoded) + static_cast<double>(characters);
 }
 
-bool readAlike(CodePage first, CodePage second, const bool (&seen)[128])
+
+void CodePageGuesser::add(std::string_view text)
+{
+    if (!isAsciiText(text))
+        m_texts.push_back(text);
+}
+
+CodePageGuess CodePageGuesser::guess() const
+{
+    if (m_texts.empty())
+        return {};
+    const Judgement judgement = judge(m_texts);
+    const Standing  standing  = standingOf(judgement.scores, judgement.seen);
+    const auto      score     = [&](CodePage c) { return judgement.scores[static_cast<size_t>(c)]; };
+    const bool      sure      = !standing.rival || score(standing.best) - score(*standing.rival) >= s_sureMargin;
+    return {standing.best, sure ? std::nullopt : standing.rival};
+}
+
+bool readAlike(CodePage first, CodePage second, const std::array<bool, 128>& seen)
 {
     const std::array<int32_t, 128>& a = singleByteChars(first);
     const std::array<int32_t, 128>& b = singleByteChars(second);
@@ -596,15 +706,7 @@ bool readAlike(CodePage first, CodePage second, const bool (&seen)[128])
 
 namespace Zarovia {
 
-using namespace TextReading;
-
 namespace {
-
-constexpr CodePage s_preference[] = {CodePage::Windows1252, CodePage::Windows1251, CodePage::Windows1250, CodePage::GB18030};
-
-// Two code pages whose readings differ less than this read the texts about as well: about a letter's
-// worth of evidence.
-constexpr double s_sureMargin = 1.0;
 
 std::vector<std::string*> stringsOf(const std::vector<LegacyText*>& texts)
 {
@@ -613,87 +715,11 @@ std::vector<std::string*> stringsOf(const std::vector<LegacyText*>& texts)
 
 }
 
-namespace {
-
-// Bytes of texts after which a lead of s_settledLead settles the judgement, and the bytes that settle
-// it whatever the lead. A text that is read adds about a decoding's cost for each code page, so
-// these bound the cost of finding the code page of a map of many texts.
-constexpr size_t s_settleBytes  = 128;
-constexpr size_t s_settledBytes = 4096;
-constexpr double s_settledLead  = 16;
-
-}
-
-void CodePageGuesser::add(std::string_view text)
-{
-    if (m_settled || isAsciiText(text))
-        return;
-    for (const char c : text) {
-        if (static_cast<uint8_t>(c) >= 0x80)
-            m_seen[static_cast<uint8_t>(c) - 0x80] = true;
-    }
-    for (Scorer& scorer : m_scorers)
-        scorer.add(text);
-    m_bytes += text.size();
-    if (m_bytes >= s_settledBytes)
-        m_settled = true;
-    else if (m_bytes >= s_settleBytes)
-        m_settled = standing().lead >= s_settledLead;
-}
-
-bool CodePageGuesser::settled() const
-{
-    return m_settled;
-}
-
-// Most maps are Western: Windows-1252 starts with half a letter's worth.
-double CodePageGuesser::scoreOf(CodePage codePage) const
-{
-    const double score = m_scorers[static_cast<size_t>(codePage)].score();
-    return codePage == CodePage::Windows1252 && score != s_ruledOut ? score + 0.5 : score;
-}
-
-CodePageGuesser::Standing CodePageGuesser::standing() const
-{
-    Standing standing;
-    // The best score; among equals, the first of the preference order.
-    for (const CodePage codePage : s_preference) {
-        if (scoreOf(codePage) > scoreOf(standing.best))
-            standing.best = codePage;
-    }
-    // The lead over every other, and the best of those that read the texts otherwise: a code page
-    // that reads the bytes so far alike may read later ones otherwise.
-    standing.lead = 1e300;
-    for (const CodePage codePage : s_preference) {
-        if (codePage == standing.best || scoreOf(codePage) == s_ruledOut)
-            continue;
-        standing.lead          = std::min(standing.lead, scoreOf(standing.best) - scoreOf(codePage));
-        const bool singleBytes = codePage != CodePage::GB18030 && standing.best != CodePage::GB18030;
-        if (singleBytes && readAlike(codePage, standing.best, m_seen))
-            continue;
-        if (!standing.rival || scoreOf(codePage) > scoreOf(*standing.rival))
-            standing.rival = codePage;
-    }
-    standing.margin = standing.rival ? scoreOf(standing.best) - scoreOf(*standing.rival) : 1e300;
-    return standing;
-}
-
-CodePageGuess CodePageGuesser::guess() const
-{
-    if (m_bytes == 0)
-        return {};
-    const Standing standing = this->standing();
-    return {standing.best, standing.margin < s_sureMargin ? standing.rival : std::nullopt};
-}
-
 CodePageGuess guessCodePage(const std::vector<std::string*>& texts)
 {
     TextReading::CodePageGuesser guesser;
-    for (const std::string* text : texts) {
-        if (guesser.settled())
-            break;
+    for (const std::string* text : texts)
         guesser.add(*text);
-    }
     return guesser.guess();
 }
 
@@ -724,16 +750,15 @@ CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::op
         (isUtf8Text(*text) ? either : raw).push_back(text);
     }
     CodePageGuess guess{recorded.value_or(CodePage::Windows1252), std::nullopt};
-    // A document whose texts are all UTF-8 is one of ours since texts are UTF-8: it keeps them.
+    // A document whose texts are all UTF-8 is of a version that writes UTF-8: it keeps them.
     if (raw.empty())
         return guess;
     if (!recorded)
         guess = guessCodePage(raw);
-    // Raw bytes may be UTF-8 by chance: a text that is UTF-8 among raw ones is raw too when its bytes
-    // read at least as well in the document's code page.
-    const Reading reading = readingOf(guess.codePage);
+    // Raw bytes may be UTF-8 by chance: such a text among raw ones is raw too where its bytes read at
+    // least as well in the document's code page.
     for (std::string* text : either) {
-        if (scoreReading(*text, reading) >= scoreReading(*text, Reading::Utf8))
+        if (TextReading::readsAsRaw(*text, guess.codePage))
             raw.push_back(text);
     }
     for (std::string* text : raw)

@@ -40,75 +40,36 @@ ZRMAPUTIL_EXPORT std::string unsureCodePageNote(const CodePageGuess& guess);
 
 namespace Zarovia::TextReading {
 
-// The ways raw texts may be read: the four code pages and, for documents of earlier versions whose
-// strings may be either, UTF-8.
-enum class Reading : uint8_t
-{
-    Windows1250,
-    Windows1251,
-    Windows1252,
-    GB18030,
-    Utf8,
-};
-
-constexpr Reading readingOf(CodePage codePage)
-{
-    return static_cast<Reading>(codePage);
-}
-
-// A reading that cannot be: a multi-byte sequence broken inside a text, a character no code page
-// defines (UTF-8: not UTF-8 at all).
-inline constexpr double s_ruledOut = -1e300;
-
-// The score of reading the texts one way, the sum of what each text makes of it: words whose letters
-// one language of the code page writes together add the letters' weights; words mixing scripts, with
-// a case change inside, with a sign between letters or with letters no one language writes together
-// take a penalty, as do undefined bytes and C1 controls; ideographs add by their frequency class,
-// less where they stand beside Latin letters or repeat one character. ASCII-only words add nothing.
-class Scorer {
-public:
-    explicit Scorer(Reading reading)
-        : m_reading(reading)
-    { }
-
-    void   add(std::string_view text);
-    double score() const { return m_score; }
-
-private:
-    Reading m_reading;
-    double  m_score = 0;
-};
-
-double scoreReading(std::string_view text, Reading reading);
-
-// The code page of a file's texts, judged text by text. Once the texts judged hold enough bytes and
-// one code page leads by far, or once they hold many bytes, the judgement is settled and later texts
-// add nothing: a file full of texts costs about as much to judge as a few of them.
+// How the code page of a file's texts is judged. Each text with a byte beyond ASCII is read in each
+// code page and scored as the log-likelihood of that reading being text a person wrote: in a
+// single-byte code page, the words holding such a byte by how often their letters stand together in
+// the words of each language written in it (tables learnt from dictionaries, LetterPairs.inc), a
+// word now and then borrowed from another of its languages, the text's ASCII words saying which of
+// the Latin languages it is in; signs by where they stand; in GB18030, the characters by their
+// frequency class. A text is scored in the language of its code page that reads it best.
+//
+// Bytes no reading can be (an undefined byte, a C1 control, a broken GB18030 sequence, a four-byte
+// sequence that no character has) are looked for in every text. The scores are taken on a sample:
+// the texts in an order that their bytes alone decide, until one code page leads far enough, or
+// until enough bytes beyond ASCII have been read; so a file of many texts, or of one huge text, costs
+// about as much to judge as a few texts do, and the answer does not depend on the texts' order.
 class CodePageGuesser {
 public:
-    // Non-ASCII texts only count.
+    // The texts of one file; ASCII ones add nothing. Each is kept by reference until guess().
     void          add(std::string_view text);
-    bool          settled() const;
     CodePageGuess guess() const;
 
 private:
-    struct Standing {
-        CodePage                best = CodePage::Windows1252;
-        std::optional<CodePage> rival;
-        double                  margin = 0; // over the rival
-        double                  lead   = 0; // over every other
-    };
-    Standing standing() const;
-    double   scoreOf(CodePage codePage) const;
-
-    Scorer m_scorers[4] = {
-        Scorer(Reading::Windows1250), Scorer(Reading::Windows1251), Scorer(Reading::Windows1252), Scorer(Reading::GB18030)};
-    bool   m_seen[128] = {};
-    size_t m_bytes     = 0;
-    bool   m_settled   = false;
+    std::vector<std::string_view> m_texts;
 };
 
-// Whether two single-byte code pages read every byte of the texts alike.
-bool readAlike(CodePage first, CodePage second, const bool (&seen)[128]);
+inline constexpr double s_ruledOut = -1e300;
+
+// Whether two single-byte code pages read every byte of `seen` (0x80 + index) alike.
+bool readAlike(CodePage first, CodePage second, const std::array<bool, 128>& seen);
+
+// Whether a text that is UTF-8, in a document whose other texts are raw bytes of `codePage`, is raw
+// bytes too.
+bool readsAsRaw(std::string_view text, CodePage codePage);
 
 }

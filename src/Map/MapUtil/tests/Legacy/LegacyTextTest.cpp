@@ -130,7 +130,7 @@ const GuessCase g_guessCases[] = {
         {"Hrad", "Hrdinové musí dobýt hrad na severu, než přijde zima. Čeká vás těžká bitva s černými rytíři."}},
     {CodePage::Windows1250, {"Arena (Średnia)", "Bohaterowie muszą zdobyć zamek, zanim nadejdzie zima."}},
     {CodePage::Windows1250, {"Příliš žluťoučký kůň úpěl ďábelské ódy", "Map"}},
-    {CodePage::Windows1250, {"Zamek Średni"}},
+    {CodePage::Windows1250, {"Zamek Średni"}, true},
     {CodePage::Windows1250, {"Ciężka zima"}},
     {CodePage::Windows1251, {"Война", "Герои должны захватить замок до наступления зимы. Карта для двух игроков."}},
     {CodePage::Windows1251, {"Замок"}},
@@ -157,10 +157,32 @@ const GuessCase g_guessCases[] = {
     {CodePage::Windows1250, {"Őrző", "A vár a hegyen áll, és egy sárkány őrzi."}},
     {CodePage::Windows1251, {"Ласкаво просимо до нашого міста, друже!"}},
     {CodePage::Windows1251, {"Ова земља је наша и ми ћемо је бранити."}},
-    {CodePage::Windows1252, {"Il castello sulla collina è pieno di tesori."}},
+    // A letter standing alone says no more than a sign would.
+    {CodePage::Windows1252, {"Il castello sulla collina è pieno di tesori."}, true},
     {CodePage::Windows1252, {"Slottet på bakken er fullt av skatte.", "Søren"}},
     {CodePage::Windows1252, {"O castelo na colina está cheio de tesouros.", "Coração"}},
-    {CodePage::GB18030, {"兽人"}},
+    {CodePage::GB18030, {"兽人"}, true},
+    // The classes of real maps: the acute accent as an apostrophe, Tolkien's names, Swedish and
+    // Estonian beside Windows-1250's twins, signs as decoration, capital Cyrillic words, the letters
+    // of Windows-1250 that have a Western twin.
+    {CodePage::Windows1252, {"Don´t go there. It´s the King´s road."}},
+    {CodePage::Windows1252, {"The Nazgûl ride from Barad-dûr to Rhûn."}, true},
+    {CodePage::Windows1252, {"Khamûl", "The Nazgûl ride from Barad-dûr to Rhûn and Khamûl leads them, as the Ringwraiths did."}},
+    {CodePage::Windows1252, {"Vi får se, så länge."}},
+    {CodePage::Windows1252, {"Kas sina või mina?"}},
+    {CodePage::Windows1252, {"ßßß The Realm ßßß", "¥¥ Gold ¥¥"}, true},
+    {CodePage::Windows1252, {"didn´t", "¿¿??"}},
+    {CodePage::Windows1252, {"=Þ"}, true},
+    {CodePage::Windows1251, {"ДРАКОН", "A dragon lives in the mountains and guards the gold."}},
+    {CodePage::Windows1251, {"ВНИМАНИЕ"}},
+    {CodePage::Windows1251, {"ТРОН"}},
+    {CodePage::Windows1251, {"Ти з нами?"}},
+    {CodePage::Windows1250, {"Kůň"}, true},
+    {CodePage::Windows1250, {"Pădurea neagră"}},
+    {CodePage::Windows1250, {"Zwycięstwo"}, true},
+    {CodePage::Windows1250, {"Łódź, Kraków i Gdańsk"}},
+    {CodePage::Windows1250, {"Čarobnjak"}},
+    {CodePage::Windows1250, {"Kraljević"}},
     // English whose apostrophes a Chinese editor wrote as GB18030 punctuation.
     {CodePage::GB18030, {"Beware the devil’s bridge", "It’s a trap!"}},
 };
@@ -192,14 +214,14 @@ TEST(LegacyText, GuessesTheCodePageOfAFilesTexts)
 
 TEST(LegacyText, UnsureChoiceSaysSoInOneLine)
 {
-    // "Gaïa" alone reads as well in Windows-1250 ("Gaďa").
-    LegacyText          text(encodeLegacyText("Gaïa", CodePage::Windows1252));
+    // A letter alone, "=Þ", reads as well in Windows-1251 ("=Ю").
+    LegacyText          text(encodeLegacyText("=Þ", CodePage::Windows1252));
     const CodePageGuess guess = decodeLegacyTexts({&text}, std::nullopt);
     EXPECT_EQ(guess.codePage, CodePage::Windows1252);
     ASSERT_TRUE(guess.rival);
-    EXPECT_EQ(*guess.rival, CodePage::Windows1250);
+    EXPECT_EQ(*guess.rival, CodePage::Windows1251);
     EXPECT_EQ(unsureCodePageNote(guess),
-        "The texts read about as well in Windows-1250 as in Windows-1252: Windows-1252 was taken; --code-page names another");
+        "The texts read about as well in Windows-1251 as in Windows-1252: Windows-1252 was taken; --code-page names another");
     EXPECT_EQ(unsureCodePageNote({CodePage::Windows1251, std::nullopt}), "");
     // A code page that is chosen is never unsure.
     EXPECT_FALSE(decodeLegacyTexts({&text}, CodePage::Windows1250).rival);
