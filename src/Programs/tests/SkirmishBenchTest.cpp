@@ -598,28 +598,22 @@ struct DialogAnswerer {
     QStringList                   texts;
     int                           battleStacks = -1; // stack sprites of the last battle dialog
     std::function<void(QDialog*)> inspect;           // each other dialog, before it is accepted
-    QTimer                        poll;
+    ModalDialogHandler            handler{[this](QDialog* dialog) { answer(dialog); }, ModalDialogHandler::Take::Every};
 
-    DialogAnswerer()
+    void answer(QDialog* dialog)
     {
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            if (auto* battle = qobject_cast<Gui::BattleWidget*>(dialog)) {
-                battleStacks = int(battle->fieldItem()->stacksGroup()->childItems().size());
-                battle->reject();
-                return;
-            }
-            QStringList labels;
-            for (const QLabel* label : dialog->findChildren<QLabel*>())
-                labels.append(label->text());
-            texts.append(labels.join(' '));
-            if (inspect)
-                inspect(dialog);
-            dialog->accept();
-        });
-        poll.start(5);
+        if (auto* battle = qobject_cast<Gui::BattleWidget*>(dialog)) {
+            battleStacks = int(battle->fieldItem()->stacksGroup()->childItems().size());
+            battle->reject();
+            return;
+        }
+        QStringList labels;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            labels.append(label->text());
+        texts.append(labels.join(' '));
+        if (inspect)
+            inspect(dialog);
+        dialog->accept();
     }
 
     int count(const QString& part) const { return int(texts.filter(part).size()); }
