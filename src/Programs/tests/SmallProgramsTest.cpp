@@ -214,9 +214,11 @@ TEST(Launcher, ResourceConverterImportsTheFoundInstallationIntoTheUsersFolders)
         ASSERT_TRUE(waitForLines(f.record, 1));
         EXPECT_EQ(recordLines(f.record), std::vector<std::string>{f.arguments(game.path())});
         // Messages and errors in the log, progress only in the status line, the importer's own log
-        // nowhere.
-        EXPECT_EQ(child<QPlainTextEdit>(*dialog, "textLog")->toPlainText().split('\n'),
-            QStringList({"SoD detected:1", "bad.def ERROR: broken"}));
+        // nowhere. Standard output and standard error are two pipes, read as their data comes: the
+        // order of their lines between them is the reading's, not the converter's.
+        QStringList log = child<QPlainTextEdit>(*dialog, "textLog")->toPlainText().split('\n');
+        log.sort();
+        EXPECT_EQ(log, QStringList({"SoD detected:1", "bad.def ERROR: broken"}));
         child<QPushButton>(*dialog, "pushButtonStop")->click();
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(child<QLabel>(window, "labelNoImport")->isVisible(), !run.writesPictures);
