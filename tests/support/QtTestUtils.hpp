@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
@@ -17,8 +19,10 @@
 #include <QtWidgets/QGraphicsSceneHoverEvent>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -110,30 +114,115 @@ private:
 
 // Hands the next modal dialog to the handler once it is shown, from the event loop that runs it:
 // set it up, then call what opens the dialog with exec. The handler ends with accept, reject or
-// close, or the exec never returns.
+// close. With Take::Every it gets every modal dialog, and one that stays open again every few
+// milliseconds (as a dialog that serves several questions in turn). A modal widget that stays the
+// active one for the timeout (the handler's dialog left open, or one that opened inside the
+// handler, such as a message box of a dialog's accept, which no timer's slot sees while it runs) is
+// a failure that names it; it is closed, and so is every modal widget after it at once, so that the
+// test ends in about that time rather than at CTest's.
 class ModalDialogHandler {
 public:
-    explicit ModalDialogHandler(std::function<void(QDialog*)> handler)
-        : m_handler(std::move(handler))
+    enum class Take
     {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            m_poll.stop();
-            ++m_runs;
-            m_handler(dialog);
-        });
+        Next,
+        Every,
+    };
+    static constexpr int s_timeoutMs = 30000;
+
+    explicit ModalDialogHandler(std::function<void(QDialog*)> handler, Take take = Take::Next, int timeoutMs = s_timeoutMs)
+        : m_handler(std::move(handler))
+        , m_take(take)
+        , m_timeoutMs(timeoutMs)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { hand(); });
         m_poll.start(5);
+        // A timer of its own: Qt runs no timer's slot inside itself, and the handler's slot may be
+        // where a dialog is left open.
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { watch(); });
+        m_watch.start(50);
+    }
+    ModalDialogHandler(const ModalDialogHandler&)            = delete;
+    ModalDialogHandler& operator=(const ModalDialogHandler&) = delete;
+
+    // How often the handler got a dialog (0 or 1 for Take::Next).
+    int runs() const { return m_runs; }
+    // The modal widgets closed for being left open, as the failures name them.
+    const QStringList& leftOpen() const { return m_leftOpen; }
+
+    // A widget as a failure names it: its class, object name, title and a message box's text.
+    static QString describe(const QWidget* widget)
+    {
+        QString text = QString::fromLatin1(widget->metaObject()->className());
+        if (!widget->objectName().isEmpty())
+            text += " " + widget->objectName();
+        text += " \"" + widget->windowTitle() + "\"";
+        if (const auto* box = qobject_cast<const QMessageBox*>(widget))
+            text += ": " + box->text();
+        return text;
     }
 
-    // How many dialogs the handler got (0 or 1).
-    int runs() const { return m_runs; }
+    // Reports a failure; the GUI tests' main makes it a test failure, without it the program ends.
+    static std::function<void(const QString&)>& failureReporter()
+    {
+        static std::function<void(const QString&)> reporter = [](const QString& message) {
+            qCritical("%s", qPrintable(message));
+            std::abort();
+        };
+        return reporter;
+    }
 
 private:
+    void hand()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (m_expired || !dialog || !dialog->isVisible() || (m_take == Take::Next && m_runs > 0))
+            return;
+        ++m_runs;
+        ++m_depth;
+        m_handler(dialog);
+        --m_depth;
+    }
+
+    void watch()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != m_watched) {
+            m_watched = modal;
+            m_since.start();
+        }
+        if (!modal || (!m_expired && m_since.elapsed() < m_timeoutMs))
+            return;
+        const QString name = describe(modal);
+        m_leftOpen.append(name);
+        const QString where = m_depth > 0 ? "opened inside the dialog handler"
+            : m_runs > 0                  ? "after the dialog handler"
+                                          : "with no handler";
+        failureReporter()(m_expired ? QStringLiteral("A modal dialog opened after one left open: %1. It is closed.").arg(name)
+                                    : QStringLiteral("A modal dialog stayed open for %1 s, %2: %3. It is closed.")
+                                          .arg(m_timeoutMs / 1000.0)
+                                          .arg(where, name));
+        m_expired = true;
+        m_watched = nullptr;
+        // Done rather than rejected: a dialog may take a rejection as an answer and stay open.
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->close();
+        if (modal->isVisible())
+            modal->hide();
+    }
+
     std::function<void(QDialog*)> m_handler;
+    Take                          m_take;
+    int                           m_timeoutMs;
     QTimer                        m_poll;
-    int                           m_runs = 0;
+    QTimer                        m_watch;
+    QPointer<QWidget>             m_watched;
+    QElapsedTimer                 m_since;
+    QStringList                   m_leftOpen;
+    int                           m_runs    = 0;
+    int                           m_depth   = 0;
+    bool                          m_expired = false;
 };
 
 // The child widgets (at any depth, in creation order) of the C++ type T; for classes without a

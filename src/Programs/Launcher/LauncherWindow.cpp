@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 namespace Zarovia {
 
@@ -125,6 +126,9 @@ LauncherWindow::LauncherWindow(const QString& programFolder)
     : QFrame(nullptr)
     , m_form(std::make_unique<Form>())
     , m_programFolder(programFolder)
+    , m_askFolder([](QWidget* parent, const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, title, start);
+    })
 {
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     m_form->setup(this);
@@ -140,6 +144,11 @@ LauncherWindow::LauncherWindow(const QString& programFolder)
 }
 
 LauncherWindow::~LauncherWindow() = default;
+
+void LauncherWindow::setFolderQuestion(FolderQuestion question)
+{
+    m_askFolder = std::move(question);
+}
 
 bool LauncherWindow::checkProgram(const QString& path)
 {
@@ -174,7 +183,7 @@ void LauncherWindow::startConverter()
     }
     QString root = Gui::pathToQString(findHeroes3Installation(true));
     if (root.isEmpty()) {
-        root = QFileDialog::getExistingDirectory(this, translated("Folder of the game installation"), QDir::homePath());
+        root = m_askFolder(this, translated("Folder of the game installation"), QDir::homePath());
         if (root.isEmpty())
             return;
     }

@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtWidgets/QFrame>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -24,6 +25,12 @@ public:
     explicit LauncherWindow(const QString& programFolder);
     ~LauncherWindow() override;
 
+    // Asks for the folder of the game installation when the finder finds none: the parent window,
+    // the question's title and the folder it starts in; the chosen folder, or empty when the user
+    // cancels. By default the platform's folder dialog; a test gives its own answer.
+    using FolderQuestion = std::function<QString(QWidget* parent, const QString& title, const QString& start)>;
+    void setFolderQuestion(FolderQuestion question);
+
     // The file names of the three programs on this platform.
     static const QString s_emulator;
     static const QString s_converter;
@@ -40,6 +47,7 @@ private:
     QString                m_programFolder;
     QPointer<ImportDialog> m_import;
     QLabel*                m_notice = nullptr;
+    FolderQuestion         m_askFolder;
 };
 
 }

@@ -450,15 +450,17 @@ void EmulatorMainWidget::terrainChanged()
 
 void EmulatorMainWidget::creatureBankChanged()
 {
-    m_setup.mapBank  = nullptr;
-    const auto* bank = Gui::recordOf<Core::LibraryMapBank>(m_ui->comboBoxObjectPreset->currentData(Gui::SourceRecordRole));
+    m_setup.mapBank = nullptr;
+    // The bank and its variant are the node the box shows, however it was chosen; the popup's
+    // current row follows the pointer.
+    const QModelIndex chosen = m_ui->comboBoxObjectPreset->chosenIndex();
+    const auto*       bank   = Gui::recordOf<Core::LibraryMapBank>(chosen.data(Gui::SourceRecordRole));
     if (!bank) {
         m_ui->comboBoxPositionsPreset->setCurrentIndex(0);
         return;
     }
-    const QModelIndex current = m_ui->comboBoxObjectPreset->view()->currentIndex();
-    const int         variant = current.isValid() && current.parent().isValid() ? current.row() : 0;
-    std::string       error;
+    const int   variant = chosen.parent().isValid() ? chosen.row() : 0;
+    std::string error;
     if (!m_ui->armyConfigDef->setArmyFromBank(bank, variant, &error)) {
         showError(QString::fromStdString(error));
         return;

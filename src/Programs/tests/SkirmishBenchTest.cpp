@@ -598,28 +598,22 @@ struct DialogAnswerer {
     QStringList                   texts;
     int                           battleStacks = -1; // stack sprites of the last battle dialog
     std::function<void(QDialog*)> inspect;           // each other dialog, before it is accepted
-    QTimer                        poll;
+    ModalDialogHandler            handler{[this](QDialog* dialog) { answer(dialog); }, ModalDialogHandler::Take::Every};
 
-    DialogAnswerer()
+    void answer(QDialog* dialog)
     {
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            if (auto* battle = qobject_cast<Gui::BattleWidget*>(dialog)) {
-                battleStacks = int(battle->fieldItem()->stacksGroup()->childItems().size());
-                battle->reject();
-                return;
-            }
-            QStringList labels;
-            for (const QLabel* label : dialog->findChildren<QLabel*>())
-                labels.append(label->text());
-            texts.append(labels.join(' '));
-            if (inspect)
-                inspect(dialog);
-            dialog->accept();
-        });
-        poll.start(5);
+        if (auto* battle = qobject_cast<Gui::BattleWidget*>(dialog)) {
+            battleStacks = int(battle->fieldItem()->stacksGroup()->childItems().size());
+            battle->reject();
+            return;
+        }
+        QStringList labels;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            labels.append(label->text());
+        texts.append(labels.join(' '));
+        if (inspect)
+            inspect(dialog);
+        dialog->accept();
     }
 
     int count(const QString& part) const { return int(texts.filter(part).size()); }
@@ -1104,4 +1098,225 @@ TEST(SkirmishWindow, ThePresetListOpensScrollsAndClosesAfterABankWin)
     EXPECT_TRUE(spinUntil([&] { return view->isVisible(); }));
     EXPECT_EQ(view->rootIndex(), QModelIndex());
     presets->hidePopup();
+}
+
+namespace {
+
+// The window's defender preset box, fresh on Cyclops Stockpile's first variant.
+struct PresetBox {
+    WindowFixture      f;
+    Gui::TreeComboBox* combo = nullptr;
+
+    PresetBox()
+    {
+        f.window->show();
+        combo = child<Gui::TreeComboBox>(f.window.get(), "comboBoxObjectPreset");
+    }
+
+    QAbstractItemView* view() const { return combo->view(); }
+
+    // The node of the text, at any depth.
+    QModelIndex node(const QString& text) const
+    {
+        const QAbstractItemModel* model = combo->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex top = model->index(row, 0);
+            if (top.data().toString() == text)
+                return top;
+            for (int n = 0; n < model->rowCount(top); ++n)
+                if (model->index(n, 0, top).data().toString() == text)
+                    return model->index(n, 0, top);
+        }
+        return QModelIndex();
+    }
+
+    bool open() const
+    {
+        combo->showPopup();
+        return spinUntil([&] { return view()->isVisible(); });
+    }
+
+    // The centre of the row in the open popup, scrolled into sight.
+    QPoint rowAt(const QModelIndex& index) const
+    {
+        view()->scrollTo(index);
+        return view()->visualRect(index).center();
+    }
+
+    // The pointer over the row, from another point of it: the pointer may be where an earlier
+    // window's popup left it.
+    void hover(const QModelIndex& index) const
+    {
+        const QPoint row = rowAt(index);
+        QTest::mouseMove(view()->viewport(), row + QPoint(3, 1));
+        QTest::mouseMove(view()->viewport(), row);
+    }
+
+    void wheel(int steps) const
+    {
+        const QPoint center = combo->rect().center();
+        QWheelEvent  event(center, combo->mapToGlobal(center), QPoint(), QPoint(0, steps > 0 ? -120 : 120), Qt::NoButton,
+             Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &event);
+    }
+
+    // The defender's army and the bank variant of the battle and its reward are those of the
+    // variant the box shows, "<bank> <variant>": five stacks of the given number of Cyclops.
+    void expectShownVariant(const QString& text, int count) const
+    {
+        EXPECT_EQ(combo->currentText(), text);
+        const auto&                 setup = f.window->setup();
+        const Core::LibraryMapBank* bank  = setup.mapBank;
+        ASSERT_NE(bank, nullptr);
+        EXPECT_TRUE(text.startsWith(QString::fromStdString(bank->untranslatedName) + " ")) << bank->id;
+        const std::string name = text.section(' ', -1).toStdString();
+        ASSERT_TRUE(setup.mapBankVariant >= 0 && size_t(setup.mapBankVariant) < bank->variants.size());
+        EXPECT_EQ(bank->variants[size_t(setup.mapBankVariant)].name, name);
+        const Core::LibraryUnit* cyclops = f.services.get()->database()->units()->find("sod.unit.cyclops");
+        const auto&              stacks  = setup.def.squad.stacks;
+        for (size_t i = 0; i < stacks.size(); ++i) {
+            EXPECT_EQ(stacks[i].library, i < 5 ? cyclops : nullptr) << i;
+            EXPECT_EQ(stacks[i].count, i < 5 ? count : 0) << i;
+        }
+    }
+};
+
+}
+
+// Every way of choosing a variant loads the one the box shows: the wheel and the arrow keys over
+// the closed box, a click or Return in the popup; an earlier pointer over another row of the
+// popup, closed with Escape, counts for nothing. Cyclops Stockpile's variants have 4, 6, 8 and 10
+// Cyclops in each of five stacks.
+TEST(SkirmishWindow, TheDefenderPresetLoadsTheVariantItShows)
+{
+    const QString stockpile = "Cyclops Stockpile cyclops_stockpile_";
+    struct Case {
+        const char*                           name;
+        std::function<void(const PresetBox&)> choose;
+        int                                   variant;
+    };
+    const auto escapeOverFourth = [&](const PresetBox& box) {
+        ASSERT_TRUE(box.open());
+        box.hover(box.node(stockpile + "4"));
+        EXPECT_EQ(box.view()->currentIndex(), box.node(stockpile + "4"));
+        QTest::keyClick(box.view(), Qt::Key_Escape);
+        EXPECT_FALSE(box.view()->isVisible());
+    };
+    const Case cases[] = {
+        {"none", [](const PresetBox&) {}, 1},
+        {"the wheel", [](const PresetBox& box) { box.wheel(1); }, 2},
+        {"the wheel after the pointer was over another row",
+            [&](const PresetBox& box) {
+                escapeOverFourth(box);
+                box.wheel(1);
+            },
+            2},
+        {"the wheel twice and back",
+            [](const PresetBox& box) {
+                for (const int step : {1, 1, -1})
+                    box.wheel(step);
+            },
+            2},
+        {"the down key", [](const PresetBox& box) { QTest::keyClick(box.combo, Qt::Key_Down); }, 2},
+        {"the down key after the pointer was over another row",
+            [&](const PresetBox& box) {
+                escapeOverFourth(box);
+                QTest::keyClick(box.combo, Qt::Key_Down);
+            },
+            2},
+        {"the down keys and the up key",
+            [](const PresetBox& box) {
+                for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+                    QTest::keyClick(box.combo, key);
+            },
+            3},
+        {"a click",
+            [&](const PresetBox& box) {
+                ASSERT_TRUE(box.open());
+                box.hover(box.node(stockpile + "2"));
+                QTest::mouseClick(box.view()->viewport(), Qt::LeftButton, {}, box.rowAt(box.node(stockpile + "2")));
+            },
+            2},
+        {"Return",
+            [](const PresetBox& box) {
+                ASSERT_TRUE(box.open());
+                QTest::keyClick(box.view(), Qt::Key_Down);
+                QTest::keyClick(box.view(), Qt::Key_Down);
+                QTest::keyClick(box.view(), Qt::Key_Down);
+                QTest::keyClick(box.view(), Qt::Key_Return);
+            },
+            4},
+        {"Escape after the pointer was over another row", escapeOverFourth, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetBox box;
+        ASSERT_NE(box.combo, nullptr);
+        box.expectShownVariant(stockpile + "1", 4);
+        c.choose(box);
+        EXPECT_FALSE(box.view()->isVisible());
+        box.expectShownVariant(stockpile + QString::number(c.variant), 2 * c.variant + 2);
+    }
+}
+
+// A bank's header is never chosen: neither Return nor a click on it closes the popup, and the keys
+// over the closed box step from a bank's last variant over the next bank's header to its first.
+TEST(SkirmishWindow, TheDefenderPresetNeverChoosesABankHeader)
+{
+    PresetBox box;
+    ASSERT_NE(box.combo, nullptr);
+    const QString     first  = "Cyclops Stockpile cyclops_stockpile_1";
+    const QModelIndex chosen = box.node(first);
+    ASSERT_TRUE(chosen.isValid());
+    const QModelIndex next = chosen.parent().sibling(chosen.parent().row() + 1, 0);
+    ASSERT_GT(box.combo->model()->rowCount(next), 0);
+    ASSERT_TRUE(box.open());
+    box.hover(next);
+    EXPECT_EQ(box.view()->currentIndex(), next);
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    EXPECT_TRUE(box.view()->isVisible());
+    QTest::mouseClick(box.view()->viewport(), Qt::LeftButton, {}, box.rowAt(next));
+    EXPECT_TRUE(box.view()->isVisible());
+    QTest::keyClick(box.view(), Qt::Key_Escape);
+    EXPECT_FALSE(box.view()->isVisible());
+    box.expectShownVariant(first, 4);
+
+    for (int step = 0; step < 4; ++step)
+        QTest::keyClick(box.combo, Qt::Key_Down);
+    const QModelIndex nextFirst = next.model()->index(0, 0, next);
+    EXPECT_EQ(box.combo->chosenIndex(), nextFirst);
+    EXPECT_EQ(box.combo->currentText(), nextFirst.data().toString());
+    const auto& setup = box.f.window->setup();
+    const auto* bank  = Gui::recordOf<Core::LibraryMapBank>(next.data(Gui::SourceRecordRole));
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(setup.mapBank, bank);
+    EXPECT_EQ(setup.mapBankVariant, 0);
+    const auto& guards = bank->variants.at(0).guards;
+    for (size_t i = 0; i < setup.def.squad.stacks.size(); ++i) {
+        EXPECT_EQ(setup.def.squad.stacks[i].library, i < guards.size() ? guards[i].id : nullptr) << i;
+        EXPECT_EQ(setup.def.squad.stacks[i].count, i < guards.size() ? guards[i].n : 0) << i;
+    }
+    // And back over the header to the last variant before it.
+    QTest::keyClick(box.combo, Qt::Key_Up);
+    box.expectShownVariant("Cyclops Stockpile cyclops_stockpile_4", 10);
+}
+
+// A variant chosen by the wheel is the one fought and paid: the second pays 6 of each resource.
+TEST(SkirmishWindow, AVariantChosenByTheWheelIsFoughtAndPaid)
+{
+    PresetBox box;
+    ASSERT_NE(box.combo, nullptr);
+    box.wheel(1);
+    box.expectShownVariant("Cyclops Stockpile cyclops_stockpile_2", 6);
+    const Core::IGameDatabase* db             = box.f.services.get()->database();
+    box.f.window->setup().att.squad.stacks[0] = {db->units()->find("sod.unit.pikeman"), 5000};
+    box.f.window->updateAttArmy(true);
+    child<QCheckBox>(box.f.window.get(), "checkBoxQuickCombat")->setChecked(true);
+    DialogAnswerer answers;
+    child<QPushButton>(box.f.window.get(), "pushButtonStart")->click();
+    ASSERT_EQ(answers.count("Glorious victory"), 1) << answers.texts.join('\n').toStdString();
+    const QStringList paid = answers.texts.filter("no problem anymore");
+    ASSERT_EQ(paid.size(), 1) << answers.texts.join('\n').toStdString();
+    EXPECT_TRUE(paid[0].contains("6 Wood")) << paid[0].toStdString();
+    EXPECT_FALSE(paid[0].contains("4 Wood")) << paid[0].toStdString();
 }

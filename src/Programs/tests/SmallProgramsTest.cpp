@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -213,9 +214,11 @@ TEST(Launcher, ResourceConverterImportsTheFoundInstallationIntoTheUsersFolders)
         ASSERT_TRUE(waitForLines(f.record, 1));
         EXPECT_EQ(recordLines(f.record), std::vector<std::string>{f.arguments(game.path())});
         // Messages and errors in the log, progress only in the status line, the importer's own log
-        // nowhere.
-        EXPECT_EQ(child<QPlainTextEdit>(*dialog, "textLog")->toPlainText().split('\n'),
-            QStringList({"SoD detected:1", "bad.def ERROR: broken"}));
+        // nowhere. Standard output and standard error are two pipes, read as their data comes: the
+        // order of their lines between them is the reading's, not the converter's.
+        QStringList log = child<QPlainTextEdit>(*dialog, "textLog")->toPlainText().split('\n');
+        log.sort();
+        EXPECT_EQ(log, QStringList({"SoD detected:1", "bad.def ERROR: broken"}));
         child<QPushButton>(*dialog, "pushButtonStop")->click();
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(child<QLabel>(window, "labelNoImport")->isVisible(), !run.writesPictures);
@@ -235,6 +238,10 @@ TEST(Launcher, ResourceConverterImportsTheFoundInstallationIntoTheUsersFolders)
     EXPECT_TRUE(statusWhenDone(running).endsWith("\nThe converter was stopped before it finished. Start it again to go on."));
 }
 
+// With no installation found the converter asks for its folder, starting in the home folder. The
+// question is the folder dialog, whose cancel starts nothing; the folder of an answer is imported.
+// The answer is the test's own: the dialog's accept depends on when it has read the folder, and
+// may open a message box of its own.
 TEST(Launcher, ResourceConverterAsksForTheInstallationWhenNoneIsFound)
 {
     ConverterFixture f({});
@@ -242,20 +249,24 @@ TEST(Launcher, ResourceConverterAsksForTheInstallationWhenNoneIsFound)
     LauncherWindow   window(q(f.folder));
     window.show();
     {
-        // Cancelled: nothing starts.
-        ModalDialogHandler cancel([](QDialog* dialog) { dialog->reject(); });
+        ModalDialogHandler cancel([](QDialog* dialog) {
+            EXPECT_NE(qobject_cast<QFileDialog*>(dialog), nullptr) << ModalDialogHandler::describe(dialog).toStdString();
+            EXPECT_EQ(dialog->windowTitle(), "Folder of the game installation");
+            dialog->reject();
+        });
         EXPECT_EQ(f.run(window), nullptr);
         EXPECT_EQ(cancel.runs(), 1);
+        EXPECT_EQ(cancel.leftOpen(), QStringList());
     }
-    ModalDialogHandler choose([&](QDialog* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(files, nullptr);
-        files->setDirectory(q(chosen.path()));
-        files->selectFile(q(chosen.path()));
-        dialog->accept();
+    QStringList asked;
+    window.setFolderQuestion([&](QWidget* parent, const QString& title, const QString& start) {
+        EXPECT_EQ(parent, &window);
+        asked.append(title + "|" + start);
+        return q(chosen.path());
     });
-    QDialog*           dialog = f.run(window);
+    QDialog* dialog = f.run(window);
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(asked, QStringList{"Folder of the game installation|" + QDir::homePath()});
     statusWhenDone(dialog);
     ASSERT_TRUE(waitForLines(f.record, 1));
     EXPECT_EQ(recordLines(f.record), std::vector<std::string>{f.arguments(chosen.path())});

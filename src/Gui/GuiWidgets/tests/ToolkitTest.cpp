@@ -11,6 +11,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
 #include <QtGui/QStandardItemModel>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
@@ -334,119 +335,319 @@ TEST(ResizeableComboBox, ATextWiderThanTheBoxIsFittedToItsField)
     EXPECT_EQ(messages.messages(), QStringList());
 }
 
-// Two groups, "Banks" (Crypt, Dragon Utopia) and "Dwellings" (Portal): the nodes Dragon Utopia
-// and Portal.
-std::pair<QModelIndex, QModelIndex> fillBanksAndDwellings(QStandardItemModel& model)
-{
-    auto* banks = new QStandardItem("Banks");
-    banks->appendRow(new QStandardItem("Crypt"));
-    banks->appendRow(new QStandardItem("Dragon Utopia"));
-    auto* dwellings = new QStandardItem("Dwellings");
-    dwellings->appendRow(new QStandardItem("Portal"));
-    model.appendRow(banks);
-    model.appendRow(dwellings);
-    return {model.index(1, 0, model.index(0, 0)), model.index(0, 0, model.index(1, 0))};
-}
+// A leaf "None", then two headers, "Banks" (Crypt, Dragon Utopia) and "Dwellings" (Portal and the
+// disabled Ruin), all expanded in the box, which is shown.
+struct SmallTree {
+    TreeComboBox        combo;
+    QStandardItemModel* model = qobject_cast<QStandardItemModel*>(combo.model());
+    QModelIndex         none, banks, crypt, utopia, dwellings, portal, ruin;
+
+    SmallTree()
+    {
+        auto* banksItem = new QStandardItem("Banks");
+        banksItem->appendRow(new QStandardItem("Crypt"));
+        banksItem->appendRow(new QStandardItem("Dragon Utopia"));
+        auto* dwellingsItem = new QStandardItem("Dwellings");
+        dwellingsItem->appendRow(new QStandardItem("Portal"));
+        auto* ruinItem = new QStandardItem("Ruin");
+        ruinItem->setEnabled(false);
+        dwellingsItem->appendRow(ruinItem);
+        model->appendRow(new QStandardItem("None"));
+        model->appendRow(banksItem);
+        model->appendRow(dwellingsItem);
+        none      = model->index(0, 0);
+        banks     = model->index(1, 0);
+        crypt     = model->index(0, 0, banks);
+        utopia    = model->index(1, 0, banks);
+        dwellings = model->index(2, 0);
+        portal    = model->index(0, 0, dwellings);
+        ruin      = model->index(1, 0, dwellings);
+        combo.expandAll();
+        combo.show();
+    }
+
+    QAbstractItemView* view() const { return combo.view(); }
+    QPoint             rowAt(const QModelIndex& index) const { return view()->visualRect(index).center(); }
+    bool               open()
+    {
+        combo.showPopup();
+        return Testing::spinUntil([&] { return view()->isVisible(); });
+    }
+    void wheel(int steps)
+    {
+        const QPoint center = combo.rect().center();
+        QWheelEvent  event(center, combo.mapToGlobal(center), QPoint(), QPoint(0, steps > 0 ? -120 : 120), Qt::NoButton,
+             Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&combo, &event);
+    }
+};
 
 TEST(TreeComboBox, AChosenNodeRootsTheBoxAtItsParentAndThePopupShowsTheWholeTree)
 {
-    TreeComboBox combo;
-    auto*        model = qobject_cast<QStandardItemModel*>(combo.model());
-    ASSERT_NE(model, nullptr);
-    combo.showPopup();
-    EXPECT_EQ(combo.view()->minimumWidth(), 50 + 2 * combo.iconSize().width());
-    combo.hidePopup();
+    {
+        TreeComboBox empty;
+        empty.showPopup();
+        EXPECT_EQ(empty.chosenIndex(), QModelIndex());
+        empty.hidePopup();
+    }
+    SmallTree          tree;
+    TreeComboBox&      combo = tree.combo;
+    QAbstractItemView* view  = tree.view();
 
-    const auto        nodes  = fillBanksAndDwellings(*model);
-    const QModelIndex utopia = nodes.first;
-    const QModelIndex portal = nodes.second;
-    combo.show();
-
-    combo.selectIndex(utopia);
-    EXPECT_EQ(combo.rootModelIndex(), utopia.parent());
+    combo.selectIndex(tree.utopia);
+    EXPECT_EQ(combo.rootModelIndex(), tree.banks);
     EXPECT_EQ(combo.currentText(), "Dragon Utopia");
+    EXPECT_EQ(combo.chosenIndex(), tree.utopia);
 
     // Opening shows the top level; closing on another node re-roots at that node's parent.
-    combo.showPopup();
+    ASSERT_TRUE(tree.open());
     EXPECT_EQ(combo.rootModelIndex(), QModelIndex());
-    combo.view()->setCurrentIndex(portal);
-    QTest::keyClick(combo.view(), Qt::Key_Return);
-    EXPECT_EQ(combo.rootModelIndex(), portal.parent());
+    EXPECT_EQ(view->rootIndex(), QModelIndex());
+    view->setCurrentIndex(tree.portal);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(combo.rootModelIndex(), tree.dwellings);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.currentText(), "Portal");
+    EXPECT_EQ(combo.chosenIndex(), tree.portal);
 
     // A top-level node roots it at the top.
-    combo.showPopup();
-    combo.view()->setCurrentIndex(model->index(0, 0));
-    QTest::keyClick(combo.view(), Qt::Key_Return);
+    ASSERT_TRUE(tree.open());
+    view->setCurrentIndex(tree.none);
+    QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(combo.rootModelIndex(), QModelIndex());
-    EXPECT_EQ(combo.currentText(), "Banks");
+    EXPECT_EQ(combo.currentText(), "None");
+    EXPECT_EQ(combo.chosenIndex(), tree.none);
 }
 
-// The popup's current row follows the pointer and the arrow keys. A click or Return on a row chooses
-// it; Escape or a click outside the popup keeps the node the box showed when it opened.
+// The popup's current row follows the pointer and the arrow keys, which step over the headers. A
+// click or Return on a row chooses it; Escape or a click outside the popup keeps the node the box
+// showed when it opened.
 TEST(TreeComboBox, OnlyAClickOrReturnOnARowChoosesIt)
 {
-    TreeComboBox combo;
-    auto*        model = qobject_cast<QStandardItemModel*>(combo.model());
-    ASSERT_NE(model, nullptr);
-    const auto        nodes  = fillBanksAndDwellings(*model);
-    const QModelIndex utopia = nodes.first;
-    const QModelIndex portal = nodes.second;
-    combo.expandAll();
-    combo.show();
-
-    QAbstractItemView* view     = combo.view();
+    SmallTree          tree;
+    TreeComboBox&      combo    = tree.combo;
+    QAbstractItemView* view     = tree.view();
     QWidget*           viewport = view->viewport();
-    const auto         rowAt    = [&](const QModelIndex& index) { return view->visualRect(index).center(); };
     const auto         outside  = [&] { QTest::mouseClick(view->parentWidget(), Qt::LeftButton, {}, QPoint(-20, -20)); };
     struct Case {
         const char*           name;
         std::function<void()> close;
-        QString               text;
+        QModelIndex           chosen;
     };
     const Case cases[] = {
         {"Escape after the pointer moved",
             [&] {
-                QTest::mouseMove(viewport, rowAt(portal));
+                QTest::mouseMove(viewport, tree.rowAt(tree.portal));
                 QTest::keyClick(view, Qt::Key_Escape);
             },
-            "Dragon Utopia"},
+            tree.utopia},
         {"Escape after the arrow keys",
             [&] {
                 QTest::keyClick(view, Qt::Key_Down);
                 QTest::keyClick(view, Qt::Key_Escape);
             },
-            "Dragon Utopia"},
+            tree.utopia},
         {"a click outside",
             [&] {
-                QTest::mouseMove(viewport, rowAt(portal));
+                QTest::mouseMove(viewport, tree.rowAt(tree.portal));
                 outside();
             },
-            "Dragon Utopia"},
+            tree.utopia},
         {"a click on a row",
             [&] {
-                QTest::mouseMove(viewport, rowAt(portal));
-                QTest::mouseClick(viewport, Qt::LeftButton, {}, rowAt(portal));
+                QTest::mouseMove(viewport, tree.rowAt(tree.portal));
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, tree.rowAt(tree.portal));
             },
-            "Portal"},
-        {"Return on a row",
+            tree.portal},
+        {"Return after Down, over the header",
             [&] {
                 QTest::keyClick(view, Qt::Key_Down);
                 QTest::keyClick(view, Qt::Key_Return);
             },
-            "Dwellings"},
+            tree.portal},
+        {"Return after Up",
+            [&] {
+                QTest::keyClick(view, Qt::Key_Up);
+                QTest::keyClick(view, Qt::Key_Return);
+            },
+            tree.crypt},
+        {"Return after Up twice, over the header",
+            [&] {
+                QTest::keyClick(view, Qt::Key_Up);
+                QTest::keyClick(view, Qt::Key_Up);
+                QTest::keyClick(view, Qt::Key_Return);
+            },
+            tree.none},
+        {"Return after End, over the disabled row",
+            [&] {
+                QTest::keyClick(view, Qt::Key_End);
+                QTest::keyClick(view, Qt::Key_Return);
+            },
+            tree.portal},
+        {"Return after Home",
+            [&] {
+                QTest::keyClick(view, Qt::Key_Home);
+                QTest::keyClick(view, Qt::Key_Return);
+            },
+            tree.none},
+        {"Return after typing a header's first letter",
+            [&] {
+                QTest::qWait(QApplication::keyboardInputInterval() + 50);
+                QTest::keyClick(view, Qt::Key_B);
+                QTest::keyClick(view, Qt::Key_Return);
+            },
+            tree.crypt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        combo.selectIndex(utopia);
-        combo.showPopup();
-        ASSERT_TRUE(Testing::spinUntil([&] { return view->isVisible(); }));
+        combo.selectIndex(tree.utopia);
+        ASSERT_TRUE(tree.open());
+        QSignalSpy changes(&combo, qOverload<int>(&QComboBox::currentIndexChanged));
         c.close();
         EXPECT_FALSE(view->isVisible());
-        EXPECT_EQ(combo.currentText(), c.text);
-        EXPECT_EQ(combo.rootModelIndex(), model->indexFromItem(model->findItems(c.text, Qt::MatchRecursive).value(0)).parent());
+        EXPECT_EQ(combo.currentText(), c.chosen.data().toString());
+        EXPECT_EQ(combo.chosenIndex(), c.chosen);
+        EXPECT_EQ(combo.rootModelIndex(), c.chosen.parent());
+        EXPECT_EQ(changes.count(), c.chosen == tree.utopia ? 0 : 1);
     }
+}
+
+// Neither a click nor Return on a header (nor below the rows) chooses it or closes the popup.
+TEST(TreeComboBox, AHeaderIsNeverChosen)
+{
+    SmallTree          tree;
+    TreeComboBox&      combo    = tree.combo;
+    QAbstractItemView* view     = tree.view();
+    QWidget*           viewport = view->viewport();
+    combo.selectIndex(tree.crypt);
+    QSignalSpy changes(&combo, qOverload<int>(&QComboBox::currentIndexChanged));
+    QSignalSpy activations(&combo, qOverload<int>(&QComboBox::activated));
+    ASSERT_TRUE(tree.open());
+    for (const QModelIndex& header : {tree.banks, tree.dwellings}) {
+        SCOPED_TRACE(header.data().toString().toStdString());
+        QTest::mouseMove(viewport, tree.rowAt(header));
+        EXPECT_EQ(view->currentIndex(), header);
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_TRUE(view->isVisible());
+        QTest::keyClick(view, Qt::Key_Enter);
+        EXPECT_TRUE(view->isVisible());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, tree.rowAt(header));
+        EXPECT_TRUE(view->isVisible());
+    }
+    // The disabled row and the room below the rows.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, tree.rowAt(tree.ruin));
+    EXPECT_TRUE(view->isVisible());
+    if (viewport->height() > view->visualRect(tree.ruin).bottom() + 2) {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 1));
+        EXPECT_TRUE(view->isVisible());
+    }
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(combo.chosenIndex(), tree.crypt);
+    EXPECT_EQ(combo.currentText(), "Crypt");
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(activations.count(), 0);
+}
+
+// Over the closed box the wheel and the keys step through the nodes that can be chosen, across
+// the headers, and typing finds a node anywhere in the tree; each step changes the current index
+// once and reports the node activated. What the popup's view had current does not count.
+TEST(TreeComboBox, TheWheelAndTheKeysOverTheClosedBoxStepThroughTheNodes)
+{
+    SmallTree          tree;
+    TreeComboBox&      combo = tree.combo;
+    QAbstractItemView* view  = tree.view();
+    struct Case {
+        const char*           name;
+        QModelIndex           from;
+        std::function<void()> step;
+        QModelIndex           to;
+    };
+    const auto key = [&](Qt::Key k) { return [&, k] { QTest::keyClick(&combo, k); }; };
+    // A letter typed after the search's pause, so that it starts a search of its own.
+    const auto letter = [&](Qt::Key k) {
+        return [&, k] {
+            QTest::qWait(QApplication::keyboardInputInterval() + 50);
+            QTest::keyClick(&combo, k);
+        };
+    };
+    const Case cases[] = {
+        {"the wheel down from the top leaf", tree.none, [&] { tree.wheel(1); }, tree.crypt},
+        {"the wheel down within a header", tree.crypt, [&] { tree.wheel(1); }, tree.utopia},
+        {"the wheel down over a header", tree.utopia, [&] { tree.wheel(1); }, tree.portal},
+        {"the wheel down at the end, over the disabled row", tree.portal, [&] { tree.wheel(1); }, tree.portal},
+        {"the wheel up over a header", tree.portal, [&] { tree.wheel(-1); }, tree.utopia},
+        {"the wheel up to the top leaf", tree.crypt, [&] { tree.wheel(-1); }, tree.none},
+        {"the wheel up at the top", tree.none, [&] { tree.wheel(-1); }, tree.none},
+        {"Down over a header", tree.utopia, key(Qt::Key_Down), tree.portal},
+        {"Down from the top leaf", tree.none, key(Qt::Key_Down), tree.crypt},
+        {"Up over a header", tree.crypt, key(Qt::Key_Up), tree.none},
+        {"Page Down", tree.utopia, key(Qt::Key_PageDown), tree.portal},
+        {"Page Up", tree.portal, key(Qt::Key_PageUp), tree.utopia},
+        {"Home", tree.portal, key(Qt::Key_Home), tree.none},
+        {"End", tree.none, key(Qt::Key_End), tree.portal},
+        {"typing a node's first letter", tree.none, letter(Qt::Key_P), tree.portal},
+        {"typing a header's first letter", tree.none, letter(Qt::Key_B), tree.crypt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        combo.selectIndex(c.from);
+        // The popup's view has another row current, as the pointer leaves it.
+        view->setCurrentIndex(c.from == tree.crypt ? tree.portal : tree.crypt);
+        QSignalSpy changes(&combo, qOverload<int>(&QComboBox::currentIndexChanged));
+        QSignalSpy activations(&combo, qOverload<int>(&QComboBox::activated));
+        c.step();
+        EXPECT_FALSE(view->isVisible());
+        EXPECT_EQ(combo.chosenIndex(), c.to);
+        EXPECT_EQ(combo.currentText(), c.to.data().toString());
+        EXPECT_EQ(combo.rootModelIndex(), c.to.parent());
+        EXPECT_EQ(changes.count(), c.to == c.from ? 0 : 1);
+        EXPECT_EQ(activations.count(), c.to == c.from ? 0 : 1);
+        // Opening shows the chosen node current.
+        ASSERT_TRUE(tree.open());
+        EXPECT_EQ(view->currentIndex(), c.to);
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_EQ(combo.chosenIndex(), c.to);
+    }
+}
+
+// The popup is as wide as its widest row, an indented child's included, however narrow the box;
+// a row wider than the screen makes it as wide as the screen.
+TEST(TreeComboBox, ThePopupShowsItsRowsWhole)
+{
+    SmallTree     tree;
+    TreeComboBox& combo = tree.combo;
+    combo.setMinimumContentsLength(4);
+    combo.setFixedWidth(60);
+    QPixmap icon(24, 16);
+    icon.fill(Qt::red);
+    combo.setIconSize(icon.size());
+    auto* longItem = new QStandardItem(QIcon(icon), "Dragon Utopia dragon_utopia_4 of the far north");
+    tree.model->itemFromIndex(tree.banks)->appendRow(longItem);
+    combo.expandAll();
+    QAbstractItemView* view   = tree.view();
+    const QRect        screen = combo.screen()->availableGeometry();
+    ASSERT_TRUE(tree.open());
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.decorationSize = view->iconSize();
+    for (const QModelIndex& index : {tree.none, tree.banks, tree.crypt, tree.utopia, longItem->index(), tree.portal}) {
+        SCOPED_TRACE(index.data().toString().toStdString());
+        const QRect row = view->visualRect(index);
+        EXPECT_GE(row.width(), view->itemDelegate(index)->sizeHint(option, index).width());
+        EXPECT_LE(row.right(), view->viewport()->width());
+    }
+    EXPECT_GT(view->width(), combo.width());
+    EXPECT_TRUE(screen.contains(view->parentWidget()->frameGeometry())) << view->parentWidget()->frameGeometry().x();
+    QTest::keyClick(view, Qt::Key_Escape);
+
+    longItem->setText(QString(400, 'W'));
+    ASSERT_TRUE(tree.open());
+    EXPECT_GT(combo.popupWidthHint(), screen.width());
+    EXPECT_LE(view->parentWidget()->frameGeometry().width(), screen.width());
+    EXPECT_TRUE(screen.contains(view->parentWidget()->frameGeometry()));
+    QTest::keyClick(view, Qt::Key_Escape);
 }
 
 TEST(DarkFrames, EachKindSetsItsFrameAndProperties)
