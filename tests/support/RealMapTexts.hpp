@@ -70,8 +70,8 @@ inline std::vector<RealMapTexts> loadRealMapTexts()
             continue;
         const Kestrum::PropertyTree tree = Kestrum::readJsonFromBuffer(line);
         RealMapTexts                map;
-        map.source     = tree["source"].getScalar().toString();
-        const auto cp  = codePageFromName(tree["codePage"].getScalar().toString());
+        map.source    = tree["source"].getScalar().toString();
+        const auto cp = codePageFromName(tree["codePage"].getScalar().toString());
         if (!cp)
             throw std::runtime_error("Unknown code page in " + map.source);
         map.codePage = *cp;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -440,7 +441,17 @@ int32_t nextUtf8Char(std::string_view text, size_t& at)
 
 bool isAsciiText(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+    // Eight bytes at a time: texts are most of a map's bytes.
+    size_t   at   = 0;
+    uint64_t high = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof(word));
+        high |= word;
+    }
+    for (; at < text.size(); ++at)
+        high |= static_cast<uint8_t>(text[at]);
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 bool isUtf8Text(std::string_view text)

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <vector>
@@ -73,31 +75,38 @@ constexpr double s_sureMargin = 3.0;
 // s_sampleBytes such bytes, or s_sampleTotal bytes of any kind, it is settled whatever the lead.
 // Each byte of the sample costs a scoring in each code page, so these bound the cost of a file of
 // many texts or of one huge text.
-constexpr size_t s_settleBytes = 256;
+constexpr size_t s_settleBytes = 128;
 constexpr double s_settledLead = 16;
 constexpr size_t s_sampleBytes = 4096;
 constexpr size_t s_sampleTotal = 256 * 1024;
 
 constexpr CodePage s_preference[] = {CodePage::Windows1252, CodePage::Windows1251, CodePage::Windows1250, CodePage::GB18030};
 
-// The letter tables of a single-byte code page.
-struct LetterTables {
-    const LetterSymbol* letters;
-    size_t              letterCount;
-    const uint8_t*      pairs; // [language][symbol][symbol]
-    size_t              languages;
-    size_t              symbols;
+// The most languages of one code page.
+constexpr size_t s_maxLanguages = 16;
 
-    double pair(size_t language, uint8_t a, uint8_t b) const
-    {
-        return -static_cast<double>(pairs[(language * symbols + a) * symbols + b]) / s_pairStep;
-    }
+// The letter tables of a single-byte code page, the languages of a pair side by side: how likely a
+// pair is in each language, in steps of 1/s_pairStep nat, negative.
+struct LetterTables {
+    const LetterSymbol*  letters;
+    size_t               letterCount;
+    size_t               languages;
+    size_t               symbols;
+    std::vector<int16_t> pairs; // [symbol][symbol][language]
+
+    const int16_t* pair(uint8_t a, uint8_t b) const { return &pairs[(a * symbols + b) * languages]; }
 };
 
 template<size_t L, size_t N, size_t S>
 LetterTables lettersOf(const LetterSymbol (&letters)[N], const uint8_t (&pairs)[L][S][S])
 {
-    return {letters, N, &pairs[0][0][0], L, S};
+    static_assert(L <= s_maxLanguages);
+    LetterTables tables{letters, N, L, S, std::vector<int16_t>(L * S * S)};
+    for (size_t l = 0; l < L; ++l)
+        for (size_t a = 0; a < S; ++a)
+            for (size_t b = 0; b < S; ++b)
+                tables.pairs[(a * S + b) * L + l] = static_cast<int16_t>(-pairs[l][a][b]);
+    return tables;
 }
 
 const LetterTables& letterTables(CodePage codePage)
@@ -110,10 +119,27 @@ const LetterTables& letterTables(CodePage codePage)
     return s_tables[static_cast<size_t>(codePage)];
 }
 
-// The most languages of one code page.
-constexpr size_t s_maxLanguages = 16;
-static_assert(std::size(s_pairsWindows1250) <= s_maxLanguages && std::size(s_pairsWindows1251) <= s_maxLanguages
-    && std::size(s_pairsWindows1252) <= s_maxLanguages);
+// What a word that a language reads k steps worse than the best does adds to it, in steps:
+// log((1 - s_otherLanguage) exp(-k) + s_otherLanguage), the word in the language or borrowed from
+// the best. Past the table it is log(s_otherLanguage).
+const std::array<int32_t, 256>& otherLanguageSteps()
+{
+    static const std::array<int32_t, 256> s_steps = [] {
+        std::array<int32_t, 256> steps{};
+        for (size_t k = 0; k < steps.size(); ++k)
+            steps[k] = static_cast<int32_t>(std::lround(
+                s_pairStep * std::log((1 - s_otherLanguage) * std::exp(-static_cast<double>(k) / s_pairStep) + s_otherLanguage)));
+        return steps;
+    }();
+    return s_steps;
+}
+
+int32_t otherLanguage(int32_t worse)
+{
+    const std::array<int32_t, 256>& steps = otherLanguageSteps();
+    return steps[static_cast<size_t>(std::min<int32_t>(worse, static_cast<int32_t>(steps.size()) - 1))];
+}
+
 // The ASCII letters are the symbols 2 to 27 in every table.
 static_assert(s_lettersWindows1250[0].c == U'A' && s_lettersWindows1250[0].symbol == 2);
 
@@ -172,18 +198,19 @@ const std::array<ByteClass, 256>& byteClasses(CodePage codePage)
     return tables[index];
 }
 
-// The scores of one text in each language of a code page, word by word: a word of the language, or
-// with s_otherLanguage one of the best of the others.
+// The scores of one text in each language of a code page, word by word, in steps: a word of the
+// language, or with s_otherLanguage one of the best of the others.
 class LanguageScores {
 public:
-    explicit LanguageScores(size_t languages)
-        : m_languages(languages)
+    explicit LanguageScores(const LetterTables& tables)
+        : m_tables(tables)
     { }
 
-    void addPair(const LetterTables& tables, uint8_t a, uint8_t b)
+    void addPair(uint8_t a, uint8_t b)
     {
-        for (size_t l = 0; l < m_languages; ++l)
-            m_word[l] += tables.pair(l, a, b);
+        const int16_t* pair = m_tables.pair(a, b);
+        for (size_t l = 0; l < m_tables.languages; ++l)
+            m_word[l] += pair[l];
         m_inWord = true;
     }
 
@@ -191,38 +218,38 @@ public:
     {
         if (!m_inWord)
             return;
-        const double best = *std::max_element(m_word.begin(), m_word.begin() + m_languages);
-        for (size_t l = 0; l < m_languages; ++l) {
-            m_text[l] += best + std::log((1 - s_otherLanguage) * std::exp(m_word[l] - best) + s_otherLanguage);
+        const int32_t best = *std::max_element(m_word.begin(), m_word.begin() + static_cast<std::ptrdiff_t>(m_tables.languages));
+        for (size_t l = 0; l < m_tables.languages; ++l) {
+            m_text[l] += best + otherLanguage(best - m_word[l]);
             m_word[l] = 0;
         }
         m_inWord = false;
     }
 
-    // The best language, with what each language's reading of the ASCII words adds.
-    double best(const double* ascii) const
+    // The best language, with what each language's reading of the ASCII words adds; in nats.
+    double best(const int32_t* ascii) const
     {
-        double best = s_ruledOut;
-        for (size_t l = 0; l < m_languages; ++l)
+        int32_t best = std::numeric_limits<int32_t>::min();
+        for (size_t l = 0; l < m_tables.languages; ++l)
             best = std::max(best, m_text[l] + (ascii ? ascii[l] : 0));
-        return best;
+        return static_cast<double>(best) / s_pairStep;
     }
 
 private:
-    size_t                             m_languages;
-    std::array<double, s_maxLanguages> m_word{};
-    std::array<double, s_maxLanguages> m_text{};
-    bool                               m_inWord = false;
+    const LetterTables&                 m_tables;
+    std::array<int32_t, s_maxLanguages> m_word{};
+    std::array<int32_t, s_maxLanguages> m_text{};
+    bool                                m_inWord = false;
 };
 
 // The score of a text in a single-byte code page: its words that hold a byte beyond ASCII, its
 // signs beyond ASCII. A pair of letters counts where one of them is beyond ASCII; so does the edge
 // of a word against such a letter. `ascii` is what the ASCII words add to each language, or null.
-double scoreSingleByte(std::string_view text, CodePage codePage, const double* ascii)
+double scoreSingleByte(std::string_view text, CodePage codePage, const int32_t* ascii)
 {
     const LetterTables&               tables  = letterTables(codePage);
     const std::array<ByteClass, 256>& classes = byteClasses(codePage);
-    LanguageScores                    languages(tables.languages);
+    LanguageScores                    languages(tables);
     double                            score = 0;
 
     const auto classAt       = [&](size_t i) -> const ByteClass& { return classes[static_cast<uint8_t>(text[i])]; };
@@ -252,7 +279,7 @@ double scoreSingleByte(std::string_view text, CodePage codePage, const double* a
         }
         if (c.kind == Kind::Letter) {
             if (previousHigh || high) {
-                languages.addPair(tables, previous, c.symbol);
+                languages.addPair(previous, c.symbol);
                 if (previousLower && c.upper && previous > s_apostrophe)
                     score += s_caseBreak;
             }
@@ -264,7 +291,7 @@ double scoreSingleByte(std::string_view text, CodePage codePage, const double* a
         }
         if (c.kind == Kind::Apostrophe && previous != s_edge && letterAt(i + 1)) {
             if (previousHigh || high)
-                languages.addPair(tables, previous, s_apostrophe);
+                languages.addPair(previous, s_apostrophe);
             previous      = s_apostrophe;
             previousHigh  = high;
             previousLower = false;
@@ -274,7 +301,7 @@ double scoreSingleByte(std::string_view text, CodePage codePage, const double* a
         // The end of a word, a sign, a space, a byte with no character.
         if (previous != s_edge) {
             if (previousHigh || (high && c.c != 0))
-                languages.addPair(tables, previous, s_edge);
+                languages.addPair(previous, s_edge);
             languages.endWord();
         }
         if (high && c.c != 0) {
@@ -292,7 +319,7 @@ double scoreSingleByte(std::string_view text, CodePage codePage, const double* a
         previousByte  = c.c != 0 ? byte : -1;
     }
     if (previous != s_edge && previousHigh)
-        languages.addPair(tables, previous, s_edge);
+        languages.addPair(previous, s_edge);
     languages.endWord();
     return score + languages.best(ascii);
 }
@@ -300,15 +327,16 @@ double scoreSingleByte(std::string_view text, CodePage codePage, const double* a
 // The Latin languages, those of Windows-1250 and then those of Windows-1252.
 constexpr size_t s_latinLanguages = std::size(s_pairsWindows1250) + std::size(s_pairsWindows1252);
 
-// What the ASCII words of a text add to each Latin language: the log-likelihood of its words in that
-// language, each word in the language or with s_otherLanguage in the best for it, less that of the
-// language that reads them best. Words that touch a byte beyond ASCII are not ASCII words.
-std::array<double, s_latinLanguages> asciiWordScores(std::string_view text)
+// What the ASCII words of a text add to each Latin language, in steps: the log-likelihood of its
+// words in that language, each word in the language or with s_otherLanguage in the best for it,
+// less that of the language that reads them best. Words that touch a byte beyond ASCII are not
+// ASCII words.
+std::array<int32_t, s_latinLanguages> asciiWordScores(std::string_view text)
 {
-    const LetterTables* const            tables[2] = {&letterTables(CodePage::Windows1250), &letterTables(CodePage::Windows1252)};
-    std::array<double, s_latinLanguages> total{};
-    const auto                           isAsciiLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    size_t                               words         = 0;
+    const LetterTables* const tables[2] = {&letterTables(CodePage::Windows1250), &letterTables(CodePage::Windows1252)};
+    std::array<int32_t, s_latinLanguages> total{};
+    const auto                            isAsciiLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    size_t                                words         = 0;
     for (size_t i = 0; i < text.size() && words < s_asciiWordsPerText; ++i) {
         if (!isAsciiLetter(text[i]))
             continue;
@@ -318,28 +346,32 @@ std::array<double, s_latinLanguages> asciiWordScores(std::string_view text)
         const bool touched = (i > 0 && (static_cast<uint8_t>(text[i - 1]) >= 0x80 || text[i - 1] == '\''))
             || (end < text.size() && static_cast<uint8_t>(text[end]) >= 0x80);
         if (!touched) {
-            std::array<double, s_latinLanguages> word{};
-            size_t                               at = 0;
+            std::array<int32_t, s_latinLanguages> word{};
+            size_t                                first = 0;
             for (const LetterTables* t : tables) {
-                for (size_t l = 0; l < t->languages; ++l, ++at) {
-                    uint8_t previous = s_edge;
-                    for (size_t k = i; k < end; ++k) {
-                        const auto symbol = static_cast<uint8_t>(2 + ((text[k] | 0x20) - 'a'));
-                        word[at] += t->pair(l, previous, symbol);
-                        previous = symbol;
-                    }
-                    word[at] += t->pair(l, previous, s_edge);
+                const auto add = [&](uint8_t a, uint8_t b) {
+                    const int16_t* pair = t->pair(a, b);
+                    for (size_t l = 0; l < t->languages; ++l)
+                        word[first + l] += pair[l];
+                };
+                uint8_t previous = s_edge;
+                for (size_t k = i; k < end; ++k) {
+                    const auto symbol = static_cast<uint8_t>(2 + ((text[k] | 0x20) - 'a'));
+                    add(previous, symbol);
+                    previous = symbol;
                 }
+                add(previous, s_edge);
+                first += t->languages;
             }
-            const double best = *std::max_element(word.begin(), word.end());
+            const int32_t best = *std::max_element(word.begin(), word.end());
             for (size_t l = 0; l < s_latinLanguages; ++l)
-                total[l] += std::log((1 - s_otherLanguage) * std::exp(word[l] - best) + s_otherLanguage);
+                total[l] += otherLanguage(best - word[l]);
             ++words;
         }
         i = end;
     }
-    const double top = *std::max_element(total.begin(), total.end());
-    for (double& t : total)
+    const int32_t top = *std::max_element(total.begin(), total.end());
+    for (int32_t& t : total)
         t -= top;
     return total;
 }
@@ -391,6 +423,24 @@ bool gbFourByteExists(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
     return false;
 }
 
+// Whether two bytes are a GB18030 character of two bytes, from a table of every pair made once.
+bool gbPairIsCharacter(uint8_t lead, uint8_t trail)
+{
+    static const std::array<uint64_t, 1024> s_pairs = [] {
+        std::array<uint64_t, 1024> pairs{};
+        for (uint32_t l = 0x81; l <= 0xFE; ++l) {
+            for (uint32_t t = 0x40; t <= 0xFE; ++t) {
+                bool ideograph = false;
+                if (t != 0x7F && gbCharacter(static_cast<uint8_t>(l), static_cast<uint8_t>(t), ideograph))
+                    pairs[(l << 8 | t) >> 6] |= uint64_t(1) << (t & 63);
+            }
+        }
+        return pairs;
+    }();
+    const uint32_t pair = uint32_t(lead) << 8 | trail;
+    return s_pairs[pair >> 6] >> (pair & 63) & 1;
+}
+
 // The length of the GB18030 sequence at `at`: 1 for ASCII, 2 or 4; 0 where the bytes are no
 // character of the code (a cut sequence at the end of the text among them).
 size_t gbSequence(std::string_view text, size_t at)
@@ -406,10 +456,7 @@ size_t gbSequence(std::string_view text, size_t at)
             return 0;
         return gbFourByteExists(lead, trail, static_cast<uint8_t>(text[at + 2]), static_cast<uint8_t>(text[at + 3])) ? 4 : 0;
     }
-    if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE)))
-        return 0;
-    bool ideograph = false;
-    return gbCharacter(lead, trail, ideograph) ? 2 : 0;
+    return gbPairIsCharacter(lead, trail) ? 2 : 0;
 }
 
 // The score of a text in GB18030, whose sequences are checked already.
@@ -469,71 +516,95 @@ double scoreGb18030(std::string_view text)
     return score;
 }
 
-// The bytes of all texts: which bytes beyond ASCII they hold and how often, and whether they are
-// GB18030.
+// Whether a text holds a byte from 0x80 to 0x9F, eight bytes at a time: a byte is one where its top
+// three bits are 100.
+bool holdsByteFrom80To9F(std::string_view text)
+{
+    constexpr uint64_t s_ones = 0x0101010101010101ull, s_highs = 0x8080808080808080ull, s_tops = 0xE0E0E0E0E0E0E0E0ull;
+    size_t             at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof(word));
+        const uint64_t differ = (word & s_tops) ^ s_highs; // a zero byte where the top bits are 100
+        if ((differ - s_ones) & ~differ & s_highs)
+            return true;
+    }
+    for (; at < text.size(); ++at) {
+        if ((static_cast<uint8_t>(text[at]) & 0xE0) == 0x80)
+            return true;
+    }
+    return false;
+}
+
+// The checks of every text's bytes: the bytes that each single-byte code page has no character for
+// (all of them between 0x81 and 0x9D), and whether the texts are GB18030 at all.
 struct ByteChecks {
-    std::array<size_t, 128> counts{};
-    bool                    gb18030 = true;
-    size_t                  gbCut   = 0; // texts that end inside a GB18030 sequence
+    std::array<size_t, 3> badBytes{};
+    bool                  gb18030 = true;
+    size_t                gbCut   = 0; // texts that end inside a GB18030 sequence
 
     void add(std::string_view text)
     {
-        for (size_t at = 0; at < text.size();) {
-            const auto byte = static_cast<uint8_t>(text[at]);
-            if (byte < 0x80) {
+        if (holdsByteFrom80To9F(text)) {
+            for (const CodePage codePage : {CodePage::Windows1250, CodePage::Windows1251, CodePage::Windows1252}) {
+                const std::array<int32_t, 128>& chars = singleByteChars(codePage);
+                for (const char c : text) {
+                    if (static_cast<uint8_t>(c) >= 0x80 && chars[static_cast<uint8_t>(c) - 0x80] < 0)
+                        ++badBytes[static_cast<size_t>(codePage)];
+                }
+            }
+        }
+        for (size_t at = 0; gb18030 && at < text.size();) {
+            const auto first = static_cast<uint8_t>(text[at]);
+            if (first < 0x80) {
                 ++at;
                 continue;
             }
-            ++counts[byte - 0x80];
-            if (!gb18030) {
-                ++at;
+            if (at + 1 < text.size() && gbPairIsCharacter(first, static_cast<uint8_t>(text[at + 1]))) {
+                at += 2;
                 continue;
             }
             const size_t length = gbSequence(text, at);
             if (length == 0) {
                 // A lead byte that ends the text may be a text cut short; anything else rules the
                 // code page out.
-                gb18030 = at + 1 == text.size() && byte != 0x80 && byte != 0xFF;
+                const auto byte = static_cast<uint8_t>(text[at]);
+                gb18030         = at + 1 == text.size() && byte != 0x80 && byte != 0xFF;
                 gbCut += gb18030 ? 1 : 0;
-                ++at;
-                continue;
-            }
-            for (size_t i = 1; i < length; ++i) {
-                if (static_cast<uint8_t>(text[at + i]) >= 0x80)
-                    ++counts[static_cast<uint8_t>(text[at + i]) - 0x80];
+                break;
             }
             at += length;
         }
     }
 
-    std::array<bool, 128> seen() const
-    {
-        std::array<bool, 128> seen{};
-        for (size_t i = 0; i < 128; ++i)
-            seen[i] = counts[i] > 0;
-        return seen;
-    }
-
     // What the bytes that a single-byte code page has no character for cost it.
-    double badBytes(CodePage codePage) const
+    double badBytesCost(CodePage codePage) const
     {
-        const std::array<int32_t, 128>& chars = singleByteChars(codePage);
-        double                          cost  = 0;
-        for (size_t i = 0; i < 128; ++i) {
-            if (chars[i] < 0)
-                cost += s_badByte * static_cast<double>(counts[i]);
-        }
-        return cost;
+        return s_badByte * static_cast<double>(badBytes[static_cast<size_t>(codePage)]);
     }
 };
 
-// A hash of a text's bytes that orders the sample: the same on every machine.
-uint64_t textHash(std::string_view text)
+// A key of a text's bytes that orders the sample, the same on every machine: its length and its
+// first and last eight bytes, mixed.
+uint64_t textKey(std::string_view text)
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : text)
-        hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-    return hash;
+    const auto mix = [](uint64_t x) {
+        x += 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    };
+    // The bytes in little-endian order on every machine.
+    const auto load = [&](size_t at, size_t size) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, size);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word) >> (64 - 8 * size);
+        return word;
+    };
+    const size_t   edge = std::min<size_t>(8, text.size());
+    const uint64_t head = load(0, edge), tail = load(text.size() - edge, edge);
+    return mix(mix(mix(text.size()) ^ head) ^ tail);
 }
 
 // The standing of the scores: the best and, of the others, the least it leads by, and the best of
@@ -565,18 +636,11 @@ Standing standingOf(const std::array<double, 4>& scores, const std::array<bool, 
     return standing;
 }
 
-// The bytes of a text beyond ASCII.
-size_t highBytes(std::string_view text)
-{
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; }));
-}
-
-
 // The scores of each code page on a file's texts (the sample's, the byte checks' over all texts, the
-// prior), and the bytes beyond ASCII they hold.
+// prior), and the bytes beyond ASCII of the sample.
 struct Judgement {
     std::array<double, 4> scores;
-    std::array<bool, 128> seen;
+    std::array<bool, 128> seen{};
 };
 
 Judgement judge(const std::vector<std::string_view>& texts)
@@ -585,22 +649,26 @@ Judgement judge(const std::vector<std::string_view>& texts)
     for (const std::string_view text : texts)
         checks.add(text);
 
-    // The sample, in the order of the texts' hashes.
+    // The sample, in the order of the texts' keys: a heap, as the sample is mostly settled after a
+    // few texts.
     std::vector<std::pair<uint64_t, size_t>> order(texts.size());
     for (size_t i = 0; i < texts.size(); ++i)
-        order[i] = {textHash(texts[i]), i};
-    std::sort(order.begin(), order.end(),
-        [&](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : texts[a.second] < texts[b.second]; });
+        order[i] = {textKey(texts[i]), i};
+    const auto later = [&](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : texts[a.second] > texts[b.second];
+    };
+    std::make_heap(order.begin(), order.end(), later);
 
-    Judgement judgement;
-    judgement.seen                = checks.seen();
+    Judgement              judgement;
     std::array<double, 4>& scores = judgement.scores;
     std::copy(std::begin(s_prior), std::end(s_prior), scores.begin());
     if (!checks.gb18030)
         scores[static_cast<size_t>(CodePage::GB18030)] = s_ruledOut;
 
     size_t high = 0, total = 0;
-    for (const auto& [hash, index] : order) {
+    for (auto end = order.end(); end != order.begin(); --end) {
+        std::pop_heap(order.begin(), end, later);
+        const size_t index = (end - 1)->second;
         // A text past the sample's bounds is read in part, ending with a whole GB18030 sequence.
         std::string_view text     = texts[index];
         const size_t     highLeft = s_sampleBytes - high;
@@ -620,14 +688,19 @@ Judgement judge(const std::vector<std::string_view>& texts)
             text = text.substr(0, std::min(whole, text.size()));
         }
 
-        const std::array<double, s_latinLanguages> ascii = asciiWordScores(text);
+        const std::array<int32_t, s_latinLanguages> ascii = asciiWordScores(text);
         scores[0] += scoreSingleByte(text, CodePage::Windows1250, ascii.data());
         scores[1] += scoreSingleByte(text, CodePage::Windows1251, nullptr);
         scores[2] += scoreSingleByte(text, CodePage::Windows1252, ascii.data() + std::size(s_pairsWindows1250));
         if (scores[3] != s_ruledOut)
             scores[3] += scoreGb18030(text);
 
-        high += highBytes(text);
+        for (const char c : text) {
+            if (static_cast<uint8_t>(c) >= 0x80) {
+                judgement.seen[static_cast<uint8_t>(c) - 0x80] = true;
+                ++high;
+            }
+        }
         total += text.size();
         if (high >= s_sampleBytes || total >= s_sampleTotal)
             break;
@@ -635,7 +708,7 @@ Judgement judge(const std::vector<std::string_view>& texts)
             break;
     }
     for (const CodePage c : {CodePage::Windows1250, CodePage::Windows1251, CodePage::Windows1252})
-        scores[static_cast<size_t>(c)] += checks.badBytes(c);
+        scores[static_cast<size_t>(c)] += checks.badBytesCost(c);
     if (scores[3] != s_ruledOut)
         scores[3] += s_badByte * static_cast<double>(checks.gbCut);
     return judgement;
@@ -652,10 +725,10 @@ bool readsAsRaw(std::string_view text, CodePage codePage)
         checks.add(bytes);
         if (codePage == CodePage::GB18030)
             return checks.gb18030 && checks.gbCut == 0 ? scoreGb18030(bytes) : s_ruledOut;
-        const bool    latin = codePage != CodePage::Windows1251;
-        const auto    ascii = asciiWordScores(bytes);
-        const double* own   = codePage == CodePage::Windows1250 ? ascii.data() : ascii.data() + std::size(s_pairsWindows1250);
-        return scoreSingleByte(bytes, codePage, latin ? own : nullptr) + checks.badBytes(codePage);
+        const bool     latin = codePage != CodePage::Windows1251;
+        const auto     ascii = asciiWordScores(bytes);
+        const int32_t* own   = codePage == CodePage::Windows1250 ? ascii.data() : ascii.data() + std::size(s_pairsWindows1250);
+        return scoreSingleByte(bytes, codePage, latin ? own : nullptr) + checks.badBytesCost(codePage);
     };
     std::string encoded;
     try {
@@ -677,7 +750,12 @@ bool readsAsRaw(std::string_view text, CodePage codePage)
 void CodePageGuesser::add(std::string_view text)
 {
     if (!isAsciiText(text))
-        m_texts.push_back(text);
+        addRaw(text);
+}
+
+void CodePageGuesser::addRaw(std::string_view text)
+{
+    m_texts.push_back(text);
 }
 
 CodePageGuess CodePageGuesser::guess() const
@@ -723,6 +801,19 @@ CodePageGuess guessCodePage(const std::vector<std::string*>& texts)
     return guesser.guess();
 }
 
+namespace {
+
+// The code page of texts that all hold a byte beyond ASCII.
+CodePageGuess guessRawCodePage(const std::vector<std::string*>& texts)
+{
+    TextReading::CodePageGuesser guesser;
+    for (const std::string* text : texts)
+        guesser.addRaw(*text);
+    return guesser.guess();
+}
+
+}
+
 CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts)
 {
     return guessCodePage(stringsOf(texts));
@@ -735,7 +826,7 @@ CodePageGuess decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::opti
         if (!isAsciiText(*text))
             raw.push_back(text);
     }
-    const CodePageGuess guess = chosen ? CodePageGuess{*chosen, std::nullopt} : guessCodePage(raw);
+    const CodePageGuess guess = chosen ? CodePageGuess{*chosen, std::nullopt} : guessRawCodePage(raw);
     for (std::string* text : raw)
         *text = decodeLegacyBytes(*text, guess.codePage);
     return guess;
@@ -754,7 +845,7 @@ CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::op
     if (raw.empty())
         return guess;
     if (!recorded)
-        guess = guessCodePage(raw);
+        guess = guessRawCodePage(raw);
     // Raw bytes may be UTF-8 by chance: such a text among raw ones is raw too where its bytes read at
     // least as well in the document's code page.
     for (std::string* text : either) {

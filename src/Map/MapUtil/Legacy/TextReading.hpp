@@ -56,7 +56,9 @@ namespace Zarovia::TextReading {
 class CodePageGuesser {
 public:
     // The texts of one file; ASCII ones add nothing. Each is kept by reference until guess().
-    void          add(std::string_view text);
+    void add(std::string_view text);
+    // A text known to hold a byte beyond ASCII.
+    void          addRaw(std::string_view text);
     CodePageGuess guess() const;
 
 private:
