@@ -77,8 +77,8 @@ constexpr double s_sureMargin = 3.0;
 // many texts or of one huge text.
 constexpr size_t s_settleBytes = 128;
 constexpr double s_settledLead = 16;
-constexpr size_t s_sampleBytes = 4096;
-constexpr size_t s_sampleTotal = 256 * 1024;
+constexpr size_t s_sampleBytes = 2048;
+constexpr size_t s_sampleTotal = 16 * 1024;
 
 constexpr CodePage s_preference[] = {CodePage::Windows1252, CodePage::Windows1251, CodePage::Windows1250, CodePage::GB18030};
 
@@ -242,6 +242,21 @@ private:
     bool                                m_inWord = false;
 };
 
+// The first byte beyond ASCII from `from` on, eight bytes at a time; the size where there is none.
+size_t nextHighByte(std::string_view text, size_t from)
+{
+    size_t at = from;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof(word));
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (at < text.size() && static_cast<uint8_t>(text[at]) < 0x80)
+        ++at;
+    return at;
+}
+
 // The score of a text in a single-byte code page: its words that hold a byte beyond ASCII, its
 // signs beyond ASCII. A pair of letters counts where one of them is beyond ASCII; so does the edge
 // of a word against such a letter. `ascii` is what the ASCII words add to each language, or null.
@@ -259,6 +274,16 @@ double scoreSingleByte(std::string_view text, CodePage codePage, const int32_t* 
     bool       previousLower = false;
     int        previousByte  = -1;
     for (size_t i = 0; i < text.size(); ++i) {
+        // Between words, ASCII adds nothing until the two bytes before the next byte beyond ASCII.
+        if (previous == s_edge && static_cast<uint8_t>(text[i]) < 0x80) {
+            const size_t next = nextHighByte(text, i);
+            if (next >= text.size())
+                break;
+            if (next >= i + 4) {
+                i            = next - 2;
+                previousByte = -1;
+            }
+        }
         const auto       byte = static_cast<uint8_t>(text[i]);
         const ByteClass& c    = classes[byte];
         const bool       high = byte >= 0x80;
@@ -423,8 +448,8 @@ bool gbFourByteExists(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4)
     return false;
 }
 
-// Whether two bytes are a GB18030 character of two bytes, from a table of every pair made once.
-bool gbPairIsCharacter(uint8_t lead, uint8_t trail)
+// Which pairs of bytes are GB18030 characters of two bytes, a bit each, made once.
+const std::array<uint64_t, 1024>& gbPairs()
 {
     static const std::array<uint64_t, 1024> s_pairs = [] {
         std::array<uint64_t, 1024> pairs{};
@@ -437,8 +462,13 @@ bool gbPairIsCharacter(uint8_t lead, uint8_t trail)
         }
         return pairs;
     }();
+    return s_pairs;
+}
+
+bool gbPairIsCharacter(const std::array<uint64_t, 1024>& pairs, uint8_t lead, uint8_t trail)
+{
     const uint32_t pair = uint32_t(lead) << 8 | trail;
-    return s_pairs[pair >> 6] >> (pair & 63) & 1;
+    return pairs[pair >> 6] >> (pair & 63) & 1;
 }
 
 // The length of the GB18030 sequence at `at`: 1 for ASCII, 2 or 4; 0 where the bytes are no
@@ -456,7 +486,7 @@ size_t gbSequence(std::string_view text, size_t at)
             return 0;
         return gbFourByteExists(lead, trail, static_cast<uint8_t>(text[at + 2]), static_cast<uint8_t>(text[at + 3])) ? 4 : 0;
     }
-    return gbPairIsCharacter(lead, trail) ? 2 : 0;
+    return gbPairIsCharacter(gbPairs(), lead, trail) ? 2 : 0;
 }
 
 // The score of a text in GB18030, whose sequences are checked already.
@@ -475,8 +505,16 @@ double scoreGb18030(std::string_view text)
     for (size_t at = 0; at < text.size();) {
         const auto   lead   = static_cast<uint8_t>(text[at]);
         const size_t length = gbSequence(text, at);
+        if (length == 1 && previous != Previous::Ideograph) {
+            // ASCII after ASCII or a sign: only the last byte before the next byte beyond ASCII
+            // matters.
+            const size_t next = nextHighByte(text, at);
+            if (next > at + 1)
+                at = next - 1;
+        }
         if (length == 1) {
-            const bool latin = (lead | 0x20) >= 'a' && (lead | 0x20) <= 'z';
+            const auto last  = static_cast<uint8_t>(text[at]);
+            const bool latin = (last | 0x20) >= 'a' && (last | 0x20) <= 'z';
             if (latin && previous == Previous::Ideograph)
                 score += s_gbBesideLatin;
             previous     = latin ? Previous::Latin : Previous::Separator;
@@ -516,71 +554,82 @@ double scoreGb18030(std::string_view text)
     return score;
 }
 
-// Whether a text holds a byte from 0x80 to 0x9F, eight bytes at a time: a byte is one where its top
-// three bits are 100.
-bool holdsByteFrom80To9F(std::string_view text)
+// What one pass over a text finds, eight bytes at a time: whether it holds a byte beyond ASCII, and
+// a byte from 0x80 to 0x9F (where the single-byte code pages leave bytes undefined): a byte whose
+// top three bits are 100.
+struct TextBytes {
+    bool high       = false;
+    bool from80To9F = false;
+};
+
+TextBytes scanBytes(std::string_view text)
 {
     constexpr uint64_t s_ones = 0x0101010101010101ull, s_highs = 0x8080808080808080ull, s_tops = 0xE0E0E0E0E0E0E0E0ull;
+    uint64_t           high = 0, from80To9F = 0;
     size_t             at = 0;
     for (; at + 8 <= text.size(); at += 8) {
         uint64_t word;
         std::memcpy(&word, text.data() + at, sizeof(word));
         const uint64_t differ = (word & s_tops) ^ s_highs; // a zero byte where the top bits are 100
-        if ((differ - s_ones) & ~differ & s_highs)
-            return true;
+        high |= word;
+        from80To9F |= (differ - s_ones) & ~differ;
     }
+    TextBytes found{(high & s_highs) != 0, (from80To9F & s_highs) != 0};
     for (; at < text.size(); ++at) {
-        if ((static_cast<uint8_t>(text[at]) & 0xE0) == 0x80)
-            return true;
+        const auto byte = static_cast<uint8_t>(text[at]);
+        found.high |= byte >= 0x80;
+        found.from80To9F |= (byte & 0xE0) == 0x80;
     }
-    return false;
+    return found;
 }
 
-// The checks of every text's bytes: the bytes that each single-byte code page has no character for
-// (all of them between 0x81 and 0x9D), and whether the texts are GB18030 at all.
-struct ByteChecks {
-    std::array<size_t, 3> badBytes{};
-    bool                  gb18030 = true;
-    size_t                gbCut   = 0; // texts that end inside a GB18030 sequence
+// The bytes of the texts that each single-byte code page has no character for (all of them between
+// 0x81 and 0x9D).
+struct BadBytes {
+    std::array<size_t, 3> counts{};
+
+    // A text that holds a byte from 0x80 to 0x9F.
+    void add(std::string_view text)
+    {
+        for (const CodePage codePage : {CodePage::Windows1250, CodePage::Windows1251, CodePage::Windows1252}) {
+            const std::array<int32_t, 128>& chars = singleByteChars(codePage);
+            for (const char c : text) {
+                if (static_cast<uint8_t>(c) >= 0x80 && chars[static_cast<uint8_t>(c) - 0x80] < 0)
+                    ++counts[static_cast<size_t>(codePage)];
+            }
+        }
+    }
+
+    double cost(CodePage codePage) const { return s_badByte * static_cast<double>(counts[static_cast<size_t>(codePage)]); }
+};
+
+// Whether texts are GB18030: every sequence whole and a character of the code, but that a text may
+// end inside one (cut short), which costs a bad byte.
+struct GbCheck {
+    bool   valid = true;
+    size_t cut   = 0;
 
     void add(std::string_view text)
     {
-        if (holdsByteFrom80To9F(text)) {
-            for (const CodePage codePage : {CodePage::Windows1250, CodePage::Windows1251, CodePage::Windows1252}) {
-                const std::array<int32_t, 128>& chars = singleByteChars(codePage);
-                for (const char c : text) {
-                    if (static_cast<uint8_t>(c) >= 0x80 && chars[static_cast<uint8_t>(c) - 0x80] < 0)
-                        ++badBytes[static_cast<size_t>(codePage)];
-                }
-            }
-        }
-        for (size_t at = 0; gb18030 && at < text.size();) {
+        const std::array<uint64_t, 1024>& pairs = gbPairs();
+        for (size_t at = nextHighByte(text, 0); valid && at < text.size();) {
             const auto first = static_cast<uint8_t>(text[at]);
             if (first < 0x80) {
-                ++at;
+                at = nextHighByte(text, at + 1);
                 continue;
             }
-            if (at + 1 < text.size() && gbPairIsCharacter(first, static_cast<uint8_t>(text[at + 1]))) {
+            if (at + 1 < text.size() && gbPairIsCharacter(pairs, first, static_cast<uint8_t>(text[at + 1]))) {
                 at += 2;
                 continue;
             }
             const size_t length = gbSequence(text, at);
             if (length == 0) {
-                // A lead byte that ends the text may be a text cut short; anything else rules the
-                // code page out.
-                const auto byte = static_cast<uint8_t>(text[at]);
-                gb18030         = at + 1 == text.size() && byte != 0x80 && byte != 0xFF;
-                gbCut += gb18030 ? 1 : 0;
-                break;
+                valid = at + 1 == text.size() && first != 0x80 && first != 0xFF;
+                cut += valid ? 1 : 0;
+                return;
             }
-            at += length;
+            at = nextHighByte(text, at + length);
         }
-    }
-
-    // What the bytes that a single-byte code page has no character for cost it.
-    double badBytesCost(CodePage codePage) const
-    {
-        return s_badByte * static_cast<double>(badBytes[static_cast<size_t>(codePage)]);
     }
 };
 
@@ -636,6 +685,32 @@ Standing standingOf(const std::array<double, 4>& scores, const std::array<bool, 
     return standing;
 }
 
+// The part of a text that the sample reads: at most `highLeft` bytes beyond ASCII and `left` bytes in
+// all, cut after a byte below 0x30 (which no GB18030 sequence holds) or else after a whole sequence.
+std::string_view sampleOf(std::string_view text, size_t highLeft, size_t left)
+{
+    size_t cut = std::min(text.size(), left), high = 0;
+    for (size_t at = nextHighByte(text, 0); at < cut; at = nextHighByte(text, at + 1)) {
+        if (++high > highLeft) {
+            cut = at;
+            break;
+        }
+    }
+    if (cut == text.size())
+        return text;
+    // Back to a byte that ends every sequence, not far; else along the sequences from the start.
+    for (size_t at = cut; at > 0 && cut - at < 256; --at) {
+        if (static_cast<uint8_t>(text[at - 1]) < 0x30)
+            return text.substr(0, at);
+    }
+    size_t whole = 0;
+    while (whole < cut) {
+        const size_t length = gbSequence(text, whole);
+        whole += std::max<size_t>(length, 1);
+    }
+    return text.substr(0, std::min(whole, text.size()));
+}
+
 // The scores of each code page on a file's texts (the sample's, the byte checks' over all texts, the
 // prior), and the bytes beyond ASCII of the sample.
 struct Judgement {
@@ -643,11 +718,13 @@ struct Judgement {
     std::array<bool, 128> seen{};
 };
 
-Judgement judge(const std::vector<std::string_view>& texts)
+Judgement judge(const std::vector<std::string_view>& texts, const std::vector<bool>& from80To9F)
 {
-    ByteChecks checks;
-    for (const std::string_view text : texts)
-        checks.add(text);
+    BadBytes badBytes;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (from80To9F[i])
+            badBytes.add(texts[i]);
+    }
 
     // The sample, in the order of the texts' keys: a heap, as the sample is mostly settled after a
     // few texts.
@@ -662,44 +739,25 @@ Judgement judge(const std::vector<std::string_view>& texts)
     Judgement              judgement;
     std::array<double, 4>& scores = judgement.scores;
     std::copy(std::begin(s_prior), std::end(s_prior), scores.begin());
-    if (!checks.gb18030)
-        scores[static_cast<size_t>(CodePage::GB18030)] = s_ruledOut;
+    double& gb18030 = scores[static_cast<size_t>(CodePage::GB18030)];
 
     size_t high = 0, total = 0;
     for (auto end = order.end(); end != order.begin(); --end) {
         std::pop_heap(order.begin(), end, later);
-        const size_t index = (end - 1)->second;
-        // A text past the sample's bounds is read in part, ending with a whole GB18030 sequence.
-        std::string_view text     = texts[index];
-        const size_t     highLeft = s_sampleBytes - high;
-        size_t           cut = std::min(text.size(), s_sampleTotal - total), seenHigh = 0;
-        for (size_t at = 0; at < cut; ++at) {
-            if (static_cast<uint8_t>(text[at]) >= 0x80 && ++seenHigh > highLeft) {
-                cut = at;
-                break;
-            }
-        }
-        if (cut < text.size()) {
-            size_t whole = 0;
-            while (whole < cut) {
-                const size_t length = gbSequence(text, whole);
-                whole += std::max<size_t>(length, 1);
-            }
-            text = text.substr(0, std::min(whole, text.size()));
-        }
-
+        const std::string_view text = sampleOf(texts[(end - 1)->second], s_sampleBytes - high, s_sampleTotal - total);
         const std::array<int32_t, s_latinLanguages> ascii = asciiWordScores(text);
         scores[0] += scoreSingleByte(text, CodePage::Windows1250, ascii.data());
         scores[1] += scoreSingleByte(text, CodePage::Windows1251, nullptr);
         scores[2] += scoreSingleByte(text, CodePage::Windows1252, ascii.data() + std::size(s_pairsWindows1250));
-        if (scores[3] != s_ruledOut)
-            scores[3] += scoreGb18030(text);
+        if (gb18030 != s_ruledOut) {
+            GbCheck check;
+            check.add(text);
+            gb18030 = check.valid ? gb18030 + scoreGb18030(text) : s_ruledOut;
+        }
 
-        for (const char c : text) {
-            if (static_cast<uint8_t>(c) >= 0x80) {
-                judgement.seen[static_cast<uint8_t>(c) - 0x80] = true;
-                ++high;
-            }
+        for (size_t at = nextHighByte(text, 0); at < text.size(); at = nextHighByte(text, at + 1)) {
+            judgement.seen[static_cast<uint8_t>(text[at]) - 0x80] = true;
+            ++high;
         }
         total += text.size();
         if (high >= s_sampleBytes || total >= s_sampleTotal)
@@ -707,10 +765,18 @@ Judgement judge(const std::vector<std::string_view>& texts)
         if (high >= s_settleBytes && standingOf(scores, judgement.seen).lead >= s_settledLead)
             break;
     }
+
+    // The checks of every text. GB18030 is checked where it is chosen or about as good as the chosen:
+    // elsewhere a text that is not GB18030 changes nothing.
     for (const CodePage c : {CodePage::Windows1250, CodePage::Windows1251, CodePage::Windows1252})
-        scores[static_cast<size_t>(c)] += checks.badBytesCost(c);
-    if (scores[3] != s_ruledOut)
-        scores[3] += s_badByte * static_cast<double>(checks.gbCut);
+        scores[static_cast<size_t>(c)] += badBytes.cost(c);
+    const double best = *std::max_element(scores.begin(), scores.begin() + 3);
+    if (gb18030 != s_ruledOut && gb18030 > best - s_sureMargin) {
+        GbCheck check;
+        for (const std::string_view text : texts)
+            check.add(text);
+        gb18030 = check.valid ? gb18030 + s_badByte * static_cast<double>(check.cut) : s_ruledOut;
+    }
     return judgement;
 }
 
@@ -721,14 +787,18 @@ Judgement judge(const std::vector<std::string_view>& texts)
 bool readsAsRaw(std::string_view text, CodePage codePage)
 {
     const auto score = [&](std::string_view bytes) {
-        ByteChecks checks;
-        checks.add(bytes);
-        if (codePage == CodePage::GB18030)
-            return checks.gb18030 && checks.gbCut == 0 ? scoreGb18030(bytes) : s_ruledOut;
+        if (codePage == CodePage::GB18030) {
+            GbCheck check;
+            check.add(bytes);
+            return check.valid && check.cut == 0 ? scoreGb18030(bytes) : s_ruledOut;
+        }
+        BadBytes checks;
+        if (scanBytes(bytes).from80To9F)
+            checks.add(bytes);
         const bool     latin = codePage != CodePage::Windows1251;
         const auto     ascii = asciiWordScores(bytes);
         const int32_t* own   = codePage == CodePage::Windows1250 ? ascii.data() : ascii.data() + std::size(s_pairsWindows1250);
-        return scoreSingleByte(bytes, codePage, latin ? own : nullptr) + checks.badBytesCost(codePage);
+        return scoreSingleByte(bytes, codePage, latin ? own : nullptr) + checks.cost(codePage);
     };
     std::string encoded;
     try {
@@ -747,22 +817,21 @@ bool readsAsRaw(std::string_view text, CodePage codePage)
 }
 
 
-void CodePageGuesser::add(std::string_view text)
+bool CodePageGuesser::add(std::string_view text)
 {
-    if (!isAsciiText(text))
-        addRaw(text);
-}
-
-void CodePageGuesser::addRaw(std::string_view text)
-{
-    m_texts.push_back(text);
+    const TextBytes bytes = scanBytes(text);
+    if (bytes.high) {
+        m_texts.push_back(text);
+        m_from80To9F.push_back(bytes.from80To9F);
+    }
+    return bytes.high;
 }
 
 CodePageGuess CodePageGuesser::guess() const
 {
     if (m_texts.empty())
         return {};
-    const Judgement judgement = judge(m_texts);
+    const Judgement judgement = judge(m_texts, m_from80To9F);
     const Standing  standing  = standingOf(judgement.scores, judgement.seen);
     const auto      score     = [&](CodePage c) { return judgement.scores[static_cast<size_t>(c)]; };
     const bool      sure      = !standing.rival || score(standing.best) - score(*standing.rival) >= s_sureMargin;
@@ -801,18 +870,6 @@ CodePageGuess guessCodePage(const std::vector<std::string*>& texts)
     return guesser.guess();
 }
 
-namespace {
-
-// The code page of texts that all hold a byte beyond ASCII.
-CodePageGuess guessRawCodePage(const std::vector<std::string*>& texts)
-{
-    TextReading::CodePageGuesser guesser;
-    for (const std::string* text : texts)
-        guesser.addRaw(*text);
-    return guesser.guess();
-}
-
-}
 
 CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts)
 {
@@ -821,12 +878,13 @@ CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts)
 
 CodePageGuess decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> chosen)
 {
-    std::vector<std::string*> raw;
+    std::vector<std::string*>    raw;
+    TextReading::CodePageGuesser guesser;
     for (LegacyText* text : texts) {
-        if (!isAsciiText(*text))
+        if (chosen ? !isAsciiText(*text) : guesser.add(*text))
             raw.push_back(text);
     }
-    const CodePageGuess guess = chosen ? CodePageGuess{*chosen, std::nullopt} : guessRawCodePage(raw);
+    const CodePageGuess guess = chosen ? CodePageGuess{*chosen, std::nullopt} : guesser.guess();
     for (std::string* text : raw)
         *text = decodeLegacyBytes(*text, guess.codePage);
     return guess;
@@ -845,7 +903,7 @@ CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::op
     if (raw.empty())
         return guess;
     if (!recorded)
-        guess = guessRawCodePage(raw);
+        guess = guessCodePage(raw);
     // Raw bytes may be UTF-8 by chance: such a text among raw ones is raw too where its bytes read at
     // least as well in the document's code page.
     for (std::string* text : either) {

@@ -55,14 +55,14 @@ namespace Zarovia::TextReading {
 // about as much to judge as a few texts do, and the answer does not depend on the texts' order.
 class CodePageGuesser {
 public:
-    // The texts of one file; ASCII ones add nothing. Each is kept by reference until guess().
-    void add(std::string_view text);
-    // A text known to hold a byte beyond ASCII.
-    void          addRaw(std::string_view text);
+    // A text of the file, kept by reference until guess() when it holds a byte beyond ASCII (then
+    // true); an ASCII text adds nothing.
+    bool          add(std::string_view text);
     CodePageGuess guess() const;
 
 private:
     std::vector<std::string_view> m_texts;
+    std::vector<bool>             m_from80To9F; // whether the text holds a byte from 0x80 to 0x9F
 };
 
 inline constexpr double s_ruledOut = -1e300;

@@ -1,6 +1,7 @@
 #include "Legacy/H3MMap.hpp"
 #include "Legacy/TextReading.hpp"
 #include "LegacyMapBytes.hpp"
+#include "RealMapTexts.hpp"
 
 #include "ByteOrderStream.hpp"
 
@@ -161,6 +162,77 @@ void BM_TextMapWriteBinary(benchmark::State& state)
         benchmark::DoNotOptimize(Testing::legacyMapBytes(map));
 }
 BENCHMARK(BM_TextMapWriteBinary)->Arg(0)->Arg(1)->Arg(2)->ArgName("language")->Unit(benchmark::kMicrosecond);
+
+// A map whose description alone is 1 MB: English with an apostrophe set as the acute accent now and
+// then ("don´t"), or Russian; h3m -> JSON with the code page found and named.
+const std::vector<uint8_t>& hugeTextMapBytes(Language language)
+{
+    const auto make = [](Language language) {
+        H3MMap      map = makeTextMap(language);
+        std::string description;
+        // 1 MB of legacy bytes: Russian takes two bytes of UTF-8 a letter.
+        for (size_t i = 0; description.size() < (language == Russian ? 1800000u : 1000000u); ++i) {
+            description += sentence(language, i);
+            description += language == English ? " Don´t wait. " : " ";
+        }
+        map.m_mapDescr = description;
+        return Testing::legacyMapBytes(map);
+    };
+    static const std::vector<uint8_t> s_bytes[] = {make(English), make(Russian)};
+    return s_bytes[language];
+}
+
+// Args: the language (0 English, 1 Russian), and 1 when the code page is named.
+void BM_HugeTextMapToJson(benchmark::State& state)
+{
+    const auto  language = static_cast<Language>(state.range(0));
+    const auto& bytes    = hugeTextMapBytes(language);
+    const auto  named    = state.range(1) ? std::optional<CodePage>(codePageOf(language)) : std::nullopt;
+    for (auto _ : state) {
+        H3MMap map = readTextMap(bytes, named);
+        if (map.m_codePage != codePageOf(language)) {
+            state.SkipWithError("the map was read in another code page");
+            break;
+        }
+        benchmark::DoNotOptimize(map.toJsonText());
+    }
+    state.counters["kB"] = static_cast<double>(bytes.size()) / 1e3;
+}
+BENCHMARK(BM_HugeTextMapToJson)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"language", "named"})->Unit(benchmark::kMillisecond);
+
+// The code page of every real map of the collection beside the repository: its accuracy (maps read
+// in their code page, or in one that reads their texts the same) and the time of a choice.
+void BM_RealMapTexts(benchmark::State& state)
+{
+    std::vector<Testing::RealMapTexts> maps;
+    try {
+        maps = Testing::loadRealMapTexts();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    size_t right = 0, unsure = 0;
+    for (auto _ : state) {
+        right = unsure = 0;
+        for (Testing::RealMapTexts& map : maps) {
+            std::vector<std::string*> texts;
+            for (std::string& text : map.texts)
+                texts.push_back(&text);
+            const CodePageGuess guess = guessCodePage(texts);
+            bool                same  = guess.codePage == map.codePage;
+            for (size_t i = 0; !same && i < map.texts.size(); ++i)
+                same = decodeLegacyBytes(map.texts[i], guess.codePage) == decodeLegacyBytes(map.texts[i], map.codePage);
+            right += same ? 1 : 0;
+            unsure += guess.rival ? 1 : 0;
+        }
+    }
+    state.counters["maps"]     = static_cast<double>(maps.size());
+    state.counters["right"]    = static_cast<double>(right) / static_cast<double>(maps.size());
+    state.counters["unsure"]   = static_cast<double>(unsure);
+    state.counters["us_a_map"] = benchmark::Counter(
+        static_cast<double>(maps.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RealMapTexts)->Unit(benchmark::kMillisecond);
 
 }
 }
