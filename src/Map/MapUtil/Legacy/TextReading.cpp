@@ -656,8 +656,8 @@ uint64_t textKey(std::string_view text)
     return mix(mix(mix(text.size()) ^ head) ^ tail);
 }
 
-// The standing of the scores: the best and, of the others, the least it leads by, and the best of
-// those that read the texts otherwise.
+// The standing of the scores: the best and, of the others that read the bytes seen otherwise, the
+// least it leads by and the best.
 struct Standing {
     CodePage                best = CodePage::Windows1252;
     std::optional<CodePage> rival;
@@ -675,10 +675,10 @@ Standing standingOf(const std::array<double, 4>& scores, const std::array<bool, 
     for (const CodePage c : s_preference) {
         if (c == standing.best || score(c) == s_ruledOut)
             continue;
-        standing.lead          = std::min(standing.lead, score(standing.best) - score(c));
         const bool singleBytes = c != CodePage::GB18030 && standing.best != CodePage::GB18030;
         if (singleBytes && readAlike(c, standing.best, seen))
             continue;
+        standing.lead = std::min(standing.lead, score(standing.best) - score(c));
         if (!standing.rival || score(c) > score(*standing.rival))
             standing.rival = c;
     }
@@ -716,6 +716,7 @@ std::string_view sampleOf(std::string_view text, size_t highLeft, size_t left)
 struct Judgement {
     std::array<double, 4> scores;
     std::array<bool, 128> seen{};
+    size_t                sampled = 0; // bytes scored
 };
 
 Judgement judge(const std::vector<std::string_view>& texts, const std::vector<bool>& from80To9F)
@@ -741,29 +742,71 @@ Judgement judge(const std::vector<std::string_view>& texts, const std::vector<bo
     std::copy(std::begin(s_prior), std::end(s_prior), scores.begin());
     double& gb18030 = scores[static_cast<size_t>(CodePage::GB18030)];
 
-    size_t high = 0, total = 0;
-    for (auto end = order.end(); end != order.begin(); --end) {
-        std::pop_heap(order.begin(), end, later);
-        const std::string_view text = sampleOf(texts[(end - 1)->second], s_sampleBytes - high, s_sampleTotal - total);
-        const std::array<int32_t, s_latinLanguages> ascii = asciiWordScores(text);
+    // A text scored in each code page. Where the two Latin code pages read its bytes alike, its ASCII
+    // words say nothing of which it is in: a Polish map's English texts with "’" are as likely as an
+    // English map's.
+    size_t     high = 0, total = 0;
+    const auto sample = [&](std::string_view text) {
+        std::array<bool, 128> bytes{};
+        for (size_t at = nextHighByte(text, 0); at < text.size(); at = nextHighByte(text, at + 1)) {
+            bytes[static_cast<uint8_t>(text[at]) - 0x80] = true;
+            ++high;
+        }
+        total += text.size();
+        judgement.sampled += text.size();
+        const bool                                  latinAlike = readAlike(CodePage::Windows1250, CodePage::Windows1252, bytes);
+        const std::array<int32_t, s_latinLanguages> ascii      = asciiWordScores(latinAlike ? std::string_view() : text);
         scores[0] += scoreSingleByte(text, CodePage::Windows1250, ascii.data());
-        scores[1] += scoreSingleByte(text, CodePage::Windows1251, nullptr);
         scores[2] += scoreSingleByte(text, CodePage::Windows1252, ascii.data() + std::size(s_pairsWindows1250));
+        scores[1] += scoreSingleByte(text, CodePage::Windows1251, nullptr);
         if (gb18030 != s_ruledOut) {
             GbCheck check;
             check.add(text);
             gb18030 = check.valid ? gb18030 + scoreGb18030(text) : s_ruledOut;
         }
-
-        for (size_t at = nextHighByte(text, 0); at < text.size(); at = nextHighByte(text, at + 1)) {
-            judgement.seen[static_cast<uint8_t>(text[at]) - 0x80] = true;
-            ++high;
-        }
-        total += text.size();
+        for (size_t i = 0; i < 128; ++i)
+            judgement.seen[i] = judgement.seen[i] || bytes[i];
+    };
+    auto end = order.end();
+    for (; end != order.begin(); --end) {
+        std::pop_heap(order.begin(), end, later);
+        sample(sampleOf(texts[(end - 1)->second], s_sampleBytes - high, s_sampleTotal - total));
         if (high >= s_sampleBytes || total >= s_sampleTotal)
             break;
         if (high >= s_settleBytes && standingOf(scores, judgement.seen).lead >= s_settledLead)
             break;
+    }
+    // The bytes beyond ASCII that the best and a code page that read the sample alike read otherwise:
+    // the texts after the sample that hold one are read too, as many again at the most.
+    const auto differing = [&] {
+        std::array<bool, 128> differ{};
+        const CodePage        best = standingOf(scores, judgement.seen).best;
+        if (best == CodePage::GB18030)
+            return differ;
+        for (const CodePage c : {CodePage::Windows1250, CodePage::Windows1251, CodePage::Windows1252}) {
+            if (c == best || !readAlike(c, best, judgement.seen))
+                continue;
+            for (size_t i = 0; i < 128; ++i)
+                differ[i] = differ[i] || singleByteChars(c)[i] != singleByteChars(best)[i];
+        }
+        return differ;
+    };
+    std::array<bool, 128> differ = differing();
+    size_t                more   = 0;
+    for (; end != order.begin() && end - order.begin() > 1 && more < s_sampleBytes; --end) {
+        if (std::none_of(differ.begin(), differ.end(), [](bool b) { return b; }))
+            break;
+        std::pop_heap(order.begin(), end - 1, later);
+        const std::string_view text  = texts[(end - 2)->second];
+        bool                   holds = false;
+        for (size_t at = nextHighByte(text, 0); !holds && at < text.size(); at = nextHighByte(text, at + 1))
+            holds = differ[static_cast<uint8_t>(text[at]) - 0x80];
+        if (!holds)
+            continue;
+        const size_t before = high;
+        sample(sampleOf(text, s_sampleBytes - more, s_sampleTotal));
+        more += high - before;
+        differ = differing();
     }
 
     // The checks of every text. GB18030 is checked where it is chosen or about as good as the chosen:
@@ -832,9 +875,10 @@ CodePageGuess CodePageGuesser::guess() const
     if (m_texts.empty())
         return {};
     const Judgement judgement = judge(m_texts, m_from80To9F);
-    const Standing  standing  = standingOf(judgement.scores, judgement.seen);
-    const auto      score     = [&](CodePage c) { return judgement.scores[static_cast<size_t>(c)]; };
-    const bool      sure      = !standing.rival || score(standing.best) - score(*standing.rival) >= s_sureMargin;
+    m_sampledBytes            = judgement.sampled;
+    const Standing standing   = standingOf(judgement.scores, judgement.seen);
+    const auto     score      = [&](CodePage c) { return judgement.scores[static_cast<size_t>(c)]; };
+    const bool     sure       = !standing.rival || score(standing.best) - score(*standing.rival) >= s_sureMargin;
     return {standing.best, sure ? std::nullopt : standing.rival};
 }
 

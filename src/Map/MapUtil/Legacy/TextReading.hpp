@@ -53,16 +53,19 @@ namespace Zarovia::TextReading {
 // the texts in an order that their bytes alone decide, until one code page leads far enough, or
 // until enough bytes beyond ASCII have been read; so a file of many texts, or of one huge text, costs
 // about as much to judge as a few texts do, and the answer does not depend on the texts' order.
-class CodePageGuesser {
+class ZRMAPUTIL_EXPORT CodePageGuesser {
 public:
     // A text of the file, kept by reference until guess() when it holds a byte beyond ASCII (then
     // true); an ASCII text adds nothing.
     bool          add(std::string_view text);
     CodePageGuess guess() const;
+    // The bytes the last guess() read of the texts to score them (every text's bytes are checked).
+    size_t sampledBytes() const { return m_sampledBytes; }
 
 private:
     std::vector<std::string_view> m_texts;
     std::vector<bool>             m_from80To9F; // whether the text holds a byte from 0x80 to 0x9F
+    mutable size_t                m_sampledBytes = 0;
 };
 
 inline constexpr double s_ruledOut = -1e300;
