@@ -526,16 +526,16 @@ TEST(MapConvertTool, LegacyTextsReachTheNativeMapAsTheyRead)
         const char* file;
         const char* name;
         const char* descrStart;
-        const char* codePage;       // none: Windows-1252, not recorded
+        const char* codePage;
         const char* text = nullptr; // a text of the map, wherever it is
     } maps[] = {
         {"dydzio__AB_Conquests_cp1251.h3m", "Завоевательные Войны", "", "Windows-1251"},
         {"dydzio__SoD_b_srednie_cp1250.h3m", "Arena (Średnia)", "", "Windows-1250"},
         {"dydzio__SoD_Lord_gb18030.h3m", "魔戒", "哈比族人弗罗多继承了一个戒指", "GB18030"},
         {"dydzio__SoD_Hanger_cp1251.h3m", "Hanger", "", "Windows-1251", "Этот перочинный ножичек замочит кого угодно."},
-        {"dydzio__SoD_Empire_of_the_World_II_cp1252.h3m", "The Empire Of The World II", "", nullptr,
+        {"dydzio__SoD_Empire_of_the_World_II_cp1252.h3m", "The Empire Of The World II", "", "Windows-1252",
             "\"hihihiii från här är det inte så långt kvar."},
-        {"dydzio__RoE_The_land_of_Ambushir_cp1252.h3m", "WAR-1: The land of Ambushir", "", nullptr, "Proprietà privata"},
+        {"dydzio__RoE_The_land_of_Ambushir_cp1252.h3m", "WAR-1: The land of Ambushir", "", "Windows-1252", "Proprietà privata"},
     };
     for (const auto& map : maps) {
         SCOPED_TRACE(map.file);
@@ -548,11 +548,7 @@ TEST(MapConvertTool, LegacyTextsReachTheNativeMapAsTheyRead)
         const Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(out));
         EXPECT_EQ(scalarText(doc["name"]), map.name);
         EXPECT_TRUE(scalarText(doc["descr"]).starts_with(map.descrStart)) << scalarText(doc["descr"]);
-        if (map.codePage) {
-            EXPECT_EQ(scalarText(doc["codePage"]), map.codePage);
-        } else {
-            EXPECT_FALSE(doc.contains("codePage"));
-        }
+        EXPECT_EQ(scalarText(doc["codePage"]), map.codePage);
         if (map.text) {
             const auto quoted = Kestrum::writeJsonToBuffer(Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(map.text)), false);
             EXPECT_THAT(readFile(out), HasSubstr(quoted));
@@ -567,7 +563,7 @@ TEST(MapConvertTool, LegacyTextsReachTheNativeMapAsTheyRead)
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
     const Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(tmp / "chosen.json"));
     EXPECT_EQ(scalarText(doc["name"]), "Çàâîåâàòåëüíûå Âîéíû");
-    EXPECT_FALSE(doc.contains("codePage"));
+    EXPECT_EQ(scalarText(doc["codePage"]), "Windows-1252");
 
     const auto bad = convertTool(tmp, {"--input-h3m", russian.string(), "--code-page", "KOI8-R", "--tasks", "LoadH3M"});
     EXPECT_EQ(bad.exitCode, 1);

@@ -235,6 +235,10 @@ struct H3MObject {
     std::shared_ptr<IMapObject> m_impl;
 };
 
+// The key of a text of the map's object at `index` ("objects[12].impl.message"); empty when the
+// object does not hold it.
+ZRMAPUTIL_EXPORT std::string objectTextKey(const H3MObject& object, size_t index, const LegacyText* text);
+
 // A timed event.
 struct H3MGlobalEvent {
     LegacyText           m_name;
@@ -340,7 +344,7 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
     // Every text of the map and of its objects, in the order of the binary form's records.
     std::vector<LegacyText*> texts();
-    // The key of one of them ("rumors[3].text"; an object's "objects[12].impl").
+    // The key of one of them ("rumors[3].text", "objects[12].impl.message").
     std::string textKey(const LegacyText* text) const;
 
     // The record's JSON document. Reading one that an earlier version wrote with legacy bytes in

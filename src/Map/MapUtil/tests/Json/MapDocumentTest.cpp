@@ -71,12 +71,13 @@ public:
     Core::LibraryObjectDef   boat;
 };
 
-const std::string s_defaultDocument = R"({"debugTiles":[],"disabledArtifacts":{},"disabledBanks":{},"disabledHeroes":{},)"
-                                      R"("disabledSkills":{},"disabledSpells":{},"objects":{},"tileMap":{}})";
+const std::string s_defaultDocument =
+    R"({"codePage":"Windows-1252","debugTiles":[],"disabledArtifacts":{},"disabledBanks":{},"disabledHeroes":{},)"
+    R"("disabledSkills":{},"disabledSpells":{},"objects":{},"tileMap":{}})";
 
 // Every key of the document and every object list holds something that differs from its default.
 const std::string s_fullDocument = R"({
-  "format": "HOTA3", "seed": 77, "name": "Isles", "descr": "Two isles", "difficulty": 3,
+  "format": "HOTA3", "seed": 77, "name": "Isles", "descr": "Two isles", "codePage": "Windows-1251", "difficulty": 3,
   "isWaterMap": true, "anyPlayers": false,
   "tileMap": {"width": 2, "height": 1, "depth": 1},
   "packedTileMap": {"terrains": ["terrain.grass", "terrain.sand"], "tileTerrianIndexes": [0, 1],
@@ -137,7 +138,7 @@ TEST_F(MapDocumentTest, EveryKeyPopulatedRoundTripsByteIdentical)
     PropertyTree       written;
     map.toJson(written);
     EXPECT_EQ(written, input);
-    EXPECT_EQ(written.getMap().size(), 29u);
+    EXPECT_EQ(written.getMap().size(), 30u);
 
     const std::string text = writeText(map);
     EXPECT_EQ(writeText(readMap(text)), text);
