@@ -1,8 +1,10 @@
-// Legacy h3m JSON document. A document that reads and writes as binary must read back from those
-// bytes and write them again unchanged.
+// Legacy h3m JSON document. A document whose strings are all UTF-8 keeps its texts on its first read.
+// A document that reads and writes as binary must read back from those bytes and write them again
+// unchanged.
 
 #include "Legacy/H3MMap.hpp"
 
+#include "DocumentTexts.hpp"
 #include "RecordStreamFuzz.hpp"
 #include "JsonUtils.hpp"
 
@@ -25,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> written;
     try {
         map.fromJson(tree);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    const ZrFuzz::GivenTexts given(tree);
+    for (const Zarovia::LegacyText* text : map.texts())
+        given.checkKept(*text);
+    try {
         written = ZrFuzz::writeRecord(map);
     } catch (const std::exception&) {
         return 0;

@@ -630,6 +630,54 @@ TEST(MapConvertTool, CampaignOfLegacyTextsKeepsItsNamesAndBytes)
     }
 }
 
+// A Western map whose only non-ASCII texts are signs goes to the native map and back to the same
+// bytes, as a user runs the two steps: the native map records its code page, and its UTF-8 texts
+// are not read again as raw bytes of another code page. So does a native map that records none, as
+// the last release wrote them.
+TEST(MapConvertTool, SignsOfAWesternMapComeBackThroughTheNativeMap)
+{
+    TempDir        tmp;
+    const fs::path source = fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__HotA_Untitled.h3m";
+    fs::copy_file(source, tmp / "plain.h3m");
+    ASSERT_EQ(convertTool(tmp,
+                  {"--input-h3m", (tmp / "plain.h3m").string(), "--output-h3m", (tmp / "plain.h3m").string(), "--tasks",
+                      "ConvertH3MToJson"})
+                  .exitCode,
+        0);
+    Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(tmp / "plain.h3m.json"));
+    doc["mapName"]            = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("Here´s a small loan"));
+    writeText(tmp / "made.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
+    const auto made = convertTool(tmp,
+        {"--input-h3m", (tmp / "made.h3m").string(), "--output-h3m", (tmp / "loan.h3m").string(), "--tasks", "ConvertJsonToH3M"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string name = "Here\xb4s a small loan";
+    ASSERT_THAT(gunzip(readFile(tmp / "loan.h3m")), HasSubstr(name));
+
+    const auto native = convertTool(tmp,
+        {"--input-h3m", (tmp / "loan.h3m").string(), "--output-zrMap", (tmp / "loan.json").string(), "--code-page",
+            "Windows-1252", "--tasks", "H3MToZRMap"});
+    ASSERT_EQ(native.exitCode, 0) << native.err;
+    Kestrum::PropertyTree nativeDoc = Kestrum::readJsonFromBuffer(readFile(tmp / "loan.json"));
+    EXPECT_EQ(scalarText(nativeDoc["codePage"]), "Windows-1252");
+    EXPECT_EQ(scalarText(nativeDoc["name"]), "Here´s a small loan");
+    nativeDoc.getMap().erase("codePage");
+    writeText(tmp / "unrecorded.json", Kestrum::writeJsonToBuffer(nativeDoc, false));
+
+    for (const char* map : {"loan", "unrecorded"}) {
+        SCOPED_TRACE(map);
+        const fs::path back  = tmp / (std::string(map) + ".back.h3m");
+        const auto     saved = convertTool(tmp,
+                {"--input-zrMap", (tmp / (std::string(map) + ".json")).string(), "--output-h3m", back.string(), "--tasks",
+                    "LoadZR,SaveH3M"});
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_EQ(gunzip(readFile(back)), gunzip(readFile(tmp / "loan.h3m")));
+    }
+    const auto roundTrip = convertTool(tmp,
+        {"--input-h3m", (tmp / "loan.h3m").string(), "--output-h3m", (tmp / "trip.h3m").string(), "--output-zrMap",
+            (tmp / "trip.json").string(), "--dump-json", "1", "--dump-uncompressed", "1", "--tasks", "H3MRoundTripZR"});
+    EXPECT_EQ(roundTrip.exitCode, 0) << roundTrip.err;
+}
+
 // Where two code pages read a map's texts about as well, the tool says in one line which it took
 // and that --code-page names another; a named code page is not a guess.
 TEST(MapConvertTool, SaysWhenTheCodePageIsACloseCall)
