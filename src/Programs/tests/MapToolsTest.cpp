@@ -630,25 +630,36 @@ TEST(MapConvertTool, CampaignOfLegacyTextsKeepsItsNamesAndBytes)
     }
 }
 
+namespace {
+
+// A small map of the test data, named `name`, written by the tool from its JSON as <tmp>/<file>.
+ToolResult mapNamed(const TempDir& tmp, const std::string& name, const std::string& file)
+{
+    fs::create_directories(tmp / "named");
+    const fs::path plain = tmp / "named" / "plain.h3m";
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__HotA_Untitled.h3m", plain);
+    const ToolResult json =
+        convertTool(tmp, {"--input-h3m", plain.string(), "--output-h3m", plain.string(), "--tasks", "ConvertH3MToJson"});
+    if (json.exitCode != 0)
+        return json;
+    Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(plain.string() + ".json"));
+    doc["mapName"]            = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(name));
+    writeText(tmp / "named" / "named.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
+    return convertTool(tmp,
+        {"--input-h3m", (tmp / "named" / "named.h3m").string(), "--output-h3m", (tmp / file).string(), "--tasks",
+            "ConvertJsonToH3M"});
+}
+
+}
+
 // A Western map whose only non-ASCII texts are signs goes to the native map and back to the same
 // bytes, as a user runs the two steps: the native map records its code page, and its UTF-8 texts
 // are not read again as raw bytes of another code page. So does a native map that records none, as
 // the last release wrote them.
 TEST(MapConvertTool, SignsOfAWesternMapComeBackThroughTheNativeMap)
 {
-    TempDir        tmp;
-    const fs::path source = fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__HotA_Untitled.h3m";
-    fs::copy_file(source, tmp / "plain.h3m");
-    ASSERT_EQ(convertTool(tmp,
-                  {"--input-h3m", (tmp / "plain.h3m").string(), "--output-h3m", (tmp / "plain.h3m").string(), "--tasks",
-                      "ConvertH3MToJson"})
-                  .exitCode,
-        0);
-    Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(tmp / "plain.h3m.json"));
-    doc["mapName"]            = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("Here´s a small loan"));
-    writeText(tmp / "made.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
-    const auto made = convertTool(tmp,
-        {"--input-h3m", (tmp / "made.h3m").string(), "--output-h3m", (tmp / "loan.h3m").string(), "--tasks", "ConvertJsonToH3M"});
+    TempDir          tmp;
+    const ToolResult made = mapNamed(tmp, "Here´s a small loan", "loan.h3m");
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const std::string name = "Here\xb4s a small loan";
     ASSERT_THAT(gunzip(readFile(tmp / "loan.h3m")), HasSubstr(name));
@@ -682,21 +693,11 @@ TEST(MapConvertTool, SignsOfAWesternMapComeBackThroughTheNativeMap)
 // and that --code-page names another; a named code page is not a guess.
 TEST(MapConvertTool, SaysWhenTheCodePageIsACloseCall)
 {
-    TempDir        tmp;
-    const fs::path source = fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__HotA_Untitled.h3m";
-    fs::copy_file(source, tmp / "plain.h3m");
-    ASSERT_EQ(convertTool(tmp,
-                  {"--input-h3m", (tmp / "plain.h3m").string(), "--output-h3m", (tmp / "plain.h3m").string(), "--tasks",
-                      "ConvertH3MToJson"})
-                  .exitCode,
-        0);
-    Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(tmp / "plain.h3m.json"));
+    TempDir tmp;
     // "Gaïa" reads "Gaďa" in Windows-1250.
-    doc["mapName"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("Gaïa"));
-    writeText(tmp / "gaia.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
-    const auto made = convertTool(tmp,
-        {"--input-h3m", (tmp / "gaia.h3m").string(), "--output-h3m", (tmp / "made.h3m").string(), "--tasks", "ConvertJsonToH3M"});
+    const ToolResult made = mapNamed(tmp, "Gaïa", "made.h3m");
     ASSERT_EQ(made.exitCode, 0) << made.err;
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__HotA_Untitled.h3m", tmp / "plain.h3m");
 
     const std::string note =
         "The texts read about as well in Windows-1250 as in Windows-1252: Windows-1252 was taken; --code-page names another";

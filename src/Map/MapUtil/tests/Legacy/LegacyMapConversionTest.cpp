@@ -1628,18 +1628,6 @@ ZRMap readNative(const Kestrum::PropertyTree& document, const Core::IGameDatabas
     return map;
 }
 
-// The message of what `f` throws.
-template<class F>
-std::string refusal(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 }
 
 // Our documents keep their texts: an h3m JSON and a native map of UTF-8 texts read and save them
@@ -1707,9 +1695,9 @@ TEST(LegacyMapConversion, OurDocumentsKeepTheirTexts)
                 convertZRToH3M(fromNativeDoc, back);
                 EXPECT_EQ(Testing::writeMap(back), bytes);
             } else {
-                EXPECT_THAT(refusal([&] { Testing::writeMap(fromH3mDocument); }),
+                EXPECT_THAT(errorOf([&] { Testing::writeMap(fromH3mDocument); }),
                     ::testing::StartsWith("Key 'mapName': The text \"" + std::string(c.text) + "\" holds the character U+0422"));
-                EXPECT_THAT(refusal([&] { convertZRToH3M(fromNativeDoc, back); }),
+                EXPECT_THAT(errorOf([&] { convertZRToH3M(fromNativeDoc, back); }),
                     ::testing::StartsWith("Key 'name': The text \"" + std::string(c.text) + "\" holds the character U+0422"));
             }
         }
@@ -1734,7 +1722,7 @@ TEST(LegacyMapConversion, NativeTextsAreRefusedByTheirOwnKeys)
         edited.replace(edited.find(quoted), quoted.size(), "\"" + text + " Ж\"");
         const ZRMap       map = readNative(Kestrum::readJsonFromBuffer(edited));
         H3MMap            legacy;
-        const std::string what = refusal([&] { convertZRToH3M(map, legacy); });
+        const std::string what = errorOf([&] { convertZRToH3M(map, legacy); });
         ASSERT_THAT(what, ::testing::StartsWith("Key '"));
         const std::string key = what.substr(5, what.find("': ") - 5);
         EXPECT_EQ(Testing::textAtKey(Kestrum::readJsonFromBuffer(edited), key), text + " Ж") << key;
