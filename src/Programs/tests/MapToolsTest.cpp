@@ -655,7 +655,7 @@ ToolResult mapNamed(const TempDir& tmp, const std::string& name, const std::stri
 // A Western map whose only non-ASCII texts are signs goes to the native map and back to the same
 // bytes, as a user runs the two steps: the native map records its code page, and its UTF-8 texts
 // are not read again as raw bytes of another code page. So does a native map that records none, as
-// the last release wrote them.
+// the last release wrote them; one whose name the code page cannot hold is refused.
 TEST(MapConvertTool, SignsOfAWesternMapComeBackThroughTheNativeMap)
 {
     TempDir          tmp;
@@ -687,6 +687,16 @@ TEST(MapConvertTool, SignsOfAWesternMapComeBackThroughTheNativeMap)
         {"--input-h3m", (tmp / "loan.h3m").string(), "--output-h3m", (tmp / "trip.h3m").string(), "--output-zrMap",
             (tmp / "trip.json").string(), "--dump-json", "1", "--dump-uncompressed", "1", "--tasks", "H3MRoundTripZR"});
     EXPECT_EQ(roundTrip.exitCode, 0) << roundTrip.err;
+
+    // A name the code page cannot hold is refused by the native map's own key, and nothing is written.
+    nativeDoc["name"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("Ти з нами?"));
+    writeText(tmp / "cyrillic.json", Kestrum::writeJsonToBuffer(nativeDoc, false));
+    const auto refused = convertTool(tmp,
+        {"--input-zrMap", (tmp / "cyrillic.json").string(), "--output-h3m", (tmp / "cyrillic.h3m").string(), "--tasks",
+            "LoadZR,SaveH3M"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, HasSubstr("Key 'name': The text \"Ти з нами?\" holds the character U+0422"));
+    EXPECT_FALSE(fs::exists(tmp / "cyrillic.h3m"));
 }
 
 // Where two code pages read a map's texts about as well, the tool says in one line which it took

@@ -87,26 +87,6 @@ ObjectDefSource visitableSource(const ZRCommonVisitable& object)
     return ObjectDefSource::ofDef(object.m_fixedDef);
 }
 
-// Each text of the legacy record as its file will hold it: one that would not read back the same is
-// refused here, named by the key of the native map's text that holds the same.
-void checkLegacyTexts(const ZRMap& src, H3MMap& dest)
-{
-    Kestrum::ByteArrayHolder     holder;
-    Kestrum::ByteOrderBuffer     buffer(holder);
-    Kestrum::ByteOrderDataStream stream(buffer);
-    writeNamingTexts(
-        [&] {
-            for (const LegacyText* text : dest.texts()) {
-                if (!isAsciiText(*text))
-                    writeLegacyText(stream, *text, dest.m_codePage);
-            }
-        },
-        [&](const LegacyText* text) {
-            const std::string key = src.textKey(*text);
-            return key.empty() ? dest.textKey(text) : key;
-        });
-}
-
 template<class T>
 bool isDisabled(const ZRDisabledMap<T>& map, bool waterMap, const T* record)
 {
@@ -803,13 +783,20 @@ void ZRToH3MConverter::convertMap(const ZRMap& src, H3MMap& dest) const
     // Equal orders keep their placement order, so the same map always gives the same list.
     std::stable_sort(dest.m_objects.begin(), dest.m_objects.end(),
         [](const H3MObject& a, const H3MObject& b) { return a.m_order < b.m_order; });
-    checkLegacyTexts(src, dest);
 }
 
 void convertZRToH3M(const ZRMap& src, H3MMap& dest)
 {
     ZRToH3MConverter converter(src.m_database);
     converter.convertMap(src, dest);
+}
+
+void writeLegacyRecordOfMap(const ZRMap& map, const H3MMap& record, Kestrum::ByteOrderDataStream& stream)
+{
+    record.writeBinary(stream, [&](const LegacyText* text) {
+        const std::string key = map.textKey(*text);
+        return key.empty() ? record.textKey(text) : key;
+    });
 }
 
 }

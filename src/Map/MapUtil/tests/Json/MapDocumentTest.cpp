@@ -252,6 +252,19 @@ TEST_F(MapDocumentTest, RawTextsOfAnEarlierVersionReadAsTheyWereWritten)
     }
 }
 
+// A text of the map is named by the document's key of it: a player's entry by the player's id.
+TEST_F(MapDocumentTest, TextsAreNamedByTheDocumentsKeys)
+{
+    const ZRMap map =
+        readMap(R"({"name": "Isles", "players": {"red": {"heroesNames": [{"name": "Kyr", "hero": "hero.valeska"}]}},)"
+                R"( "objects": {"signs": [{}, {"text": "North"}]}, "rumors": [{"name": "Old", "text": "Kyr"}]})");
+    EXPECT_EQ(map.textKey("Isles"), "name");
+    EXPECT_EQ(map.textKey("Kyr"), R"(players["red"].heroesNames[0].name)");
+    EXPECT_EQ(map.textKey("North"), "objects.signs[1].text");
+    EXPECT_EQ(map.textKey("Old"), "rumors[0].name");
+    EXPECT_EQ(map.textKey("South"), "");
+}
+
 TEST_F(MapDocumentTest, TileMapSizesAndPackedLayers)
 {
     // Sizes without packed layers give default tiles.

@@ -1620,6 +1620,18 @@ Kestrum::PropertyTree nativeDocument(ZRMap& map)
     return document;
 }
 
+// The legacy map bytes that the native map gives, as SaveH3M writes them.
+std::vector<uint8_t> writtenOfMap(const ZRMap& map)
+{
+    H3MMap record;
+    convertZRToH3M(map, record);
+    Kestrum::ByteArrayHolder     holder;
+    Kestrum::ByteOrderBuffer     buffer(holder);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    writeLegacyRecordOfMap(map, record, stream);
+    return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
+}
+
 ZRMap readNative(const Kestrum::PropertyTree& document, const Core::IGameDatabase* database = db())
 {
     ZRMap map;
@@ -1689,48 +1701,73 @@ TEST(LegacyMapConversion, OurDocumentsKeepTheirTexts)
             EXPECT_EQ(nativeAgain["codePage"].getScalar().toString(), name);
             EXPECT_EQ(Testing::textAtKey(nativeAgain, "rumors[0].text"), c.text);
 
-            H3MMap back;
             if (read == c.codePage) {
                 EXPECT_EQ(Testing::writeMap(fromH3mDocument), bytes);
-                convertZRToH3M(fromNativeDoc, back);
-                EXPECT_EQ(Testing::writeMap(back), bytes);
+                EXPECT_EQ(writtenOfMap(fromNativeDoc), bytes);
             } else {
                 EXPECT_THAT(errorOf([&] { Testing::writeMap(fromH3mDocument); }),
                     ::testing::StartsWith("Key 'mapName': The text \"" + std::string(c.text) + "\" holds the character U+0422"));
-                EXPECT_THAT(errorOf([&] { convertZRToH3M(fromNativeDoc, back); }),
+                EXPECT_THAT(errorOf([&] { writtenOfMap(fromNativeDoc); }),
                     ::testing::StartsWith("Key 'name': The text \"" + std::string(c.text) + "\" holds the character U+0422"));
             }
         }
     }
 }
 
-// A text of a native map that its code page cannot hold is refused when the map is converted to a
-// legacy record, named by the native document's key of it, wherever it stands.
+// A text of a native map that its code page cannot hold is refused when the map is written as a
+// legacy map, named by the native document's key of it, wherever it stands: each text of a real
+// map's native document in turn, edited as a user does.
 TEST(LegacyMapConversion, NativeTextsAreRefusedByTheirOwnKeys)
 {
-    ZRMap                       fixture  = makeNativeMap();
-    const Kestrum::PropertyTree document = nativeDocument(fixture);
+    H3MMap legacy;
+    Testing::readMap(legacy, Testing::unpackedTestMap("dydzio__SoD_Hanger_cp1251.h3m"), std::nullopt, true);
+    ASSERT_EQ(legacy.m_codePage, CodePage::Windows1251);
+    ZRMap                       native   = toNative(legacy);
+    const Kestrum::PropertyTree document = nativeDocument(native);
     const std::string           written  = Kestrum::writeJsonToBuffer(document, false);
-    std::set<std::string>       keys;
-    for (const std::string text : {"Fixture", "Every object list", "Sir Orrin", "Event", "Castle", "Town event", "Orrin",
-             "Come back at level 5", "Hi", "Turn back"}) {
+    const auto                  quoted   = [](const std::string& text) {
+        return Kestrum::writeJsonToBuffer(Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(text)), false);
+    };
+
+    // The texts of the document's text keys that stand once in it.
+    std::vector<std::string>                                texts;
+    const std::function<void(const Kestrum::PropertyTree&)> gather = [&](const Kestrum::PropertyTree& node) {
+        if (node.isList()) {
+            for (const Kestrum::PropertyTree& child : node.getList())
+                gather(child);
+        } else if (node.isMap()) {
+            for (const auto& [key, child] : node.getMap()) {
+                static const std::set<std::string> s_textKeys{"name", "descr", "text", "message", "bio", "firstVisitText",
+                    "nextVisitText", "completedText", "mainCustomHeroName"};
+                if (s_textKeys.contains(key) && child.isScalar() && !child.getScalar().toString().empty()) {
+                    const std::string text = quoted(child.getScalar().toString());
+                    if (written.find(text) == written.rfind(text))
+                        texts.push_back(child.getScalar().toString());
+                }
+                gather(child);
+            }
+        }
+    };
+    gather(document);
+    ASSERT_GT(texts.size(), 5u);
+
+    std::set<std::string> keys;
+    for (const std::string& text : texts) {
         SCOPED_TRACE(text);
-        // The one text in the document, as a user edits it.
-        const std::string quoted = "\"" + text + "\"";
-        ASSERT_EQ(written.find(quoted), written.rfind(quoted));
         std::string edited = written;
-        edited.replace(edited.find(quoted), quoted.size(), "\"" + text + " Ж\"");
-        const ZRMap       map = readNative(Kestrum::readJsonFromBuffer(edited));
-        H3MMap            legacy;
-        const std::string what = errorOf([&] { convertZRToH3M(map, legacy); });
+        edited.replace(edited.find(quoted(text)), quoted(text).size(), quoted(text + " 魔"));
+        const Kestrum::PropertyTree editedDocument = Kestrum::readJsonFromBuffer(edited);
+        const ZRMap                 map            = readNative(editedDocument, sodContent());
+        const std::string           what           = errorOf([&] { writtenOfMap(map); });
         ASSERT_THAT(what, ::testing::StartsWith("Key '"));
         const std::string key = what.substr(5, what.find("': ") - 5);
-        EXPECT_EQ(Testing::textAtKey(Kestrum::readJsonFromBuffer(edited), key), text + " Ж") << key;
-        EXPECT_THAT(what, ::testing::HasSubstr("holds the character U+0416, which the code page Windows-1252 cannot hold"));
+        EXPECT_EQ(Testing::textAtKey(editedDocument, key), text + " 魔") << key;
+        EXPECT_THAT(what, ::testing::HasSubstr("holds the character U+9B54, which the code page Windows-1251 cannot hold"));
         keys.insert(key);
     }
     EXPECT_TRUE(keys.contains("name"));
-    EXPECT_TRUE(keys.contains("descr"));
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [](const std::string& key) { return key.starts_with("objects."); }));
+    EXPECT_EQ(keys.size(), texts.size());
 }
 
 // A native map that a version before UTF-8 wrote holds the raw bytes of the legacy map's texts and
