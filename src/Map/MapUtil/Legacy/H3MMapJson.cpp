@@ -7,7 +7,6 @@
 
 #include "JsonTextWriter.hpp"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>

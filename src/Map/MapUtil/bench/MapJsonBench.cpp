@@ -157,6 +157,10 @@ BENCHMARK(BM_MapToJson)->Unit(benchmark::kMillisecond);
 // Windows-1251 bytes, no code page): that one is read with the code page found from its texts and
 // its texts decoded; beside it the same raw texts with their code page named, the time of decoding
 // them alone.
+// Figures (instructions per read by callgrind, the one-time setup taken off; the wall times of the
+// shared machine wander by a tenth and more), with the code-page chooser as it stood when measured:
+// earlier version's document, found 186.8 M, named 186.7 M (1.00); this version's 219.6 M, most of
+// it the check that every text is UTF-8. Medians of 11, one pinned core: 59.5 / 63.1 / 53.5 ms.
 struct TextDocuments {
     Testing::FakeGameDatabase m_database;
     Kestrum::PropertyTree     m_current;
