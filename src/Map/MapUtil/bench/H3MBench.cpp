@@ -375,8 +375,8 @@ const std::filesystem::path& russianMap()
 // h3m -> native map as a user runs it (H3MToZRMap), the code page found from the texts (Arg 0) and
 // named with --code-page (Arg 1).
 // Figures (the whole process, 88 kB h3m, the code-page chooser as it stood when measured):
-// instructions by callgrind, found 357.6 M, named 357.2 M (1.00); medians of 11 on one pinned core
-// of the shared machine, 111 / 98.8 ms wall, within its noise (a tenth from run to run).
+// instructions by callgrind, found 357.6 M, named 357.2 M (1.00); medians of 21 on one pinned core
+// of the shared machine, found 105 ms, named 107 ms wall (0.98; runs wander by 5 %).
 void BM_H3MToNativeProcessTexts(benchmark::State& state)
 {
     const auto& h3m = russianMap();

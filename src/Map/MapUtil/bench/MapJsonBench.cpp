@@ -160,7 +160,8 @@ BENCHMARK(BM_MapToJson)->Unit(benchmark::kMillisecond);
 // Figures (instructions per read by callgrind, the one-time setup taken off; the wall times of the
 // shared machine wander by a tenth and more), with the code-page chooser as it stood when measured:
 // earlier version's document, found 186.8 M, named 186.7 M (1.00); this version's 219.6 M, most of
-// it the check that every text is UTF-8. Medians of 11, one pinned core: 59.5 / 63.1 / 53.5 ms.
+// it the check that every text is UTF-8. Medians of 21, one pinned core: earlier found 54.9 ms,
+// named 54.4 ms (1.01), this version's 43.3 ms.
 struct TextDocuments {
     Testing::FakeGameDatabase m_database;
     Kestrum::PropertyTree     m_current;
