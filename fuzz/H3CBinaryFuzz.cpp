@@ -1,6 +1,6 @@
 // Legacy campaign header reader. The first input byte is the number of scenario map parts, the
 // rest is the header part. A header that reads must write back its own bytes, read again as the
-// same record, and its JSON document must give those bytes too.
+// same record, and its JSON document must give its code page and texts and those bytes too.
 
 #include "Legacy/H3CCampaign.hpp"
 
@@ -46,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     campaign.toJson(tree);
     H3CCampaign fromJson;
     fromJson.fromJson(Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(tree, false)));
+    ZrFuzz::check(fromJson.m_codePage == campaign.m_codePage, "JSON keeps the code page");
+    const std::vector<Zarovia::LegacyText*> texts = campaign.texts(), read = fromJson.texts();
+    ZrFuzz::check(texts.size() == read.size(), "JSON keeps the texts");
+    for (size_t i = 0; i < texts.size(); ++i)
+        ZrFuzz::check(*texts[i] == *read[i], "JSON keeps the texts");
     ZrFuzz::check(ZrFuzz::writeRecord(fromJson) == written, "JSON round trip");
     return 0;
 }

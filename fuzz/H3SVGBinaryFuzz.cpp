@@ -1,5 +1,5 @@
 // Legacy saved-game header reader. A header that reads must write back, read again and write the
-// same bytes, and its JSON document must give those bytes too.
+// same bytes, and its JSON document must give its code page, its texts and those bytes too.
 
 #include "Legacy/H3SVGSaveGame.hpp"
 
@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     save.toJson(tree);
     H3SVGSaveGame fromJson;
     fromJson.fromJson(Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(tree, false)));
+    ZrFuzz::check(
+        fromJson.m_codePage == save.m_codePage && fromJson.m_mapName == save.m_mapName && fromJson.m_mapDescr == save.m_mapDescr,
+        "JSON keeps the code page and the texts");
     ZrFuzz::check(ZrFuzz::writeRecord(fromJson) == written, "JSON round trip");
     return 0;
 }

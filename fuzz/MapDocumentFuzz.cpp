@@ -1,10 +1,12 @@
 // Native map document: any text that reads as a map on the fixture database writes a document
 // that reads back; after one more pass the document writes back to itself (a resource amount of
 // 0 given as bare compact text reads as an entry that its compact text then drops); a failed read
-// leaves the map unchanged.
+// leaves the map unchanged. A document whose strings are all UTF-8 keeps its texts on its first
+// read: every text beyond ASCII that the map writes is one of its strings.
 
 #include "Model/ZRMap.hpp"
 
+#include "DocumentTexts.hpp"
 #include "FixtureDatabase.hpp"
 #include "JsonUtils.hpp"
 #include "FuzzSupport.hpp"
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -36,6 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (map.m_name != "before" || map.m_database != database)
             ZrFuzz::check(false, "a failed read changed the map");
         return 0;
+    }
+
+    {
+        const ZrFuzz::GivenTexts   given(tree);
+        Kestrum::PropertyTree      written;
+        std::multiset<std::string> texts;
+        map.toJson(written);
+        ZrFuzz::collectNonAscii(written, texts);
+        for (const std::string& text : texts)
+            given.checkKept(text);
     }
 
     auto pass = [](const Zarovia::ZRMap& source) {

@@ -526,16 +526,16 @@ TEST(MapConvertTool, LegacyTextsReachTheNativeMapAsTheyRead)
         const char* file;
         const char* name;
         const char* descrStart;
-        const char* codePage;       // none: Windows-1252, not recorded
+        const char* codePage;
         const char* text = nullptr; // a text of the map, wherever it is
     } maps[] = {
         {"dydzio__AB_Conquests_cp1251.h3m", "Завоевательные Войны", "", "Windows-1251"},
         {"dydzio__SoD_b_srednie_cp1250.h3m", "Arena (Średnia)", "", "Windows-1250"},
         {"dydzio__SoD_Lord_gb18030.h3m", "魔戒", "哈比族人弗罗多继承了一个戒指", "GB18030"},
         {"dydzio__SoD_Hanger_cp1251.h3m", "Hanger", "", "Windows-1251", "Этот перочинный ножичек замочит кого угодно."},
-        {"dydzio__SoD_Empire_of_the_World_II_cp1252.h3m", "The Empire Of The World II", "", nullptr,
+        {"dydzio__SoD_Empire_of_the_World_II_cp1252.h3m", "The Empire Of The World II", "", "Windows-1252",
             "\"hihihiii från här är det inte så långt kvar."},
-        {"dydzio__RoE_The_land_of_Ambushir_cp1252.h3m", "WAR-1: The land of Ambushir", "", nullptr, "Proprietà privata"},
+        {"dydzio__RoE_The_land_of_Ambushir_cp1252.h3m", "WAR-1: The land of Ambushir", "", "Windows-1252", "Proprietà privata"},
     };
     for (const auto& map : maps) {
         SCOPED_TRACE(map.file);
@@ -548,11 +548,7 @@ TEST(MapConvertTool, LegacyTextsReachTheNativeMapAsTheyRead)
         const Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(out));
         EXPECT_EQ(scalarText(doc["name"]), map.name);
         EXPECT_TRUE(scalarText(doc["descr"]).starts_with(map.descrStart)) << scalarText(doc["descr"]);
-        if (map.codePage) {
-            EXPECT_EQ(scalarText(doc["codePage"]), map.codePage);
-        } else {
-            EXPECT_FALSE(doc.contains("codePage"));
-        }
+        EXPECT_EQ(scalarText(doc["codePage"]), map.codePage);
         if (map.text) {
             const auto quoted = Kestrum::writeJsonToBuffer(Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(map.text)), false);
             EXPECT_THAT(readFile(out), HasSubstr(quoted));
@@ -567,7 +563,7 @@ TEST(MapConvertTool, LegacyTextsReachTheNativeMapAsTheyRead)
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
     const Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(tmp / "chosen.json"));
     EXPECT_EQ(scalarText(doc["name"]), "Çàâîåâàòåëüíûå Âîéíû");
-    EXPECT_FALSE(doc.contains("codePage"));
+    EXPECT_EQ(scalarText(doc["codePage"]), "Windows-1252");
 
     const auto bad = convertTool(tmp, {"--input-h3m", russian.string(), "--code-page", "KOI8-R", "--tasks", "LoadH3M"});
     EXPECT_EQ(bad.exitCode, 1);
@@ -634,25 +630,84 @@ TEST(MapConvertTool, CampaignOfLegacyTextsKeepsItsNamesAndBytes)
     }
 }
 
+namespace {
+
+// A small map of the test data, named `name`, written by the tool from its JSON as <tmp>/<file>.
+ToolResult mapNamed(const TempDir& tmp, const std::string& name, const std::string& file)
+{
+    fs::create_directories(tmp / "named");
+    const fs::path plain = tmp / "named" / "plain.h3m";
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__HotA_Untitled.h3m", plain);
+    const ToolResult json =
+        convertTool(tmp, {"--input-h3m", plain.string(), "--output-h3m", plain.string(), "--tasks", "ConvertH3MToJson"});
+    if (json.exitCode != 0)
+        return json;
+    Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(plain.string() + ".json"));
+    doc["mapName"]            = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(name));
+    writeText(tmp / "named" / "named.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
+    return convertTool(tmp,
+        {"--input-h3m", (tmp / "named" / "named.h3m").string(), "--output-h3m", (tmp / file).string(), "--tasks",
+            "ConvertJsonToH3M"});
+}
+
+}
+
+// A Western map whose only non-ASCII texts are signs goes to the native map and back to the same
+// bytes, as a user runs the two steps: the native map records its code page, and its UTF-8 texts
+// are not read again as raw bytes of another code page. So does a native map that records none, as
+// the last release wrote them; one whose name the code page cannot hold is refused.
+TEST(MapConvertTool, SignsOfAWesternMapComeBackThroughTheNativeMap)
+{
+    TempDir          tmp;
+    const ToolResult made = mapNamed(tmp, "Here´s a small loan", "loan.h3m");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string name = "Here\xb4s a small loan";
+    ASSERT_THAT(gunzip(readFile(tmp / "loan.h3m")), HasSubstr(name));
+
+    const auto native = convertTool(tmp,
+        {"--input-h3m", (tmp / "loan.h3m").string(), "--output-zrMap", (tmp / "loan.json").string(), "--code-page",
+            "Windows-1252", "--tasks", "H3MToZRMap"});
+    ASSERT_EQ(native.exitCode, 0) << native.err;
+    Kestrum::PropertyTree nativeDoc = Kestrum::readJsonFromBuffer(readFile(tmp / "loan.json"));
+    EXPECT_EQ(scalarText(nativeDoc["codePage"]), "Windows-1252");
+    EXPECT_EQ(scalarText(nativeDoc["name"]), "Here´s a small loan");
+    nativeDoc.getMap().erase("codePage");
+    writeText(tmp / "unrecorded.json", Kestrum::writeJsonToBuffer(nativeDoc, false));
+
+    for (const char* map : {"loan", "unrecorded"}) {
+        SCOPED_TRACE(map);
+        const fs::path back  = tmp / (std::string(map) + ".back.h3m");
+        const auto     saved = convertTool(tmp,
+                {"--input-zrMap", (tmp / (std::string(map) + ".json")).string(), "--output-h3m", back.string(), "--tasks",
+                    "LoadZR,SaveH3M"});
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_EQ(gunzip(readFile(back)), gunzip(readFile(tmp / "loan.h3m")));
+    }
+    const auto roundTrip = convertTool(tmp,
+        {"--input-h3m", (tmp / "loan.h3m").string(), "--output-h3m", (tmp / "trip.h3m").string(), "--output-zrMap",
+            (tmp / "trip.json").string(), "--dump-json", "1", "--dump-uncompressed", "1", "--tasks", "H3MRoundTripZR"});
+    EXPECT_EQ(roundTrip.exitCode, 0) << roundTrip.err;
+
+    // A name the code page cannot hold is refused by the native map's own key, and nothing is written.
+    nativeDoc["name"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("Ти з нами?"));
+    writeText(tmp / "cyrillic.json", Kestrum::writeJsonToBuffer(nativeDoc, false));
+    const auto refused = convertTool(tmp,
+        {"--input-zrMap", (tmp / "cyrillic.json").string(), "--output-h3m", (tmp / "cyrillic.h3m").string(), "--tasks",
+            "LoadZR,SaveH3M"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, HasSubstr("Key 'name': The text \"Ти з нами?\" holds the character U+0422"));
+    EXPECT_FALSE(fs::exists(tmp / "cyrillic.h3m"));
+}
+
 // Where two code pages read a map's texts about as well, the tool says in one line which it took
 // and that --code-page names another; a named code page is not a guess.
 TEST(MapConvertTool, SaysWhenTheCodePageIsACloseCall)
 {
-    TempDir        tmp;
-    const fs::path source = fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__HotA_Untitled.h3m";
-    fs::copy_file(source, tmp / "plain.h3m");
-    ASSERT_EQ(convertTool(tmp,
-                  {"--input-h3m", (tmp / "plain.h3m").string(), "--output-h3m", (tmp / "plain.h3m").string(), "--tasks",
-                      "ConvertH3MToJson"})
-                  .exitCode,
-        0);
-    Kestrum::PropertyTree doc = Kestrum::readJsonFromBuffer(readFile(tmp / "plain.h3m.json"));
+    TempDir tmp;
     // A letter alone, "=Þ", reads as well as "=Ю" in Windows-1251.
-    doc["mapName"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("=Þ"));
-    writeText(tmp / "gaia.h3m.json", Kestrum::writeJsonToBuffer(doc, false));
-    const auto made = convertTool(tmp,
-        {"--input-h3m", (tmp / "gaia.h3m").string(), "--output-h3m", (tmp / "made.h3m").string(), "--tasks", "ConvertJsonToH3M"});
+    const ToolResult made = mapNamed(tmp, "=Þ", "made.h3m");
     ASSERT_EQ(made.exitCode, 0) << made.err;
+    fs::copy_file(fs::path(ZR_TEST_DATA_DIR) / "maps/dydzio__HotA_Untitled.h3m", tmp / "plain.h3m");
 
     const std::string note =
         "The texts read about as well in Windows-1251 as in Windows-1252: Windows-1252 was taken; --code-page names another";

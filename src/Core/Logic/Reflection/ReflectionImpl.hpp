@@ -148,6 +148,32 @@ std::string_view linkId(const R* record)
     return record ? std::string_view(record->id) : std::string_view();
 }
 
+// The written key of a map entry: text, a link's id or an enum's name.
+template<class K>
+concept WrittenMapKey = std::is_same_v<K, std::string> || Link<K> || NamedEnum<K>;
+
+// A map whose entries are written under their keys.
+template<class M>
+constexpr bool hasWrittenKeys()
+{
+    if constexpr (IsMap<M>::value)
+        return WrittenMapKey<typename M::key_type>;
+    else
+        return false;
+}
+
+template<class K>
+std::string mapKeyText(const K& key)
+{
+    static_assert(WrittenMapKey<K>, "map keys are text, links or named enums");
+    if constexpr (std::is_same_v<K, std::string>)
+        return key;
+    else if constexpr (Link<K>)
+        return std::string(linkId(key));
+    else
+        return std::string(enumToName<K>(key));
+}
+
 // Written order of link elements and keys: by id, never by address.
 template<class K>
 bool writeOrderLess(const K& a, const K& b)
@@ -486,18 +512,8 @@ void PropertyTreeWriter::writeMap(const C& value, PropertyTree& node) const
     if (resetTarget)
         node = PropertyTree();
     node.convertToMap();
-    for (const auto& [key, mapped] : value) {
-        std::string keyText;
-        if constexpr (std::is_same_v<K, std::string>)
-            keyText = key;
-        else if constexpr (Detail::Link<K>)
-            keyText = std::string(Detail::linkId(key));
-        else if constexpr (NamedEnum<K>)
-            keyText = std::string(enumToName<K>(key));
-        else
-            static_assert(Detail::dependentFalse<K>, "map keys are text, links or named enums");
-        writeValue(mapped, node[keyText]);
-    }
+    for (const auto& [key, mapped] : value)
+        writeValue(mapped, node[Detail::mapKeyText<K>(key)]);
 }
 
 template<class C>
@@ -788,26 +804,32 @@ void forEachMember(M& value, F& f)
     }
 }
 
-// Appends to `key` the path ("players[0].name", keys as the field tables name them) of the member of
-// type X at `target` that the field tables reach from `value`; false, with `key` as it was, when
-// none is there.
-template<class X, class M>
-bool findMemberKey(const M& value, const X* target, std::string& key)
+// Appends to `key` the path ("players[0].name", an entry of a map as `["its key"]`, keys as the
+// field tables name them) of the first member of type X that the field tables reach from `value`
+// and that `matches`; false, with `key` as it was, when none is there.
+template<class X, class M, class P>
+bool findMemberKeyIf(const M& value, const P& matches, std::string& key)
 {
     if constexpr (std::is_same_v<M, X>)
-        return &value == target;
+        return matches(value);
     else if constexpr (!reachesMember<X, M>())
         return false;
     else if constexpr (Detail::IsVector<M>::value || Detail::IsArray<M>::value || Detail::IsMap<M>::value) {
         const size_t size  = key.size();
         size_t       index = 0;
         for (const auto& element : value) {
-            key += "[" + std::to_string(index++) + "]";
-            if constexpr (Detail::IsMap<M>::value) {
-                if (findMemberKey<X>(element.second, target, key))
+            if constexpr (Detail::hasWrittenKeys<M>()) {
+                key += "[\"" + Detail::mapKeyText<typename M::key_type>(element.first) + "\"]";
+                if (findMemberKeyIf<X>(element.second, matches, key))
                     return true;
-            } else if (findMemberKey<X>(element, target, key)) {
-                return true;
+            } else if constexpr (Detail::IsMap<M>::value) {
+                key += "[" + std::to_string(index++) + "]";
+                if (findMemberKeyIf<X>(element.second, matches, key))
+                    return true;
+            } else {
+                key += "[" + std::to_string(index++) + "]";
+                if (findMemberKeyIf<X>(element, matches, key))
+                    return true;
             }
             key.resize(size);
         }
@@ -818,7 +840,7 @@ bool findMemberKey(const M& value, const X* target, std::string& key)
                 const auto visit = [&](const auto& f) {
                     const size_t size = key.size();
                     key += (key.empty() ? "" : ".") + std::string(f.key);
-                    if (findMemberKey<X>(value.*(f.member), target, key))
+                    if (findMemberKeyIf<X>(value.*(f.member), matches, key))
                         return true;
                     key.resize(size);
                     return false;
@@ -829,6 +851,14 @@ bool findMemberKey(const M& value, const X* target, std::string& key)
     } else {
         return false;
     }
+}
+
+// The path of the member of type X at `target`, as findMemberKeyIf gives it.
+template<class X, class M>
+bool findMemberKey(const M& value, const X* target, std::string& key)
+{
+    return findMemberKeyIf<X>(
+        value, [target](const X& member) { return &member == target; }, key);
 }
 
 }

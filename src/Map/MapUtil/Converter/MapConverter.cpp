@@ -535,7 +535,7 @@ void MapConverter::runTask(Task task, int level)
                 ZR_OUT(m_outputs.m_h3m.m_json);
                 ZR_STEP(writeJsonFromProperty);
             }
-            ZR_STEP(binarySerializeH3M);
+            ZR_STEP(binarySerializeMapAsH3M);
             if (dumpU) {
                 ZR_OUT(m_outputs.m_h3m.m_uncompressedBinary);
                 ZR_STEP(writeBinaryBufferDataAsUncompressed);

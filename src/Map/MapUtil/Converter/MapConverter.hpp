@@ -264,6 +264,7 @@ private:
     void binaryDeserializeH3C();
     void binaryDeserializeH3SVG();
     void binarySerializeH3M();
+    void binarySerializeMapAsH3M();
     void binarySerializeH3C();
     void binarySerializeH3SVG();
     void propertySerializeH3M();

@@ -2,6 +2,7 @@
 
 #include "Converter/MapConverterUtils.hpp"
 #include "Legacy/TextReading.hpp"
+#include "Legacy/ZRToH3MConverter.hpp"
 
 #include "CompressionUtils.hpp"
 #include "FileIOUtils.hpp"
@@ -455,6 +456,14 @@ void MapConverter::binaryDeserializeH3M()
 void MapConverter::binarySerializeH3M()
 {
     m_buffer.m_data  = writeRecordBytes([this](Kestrum::ByteOrderDataStream& stream) { m_h3mMap.writeBinary(stream); });
+    m_buffer.m_state = BufferState::Uncompressed;
+}
+
+// The record made of the native map: a refused text is named by the native map's key.
+void MapConverter::binarySerializeMapAsH3M()
+{
+    m_buffer.m_data =
+        writeRecordBytes([this](Kestrum::ByteOrderDataStream& stream) { writeLegacyRecordOfMap(m_map, m_h3mMap, stream); });
     m_buffer.m_state = BufferState::Uncompressed;
 }
 

@@ -26,6 +26,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -148,19 +149,17 @@ void ZRMap::fromJson(Kestrum::PropertyTree data)
     ZRMap fresh;
     fresh.m_database = m_database;
 
-    // Texts an earlier version left raw are decoded as an old h3m document's are; the code page found
-    // is the one the map records from now on.
+    // A document of UTF-8 texts keeps them; texts an earlier version left raw are decoded as an old h3m
+    // document's are. The code page, recorded or found, is the one the map records from now on.
     std::vector<std::string*> texts;
     gatherTexts(data, texts);
-    const std::optional<CodePage> recorded = recordedCodePage(data);
-    const CodePage                found    = texts.empty() ? CodePage::Windows1252 : decodeRawJsonTexts(texts, recorded).codePage;
+    const CodePage codePage = decodeRawJsonTexts(texts, recordedCodePage(data)).codePage;
 
     const MapJson::Reader  reader{.fillMissing = true, .database = m_database};
     const PropertyTreeMap& document = data.getMap();
     readMembers(reader.engine(), document, fresh, std::string());
 
-    if (!recorded && found != CodePage::Windows1252)
-        fresh.m_legacyCodePage = std::string(codePageName(found));
+    fresh.m_legacyCodePage = std::string(codePageName(codePage));
 
     fresh.m_tileMap.updateSize();
     fresh.m_packedTileMap.unpackToMap(fresh.m_tileMap);
@@ -178,6 +177,14 @@ void ZRMap::toJson(Kestrum::PropertyTree& data) const
     const MapJson::Writer writer{.resetNode = true, .omitDefaults = true};
     data = Kestrum::PropertyTree();
     MapJson::writeStruct(writer, *this, data);
+}
+
+std::string ZRMap::textKey(std::string_view text) const
+{
+    std::string key;
+    Kestrum::Reflection::findMemberKeyIf<std::string>(
+        *this, [text](const std::string& member) { return member == text; }, key);
+    return key;
 }
 
 }

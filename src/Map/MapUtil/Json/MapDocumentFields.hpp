@@ -194,7 +194,8 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRLossCondition> {
     }
 };
 
-// The document. "tileMap", "debugTiles", "objects" and the disabled sets are written even when default.
+// The document. "tileMap", "codePage", "debugTiles", "objects" and the disabled sets are written even when
+// default.
 template<>
 struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap> {
     using T = Zarovia::ZRMap;
@@ -209,7 +210,7 @@ struct Kestrum::Reflection::MetaInfo<Zarovia::ZRMap> {
             Field{"packedTileMap", &T::m_packedTileMap},
             Field{"name", &T::m_name},
             Field{"descr", &T::m_descr},
-            Field{"codePage", &T::m_legacyCodePage},
+            Field{"codePage", &T::m_legacyCodePage, FieldAlwaysWrite},
             Field{"difficulty", &T::m_difficulty},
             Field{"isWaterMap", &T::m_isWaterMap},
             Field{"anyPlayers", &T::m_anyPlayers},

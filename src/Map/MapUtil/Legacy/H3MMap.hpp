@@ -10,6 +10,7 @@
 #include "PropertyTree.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -235,6 +236,10 @@ struct H3MObject {
     std::shared_ptr<IMapObject> m_impl;
 };
 
+// The key of a text of the map's object at `index` ("objects[12].impl.message"); empty when the
+// object does not hold it.
+ZRMAPUTIL_EXPORT std::string objectTextKey(const H3MObject& object, size_t index, const LegacyText* text);
+
 // A timed event.
 struct H3MGlobalEvent {
     LegacyText           m_name;
@@ -336,11 +341,16 @@ struct ZRMAPUTIL_EXPORT H3MMap {
     // (and m_codePage its default).
     CodePageGuess readBinary(
         Kestrum::ByteOrderDataStream& stream, std::optional<CodePage> codePage = std::nullopt, bool decodeTexts = true);
-    // Runs checkFeatures first. A text that would not read back the same is refused with its key.
-    void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
+    // The key a refused text is named by: textKey, or the key of the document the record was made
+    // from.
+    using TextKeyOf = std::function<std::string(const LegacyText*)>;
+
+    // Runs checkFeatures first. A text that would not read back the same is refused with its key,
+    // `keyOf`'s where one is given.
+    void writeBinary(Kestrum::ByteOrderDataStream& stream, const TextKeyOf& keyOf = {}) const;
     // Every text of the map and of its objects, in the order of the binary form's records.
     std::vector<LegacyText*> texts();
-    // The key of one of them ("rumors[3].text"; an object's "objects[12].impl").
+    // The key of one of them ("rumors[3].text", "objects[12].impl.message").
     std::string textKey(const LegacyText* text) const;
 
     // The record's JSON document. Reading one that an earlier version wrote with legacy bytes in
@@ -356,12 +366,13 @@ struct ZRMAPUTIL_EXPORT H3MMap {
 
     // Fails unless the record fits its format: a known format tag with its feature set, the map
     // size, the tile count, the fixed list and bit-array lengths, def indexes in range and object
-    // bodies that read back as written (army slot counts among them). The message names the key.
-    void checkFeatures() const;
+    // bodies that read back as written (army slot counts among them). The message names the key; a
+    // text of an object's body, `keyOf`'s where one is given.
+    void checkFeatures(const TextKeyOf& keyOf = {}) const;
 
 private:
     // writeBinary's records; a text error names no key yet.
-    void writeRecords(Kestrum::ByteOrderDataStream& stream) const;
+    void writeRecords(Kestrum::ByteOrderDataStream& stream, const TextKeyOf& keyOf) const;
 };
 
 }

@@ -555,9 +555,9 @@ CodePageGuess H3MMap::readBinary(ByteOrderDataStream& stream, std::optional<Code
     return guess;
 }
 
-void H3MMap::writeRecords(ByteOrderDataStream& stream) const
+void H3MMap::writeRecords(ByteOrderDataStream& stream, const TextKeyOf& keyOf) const
 {
-    checkFeatures();
+    checkFeatures(keyOf);
     const MapFormatFeatures& features = *m_features;
     UserDataScope            userData(stream, m_features.get(), nullptr, m_codePage);
 
@@ -667,9 +667,10 @@ void H3MMap::writeRecords(ByteOrderDataStream& stream) const
         stream.writeBlock(m_trailer.data(), m_trailer.size());
 }
 
-void H3MMap::writeBinary(ByteOrderDataStream& stream) const
+void H3MMap::writeBinary(ByteOrderDataStream& stream, const TextKeyOf& keyOf) const
 {
-    writeNamingTexts([&] { writeRecords(stream); }, [this](const LegacyText* text) { return textKey(text); });
+    writeNamingTexts(
+        [&] { writeRecords(stream, keyOf); }, [&](const LegacyText* text) { return keyOf ? keyOf(text) : textKey(text); });
 }
 
 }

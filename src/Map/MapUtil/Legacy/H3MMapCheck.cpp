@@ -43,8 +43,8 @@ void requireCount(const std::string& key, size_t length, int64_t expected, bool 
 
 // The body written over a stream with the map's features must read back into a new object of
 // the def's class and write the same bytes again.
-void checkBody(const H3MObject& object, const H3MObjectDef& def, const MapFormatFeatures& features, CodePage codePage,
-    const std::string& key)
+void checkBody(const H3MObject& object, size_t index, const H3MObjectDef& def, const MapFormatFeatures& features,
+    CodePage codePage, const std::string& key, const H3MMap::TextKeyOf& keyOf)
 {
     Kestrum::ByteArrayHolder     written;
     Kestrum::ByteOrderBuffer     writtenBuffer(written);
@@ -53,6 +53,9 @@ void checkBody(const H3MObject& object, const H3MObjectDef& def, const MapFormat
     writer.setUserData(&context);
     try {
         object.m_impl->writeBinary(writer);
+    } catch (const LegacyTextError& e) {
+        const std::string textKey = keyOf ? keyOf(e.m_text) : objectTextKey(object, index, e.m_text);
+        fail(textKey.empty() ? key : textKey, e.what());
     } catch (const std::exception& e) {
         fail(key, e.what());
     }
@@ -83,7 +86,7 @@ void checkBody(const H3MObject& object, const H3MObjectDef& def, const MapFormat
 
 }
 
-void H3MMap::checkFeatures() const
+void H3MMap::checkFeatures(const TextKeyOf& keyOf) const
 {
     const uint32_t format = static_cast<uint32_t>(m_format);
     if (!m_features || *m_features != MapFormatFeatures(m_format, static_cast<int>(m_hotaVer.m_ver1)))
@@ -175,7 +178,7 @@ void H3MMap::checkFeatures() const
             throw std::out_of_range("Key '" + key + ".defnum': def " + std::to_string(object.m_defnum) + " of "
                 + std::to_string(m_objectDefs.size()));
         if (object.m_impl)
-            checkBody(object, m_objectDefs[object.m_defnum], f, m_codePage, key + ".impl");
+            checkBody(object, i, m_objectDefs[object.m_defnum], f, m_codePage, key + ".impl", keyOf);
     }
 
     for (size_t i = 0; i < m_globalEvents.size(); ++i) {

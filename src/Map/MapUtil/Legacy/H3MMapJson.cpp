@@ -7,7 +7,6 @@
 
 #include "JsonTextWriter.hpp"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -116,13 +115,18 @@ std::string H3MMap::textKey(const LegacyText* text) const
     if (Kestrum::Reflection::findMemberKey<LegacyText>(*this, text, key))
         return key;
     for (size_t i = 0; i < m_objects.size(); ++i) {
-        std::vector<LegacyText*> found;
-        if (m_objects[i].m_impl)
-            m_objects[i].m_impl->collectTexts(found);
-        if (std::find(found.begin(), found.end(), text) != found.end())
-            return "objects[" + std::to_string(i) + "].impl";
+        if (std::string objectKey = objectTextKey(m_objects[i], i, text); !objectKey.empty())
+            return objectKey;
     }
     return "text";
+}
+
+std::string objectTextKey(const H3MObject& object, size_t index, const LegacyText* text)
+{
+    std::string inside;
+    if (!object.m_impl || !object.m_impl->findTextKey(text, inside))
+        return {};
+    return "objects[" + std::to_string(index) + "].impl" + (inside.empty() ? "" : "." + inside);
 }
 
 std::vector<LegacyText*> H3MMap::texts()

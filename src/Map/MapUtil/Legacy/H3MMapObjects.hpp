@@ -36,6 +36,9 @@ struct ZRMAPUTIL_EXPORT IMapObject {
     virtual void toJsonText(Kestrum::JsonTextWriter& out) const = 0;
     // Appends the object's texts, in field order.
     virtual void collectTexts(std::vector<LegacyText*>& texts) = 0;
+    // Appends to `key` the path of `text` inside toJson's node ("message.text"; nothing where the
+    // node is the text); false, with `key` as it was, when the object does not hold it.
+    virtual bool findTextKey(const LegacyText* text, std::string& key) const = 0;
 
     bool operator==(const IMapObject&) const = default;
 
@@ -51,7 +54,8 @@ protected:
     void toJson(Kestrum::PropertyTree& data) const override;                                                                     \
     void fromJson(const Kestrum::PropertyTree& data) override;                                                                   \
     void toJsonText(Kestrum::JsonTextWriter& out) const override;                                                                \
-    void collectTexts(std::vector<LegacyText*>& texts) override;
+    void collectTexts(std::vector<LegacyText*>& texts) override;                                                                 \
+    bool findTextKey(const LegacyText* text, std::string& key) const override;
 
 struct ZRMAPUTIL_EXPORT MapObjectAbstract : IMapObject {
     bool operator==(const MapObjectAbstract&) const = default;

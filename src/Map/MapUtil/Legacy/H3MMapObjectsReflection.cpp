@@ -85,6 +85,18 @@ void addTexts(MapSignBottle& value, std::vector<LegacyText*>& texts)
     texts.push_back(&value.m_message);
 }
 
+// The path of a text that the field table reaches, as the node names it.
+template<class T>
+bool findTextIn(const T& value, const LegacyText* text, std::string& key)
+{
+    return Kestrum::Reflection::findMemberKey<LegacyText>(value, text, key);
+}
+
+bool findTextIn(const MapSignBottle& value, const LegacyText* text, std::string&)
+{
+    return text == &value.m_message;
+}
+
 // One written form per object data class, as a tree node and as text.
 #define ZR_OBJECT_JSON_WRITE(Class, form)                                                                                        \
     void Class::toJson(PropertyTree& data) const                                                                                 \
@@ -98,6 +110,10 @@ void addTexts(MapSignBottle& value, std::vector<LegacyText*>& texts)
     void Class::collectTexts(std::vector<LegacyText*>& texts)                                                                    \
     {                                                                                                                            \
         addTexts(*this, texts);                                                                                                  \
+    }                                                                                                                            \
+    bool Class::findTextKey(const LegacyText* text, std::string& key) const                                                      \
+    {                                                                                                                            \
+        return findTextIn(*this, text, key);                                                                                     \
     }
 
 }
@@ -263,6 +279,16 @@ void MapQuest::collectTexts(std::vector<LegacyText*>& texts)
     addTexts(*this, texts);
 }
 
+bool MapQuest::findTextKey(const LegacyText* text, std::string& key) const
+{
+    return findTextIn(*this, text, key);
+}
+
 void MapObjectSimple::collectTexts(std::vector<LegacyText*>&) { }
+
+bool MapObjectSimple::findTextKey(const LegacyText*, std::string&) const
+{
+    return false;
+}
 
 }

@@ -585,7 +585,7 @@ void H3MToZRConverter::convertMap(const H3MMap& src, ZRMap& dest) const
     dest.m_tileMap.m_depth      = src.m_tiles.m_hasUnderground ? 2 : 1;
     dest.m_name                 = src.m_mapName;
     dest.m_descr                = src.m_mapDescr;
-    dest.m_legacyCodePage       = src.m_codePage == CodePage::Windows1252 ? "" : std::string(codePageName(src.m_codePage));
+    dest.m_legacyCodePage       = std::string(codePageName(src.m_codePage));
     dest.m_difficulty           = src.m_difficulty;
     dest.m_anyPlayers           = src.m_anyPlayers;
     ZRMap::Config& config       = dest.m_config;

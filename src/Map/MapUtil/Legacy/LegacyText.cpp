@@ -365,19 +365,28 @@ std::string decodeMultiByte(std::string_view bytes, CodePage codePage)
     return decodeMultiByteByChar(bytes, codePage);
 }
 
+// The text as a message shows it: an escape, and a byte that is not UTF-8, as "\xE0".
 std::string quoted(std::string_view text)
 {
     constexpr size_t s_shown = 60;
-    std::string      shown(text.substr(0, s_shown));
-    if (text.size() > s_shown) {
-        // Not inside a character.
-        while (!shown.empty() && (static_cast<uint8_t>(shown.back()) & 0xC0) == 0x80)
-            shown.pop_back();
-        if (!shown.empty() && static_cast<uint8_t>(shown.back()) >= 0xC0)
-            shown.pop_back();
-        shown += "...";
+    std::string      shown   = "\"";
+    for (size_t at = 0; at < text.size();) {
+        if (shown.size() > s_shown) {
+            shown += "...";
+            break;
+        }
+        const size_t start = at;
+        const Char32 c     = nextUtf8(text, at);
+        if (c == s_none || isEscape(c)) {
+            const auto byte = static_cast<unsigned>(c == s_none ? static_cast<uint8_t>(text[start]) : c - s_escapeBase);
+            char       code[8];
+            std::snprintf(code, sizeof(code), "\\x%02X", byte);
+            shown += code;
+        } else {
+            shown.append(text.substr(start, at - start));
+        }
     }
-    return "\"" + shown + "\"";
+    return shown + "\"";
 }
 
 // Whether UTF-8 holds a character of the escape block (EE BE 80 to EE BF BF).
@@ -388,6 +397,23 @@ bool holdsEscape(std::string_view utf8)
             return true;
     }
     return false;
+}
+
+// Where a text and its reading part, the escape that did not come back: " (the byte E0 kept as an
+// escape)"; empty when the texts part elsewhere.
+std::string escapeNotBack(std::string_view text, std::string_view back)
+{
+    size_t at = static_cast<size_t>(std::mismatch(text.begin(), text.end(), back.begin(), back.end()).first - text.begin());
+    while (at > 0 && at < text.size() && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80)
+        --at;
+    if (at >= text.size())
+        return {};
+    const Char32 c = nextUtf8(text, at);
+    if (!isEscape(c))
+        return {};
+    char byte[4];
+    std::snprintf(byte, sizeof(byte), "%02X", static_cast<unsigned>(c - s_escapeBase));
+    return std::string(" (the byte ") + byte + " kept as an escape)";
 }
 
 [[noreturn]] void refuseChar(std::string_view text, Char32 c, CodePage codePage)
@@ -569,7 +595,7 @@ void writeLegacyText(Kestrum::ByteOrderDataStream& stream, const LegacyText& tex
         if (const std::string back = decodeLegacyBytes(bytes, codePage); back != static_cast<const std::string&>(text))
             throw LegacyTextError(&text,
                 "The text " + quoted(text) + " would not read back the same from the code page "
-                    + std::string(codePageName(codePage)) + ": it would read " + quoted(back));
+                    + std::string(codePageName(codePage)) + escapeNotBack(text, back) + ": it would read " + quoted(back));
     }
     stream.writeString(bytes);
 }

@@ -791,4 +791,12 @@ void convertZRToH3M(const ZRMap& src, H3MMap& dest)
     converter.convertMap(src, dest);
 }
 
+void writeLegacyRecordOfMap(const ZRMap& map, const H3MMap& record, Kestrum::ByteOrderDataStream& stream)
+{
+    record.writeBinary(stream, [&](const LegacyText* text) {
+        const std::string key = map.textKey(*text);
+        return key.empty() ? record.textKey(text) : key;
+    });
+}
+
 }

@@ -45,5 +45,8 @@ private:
 
 // Builds dest from the native map over the game database that src holds.
 ZRMAPUTIL_EXPORT void convertZRToH3M(const ZRMap& src, H3MMap& dest);
+// Writes the legacy record that convertZRToH3M made of `map`: a text that would not read back the
+// same is refused with the native map's key of it (the first of its texts that holds the same).
+ZRMAPUTIL_EXPORT void writeLegacyRecordOfMap(const ZRMap& map, const H3MMap& record, Kestrum::ByteOrderDataStream& stream);
 
 }

@@ -126,11 +126,12 @@ struct ZRMAPUTIL_EXPORT ZRMap {
     ZRPackedTileMap m_packedTileMap;
     std::string     m_name;
     std::string     m_descr;
-    // The code page of the legacy map's texts by name ("Windows-1251", ...); empty: Windows-1252.
-    std::string                                    m_legacyCodePage;
-    uint8_t                                        m_difficulty = 0;
-    bool                                           m_isWaterMap = false;
-    bool                                           m_anyPlayers = true;
+    // The code page of the legacy map's texts by name ("Windows-1251", ...), always written; empty:
+    // Windows-1252.
+    std::string                                    m_legacyCodePage = "Windows-1252";
+    uint8_t                                        m_difficulty     = 0;
+    bool                                           m_isWaterMap     = false;
+    bool                                           m_anyPlayers     = true;
     Core::RecordMap<Core::LibraryPlayer, ZRPlayer> m_players;
     std::vector<ZRHero>                            m_wanderingHeroes;
     std::vector<ZRTown>                            m_towns;
@@ -158,6 +159,9 @@ struct ZRMAPUTIL_EXPORT ZRMap {
     // The native JSON document; m_database must be set before fromJson.
     void fromJson(Kestrum::PropertyTree data);
     void toJson(Kestrum::PropertyTree& data) const;
+    // The document's key of the first of the map's texts that holds `text` ("objects.signs[2].text");
+    // empty when none does.
+    std::string textKey(std::string_view text) const;
 
     // Replaces the random-map user settings from a settings object; links resolve against m_database.
     void applyRngUserSettings(const Kestrum::PropertyTree& settings);

@@ -340,5 +340,63 @@ void BM_H3MToJsonProcessSoD(benchmark::State& state)
 }
 BENCHMARK(BM_H3MToJsonProcessSoD)->Arg(150)->Arg(190)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The SoD map of side 150 (100 in the smoke run) with 5,000 rumours in Russian added, 10,000 texts of
+// about 400 kB in Windows-1251, made once through the map's JSON.
+const std::filesystem::path& russianMap()
+{
+    static std::filesystem::path s_map;
+    if (!s_map.empty())
+        return s_map;
+    const auto& base = sodMap(Testing::benchSize(150, 100));
+    if (base.empty())
+        return s_map;
+    const auto made = toolFiles().dir / "russian-made.h3m";
+    std::filesystem::copy_file(base, made, std::filesystem::copy_options::overwrite_existing);
+    if (!runTool({"--input-h3m", made.string(), "--output-h3m", made.string(), "--tasks", "ConvertH3MToJson"}))
+        return s_map;
+    Kestrum::PropertyTree doc     = Kestrum::readJsonFromBuffer(Kestrum::readFileIntoBuffer(made.string() + ".json"));
+    doc["codePage"]               = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("Windows-1251"));
+    Kestrum::PropertyTree& rumors = doc["rumors"];
+    rumors.convertToList();
+    for (int i = 0; i < 5000; ++i) {
+        Kestrum::PropertyTree rumor;
+        rumor["name"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("Слух " + std::to_string(i)));
+        rumor["text"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(
+            "Этот перочинный ножичек замочит кого угодно, говорят у колодца номер " + std::to_string(i)));
+        rumors.append(std::move(rumor));
+    }
+    Kestrum::writeFileFromBuffer(made.string() + ".json", Kestrum::writeJsonToBuffer(doc, false));
+    const auto h3m = toolFiles().dir / "russian.h3m";
+    if (runTool({"--input-h3m", made.string(), "--output-h3m", h3m.string(), "--tasks", "ConvertJsonToH3M"}))
+        s_map = h3m;
+    return s_map;
+}
+
+// h3m -> native map as a user runs it (H3MToZRMap), the code page found from the texts (Arg 0) and
+// named with --code-page (Arg 1).
+// Figures (the whole process, 88 kB h3m, the code-page chooser as it stood when measured):
+// instructions by callgrind, found 357.6 M, named 357.2 M (1.00); medians of 21 on one pinned core
+// of the shared machine, found 105 ms, named 107 ms wall (0.98; runs wander by 5 %).
+void BM_H3MToNativeProcessTexts(benchmark::State& state)
+{
+    const auto& h3m = russianMap();
+    if (h3m.empty()) {
+        state.SkipWithError("MapGenerateTool or MapConvertTool failed");
+        return;
+    }
+    std::vector<std::string> args{
+        "--input-h3m", h3m.string(), "--output-zrMap", (toolFiles().dir / "russian.json").string(), "--tasks", "H3MToZRMap"};
+    if (state.range(0) == 1)
+        args.insert(args.end(), {"--code-page", "Windows-1251"});
+    for (auto _ : state) {
+        if (!runTool(args)) {
+            state.SkipWithError("MapConvertTool failed");
+            break;
+        }
+    }
+    state.counters["h3mKB"] = static_cast<double>(std::filesystem::file_size(h3m)) / 1e3;
+}
+BENCHMARK(BM_H3MToNativeProcessTexts)->Arg(0)->Arg(1)->ArgName("named")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }
 }

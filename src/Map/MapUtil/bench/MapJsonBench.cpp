@@ -1,7 +1,9 @@
 // Reading and writing the map document of a 252 x 252 two-level map with about 10,000 objects
-// spread over every kind and 100 towns, apart from the JSON text parse and write.
+// spread over every kind and 100 towns, apart from the JSON text parse and write; reading the
+// document of a map of many texts, of this version and of the versions before UTF-8.
 
 #include "Json/MapJson.hpp"
+#include "Legacy/LegacyText.hpp"
 #include "Model/ZRMap.hpp"
 
 #include "JsonUtils.hpp"
@@ -149,6 +151,67 @@ void BM_MapToJson(benchmark::State& state)
     state.counters["peakRssMB"] = peakRssMb();
 }
 BENCHMARK(BM_MapToJson)->Unit(benchmark::kMillisecond);
+
+// The document of a map of 60,000 texts in Russian (30,000 rumours of a name and a text), as this
+// version writes it (UTF-8, its code page recorded) and as the versions before UTF-8 did (the raw
+// Windows-1251 bytes, no code page): that one is read with the code page found from its texts and
+// its texts decoded; beside it the same raw texts with their code page named, the time of decoding
+// them alone.
+// Figures (instructions per read by callgrind, the one-time setup taken off; the wall times of the
+// shared machine wander by a tenth and more), with the code-page chooser as it stood when measured:
+// earlier version's document, found 186.8 M, named 186.7 M (1.00); this version's 219.6 M, most of
+// it the check that every text is UTF-8. Medians of 21, one pinned core: earlier found 54.9 ms,
+// named 54.4 ms (1.01), this version's 43.3 ms.
+struct TextDocuments {
+    Testing::FakeGameDatabase m_database;
+    Kestrum::PropertyTree     m_current;
+    Kestrum::PropertyTree     m_old;
+    Kestrum::PropertyTree     m_oldNamed;
+
+    TextDocuments()
+    {
+        ZRMap map;
+        map.m_database       = &m_database;
+        map.m_format         = MapFormat::SOD;
+        map.m_name           = "Рассказы";
+        map.m_legacyCodePage = "Windows-1251";
+        for (size_t i = 0; i < 30000; ++i)
+            map.m_rumors.push_back({"Слух " + std::to_string(i),
+                "Этот перочинный ножичек замочит кого угодно, говорят у колодца номер " + std::to_string(i)});
+        map.toJson(m_current);
+        m_old = m_current;
+        m_old.getMap().erase("codePage");
+        m_old["name"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(encodeLegacyText(map.m_name, CodePage::Windows1251)));
+        for (Kestrum::PropertyTree& rumor : m_old["rumors"].getList()) {
+            for (const char* key : {"name", "text"})
+                rumor[key] = Kestrum::PropertyTree(
+                    Kestrum::PropertyTreeScalar(encodeLegacyText(rumor[key].getScalar().toString(), CodePage::Windows1251)));
+        }
+        m_oldNamed             = m_old;
+        m_oldNamed["codePage"] = Kestrum::PropertyTree(Kestrum::PropertyTreeScalar("Windows-1251"));
+    }
+};
+
+const TextDocuments& textDocuments()
+{
+    static const TextDocuments s_documents;
+    return s_documents;
+}
+
+// Arg: 0 the earlier version's document, 1 this version's, 2 the earlier one's texts with their code
+// page named.
+void BM_MapFromJsonTexts(benchmark::State& state)
+{
+    const TextDocuments&         docs = textDocuments();
+    const Kestrum::PropertyTree& tree = state.range(0) == 0 ? docs.m_old : state.range(0) == 1 ? docs.m_current : docs.m_oldNamed;
+    for (auto _ : state) {
+        ZRMap map;
+        map.m_database = &docs.m_database;
+        map.fromJson(tree);
+        benchmark::DoNotOptimize(map.m_rumors.data());
+    }
+}
+BENCHMARK(BM_MapFromJsonTexts)->Arg(0)->Arg(1)->Arg(2)->ArgName("document")->Unit(benchmark::kMillisecond);
 
 // The text sizes of the document with and without leaving out defaults.
 void BM_MapDocumentSize(benchmark::State& state)

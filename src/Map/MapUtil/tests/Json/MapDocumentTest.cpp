@@ -71,12 +71,13 @@ public:
     Core::LibraryObjectDef   boat;
 };
 
-const std::string s_defaultDocument = R"({"debugTiles":[],"disabledArtifacts":{},"disabledBanks":{},"disabledHeroes":{},)"
-                                      R"("disabledSkills":{},"disabledSpells":{},"objects":{},"tileMap":{}})";
+const std::string s_defaultDocument =
+    R"({"codePage":"Windows-1252","debugTiles":[],"disabledArtifacts":{},"disabledBanks":{},"disabledHeroes":{},)"
+    R"("disabledSkills":{},"disabledSpells":{},"objects":{},"tileMap":{}})";
 
 // Every key of the document and every object list holds something that differs from its default.
 const std::string s_fullDocument = R"({
-  "format": "HOTA3", "seed": 77, "name": "Isles", "descr": "Two isles", "difficulty": 3,
+  "format": "HOTA3", "seed": 77, "name": "Isles", "descr": "Two isles", "codePage": "Windows-1251", "difficulty": 3,
   "isWaterMap": true, "anyPlayers": false,
   "tileMap": {"width": 2, "height": 1, "depth": 1},
   "packedTileMap": {"terrains": ["terrain.grass", "terrain.sand"], "tileTerrianIndexes": [0, 1],
@@ -137,7 +138,7 @@ TEST_F(MapDocumentTest, EveryKeyPopulatedRoundTripsByteIdentical)
     PropertyTree       written;
     map.toJson(written);
     EXPECT_EQ(written, input);
-    EXPECT_EQ(written.getMap().size(), 29u);
+    EXPECT_EQ(written.getMap().size(), 30u);
 
     const std::string text = writeText(map);
     EXPECT_EQ(writeText(readMap(text)), text);
@@ -249,6 +250,19 @@ TEST_F(MapDocumentTest, RawTextsOfAnEarlierVersionReadAsTheyWereWritten)
         const std::string error = errorOf([&] { fresh = readMap(R"({"codePage": ")" + name + R"(", "name": "x"})"); });
         EXPECT_NE(error.find("Key 'codePage': Unknown code page '" + name + "'"), std::string::npos) << error;
     }
+}
+
+// A text of the map is named by the document's key of it: a player's entry by the player's id.
+TEST_F(MapDocumentTest, TextsAreNamedByTheDocumentsKeys)
+{
+    const ZRMap map =
+        readMap(R"({"name": "Isles", "players": {"red": {"heroesNames": [{"name": "Kyr", "hero": "hero.valeska"}]}},)"
+                R"( "objects": {"signs": [{}, {"text": "North"}]}, "rumors": [{"name": "Old", "text": "Kyr"}]})");
+    EXPECT_EQ(map.textKey("Isles"), "name");
+    EXPECT_EQ(map.textKey("Kyr"), R"(players["red"].heroesNames[0].name)");
+    EXPECT_EQ(map.textKey("North"), "objects.signs[1].text");
+    EXPECT_EQ(map.textKey("Old"), "rumors[0].name");
+    EXPECT_EQ(map.textKey("South"), "");
 }
 
 TEST_F(MapDocumentTest, TileMapSizesAndPackedLayers)

@@ -375,6 +375,14 @@ TEST(H3CCampaign, JsonForm)
     EXPECT_TRUE(read.m_scenarios[1].m_preconditions.empty());
     EXPECT_NE(&read.m_scenarios[0].m_mapData.ref(), &read.m_scenarios[1].m_mapData.ref());
 
+    // A document of UTF-8 texts that records no code page keeps its texts: Windows-1252.
+    const H3CCampaign signs = fromJsonText(
+        R"({"name":"«« Bienvenue »»","description":"Here´s a small loan, Nº 5","scenarios":[{"prolog":{"text":"La col·lecció"}}]})");
+    EXPECT_EQ(signs.m_name, "«« Bienvenue »»");
+    EXPECT_EQ(signs.m_description, "Here´s a small loan, Nº 5");
+    EXPECT_EQ(signs.m_scenarios.at(0).m_prolog.m_text, "La col·lecció");
+    EXPECT_EQ(signs.m_codePage, CodePage::Windows1252);
+
     struct Case {
         const char* text;
         const char* message;

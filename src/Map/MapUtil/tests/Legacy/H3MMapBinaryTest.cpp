@@ -9,6 +9,7 @@
 #include "JsonUtils.hpp"
 
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -764,27 +766,7 @@ TEST(H3MMapBinary, DISABLED_WriteFuzzSeeds)
         .write(reinterpret_cast<const char*>(version8.data()), static_cast<std::streamsize>(version8.size()));
 }
 
-namespace {
-
-std::vector<uint8_t> unpackedTestMap(const std::string& name)
-{
-    const std::string        packed = Kestrum::readFileIntoBuffer(std::string(ZR_TEST_DATA_DIR) + "/maps/" + name);
-    Kestrum::ByteArrayHolder in, out;
-    in.ref().assign(packed.begin(), packed.end());
-    Kestrum::uncompressDataBuffer(in, out, {Kestrum::CompressionInfo::Type::Gzip});
-    return out.ref();
-}
-
-void readMapWith(H3MMap& map, const std::vector<uint8_t>& bytes, std::optional<CodePage> codePage, bool decode)
-{
-    Kestrum::ByteArrayHolder holder;
-    holder.ref() = bytes;
-    Kestrum::ByteOrderBuffer     buffer(holder, true);
-    Kestrum::ByteOrderDataStream stream(buffer);
-    map.readBinary(stream, codePage, decode);
-}
-
-}
+namespace { }
 
 // Real maps in the legacy editions' code pages: the texts read as UTF-8 with the code page found
 // from them all, the map goes back byte for byte, and so does a JSON document that an earlier
@@ -822,7 +804,7 @@ TEST(H3MMapBinary, RealMapsOfEachCodePageReadAsUtf8)
 
         // An earlier version's document: raw bytes, no code page.
         H3MMap old;
-        readMapWith(old, bytes, std::nullopt, false);
+        readMap(old, bytes, std::nullopt, false);
         Kestrum::PropertyTree oldTree = jsonOf(old);
         oldTree.getMap().erase("codePage");
         const std::string doc = Kestrum::writeJsonToBuffer(oldTree, false);
@@ -836,7 +818,7 @@ TEST(H3MMapBinary, RealMapsOfEachCodePageReadAsUtf8)
     // The user's code page holds, and the bytes still come back.
     const std::vector<uint8_t> russian = unpackedTestMap("dydzio__AB_Conquests_cp1251.h3m");
     H3MMap                     chosen;
-    readMapWith(chosen, russian, CodePage::Windows1252, true);
+    readMap(chosen, russian, CodePage::Windows1252, true);
     EXPECT_EQ(chosen.m_codePage, CodePage::Windows1252);
     EXPECT_EQ(chosen.m_mapName, "Çàâîåâàòåëüíûå Âîéíû");
     const std::vector<uint8_t> written = writeMap(chosen);
@@ -853,36 +835,49 @@ TEST(H3MMapBinary, RealMapsOfEachCodePageReadAsUtf8)
     }
 }
 
-// Every text written reads back as the same text, or the map is refused with the text's key: an
-// escape of a byte that the code page reads as a character is not written as that byte.
+// Every text written reads back as the same text, or the map is refused with the text's key, the
+// key of the field that holds it also inside an object's data: an escape of a byte that the code
+// page reads as a character is not written as that byte.
 TEST(H3MMapBinary, TextsThatWouldNotReadBackAreRefusedWithTheirKeys)
 {
-    H3MMap map     = fixtureMap(MapFormat::SOD, 3);
-    map.m_codePage = CodePage::Windows1251;
-    ASSERT_FALSE(map.m_rumors.empty());
-    map.m_rumors.back().m_text = "Map \xee\xbf\x80"; // U+EFC0: the byte 0xC0, "А" in Windows-1251
-    const std::string rumor    = "Key 'rumors[" + std::to_string(map.m_rumors.size() - 1) + "].text'";
-    H3MMap            object   = fixtureMap(MapFormat::SOD, 3);
-    object.m_codePage          = CodePage::Windows1251;
-    size_t sign                = 0;
-    for (size_t i = 0; i < object.m_objects.size() && sign == 0; ++i) {
+    const std::string bad = "Map \xee\xbf\x80"; // U+EFC0: the byte 0xC0, "А" in Windows-1251
+    // Each text of the map's header lists and of every object, in turn.
+    std::vector<std::pair<size_t, size_t>> objectTexts;
+    const H3MMap                           shape = fixtureMap(MapFormat::SOD, 3);
+    for (size_t i = 0; i < shape.m_objects.size(); ++i) {
         std::vector<LegacyText*> texts;
-        object.m_objects[i].m_impl->collectTexts(texts);
-        if (!texts.empty()) {
-            *texts.front() = "Map \xee\xbf\x80";
-            sign           = i;
-        }
+        shape.m_objects[i].m_impl->collectTexts(texts);
+        for (size_t t = 0; t < texts.size(); ++t)
+            objectTexts.emplace_back(i, t);
     }
-    ASSERT_NE(sign, 0u);
-    for (const auto& [bad, key] :
-        {std::pair{&map, rumor}, std::pair{&object, "Key 'objects[" + std::to_string(sign) + "].impl'"}}) {
-        SCOPED_TRACE(key);
+    ASSERT_GT(objectTexts.size(), 5u);
+    std::set<std::string> keys;
+    for (size_t c = 0; c <= objectTexts.size(); ++c) {
+        H3MMap map     = fixtureMap(MapFormat::SOD, 3);
+        map.m_codePage = CodePage::Windows1251;
+        if (c == objectTexts.size()) {
+            map.m_rumors.back().m_text = bad;
+        } else {
+            std::vector<LegacyText*> texts;
+            map.m_objects[objectTexts[c].first].m_impl->collectTexts(texts);
+            *texts[objectTexts[c].second] = bad;
+        }
+        // A text that the object's flags leave out of the file is not written.
         try {
-            writeMap(*bad);
-            ADD_FAILURE() << "no error";
+            writeMap(map);
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(key), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("it would read \"Map А\""), std::string::npos) << e.what();
+            const std::string what = e.what();
+            ASSERT_TRUE(what.starts_with("Key '")) << what;
+            const std::string key = what.substr(5, what.find("': ") - 5);
+            SCOPED_TRACE(key);
+            EXPECT_TRUE(keys.insert(key).second);
+            // The key leads to the text in the map's document.
+            EXPECT_EQ(textAtKey(jsonOf(map), key), bad);
+            EXPECT_THAT(what, ::testing::HasSubstr("(the byte C0 kept as an escape): it would read \"Map А\""));
         }
     }
+    EXPECT_GT(keys.size(), 30u);
+    EXPECT_TRUE(keys.contains("rumors[" + std::to_string(shape.m_rumors.size() - 1) + "].text"));
+    EXPECT_TRUE(
+        std::any_of(keys.begin(), keys.end(), [](const std::string& key) { return key.ends_with(".impl.message.message"); }));
 }

@@ -4,6 +4,9 @@
 
 #include "LegacyMapBytes.hpp"
 
+#include "CompressionUtils.hpp"
+#include "FileIOUtils.hpp"
+
 #include <stdexcept>
 
 namespace Zarovia::Testing {
@@ -244,6 +247,57 @@ void readMap(H3MMap& map, const std::vector<uint8_t>& bytes)
     } catch (const std::exception& e) {
         throw std::runtime_error(e.what() + (", offset=" + std::to_string(offset)));
     }
+}
+
+void readMap(H3MMap& map, const std::vector<uint8_t>& bytes, std::optional<CodePage> codePage, bool decode)
+{
+    Kestrum::ByteArrayHolder holder;
+    holder.ref() = bytes;
+    Kestrum::ByteOrderBuffer     buffer(holder, true);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    map.readBinary(stream, codePage, decode);
+}
+
+std::vector<uint8_t> unpackedTestMap(const std::string& name)
+{
+    const std::string        packed = Kestrum::readFileIntoBuffer(std::string(ZR_TEST_DATA_DIR) + "/maps/" + name);
+    Kestrum::ByteArrayHolder in, out;
+    in.ref().assign(packed.begin(), packed.end());
+    Kestrum::uncompressDataBuffer(in, out, {Kestrum::CompressionInfo::Type::Gzip});
+    return out.ref();
+}
+
+std::optional<std::string> textAtKey(const Kestrum::PropertyTree& document, const std::string& key)
+{
+    const Kestrum::PropertyTree* node = &document;
+    for (size_t at = 0; at < key.size();) {
+        if (key[at] == '.') {
+            ++at;
+        } else if (key.compare(at, 2, "[\"") == 0) {
+            const size_t end = key.find("\"]", at + 2);
+            if (end == std::string::npos || !node->isMap() || !node->contains(key.substr(at + 2, end - at - 2)))
+                return std::nullopt;
+            node = &(*node)[key.substr(at + 2, end - at - 2)];
+            at   = end + 2;
+        } else if (key[at] == '[') {
+            const size_t end   = key.find(']', at);
+            const size_t index = std::stoul(key.substr(at + 1, end - at - 1));
+            if (!node->isList() || index >= node->getList().size())
+                return std::nullopt;
+            node = &node->getList()[index];
+            at   = end + 1;
+        } else {
+            const size_t end  = key.find_first_of(".[", at);
+            const auto   name = key.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (!node->isMap() || !node->contains(name))
+                return std::nullopt;
+            node = &(*node)[name];
+            at += name.size();
+        }
+    }
+    if (!node->isScalar())
+        return std::nullopt;
+    return node->getScalar().toString();
 }
 
 }

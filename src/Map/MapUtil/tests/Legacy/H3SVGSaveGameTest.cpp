@@ -152,6 +152,12 @@ TEST(H3SVGSaveGame, JsonEdges)
     expected.m_tiles.m_hasUnderground = true;
     EXPECT_EQ(onlyTiles, expected);
 
+    // A document of UTF-8 texts that records no code page keeps its texts: Windows-1252.
+    const H3SVGSaveGame signs = fromJsonText(R"({"mapName":"«« Bienvenue »»","mapDescr":"Here´s a small loan, Nº 5"})");
+    EXPECT_EQ(signs.m_mapName, "«« Bienvenue »»");
+    EXPECT_EQ(signs.m_mapDescr, "Here´s a small loan, Nº 5");
+    EXPECT_EQ(signs.m_codePage, CodePage::Windows1252);
+
     EXPECT_EQ(fromJsonText(R"({"format":"Nope"})").m_format, MapFormat::Invalid);
     EXPECT_THROW(fromJsonText("[]"), std::exception);
     EXPECT_THROW(fromJsonText(R"({"anyPlayers":[]})"), std::exception);

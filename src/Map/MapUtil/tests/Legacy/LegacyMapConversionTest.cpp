@@ -4,6 +4,7 @@
 #include "Legacy/H3MMapFixtures.hpp"
 #include "Legacy/H3MMapObjects.hpp"
 #include "Legacy/LegacyMapBuilders.hpp"
+#include "Legacy/LegacyText.hpp"
 
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryDwelling.hpp"
@@ -30,7 +31,10 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace Zarovia;
 using Zarovia::Testing::LogCapture;
@@ -1599,4 +1603,188 @@ TEST(LegacyMapConversion, OwnerBytesOfNoPlayerAreKept)
     mine.m_legacyOwner = 300;
     EXPECT_EQ(
         errorOf([&] { convertZRToH3M(native, back); }), "Mine at (2, 2, 0): the legacy owner 300 does not fit the owner byte");
+}
+
+namespace {
+
+Kestrum::PropertyTree reparsed(const Kestrum::PropertyTree& document)
+{
+    return Kestrum::readJsonFromBuffer(Kestrum::writeJsonToBuffer(document, false));
+}
+
+Kestrum::PropertyTree nativeDocument(ZRMap& map)
+{
+    map.m_packedTileMap.packFromMap(map.m_tileMap);
+    Kestrum::PropertyTree document;
+    map.toJson(document);
+    return document;
+}
+
+// The legacy map bytes that the native map gives, as SaveH3M writes them.
+std::vector<uint8_t> writtenOfMap(const ZRMap& map)
+{
+    H3MMap record;
+    convertZRToH3M(map, record);
+    Kestrum::ByteArrayHolder     holder;
+    Kestrum::ByteOrderBuffer     buffer(holder);
+    Kestrum::ByteOrderDataStream stream(buffer);
+    writeLegacyRecordOfMap(map, record, stream);
+    return std::vector<uint8_t>(holder.data(), holder.data() + buffer.writeOffset());
+}
+
+ZRMap readNative(const Kestrum::PropertyTree& document, const Core::IGameDatabase* database = db())
+{
+    ZRMap map;
+    map.m_database = database;
+    map.fromJson(reparsed(document));
+    return map;
+}
+
+}
+
+// Our documents keep their texts: an h3m JSON and a native map of UTF-8 texts read and save them
+// unchanged, with the code page recorded and without it, as the last release wrote the documents of
+// a Western map (no code page is Windows-1252); their legacy bytes come back. A text the code page
+// does not hold is refused when the map is written, named by the document's own key.
+TEST(LegacyMapConversion, OurDocumentsKeepTheirTexts)
+{
+    const struct {
+        const char* text;
+        CodePage    codePage;
+    } cases[] = {
+        {"«« Bienvenue »»", CodePage::Windows1252},
+        {"Here´s a small loan", CodePage::Windows1252},
+        {"Nº 5", CodePage::Windows1252},
+        {"La col·lecció", CodePage::Windows1252},
+        {"Jörgen, S¤#t!!! =Þ", CodePage::Windows1252},
+        {"Ти з нами?", CodePage::Windows1251},
+    };
+    for (const auto& c : cases) {
+        H3MMap legacy     = makeLegacyMap();
+        legacy.m_codePage = c.codePage;
+        legacy.m_mapName  = c.text;
+        legacy.m_rumors.push_back({std::string("Rumor"), std::string(c.text)});
+        const std::vector<uint8_t> bytes = Testing::writeMap(legacy);
+        for (const bool recorded : {true, false}) {
+            SCOPED_TRACE(std::string(c.text) + (recorded ? ", code page recorded" : ", no code page"));
+            const CodePage    read = recorded ? c.codePage : CodePage::Windows1252;
+            const std::string name(codePageName(read));
+
+            Kestrum::PropertyTree h3mDocument;
+            legacy.toJson(h3mDocument);
+            ZRMap native;
+            native.m_database = db();
+            {
+                LogCapture quiet;
+                convertH3MToZR(legacy, native);
+            }
+            Kestrum::PropertyTree nativeDoc = nativeDocument(native);
+            EXPECT_EQ(nativeDoc["codePage"].getScalar().toString(), std::string(codePageName(c.codePage)));
+            if (!recorded) {
+                h3mDocument.getMap().erase("codePage");
+                nativeDoc.getMap().erase("codePage");
+            }
+
+            H3MMap fromH3mDocument;
+            fromH3mDocument.fromJson(reparsed(h3mDocument));
+            EXPECT_EQ(fromH3mDocument.m_mapName, c.text);
+            EXPECT_EQ(fromH3mDocument.m_rumors.back().m_text, c.text);
+            EXPECT_EQ(fromH3mDocument.m_codePage, read);
+            Kestrum::PropertyTree h3mAgain;
+            fromH3mDocument.toJson(h3mAgain);
+            EXPECT_EQ(h3mAgain["mapName"].getScalar().toString(), c.text);
+            EXPECT_EQ(h3mAgain["codePage"].getScalar().toString(), name);
+
+            ZRMap                 fromNativeDoc = readNative(nativeDoc);
+            Kestrum::PropertyTree nativeAgain   = nativeDocument(fromNativeDoc);
+            EXPECT_EQ(nativeAgain["name"].getScalar().toString(), c.text);
+            EXPECT_EQ(nativeAgain["codePage"].getScalar().toString(), name);
+            EXPECT_EQ(Testing::textAtKey(nativeAgain, "rumors[0].text"), c.text);
+
+            if (read == c.codePage) {
+                EXPECT_EQ(Testing::writeMap(fromH3mDocument), bytes);
+                EXPECT_EQ(writtenOfMap(fromNativeDoc), bytes);
+            } else {
+                EXPECT_THAT(errorOf([&] { Testing::writeMap(fromH3mDocument); }),
+                    ::testing::StartsWith("Key 'mapName': The text \"" + std::string(c.text) + "\" holds the character U+0422"));
+                EXPECT_THAT(errorOf([&] { writtenOfMap(fromNativeDoc); }),
+                    ::testing::StartsWith("Key 'name': The text \"" + std::string(c.text) + "\" holds the character U+0422"));
+            }
+        }
+    }
+}
+
+// A text of a native map that its code page cannot hold is refused when the map is written as a
+// legacy map, named by the native document's key of it, wherever it stands: each text of a real
+// map's native document in turn, edited as a user does.
+TEST(LegacyMapConversion, NativeTextsAreRefusedByTheirOwnKeys)
+{
+    H3MMap legacy;
+    Testing::readMap(legacy, Testing::unpackedTestMap("dydzio__SoD_Hanger_cp1251.h3m"), std::nullopt, true);
+    ASSERT_EQ(legacy.m_codePage, CodePage::Windows1251);
+    ZRMap                       native   = toNative(legacy);
+    const Kestrum::PropertyTree document = nativeDocument(native);
+    const std::string           written  = Kestrum::writeJsonToBuffer(document, false);
+    const auto                  quoted   = [](const std::string& text) {
+        return Kestrum::writeJsonToBuffer(Kestrum::PropertyTree(Kestrum::PropertyTreeScalar(text)), false);
+    };
+
+    // The texts of the document's text keys that stand once in it.
+    std::vector<std::string>                                texts;
+    const std::function<void(const Kestrum::PropertyTree&)> gather = [&](const Kestrum::PropertyTree& node) {
+        if (node.isList()) {
+            for (const Kestrum::PropertyTree& child : node.getList())
+                gather(child);
+        } else if (node.isMap()) {
+            for (const auto& [key, child] : node.getMap()) {
+                static const std::set<std::string> s_textKeys{"name", "descr", "text", "message", "bio", "firstVisitText",
+                    "nextVisitText", "completedText", "mainCustomHeroName"};
+                if (s_textKeys.contains(key) && child.isScalar() && !child.getScalar().toString().empty()) {
+                    const std::string text = quoted(child.getScalar().toString());
+                    if (written.find(text) == written.rfind(text))
+                        texts.push_back(child.getScalar().toString());
+                }
+                gather(child);
+            }
+        }
+    };
+    gather(document);
+    ASSERT_GT(texts.size(), 5u);
+
+    std::set<std::string> keys;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::string edited = written;
+        edited.replace(edited.find(quoted(text)), quoted(text).size(), quoted(text + " 魔"));
+        const Kestrum::PropertyTree editedDocument = Kestrum::readJsonFromBuffer(edited);
+        const ZRMap                 map            = readNative(editedDocument, sodContent());
+        const std::string           what           = errorOf([&] { writtenOfMap(map); });
+        ASSERT_THAT(what, ::testing::StartsWith("Key '"));
+        const std::string key = what.substr(5, what.find("': ") - 5);
+        EXPECT_EQ(Testing::textAtKey(editedDocument, key), text + " 魔") << key;
+        EXPECT_THAT(what, ::testing::HasSubstr("holds the character U+9B54, which the code page Windows-1251 cannot hold"));
+        keys.insert(key);
+    }
+    EXPECT_TRUE(keys.contains("name"));
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [](const std::string& key) { return key.starts_with("objects."); }));
+    EXPECT_EQ(keys.size(), texts.size());
+}
+
+// A native map that a version before UTF-8 wrote holds the raw bytes of the legacy map's texts and
+// records no code page: it reads as this version's document of the map, the code page found.
+TEST(LegacyMapConversion, RawNativeMapsOfEarlierVersionsRead)
+{
+    for (const char* file : {"dydzio__SoD_Empire_of_the_World_II_cp1252.h3m", "dydzio__SoD_Hanger_cp1251.h3m"}) {
+        SCOPED_TRACE(file);
+        const std::vector<uint8_t> bytes = Testing::unpackedTestMap(file);
+        H3MMap                     decoded, raw;
+        Testing::readMap(decoded, bytes, std::nullopt, true);
+        Testing::readMap(raw, bytes, std::nullopt, false);
+        ZRMap                 now = toNative(decoded), earlier = toNative(raw);
+        Kestrum::PropertyTree old = nativeDocument(earlier);
+        old.getMap().erase("codePage");
+        ASSERT_FALSE(Zarovia::isUtf8Text(Kestrum::writeJsonToBuffer(old, false)));
+        ZRMap read = readNative(old, sodContent());
+        EXPECT_EQ(nativeDocument(read), nativeDocument(now));
+    }
 }

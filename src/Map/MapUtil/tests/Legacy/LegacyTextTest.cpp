@@ -303,14 +303,17 @@ TEST(LegacyText, WrittenTextsReadBackTheSame)
         CodePage    codePage;
         std::string says;
     } refused[] = {
-        // U+EFC0 keeps the byte 0xC0, which Windows-1251 reads as "А".
-        {"Map \xee\xbf\x80", CodePage::Windows1251, "it would read \"Map А\""},
+        // U+EFC0 keeps the byte 0xC0, which Windows-1251 reads as "А": the message names the byte,
+        // not the invisible character.
+        {"Map \xee\xbf\x80", CodePage::Windows1251,
+            "The text \"Map \\xC0\" would not read back the same from the code page Windows-1251 (the byte C0 kept as "
+            "an escape): it would read \"Map А\""},
         // An escaped lead byte before an ASCII letter reads back as one character with it.
         {"\xee\xbe\x81"
          "A",
-            CodePage::GB18030, "would not read back the same"},
+            CodePage::GB18030, "The text \"\\x81A\" would not read back the same from the code page GB18030 (the byte 81"},
         {"Война", CodePage::Windows1252, "U+0412"},
-        {"\xc2\xee\xe9", CodePage::Windows1251, "is not UTF-8"},
+        {"\xc2\xee\xe9", CodePage::Windows1251, "The text \"\\xC2\\xEE\\xE9\" is not UTF-8"},
     };
     for (const auto& entry : refused) {
         SCOPED_TRACE(entry.says);

@@ -40,12 +40,12 @@ struct DigestCase {
 TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {72, 1, 1, "bd8fc9927c643763 (175139 bytes)"},
-        {72, 1, 2, "03eb7e53272dd7b0 (175779 bytes)"},
-        {72, 2, 3, "35c4bd917627fe4e (348329 bytes)"},
-        {108, 2, 5, "82487456b0c3dd6a (767482 bytes)"},
-        {144, 2, 1, "e05774e07ea063f7 (1364159 bytes)"},
-        {252, 2, 1, "0fb21fbc3fb27ee0 (4021433 bytes)"},
+        {72, 1, 1, "342b21f69528e117 (175165 bytes)"},
+        {72, 1, 2, "e322810ea3c7e5c4 (175805 bytes)"},
+        {72, 2, 3, "5ba38e65533246ea (348355 bytes)"},
+        {108, 2, 5, "b7456cb5887e4a86 (767508 bytes)"},
+        {144, 2, 1, "336cf713a9f748eb (1364185 bytes)"},
+        {252, 2, 1, "dd1dab492f0466e4 (4021459 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));
@@ -57,9 +57,9 @@ TEST(GenerationDigest, FixtureTemplateMapsKeepTheirBytes)
 TEST(GenerationDigest, ShippedTemplateMapsKeepTheirBytes)
 {
     const DigestCase cases[] = {
-        {144, 1, 1, "5d5563ddf7c15b5b (817138 bytes)"},
-        {144, 2, 2, "d2fa698eeccb5f3a (1687632 bytes)"},
-        {252, 2, 1, "4a6c9b9eb060984c (5187371 bytes)"},
+        {144, 1, 1, "0cb2b802738f38e7 (817164 bytes)"},
+        {144, 2, 2, "577ba1db3ccb02b6 (1687658 bytes)"},
+        {252, 2, 1, "69c0d296a0329e08 (5187397 bytes)"},
     };
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "x" + std::to_string(c.depth) + " seed " + std::to_string(c.seed));
