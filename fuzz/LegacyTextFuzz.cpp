@@ -1,6 +1,6 @@
 // Legacy texts. Whatever the bytes, each code page reads them as UTF-8 that writes back to the same
 // bytes; a text given to the writer is written only when its bytes read back as the same text; the
-// code page guessed for a file's texts gives them back too.
+// code page guessed for a file's texts, in whatever order they come, gives them back too.
 
 #include "Legacy/TextReading.hpp"
 
@@ -67,7 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<LegacyText*> pointers;
     for (LegacyText& entry : texts)
         pointers.push_back(&entry);
+    // The guess is the file's, not that of the order its texts come in.
+    std::vector<LegacyText*> reversed(pointers.rbegin(), pointers.rend());
+    const CodePageGuess      found = guessCodePage(pointers);
+    ZrFuzz::check(guessCodePage(reversed) == found, "the texts in another order give the same guess");
     const CodePageGuess guess = decodeLegacyTexts(pointers, std::nullopt);
+    ZrFuzz::check(guess == found, "decoding takes the guessed code page");
     ZrFuzz::check(!guess.rival || *guess.rival != guess.codePage, "a rival is another code page");
     std::string again;
     for (size_t i = 0; i < texts.size(); ++i) {

@@ -124,33 +124,35 @@ H3MMap readTextMap(const std::vector<uint8_t>& bytes, std::optional<CodePage> co
 }
 
 // Args: the language (0 English, 1 Russian, 2 Chinese), and 1 when the code page is named.
-void BM_TextMapReadBinary(benchmark::State& state)
+// Each iteration reads the map, with its code page found or named, and gives it to `use`.
+template<class Use>
+void readEach(benchmark::State& state, const std::vector<uint8_t>& bytes, Use use)
 {
-    const auto  language = static_cast<Language>(state.range(0));
-    const auto& bytes    = textMapBytes(language);
-    const auto  named    = state.range(1) ? std::optional<CodePage>(codePageOf(language)) : std::nullopt;
+    const auto language = static_cast<Language>(state.range(0));
+    const auto named    = state.range(1) ? std::optional<CodePage>(codePageOf(language)) : std::nullopt;
     for (auto _ : state) {
         H3MMap map = readTextMap(bytes, named);
         if (map.m_codePage != codePageOf(language)) {
             state.SkipWithError("the map was read in another code page");
             break;
         }
-        benchmark::DoNotOptimize(map.m_rumors.data());
+        use(map);
     }
     state.counters["kB"] = static_cast<double>(bytes.size()) / 1e3;
+}
+
+void BM_TextMapReadBinary(benchmark::State& state)
+{
+    readEach(state, textMapBytes(static_cast<Language>(state.range(0))),
+        [](const H3MMap& map) { benchmark::DoNotOptimize(map.m_rumors.data()); });
 }
 BENCHMARK(BM_TextMapReadBinary)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"language", "named"})->Unit(benchmark::kMicrosecond);
 
 // Read, then written as the JSON text, as h3m -> JSON does.
 void BM_TextMapToJson(benchmark::State& state)
 {
-    const auto  language = static_cast<Language>(state.range(0));
-    const auto& bytes    = textMapBytes(language);
-    const auto  named    = state.range(1) ? std::optional<CodePage>(codePageOf(language)) : std::nullopt;
-    for (auto _ : state) {
-        H3MMap map = readTextMap(bytes, named);
-        benchmark::DoNotOptimize(map.toJsonText());
-    }
+    readEach(state, textMapBytes(static_cast<Language>(state.range(0))),
+        [](const H3MMap& map) { benchmark::DoNotOptimize(map.toJsonText()); });
 }
 BENCHMARK(BM_TextMapToJson)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"language", "named"})->Unit(benchmark::kMicrosecond);
 
@@ -185,18 +187,8 @@ const std::vector<uint8_t>& hugeTextMapBytes(Language language)
 // Args: the language (0 English, 1 Russian), and 1 when the code page is named.
 void BM_HugeTextMapToJson(benchmark::State& state)
 {
-    const auto  language = static_cast<Language>(state.range(0));
-    const auto& bytes    = hugeTextMapBytes(language);
-    const auto  named    = state.range(1) ? std::optional<CodePage>(codePageOf(language)) : std::nullopt;
-    for (auto _ : state) {
-        H3MMap map = readTextMap(bytes, named);
-        if (map.m_codePage != codePageOf(language)) {
-            state.SkipWithError("the map was read in another code page");
-            break;
-        }
-        benchmark::DoNotOptimize(map.toJsonText());
-    }
-    state.counters["kB"] = static_cast<double>(bytes.size()) / 1e3;
+    readEach(state, hugeTextMapBytes(static_cast<Language>(state.range(0))),
+        [](const H3MMap& map) { benchmark::DoNotOptimize(map.toJsonText()); });
 }
 BENCHMARK(BM_HugeTextMapToJson)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"language", "named"})->Unit(benchmark::kMillisecond);
 

@@ -40,9 +40,14 @@ CodePageGuess sampledGuess(std::vector<std::string> texts, size_t* sampled = nul
 
 // The file's texts with one more at the front, in the middle and at the end: the same guess each
 // time, or a guess other than the ruled-out code page each time.
-enum class Expect { Chosen, RuledOut };
+enum class Expect
+{
+    Chosen,
+    RuledOut
+};
 
-void expectInEveryPlace(const std::vector<std::string>& texts, const std::string& one, CodePage codePage, Expect expect = Expect::Chosen)
+void expectInEveryPlace(
+    const std::vector<std::string>& texts, const std::string& one, CodePage codePage, Expect expect = Expect::Chosen)
 {
     for (const size_t place : {size_t(0), texts.size() / 2, texts.size()}) {
         SCOPED_TRACE(place);
@@ -89,7 +94,8 @@ TEST(TextReading, EveryTextIsChecked)
 
     // A file whose bytes beyond ASCII both Latin code pages read alike, as signs that tell no
     // language, and a Slovak name whose Ť and ť Windows-1252 has no character for.
-    const std::vector<std::string> signs = legacyBytesOf(numbered("The tower stands 30° north of the ford, level", 300), CodePage::Windows1252);
+    const std::vector<std::string> signs =
+        legacyBytesOf(numbered("The tower stands 30° north of the ford, level", 300), CodePage::Windows1252);
     ASSERT_EQ(sampledGuess(signs).codePage, CodePage::Windows1252);
     expectInEveryPlace(signs, encodeLegacyText("Ťažký ťah", CodePage::Windows1250), CodePage::Windows1250);
 }
@@ -99,7 +105,8 @@ TEST(TextReading, EveryTextIsChecked)
 // description.
 TEST(TextReading, TheOrderOfTheTextsChangesNothing)
 {
-    const std::vector<std::string> degrees = legacyBytesOf(numbered("The wind turns 40° at dusk; the ships sail north.", 200), CodePage::Windows1252);
+    const std::vector<std::string> degrees =
+        legacyBytesOf(numbered("The wind turns 40° at dusk; the ships sail north.", 200), CodePage::Windows1252);
     expectInEveryPlace(degrees, encodeLegacyText("Łódź, Kraków i Gdańsk", CodePage::Windows1250), CodePage::Windows1250);
 
     std::string description;
@@ -114,8 +121,10 @@ TEST(TextReading, TheOrderOfTheTextsChangesNothing)
 TEST(TextReading, TheSampleIsBounded)
 {
     size_t sampled = 0;
-    EXPECT_EQ(sampledGuess(legacyBytesOf(numbered("Герои должны захватить замок до наступления зимы.", 2000), CodePage::Windows1251), &sampled)
-                  .codePage,
+    EXPECT_EQ(
+        sampledGuess(
+            legacyBytesOf(numbered("Герои должны захватить замок до наступления зимы.", 2000), CodePage::Windows1251), &sampled)
+            .codePage,
         CodePage::Windows1251);
     EXPECT_LT(sampled, 1000u);
 
