@@ -183,6 +183,13 @@ const GuessCase g_guessCases[] = {
     {CodePage::Windows1250, {"Łódź, Kraków i Gdańsk"}},
     {CodePage::Windows1250, {"Čarobnjak"}},
     {CodePage::Windows1250, {"Kraljević"}},
+    {CodePage::Windows1250, {"Žuta kuća"}},
+    {CodePage::Windows1250, {"Đurđevac"}, true},
+    {CodePage::Windows1250, {"Noć"}},
+    {CodePage::Windows1250, {"Kuća"}},
+    {CodePage::Windows1250, {"Čudesna šuma"}, true},
+    {CodePage::Windows1250, {"Ćuprija"}, true},
+    {CodePage::Windows1252, {"Beware the devil’s bridge", "It’s a trap!"}},
     // English whose apostrophes a Chinese editor wrote as GB18030 punctuation.
     {CodePage::GB18030, {"Beware the devil’s bridge", "It’s a trap!"}},
 };
