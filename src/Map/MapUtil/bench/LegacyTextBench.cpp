@@ -16,20 +16,17 @@
 // (Windows-1251), Chinese (GB18030) or English (ASCII), read with its code page found and with it
 // named, and written back.
 //
-// Figures on a shared virtual machine, one pinned core; wall times wander by a third from run to
-// run there, so instructions per call (callgrind, the one-time tables spread over the calls) go
-// beside them. The earlier reader gave every text to a general detector.
-//   read, code page found / named     before                   after
-//   ASCII          us                 112 / 96                 92 / 95
-//   Windows-1251   us                 7862 / 370               163 / 162
-//   GB18030        us                 3954 / 2969              632 / 640
-//   ASCII          instructions       0.97 M / 0.84 M          0.83 M / 0.83 M
-//   Windows-1251   instructions       72.9 M / 4.36 M          1.63 M / 1.58 M (found/named 1.03)
-//   GB18030        instructions       46.9 M / 37.9 M          7.63 M / 7.53 M (1.01)
-//   read + JSON text, found / named: Windows-1251 7871 / 484 -> 294 / 303 us, GB18030 4047 / 3143
-//   -> 745 / 767 us, ASCII 315 / 212 -> 310 / 206 us.
-//   write, instructions per map: ASCII 2.36 M -> 2.08 M, Windows-1251 8.89 M -> 6.92 M, GB18030
-//   16.4 M -> 7.60 M.
+// Figures on a shared virtual machine; wall times wander by a third from run to run there, so
+// instructions per call (callgrind, the one-time tables spread over the calls) go beside them.
+// Read + JSON text, code page found / named, instructions and wall (medians of 7 to 9 on one
+// pinned core; one case's found and named medians changed places between runs):
+//   Windows-1251, 58 kB      3.23 M / 3.00 M instructions (1.08)     289 / 297 us
+//   GB18030, 62 kB           9.76 M / 8.99 M (1.09)                  728 / 747, 829 / 905 us
+//   1 MB English with "´"    22.3 M / 20.7 M (1.08)                  0.98 / 0.88 ms
+//   1 MB Russian             34.0 M / 32.5 M (1.04)                  2.16 / 2.79 ms
+// The reader before letter pairs scored every text of a Russian map: 1.66 times the named read.
+// The real maps' texts: 511 maps, every one in its code page or one that reads it the same, 4 of
+// them unsure; about 60 us a map.
 namespace Zarovia {
 namespace TextBench {
 
