@@ -42,6 +42,10 @@ constexpr double s_caseBreak = -6.9;
 // A byte that no reading of the code page has (undefined, or a C1 control): a real text of the code
 // page holds none, though a text cut or mended by hand might.
 constexpr double s_badByte = -30;
+
+// The score of a code page that cannot read the texts at all (a broken GB18030 sequence).
+constexpr double s_ruledOut = -1e300;
+
 // A word of a text is in the text's language but for this share of the words, which are names or
 // borrowed from another language: so a word in another language costs about log(0.1), not its
 // letters' worth.
@@ -656,6 +660,18 @@ uint64_t textKey(std::string_view text)
     return mix(mix(mix(text.size()) ^ head) ^ tail);
 }
 
+// Whether two single-byte code pages read every byte of `seen` (0x80 + index) alike.
+bool readAlike(CodePage first, CodePage second, const std::array<bool, 128>& seen)
+{
+    const std::array<int32_t, 128>& a = singleByteChars(first);
+    const std::array<int32_t, 128>& b = singleByteChars(second);
+    for (size_t i = 0; i < 128; ++i) {
+        if (seen[i] && a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // The standing of the scores: the best and, of the others that read the bytes seen otherwise, the
 // least it leads by and the best.
 struct Standing {
@@ -880,17 +896,6 @@ CodePageGuess CodePageGuesser::guess() const
     const auto     score      = [&](CodePage c) { return judgement.scores[static_cast<size_t>(c)]; };
     const bool     sure       = !standing.rival || score(standing.best) - score(*standing.rival) >= s_sureMargin;
     return {standing.best, sure ? std::nullopt : standing.rival};
-}
-
-bool readAlike(CodePage first, CodePage second, const std::array<bool, 128>& seen)
-{
-    const std::array<int32_t, 128>& a = singleByteChars(first);
-    const std::array<int32_t, 128>& b = singleByteChars(second);
-    for (size_t i = 0; i < 128; ++i) {
-        if (seen[i] && a[i] != b[i])
-            return false;
-    }
-    return true;
 }
 
 }

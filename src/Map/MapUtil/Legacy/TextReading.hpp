@@ -5,7 +5,6 @@
 
 #include "Legacy/LegacyText.hpp"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,11 +66,6 @@ private:
     std::vector<bool>             m_from80To9F; // whether the text holds a byte from 0x80 to 0x9F
     mutable size_t                m_sampledBytes = 0;
 };
-
-inline constexpr double s_ruledOut = -1e300;
-
-// Whether two single-byte code pages read every byte of `seen` (0x80 + index) alike.
-bool readAlike(CodePage first, CodePage second, const std::array<bool, 128>& seen);
 
 // Whether a text that is UTF-8, in a document whose other texts are raw bytes of `codePage`, is raw
 // bytes too.
