@@ -106,8 +106,10 @@ def pair_counts(code_page):
     size = len(letters) + 2
     pooled = [[0.0] * size for _ in range(size)]
     each = {}
+    ones = {}
     for language in LANGUAGES[code_page]:
         counts = [[0] * size for _ in range(size)]
+        ones[language] = [0] * size
         total = 0
         seen = set()
         for word in dictionary_words(language):
@@ -130,6 +132,8 @@ def pair_counts(code_page):
             if not ok:
                 continue
             symbols.append(EDGE)
+            if len(symbols) == 3 and symbols[1] > APOSTROPHE:
+                ones[language][symbols[1]] = 1
             for a, b in zip(symbols, symbols[1:]):
                 if not (a == EDGE and b == EDGE):
                     counts[a][b] += 1
@@ -140,7 +144,7 @@ def pair_counts(code_page):
         for a in range(size):
             for b in range(size):
                 pooled[a][b] += counts[a][b] / total
-    return letters, pooled, each
+    return letters, pooled, each, ones
 
 
 # Log-probabilities are stored in steps of 1/STEP of a nat as one byte: 0 to -255/STEP.
@@ -168,13 +172,15 @@ def log_table(pooled):
     return table
 
 
-# Letters with no decomposition that a word may borrow, and the letter each is written for (not the
-# ligatures and the letters of one language alone: ß, æ, œ, þ, ð).
-BASES = {"ø": "o", "ł": "l", "đ": "d"}
+# Letters with no decomposition that a word may borrow, and the letter each is written for: the
+# slashed and crossed letters, and the eth, which names set for a d ("Ðúvel"); not the ligatures and
+# the letters of one language alone: ß, æ, œ, þ.
+BASES = {"ø": "o", "ł": "l", "đ": "d", "ð": "d"}
 # A language writes a name or a borrowed word with a letter of its code page that it lacks now and
-# then ("Nazgûl" in English, "Regüeldo" in English): that letter follows and is followed by what its
-# base letter is, this share of the time.
-LOAN = 0.05
+# then ("Nazgûl" in English, "Regüeldo" in English): such a letter stands where its base letter
+# would, this share of the time; and the letter after it follows it as it follows the base letter.
+# Each borrowed letter of a word is one such event: two in a row ("ñè" in English) are two.
+LOAN = 0.005
 
 
 def base_of(c):
@@ -184,30 +190,39 @@ def base_of(c):
 
 
 def language_table(letters, counts):
-    """A language's log-probabilities: its own pairs, and with LOAN its pairs of the base letters
-    standing for the letters of the code page (a letter with a diacritic shares the mass of its
-    base's pair with the other letters on the same base)."""
+    """A language's log-probabilities. A letter it writes (its own) follows its own pairs; a letter of
+    the code page it does not write (borrowed) stands, with LOAN, where its base letter would, the
+    base letter's mass shared among the borrowed letters on it; the letter after a borrowed one
+    follows the base letter's pairs."""
     size = len(counts)
     symbol = {c: i + 2 for i, c in enumerate(letters)}
+    own = [sum(counts[a][b] for a in range(size)) + sum(counts[b]) > 0 for b in range(size)]
+    own[0] = own[1] = True  # the edge and the apostrophe
     base = list(range(size))
     for c in letters:
         b = base_of(c)
         if b != c and b in symbol:
             base[symbol[c]] = symbol[b]
-    variants = [0] * size
+    borrowed_on = [0] * size
     for i in range(size):
-        variants[base[i]] += 1
-    loaned = [[0.0] * size for _ in range(size)]
-    for a in range(size):
-        row_total = sum(counts[base[a]])
-        for b in range(size):
-            if row_total:
-                loaned[a][b] = counts[base[a]][base[b]] / row_total / variants[base[b]]
+        if not own[i]:
+            borrowed_on[base[i]] += 1
     mixed = []
     for a in range(size):
-        row_total = sum(counts[a])
-        own = [counts[a][b] / row_total if row_total else 0 for b in range(size)]
-        mixed.append([(1 - LOAN) * own[b] + LOAN * loaned[a][b] for b in range(size)])
+        row_of = a if own[a] else base[a]
+        row = counts[row_of]
+        row_total = sum(row)
+        line = []
+        for b in range(size):
+            if not row_total:
+                line.append(0.0)
+            elif own[b]:
+                line.append((1 - LOAN) * row[b] / row_total)
+            elif own[base[b]]:
+                line.append(LOAN * row[base[b]] / row_total / borrowed_on[base[b]])
+            else:
+                line.append(0.0)
+        mixed.append(line)
     return log_table(mixed)
 
 
@@ -218,10 +233,10 @@ def main():
     out.write("// the edge of a word, 1 an apostrophe inside one, then one symbol a lower-case letter) and whether\n")
     out.write("// it is a capital; then for each language written in the code page and each pair of symbols how\n")
     out.write("// likely the second is to follow the first in that language's words, as -log(p) in steps of\n")
-    out.write("// 1/%d nat.\n\n" % STEP)
+    out.write("// 1/%d nat; and for each language the letters its dictionary holds as words of one letter.\n\n" % STEP)
     out.write("constexpr int s_pairStep = %d;\n\n" % STEP)
     for code_page in ["Windows1250", "Windows1251", "Windows1252"]:
-        letters, _, each = pair_counts(code_page)
+        letters, _, each, ones = pair_counts(code_page)
         codec = PYTHON_CODEC[code_page]
         symbol = {c: i + 2 for i, c in enumerate(letters)}
         cased = []
@@ -246,6 +261,10 @@ def main():
             for row in table:
                 out.write("        {" + ",".join(str(v) for v in row) + "},\n")
             out.write("    },\n")
+        out.write("};\n")
+        out.write("constexpr bool s_wordsOfOneLetter%s[%d][%d] = {\n" % (code_page, len(each), size))
+        for language in LANGUAGES[code_page]:
+            out.write("    {" + ",".join(str(v) for v in ones[language]) + "}, // %s\n" % language)
         out.write("};\n\n")
 
 

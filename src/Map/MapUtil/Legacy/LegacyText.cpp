@@ -1,5 +1,7 @@
 #include "Legacy/LegacyText.hpp"
 
+#include "Legacy/Gb18030.hpp"
+
 #include "ByteOrderStream.hpp"
 #include "PropertyTree.hpp"
 
@@ -10,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -89,26 +90,6 @@ struct CodePageConverters {
         , m_encode(iconvName(codePage), s_utf32)
     { }
 };
-
-CodePageConverters& convertersFor(CodePage codePage)
-{
-    thread_local std::array<std::unique_ptr<CodePageConverters>, 4> converters;
-    auto&                                                           converter = converters[static_cast<size_t>(codePage)];
-    if (!converter)
-        converter = std::make_unique<CodePageConverters>(codePage);
-    return *converter;
-}
-
-// The first character of `bytes` and its length in bytes; length 0: the start is no character.
-std::pair<Char32, size_t> decodeChar(CodePageConverters& converters, std::string_view bytes)
-{
-    unsigned char out[4];
-    size_t        written = 0;
-    const size_t  taken   = converters.m_decode.convert(bytes, reinterpret_cast<char*>(out), sizeof(out), written);
-    if (taken == 0 || written != sizeof(out))
-        return {s_none, 0};
-    return {static_cast<Char32>(fromUtf32(out)), taken};
-}
 
 // The bytes of one character in the code page; empty when it has none.
 std::string encodeChar(CodePageConverters& converters, Char32 c)
@@ -191,15 +172,6 @@ Char32 nextUtf8(std::string_view text, size_t& at)
 void appendEscape(std::string& out, uint8_t byte)
 {
     appendUtf8(out, s_escapeBase + byte);
-}
-
-// The characters of UTF-32 in the machine's order.
-std::vector<Char32> utf32Chars(const std::vector<unsigned char>& bytes, size_t size)
-{
-    std::vector<Char32> chars(size / 4);
-    for (size_t i = 0; i < chars.size(); ++i)
-        chars[i] = static_cast<Char32>(fromUtf32(&bytes[i * 4]));
-    return chars;
 }
 
 std::vector<unsigned char> toUtf32(const std::vector<Char32>& chars)
@@ -309,61 +281,242 @@ std::string decodeSingleByte(std::string_view bytes, CodePage codePage)
     return out;
 }
 
-// One character at a time: a sequence the conversion refuses (a cut one among them) keeps its
-// first byte as an escape and decoding goes on after it; a character that does not give its bytes
-// back, or that falls into the escape block, does the same.
-std::string decodeMultiByteByChar(std::string_view bytes, CodePage codePage)
+// GB18030 by its table: a sequence that is no character, or one whose character does not give its
+// bytes back or falls into the escape block, keeps its first byte as an escape and reading goes on
+// after it.
+std::string decodeGb18030(std::string_view bytes)
 {
-    CodePageConverters& converters = convertersFor(codePage);
+    const Gb18030Table& table = Gb18030Table::get();
     std::string         out;
-    out.reserve(bytes.size() * 2);
-    size_t at = 0;
-    while (at < bytes.size()) {
-        const auto byte = static_cast<uint8_t>(bytes[at]);
-        if (byte < 0x80) {
+    out.reserve(bytes.size() * 3 / 2 + 4);
+    for (size_t at = 0; at < bytes.size();) {
+        if (static_cast<uint8_t>(bytes[at]) < 0x80) {
             out.push_back(bytes[at++]);
             continue;
         }
-        // A character of the code page is at most four bytes.
-        const std::string_view rest = bytes.substr(at, 4);
-        const auto [c, length]      = decodeChar(converters, rest);
-        const bool ok               = length > 0 && !isEscape(c) && encodeChar(converters, c) == rest.substr(0, length);
-        if (ok) {
-            appendUtf8(out, c);
-            at += length;
+        const Gb18030Table::Sequence sequence = table.at(bytes, at);
+        if (sequence.length > 0 && !isEscape(sequence.c) && table.givesBack(sequence, bytes, at)) {
+            appendUtf8(out, sequence.c);
+            at += sequence.length;
         } else {
-            appendEscape(out, byte);
+            appendEscape(out, static_cast<uint8_t>(bytes[at]));
             ++at;
         }
     }
     return out;
 }
 
-// The whole text in one conversion, kept when every character gives its bytes back and none falls
-// into the escape block; else a character at a time.
-std::string decodeMultiByte(std::string_view bytes, CodePage codePage)
+// Reads sequences of `length` bytes each, laid end to end, with the conversion, in as few calls as the
+// sequences it refuses allow: the character of each, s_none where it reads none.
+std::vector<Char32> readEachSequence(Iconv& decode, std::string_view bytes, size_t length)
 {
-    CodePageConverters&        converters = convertersFor(codePage);
-    std::vector<unsigned char> wide(bytes.size() * 4 + 4);
-    size_t                     written = 0;
-    if (converters.m_decode.convert(bytes, reinterpret_cast<char*>(wide.data()), wide.size(), written) == bytes.size()) {
-        const std::vector<Char32> chars = utf32Chars(wide, written);
-        if (std::none_of(chars.begin(), chars.end(), isEscape)) {
-            std::string  back(bytes.size() + 4, '\0');
-            size_t       backWritten = 0;
-            const size_t taken       = converters.m_encode.convert(
-                      std::string_view(reinterpret_cast<const char*>(wide.data()), written), back.data(), back.size(), backWritten);
-            if (taken == written && std::string_view(back.data(), backWritten) == bytes) {
-                std::string out;
-                out.reserve(bytes.size() * 2);
-                for (const Char32 c : chars)
-                    appendUtf8(out, c);
-                return out;
-            }
+    const size_t               count = bytes.size() / length;
+    std::vector<Char32>        chars(count, s_none);
+    std::vector<unsigned char> out(count * 4 + 4);
+    for (size_t first = 0; first < count;) {
+        size_t       written = 0;
+        const size_t taken   = decode.convert(bytes.substr(first * length), reinterpret_cast<char*>(out.data()), out.size(), written);
+        const size_t whole   = taken / length;
+        if (written == whole * 4 && taken == whole * length) {
+            for (size_t i = 0; i < whole; ++i)
+                chars[first + i] = static_cast<Char32>(fromUtf32(out.data() + i * 4));
+            first += whole + 1; // the one after is refused, or past the end
+            continue;
         }
+        // Not a character a sequence: each alone.
+        for (size_t i = first; i < count; ++i) {
+            unsigned char one[8];
+            const size_t  took = decode.convert(bytes.substr(i * length, length), reinterpret_cast<char*>(one), sizeof(one), written);
+            if (took == length && written == 4)
+                chars[i] = static_cast<Char32>(fromUtf32(one));
+        }
+        break;
     }
-    return decodeMultiByteByChar(bytes, codePage);
+    return chars;
 }
+
+// The four-byte sequences of the Basic Multilingual Plane, from 81 30 81 30 on, and above it, from
+// 90 30 81 30 on: 39,420 of the one and 1,048,576 of the other, in order.
+constexpr uint32_t s_fourBytesBmp = 39420;
+
+uint32_t fourByteLinear(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t first)
+{
+    return ((static_cast<uint32_t>(b1 - first) * 10 + (b2 - 0x30u)) * 126 + (b3 - 0x81u)) * 10 + (b4 - 0x30u);
+}
+
+uint32_t fourBytesAt(uint32_t linear, uint8_t first)
+{
+    const uint32_t b4 = linear % 10, b3 = linear / 10 % 126, b2 = linear / 1260 % 10, b1 = linear / 12600;
+    return (first + b1) << 24 | (0x30 + b2) << 16 | (0x81 + b3) << 8 | (0x30 + b4);
+}
+
+}
+
+namespace {
+
+// The bytes of the two-byte sequences by their place in the table, the trail 0x7F standing in for
+// itself as 0x40 (no character has it).
+std::string gb18030Pairs()
+{
+    std::string pairs;
+    pairs.reserve(126 * 191 * 2);
+    for (uint32_t lead = 0x81; lead <= 0xFE; ++lead) {
+        for (uint32_t trail = 0x40; trail <= 0xFE; ++trail)
+            pairs += {static_cast<char>(lead), static_cast<char>(trail == 0x7F ? 0x40 : trail)};
+    }
+    return pairs;
+}
+
+}
+
+Gb18030Table::Gb18030Table()
+    : m_twoBytes(126 * 191, s_none)
+{
+    Iconv                     decode(s_utf32, "GB18030");
+    const std::vector<Char32> chars = readEachSequence(decode, gb18030Pairs(), 2);
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (i % 191 != 0x7F - 0x40)
+            m_twoBytes[i] = chars[i];
+    }
+}
+
+const Gb18030Table& Gb18030Table::get()
+{
+    static const Gb18030Table s_table;
+    return s_table;
+}
+
+void Gb18030Table::makeFourBytes() const
+{
+    std::call_once(m_fourBytesMade, [this] {
+        Iconv       decode(s_utf32, "GB18030");
+        std::string sequences;
+        sequences.reserve(s_fourBytesBmp * 4);
+        for (uint32_t linear = 0; linear < s_fourBytesBmp; ++linear) {
+            const uint32_t bytes = fourBytesAt(linear, 0x81);
+            sequences += {static_cast<char>(bytes >> 24), static_cast<char>(bytes >> 16), static_cast<char>(bytes >> 8),
+                static_cast<char>(bytes)};
+        }
+        const std::vector<Char32> chars = readEachSequence(decode, sequences, 4);
+        m_fourBytes.assign(s_fourBytesBmp, 0);
+        for (uint32_t linear = 0; linear < s_fourBytesBmp; ++linear) {
+            if (chars[linear] > 0 && chars[linear] < 0x10000)
+                m_fourBytes[linear] = static_cast<uint16_t>(chars[linear]);
+        }
+    });
+}
+
+void Gb18030Table::makeWayBack() const
+{
+    makeFourBytes();
+    std::call_once(m_wayBackMade, [this] {
+        // Whether each two-byte character is written with its pair: all in one conversion where each
+        // is, else one at a time.
+        const std::string   pairs = gb18030Pairs();
+        Iconv               encode("GB18030", s_utf32);
+        std::vector<Char32> read;
+        std::string         readPairs;
+        for (size_t i = 0; i < m_twoBytes.size(); ++i) {
+            if (m_twoBytes[i] >= 0)
+                read.push_back(m_twoBytes[i]), readPairs += std::string_view(pairs).substr(i * 2, 2);
+        }
+        const std::vector<unsigned char> wide = toUtf32(read);
+        std::string                      back(readPairs.size() + 8, '\0');
+        size_t                           written = 0;
+        const bool                       allBack =
+            encode.convert(std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size()), back.data(), back.size(), written)
+                == wide.size()
+            && std::string_view(back.data(), written) == readPairs;
+        m_twoBytesBack.assign(m_twoBytes.size(), false);
+        for (size_t i = 0; i < m_twoBytes.size(); ++i) {
+            if (m_twoBytes[i] < 0)
+                continue;
+            if (allBack) {
+                m_twoBytesBack[i] = true;
+                continue;
+            }
+            const std::vector<unsigned char> one = toUtf32({m_twoBytes[i]});
+            char                             out[8];
+            const size_t                     taken =
+                encode.convert(std::string_view(reinterpret_cast<const char*>(one.data()), 4), out, sizeof(out), written);
+            m_twoBytesBack[i] = taken == 4 && std::string_view(out, written) == std::string_view(pairs).substr(i * 2, 2);
+        }
+
+        // The bytes of each character: its pair where it has one that gives it back, else its four
+        // bytes.
+        m_bytesOfBmp.assign(0x10000, 0);
+        for (uint32_t linear = 0; linear < s_fourBytesBmp; ++linear) {
+            if (m_fourBytes[linear] != 0)
+                m_bytesOfBmp[m_fourBytes[linear]] = fourBytesAt(linear, 0x81);
+        }
+        for (size_t i = 0; i < m_twoBytes.size(); ++i) {
+            if (!m_twoBytesBack[i])
+                continue;
+            const auto bytes = static_cast<uint32_t>((0x81 + i / 191) << 8 | (0x40 + i % 191));
+            if (m_twoBytes[i] < 0x10000)
+                m_bytesOfBmp[static_cast<size_t>(m_twoBytes[i])] = bytes;
+            else
+                m_bytesAbove.emplace_back(m_twoBytes[i], bytes);
+        }
+        std::sort(m_bytesAbove.begin(), m_bytesAbove.end());
+    });
+}
+
+Gb18030Table::Sequence Gb18030Table::fourBytes(std::string_view bytes, size_t at) const
+{
+    const size_t left = bytes.size() - at;
+    const auto   byte = [&](size_t i) { return static_cast<uint8_t>(bytes[at + i]); };
+    // Cut short: none, whether the bytes there could begin a character or not.
+    if (left < 4)
+        return {s_none, 0, left < 3 || (byte(2) >= 0x81 && byte(2) <= 0xFE)};
+    if (byte(2) < 0x81 || byte(2) > 0xFE || byte(3) < 0x30 || byte(3) > 0x39)
+        return {};
+    const uint8_t lead = byte(0);
+    if (lead <= 0x84) {
+        const uint32_t linear = fourByteLinear(lead, byte(1), byte(2), byte(3), 0x81);
+        if (linear >= s_fourBytesBmp)
+            return {};
+        makeFourBytes();
+        const uint16_t c = m_fourBytes[linear];
+        return c == 0 ? Sequence{} : Sequence{c, 4, false};
+    }
+    if (lead >= 0x90 && lead <= 0xE3) {
+        const uint32_t linear = fourByteLinear(lead, byte(1), byte(2), byte(3), 0x90);
+        if (linear > 0x10FFFF - 0x10000)
+            return {};
+        return {static_cast<int32_t>(0x10000 + linear), 4, false};
+    }
+    return {};
+}
+
+bool Gb18030Table::givesBack(const Sequence& sequence, std::string_view bytes, size_t at) const
+{
+    if (sequence.length == 1)
+        return true;
+    if (sequence.length == 2) {
+        makeWayBack();
+        return m_twoBytesBack[twoByteIndex(static_cast<uint8_t>(bytes[at]), static_cast<uint8_t>(bytes[at + 1]))];
+    }
+    uint32_t own = 0;
+    for (size_t i = 0; i < sequence.length; ++i)
+        own = own << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return sequence.length == 4 && bytesOf(sequence.c) == own;
+}
+
+uint32_t Gb18030Table::bytesOf(int32_t c) const
+{
+    if (c < 0x80 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    makeWayBack();
+    if (c < 0x10000)
+        return m_bytesOfBmp[static_cast<size_t>(c)];
+    const auto two = std::lower_bound(m_bytesAbove.begin(), m_bytesAbove.end(), std::pair<int32_t, uint32_t>(c, 0));
+    if (two != m_bytesAbove.end() && two->first == c)
+        return two->second;
+    return fourBytesAt(static_cast<uint32_t>(c - 0x10000), 0x90);
+}
+
+namespace {
 
 // The text as a message shows it: an escape, and a byte that is not UTF-8, as "\xE0".
 std::string quoted(std::string_view text)
@@ -495,7 +648,7 @@ std::string decodeLegacyBytes(std::string_view bytes, CodePage codePage)
 {
     if (isAsciiText(bytes))
         return std::string(bytes);
-    return codePage == CodePage::GB18030 ? decodeMultiByte(bytes, codePage) : decodeSingleByte(bytes, codePage);
+    return codePage == CodePage::GB18030 ? decodeGb18030(bytes) : decodeSingleByte(bytes, codePage);
 }
 
 std::string encodeLegacyText(std::string_view text, CodePage codePage)
@@ -504,30 +657,7 @@ std::string encodeLegacyText(std::string_view text, CodePage codePage)
         return std::string(text);
     const bool                    singleByte = codePage != CodePage::GB18030;
     const SingleByteTables* const table      = singleByte ? &singleByteTables(codePage) : nullptr;
-    CodePageConverters* const     converters = singleByte ? nullptr : &convertersFor(codePage);
-    if (!singleByte) {
-        // The whole text in one conversion where it is UTF-8 with no escape; else a character at a
-        // time below, which also says what cannot be encoded.
-        std::vector<Char32> chars;
-        bool                plain = true;
-        for (size_t at = 0; at < text.size() && plain;) {
-            const Char32 c = nextUtf8(text, at);
-            plain          = c != s_none && !isEscape(c);
-            chars.push_back(c);
-        }
-        if (plain) {
-            const std::vector<unsigned char> wide = toUtf32(chars);
-            std::string                      out(chars.size() * 4 + 4, '\0');
-            size_t                           written = 0;
-            if (converters->m_encode.convert(
-                    std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size()), out.data(), out.size(), written)
-                == wide.size()) {
-                out.resize(written);
-                return out;
-            }
-        }
-    }
-
+    const Gb18030Table* const     gb18030    = singleByte ? nullptr : &Gb18030Table::get();
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
@@ -548,10 +678,12 @@ std::string encodeLegacyText(std::string_view text, CodePage codePage)
                 refuseChar(text, c, codePage);
             out.push_back(static_cast<char>(it->second));
         } else {
-            const std::string bytes = encodeChar(*converters, c);
-            if (bytes.empty())
+            const uint32_t bytes = gb18030->bytesOf(c);
+            if (bytes == 0)
                 refuseChar(text, c, codePage);
-            out += bytes;
+            if (bytes > 0xFFFF)
+                out += {static_cast<char>(bytes >> 24), static_cast<char>(bytes >> 16)};
+            out += {static_cast<char>(bytes >> 8), static_cast<char>(bytes)};
         }
     }
     return out;

@@ -63,7 +63,6 @@ public:
 
 private:
     std::vector<std::string_view> m_texts;
-    std::vector<bool>             m_from80To9F; // whether the text holds a byte from 0x80 to 0x9F
     mutable size_t                m_sampledBytes = 0;
 };
 

@@ -1000,7 +1000,7 @@ TEST(LegacyMapConversion, WhatTheRecordsDoNotHoldComesBackThroughTheDocument)
         EXPECT_EQ(back.m_teamCount, 7);
         EXPECT_EQ(back.m_missingTrailerBytes, 116);
         EXPECT_EQ(back.m_trailer, legacy.m_trailer);
-        EXPECT_EQ(writeMap(back).size(), writeMap(legacy).size());
+        EXPECT_EQ(Testing::writeMap(back).size(), Testing::writeMap(legacy).size());
     }
     // A map of the format's counts, every flag set, its teams from its players: the document holds
     // none of it.

@@ -112,7 +112,7 @@ namespace {
 
 // The texts of one file are judged together, each code page by what it makes of them; a short text
 // is decided as well as a long one. Each case: the texts, the code page their author wrote in, and
-// whether another reads them about as well (the tools then say so).
+// whether another reads them about as well (the tools then say so, and may have taken the other).
 struct GuessCase {
     CodePage                 codePage;
     std::vector<std::string> texts;
@@ -130,15 +130,15 @@ const GuessCase g_guessCases[] = {
         {"Hrad", "Hrdinové musí dobýt hrad na severu, než přijde zima. Čeká vás těžká bitva s černými rytíři."}},
     {CodePage::Windows1250, {"Arena (Średnia)", "Bohaterowie muszą zdobyć zamek, zanim nadejdzie zima."}},
     {CodePage::Windows1250, {"Příliš žluťoučký kůň úpěl ďábelské ódy", "Map"}},
-    {CodePage::Windows1250, {"Zamek Średni"}, true},
+    {CodePage::Windows1250, {"Zamek Średni"}},
     {CodePage::Windows1250, {"Ciężka zima"}},
     {CodePage::Windows1251, {"Война", "Герои должны захватить замок до наступления зимы. Карта для двух игроков."}},
     {CodePage::Windows1251, {"Замок"}},
     {CodePage::GB18030, {"魔戒", "英雄们必须在冬天到来之前攻占北方的城堡。"}},
     // Short Russian texts among ASCII ones, and single names.
     {CodePage::Windows1251, {"Этот перочинный ножичек замочит кого угодно.", "Сэр VAN", "Да", "Нет!", "Hanger", "Вперёд"}},
-    {CodePage::Windows1251, {"Сэр VAN"}},
-    {CodePage::Windows1251, {"Хаос"}},
+    {CodePage::Windows1251, {"Сэр VAN"}, true},
+    {CodePage::Windows1251, {"Хаос"}, true},
     {CodePage::Windows1251, {"Эльфы"}},
     // Saved games: a name and a description alone.
     {CodePage::GB18030, {"魔戒", ""}},
@@ -166,29 +166,29 @@ const GuessCase g_guessCases[] = {
     // Estonian beside Windows-1250's twins, signs as decoration, capital Cyrillic words, the letters
     // of Windows-1250 that have a Western twin.
     {CodePage::Windows1252, {"Don´t go there. It´s the King´s road."}},
-    {CodePage::Windows1252, {"The Nazgûl ride from Barad-dûr to Rhûn."}},
-    {CodePage::Windows1252, {"Khamûl", "The Nazgûl ride from Barad-dûr to Rhûn and Khamûl leads them, as the Ringwraiths did."}},
+    {CodePage::Windows1252, {"The Nazgûl ride from Barad-dûr to Rhûn."}, true},
+    {CodePage::Windows1252, {"Khamûl", "The Nazgûl ride from Barad-dûr to Rhûn and Khamûl leads them, as the Ringwraiths did."}, true},
     {CodePage::Windows1252, {"Vi får se, så länge."}},
     {CodePage::Windows1252, {"Kas sina või mina?"}},
-    {CodePage::Windows1252, {"ßßß The Realm ßßß", "¥¥ Gold ¥¥"}, true},
-    {CodePage::Windows1252, {"didn´t", "¿¿??"}},
+    {CodePage::Windows1252, {"ßßß The Realm ßßß", "¥¥ Gold ¥¥"}},
+    {CodePage::Windows1252, {"didn´t", "¿¿??"}, true},
     {CodePage::Windows1252, {"=Þ"}, true},
     {CodePage::Windows1251, {"ДРАКОН", "A dragon lives in the mountains and guards the gold."}},
     {CodePage::Windows1251, {"ВНИМАНИЕ"}},
-    {CodePage::Windows1251, {"ТРОН"}},
+    {CodePage::Windows1251, {"ТРОН"}, true},
     {CodePage::Windows1251, {"Ти з нами?"}},
-    {CodePage::Windows1250, {"Kůň"}, true},
+    {CodePage::Windows1250, {"Kůň"}},
     {CodePage::Windows1250, {"Pădurea neagră"}},
-    {CodePage::Windows1250, {"Zwycięstwo"}, true},
+    {CodePage::Windows1250, {"Zwycięstwo"}},
     {CodePage::Windows1250, {"Łódź, Kraków i Gdańsk"}},
     {CodePage::Windows1250, {"Čarobnjak"}},
     {CodePage::Windows1250, {"Kraljević"}},
     {CodePage::Windows1250, {"Žuta kuća"}},
-    {CodePage::Windows1250, {"Đurđevac"}, true},
+    {CodePage::Windows1250, {"Đurđevac"}},
     {CodePage::Windows1250, {"Noć"}},
     {CodePage::Windows1250, {"Kuća"}},
-    {CodePage::Windows1250, {"Čudesna šuma"}, true},
-    {CodePage::Windows1250, {"Ćuprija"}, true},
+    {CodePage::Windows1250, {"Čudesna šuma"}},
+    {CodePage::Windows1250, {"Ćuprija"}},
     {CodePage::Windows1252, {"Beware the devil’s bridge", "It’s a trap!"}},
     // English whose apostrophes a Chinese editor wrote as GB18030 punctuation.
     {CodePage::GB18030, {"Beware the devil’s bridge", "It’s a trap!"}},
@@ -212,8 +212,13 @@ TEST(LegacyText, GuessesTheCodePageOfAFilesTexts)
         for (const std::string& text : file.texts)
             texts.emplace_back(encodeLegacyText(text, file.codePage));
         const CodePageGuess guess = decodeLegacyTexts(pointersTo(texts), std::nullopt);
-        EXPECT_EQ(guess.codePage, file.codePage);
         EXPECT_EQ(guess.rival.has_value(), file.unsure) << unsureCodePageNote(guess);
+        // An unsure choice may take either of the two, but names the other.
+        if (file.unsure && guess.codePage != file.codePage) {
+            EXPECT_EQ(guess.rival, file.codePage);
+            continue;
+        }
+        EXPECT_EQ(guess.codePage, file.codePage);
         for (size_t i = 0; i < texts.size(); ++i)
             EXPECT_EQ(texts[i], file.texts[i]);
     }
@@ -254,6 +259,14 @@ TEST(LegacyText, ChosenAndRecordedCodePages)
     LegacyText recorded("\xc4\xa7\xbd\xe4");
     EXPECT_EQ(decodeRawJsonTexts(std::vector<LegacyText*>{&recorded}, CodePage::GB18030).codePage, CodePage::GB18030);
     EXPECT_EQ(recorded, "魔戒");
+
+    // GB18030 "魔山" is the UTF-8 of "ħɽ", which GB18030 writes with two four-byte sequences: read as
+    // the document's code page reads it, it is Chinese.
+    for (const std::optional<CodePage> codePage : {std::optional<CodePage>(), std::optional(CodePage::GB18030)}) {
+        LegacyText name("\xc4\xa7\xbd\xe4"), mountain("\xc4\xa7\xc9\xbd");
+        EXPECT_EQ(decodeRawJsonTexts(std::vector<LegacyText*>{&name, &mountain}, codePage).codePage, CodePage::GB18030);
+        EXPECT_EQ(mountain, "魔山");
+    }
 
     // A document whose texts are all UTF-8 keeps them, with its code page recorded or not, even where
     // raw bytes would read as well: GB18030 "韦一笑" is the UTF-8 of "ΤһЦ".

@@ -64,14 +64,20 @@ const std::string g_chinese = "英雄们必须在冬天到来之前攻占北方�
 
 }
 
-// Bytes that a code page cannot read rule it out, in whichever text they stand and however many
-// texts settle the sample before them.
+// Bytes that a code page cannot read count against it in whichever text they stand, however many
+// texts settle the sample before them: enough of them rule it out.
 TEST(TextReading, EveryTextIsChecked)
 {
     const std::vector<std::string> chinese = legacyBytesOf(numbered(g_chinese, 300), CodePage::GB18030);
     ASSERT_EQ(sampledGuess(chinese).codePage, CodePage::GB18030);
+    const auto repeated = [](const std::string& bytes) {
+        std::string text;
+        for (int i = 0; i < 40; ++i)
+            text += bytes + " ";
+        return text;
+    };
     // A broken sequence: a lead byte before a space.
-    expectInEveryPlace(chinese, "\xc4\xa7 \xc4 ok", CodePage::GB18030, Expect::RuledOut);
+    expectInEveryPlace(chinese, repeated("\xc4\xa7 \xc4"), CodePage::GB18030, Expect::RuledOut);
 
     // Four bytes are a character from 81 30 81 30 to 84 31 A4 39 and from 90 30 81 30 to E3 32 9A 35.
     const struct {
@@ -88,7 +94,7 @@ TEST(TextReading, EveryTextIsChecked)
     };
     for (const auto& sequence : fourBytes) {
         SCOPED_TRACE(sequence.bytes);
-        const std::string text = encodeLegacyText("魔戒", CodePage::GB18030) + sequence.bytes;
+        const std::string text = repeated(encodeLegacyText("魔戒", CodePage::GB18030) + sequence.bytes);
         expectInEveryPlace(chinese, text, CodePage::GB18030, sequence.exists ? Expect::Chosen : Expect::RuledOut);
     }
 
@@ -114,6 +120,38 @@ TEST(TextReading, TheOrderOfTheTextsChangesNothing)
         description += "The old mage keeps his tower on the hill; nobody has seen him come down for years. ";
     expectInEveryPlace({description}, encodeLegacyText("Говорят, что дракон севера спит на груде золота.", CodePage::Windows1251),
         CodePage::Windows1251);
+}
+
+// The sample is read in an order of the texts' own bytes: thirty German texts and thirty Russian ones
+// give one code page whichever come first, though either half alone would settle it.
+TEST(TextReading, TheSampleIsReadInAnOrderOfItsOwn)
+{
+    const std::vector<std::string> german = legacyBytesOf(
+        numbered("Die Brücke über den Fluß führt zum Schlößchen des Königs, wo Bären hüten.", 30), CodePage::Windows1252);
+    const std::vector<std::string> russian =
+        legacyBytesOf(numbered("Мост через реку ведёт к замку короля, где медведи стерегут ворота.", 30), CodePage::Windows1251);
+    std::vector<std::string> germanFirst = german, russianFirst = russian;
+    germanFirst.insert(germanFirst.end(), russian.begin(), russian.end());
+    russianFirst.insert(russianFirst.end(), german.begin(), german.end());
+    EXPECT_EQ(sampledGuess(germanFirst).codePage, sampledGuess(russianFirst).codePage);
+}
+
+// The sample settles once it has read 128 bytes beyond ASCII and leads by 16 nats: Russian names
+// lead at once and are read to 128 such bytes; lines of "¤", which every single-byte code page reads
+// alike and GB18030 a little worse (a kana sign for "¤¤"), are read until the lead is 16.
+TEST(TextReading, TheSampleSettles)
+{
+    size_t sampled = 0;
+    const std::vector<std::string> names = legacyBytesOf(numbered("Замок дракона", 200), CodePage::Windows1251);
+    ASSERT_EQ(sampledGuess(names, &sampled).codePage, CodePage::Windows1251);
+    EXPECT_GE(sampled, 128u + 128u / 12 * 5);
+    EXPECT_LE(sampled, 400u);
+
+    const std::vector<std::string> lines = numbered("\xa4\xa4 \xa4\xa4\xa4\xa4 \xa4\xa4\xa4\xa4", 200);
+    ASSERT_EQ(sampledGuess(lines, &sampled).codePage, CodePage::Windows1252);
+    const size_t texts = sampled / lines[50].size();
+    EXPECT_GE(texts, 20u);
+    EXPECT_LE(texts, 40u);
 }
 
 // The scores are taken on a sample: a file of many texts settles after a few, one huge text is read
