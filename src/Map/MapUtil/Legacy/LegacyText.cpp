@@ -262,7 +262,8 @@ const SingleByteTables& singleByteTables(CodePage codePage)
     return tables[index];
 }
 
-std::string decodeSingleByte(std::string_view bytes, CodePage codePage)
+// Adds the bytes the code page has no character for to `bad`, where it is given.
+std::string decodeSingleByte(std::string_view bytes, CodePage codePage, size_t* bad)
 {
     const SingleByteTables& table = singleByteTables(codePage);
     std::string             out(bytes.size() * 3, '\0');
@@ -273,6 +274,8 @@ std::string decodeSingleByte(std::string_view bytes, CodePage codePage)
             *at++ = ch;
             continue;
         }
+        if (bad && table.m_decode[byte - 0x80] == s_none)
+            ++*bad;
         const std::array<char, 4>& utf8 = table.m_utf8[byte - 0x80];
         at[0] = utf8[0], at[1] = utf8[1], at[2] = utf8[2];
         at += utf8[3];
@@ -284,17 +287,27 @@ std::string decodeSingleByte(std::string_view bytes, CodePage codePage)
 // GB18030 by its table: a sequence that is no character, or one whose character does not give its
 // bytes back or falls into the escape block, keeps its first byte as an escape and reading goes on
 // after it.
-std::string decodeGb18030(std::string_view bytes)
+//
+// Adds the bad characters to `bad` where it is given, as choosing counts them: a sequence that is no
+// character where one begins, one cut by the end as one and the last.
+std::string decodeGb18030(std::string_view bytes, size_t* bad)
 {
     const Gb18030Table& table = Gb18030Table::get();
     std::string         out;
     out.reserve(bytes.size() * 3 / 2 + 4);
+    size_t next = bad ? 0 : bytes.size(); // where the next sequence begins, as choosing reads them
     for (size_t at = 0; at < bytes.size();) {
         if (static_cast<uint8_t>(bytes[at]) < 0x80) {
             out.push_back(bytes[at++]);
             continue;
         }
         const Gb18030Table::Sequence sequence = table.at(bytes, at);
+        if (at >= next) {
+            if (sequence.length > 0)
+                next = at + sequence.length;
+            else
+                ++*bad, next = sequence.cut ? bytes.size() : at + 1;
+        }
         if (sequence.length > 0 && !isEscape(sequence.c) && table.givesBack(sequence, bytes, at)) {
             appendUtf8(out, sequence.c);
             at += sequence.length;
@@ -648,7 +661,14 @@ std::string decodeLegacyBytes(std::string_view bytes, CodePage codePage)
 {
     if (isAsciiText(bytes))
         return std::string(bytes);
-    return codePage == CodePage::GB18030 ? decodeGb18030(bytes) : decodeSingleByte(bytes, codePage);
+    return codePage == CodePage::GB18030 ? decodeGb18030(bytes, nullptr) : decodeSingleByte(bytes, codePage, nullptr);
+}
+
+std::string decodeLegacyBytes(std::string_view bytes, CodePage codePage, size_t& bad)
+{
+    if (isAsciiText(bytes))
+        return std::string(bytes);
+    return codePage == CodePage::GB18030 ? decodeGb18030(bytes, &bad) : decodeSingleByte(bytes, codePage, &bad);
 }
 
 std::string encodeLegacyText(std::string_view text, CodePage codePage)

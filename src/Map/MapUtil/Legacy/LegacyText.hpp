@@ -68,6 +68,9 @@ ZRMAPUTIL_EXPORT const std::array<int32_t, 128>& singleByteChars(CodePage codePa
 
 // Legacy bytes to UTF-8; never fails (see LegacyText).
 ZRMAPUTIL_EXPORT std::string decodeLegacyBytes(std::string_view bytes, CodePage codePage);
+// The same, adding to `bad` the bad characters that choosing the code page counts in the bytes (see
+// TextProbers.hpp): so the decoding of a file's texts checks them in the code page chosen.
+std::string decodeLegacyBytes(std::string_view bytes, CodePage codePage, size_t& bad);
 // UTF-8 to legacy bytes. Bytes that are not UTF-8 are taken as legacy bytes already. A character
 // the code page has no bytes for is refused: the runtime error quotes the text.
 // writeLegacyText checks, beyond this, that the bytes read back as the text.

@@ -134,7 +134,8 @@ struct ByteClass {
     bool     upper   = false;
     bool     common  = false; // a sign beyond ASCII that texts set beside words
     uint8_t  place   = Apart;
-    char32_t c       = 0; // 0: the byte has no character
+    bool     twin    = false; // a sign that the other Latin code page reads as a letter ("£", "Ł")
+    char32_t c       = 0;     // 0: the byte has no character
 };
 
 namespace {
@@ -277,6 +278,16 @@ bool isApostrophe(char32_t c)
     return c == '\'' || c == '`' || c == 0x2019 || c == 0xB4 || c == 0x2018;
 }
 
+// Whether a byte is a letter in a single-byte code page.
+bool isLetterIn(CodePage codePage, uint8_t byte)
+{
+    const LetterTables& letters = letterTables(codePage);
+    const int32_t       c       = byte < 0x80 ? byte : singleByteChars(codePage)[byte - 0x80];
+    return std::any_of(letters.letters, letters.letters + letters.letterCount, [&](const LetterSymbol& l) {
+        return static_cast<int32_t>(l.c) == c;
+    });
+}
+
 // What each byte is in a single-byte code page, made once.
 const std::array<ByteClass, 256>& byteClasses(CodePage codePage)
 {
@@ -302,6 +313,10 @@ const std::array<ByteClass, 256>& byteClasses(CodePage codePage)
                 out.kind = Kind::Apostrophe;
             } else if (b >= 0x80 && c != 0xA0) {
                 out.kind = Kind::Sign;
+            }
+            if (out.kind == Kind::Sign && latinFirstOf(codePage) >= 0) {
+                const CodePage other = codePage == CodePage::Windows1250 ? CodePage::Windows1252 : CodePage::Windows1250;
+                out.twin             = isLetterIn(other, static_cast<uint8_t>(b));
             }
             out.common = b >= 0x80 && isCommonSign(out.c);
             out.place  = b >= 0x80 ? signPlace(out.c) : uint8_t{Apart};
@@ -490,10 +505,14 @@ double SingleByteProber::score(std::string_view text, const AsciiWords& ascii) c
     bool    previousUpper = false;
     size_t  caseLetters   = 0;
     bool    caseBroken    = false;
-    // A word of ASCII letters against a sign beyond ASCII has its edge there read too, in a Latin code
-    // page, as another reading may make a letter of the sign; in another script it is a borrowed word,
-    // as its ASCII words are. The pairs of ASCII letters of a Latin word that holds a letter beyond
-    // ASCII are read against the Latin languages' best.
+    // A word of ASCII letters against a sign that the other Latin code page reads as a letter has its
+    // edge there read too, in a Latin code page ("£ysa", "ªablon"); in another script it is a borrowed
+    // word, as its ASCII words are. The pairs of ASCII letters of a Latin word that holds a letter
+    // beyond ASCII, or stands against such a sign, are read against the Latin languages' best.
+    // `signBefore`: the word to come begins against such a sign; `wordAgainst`: the word being read
+    // did.
+    bool signBefore  = false;
+    bool wordAgainst = false;
     const bool latinWords = latin();
     const auto pairOf     = [&](uint8_t a, bool aHigh, uint8_t b, bool bHigh) {
         if (aHigh || bHigh)
@@ -506,17 +525,17 @@ double SingleByteProber::score(std::string_view text, const AsciiWords& ascii) c
             return;
         againstHigh = againstHigh && (wordHigh || latinWords);
         pairOf(previous, previousHigh, s_edge, againstHigh);
-        languages.endWord(wordHigh || againstHigh, wordHigh && letters == 1 ? previous : s_edge);
+        languages.endWord(wordHigh || againstHigh || wordAgainst, wordHigh && letters == 1 ? previous : s_edge);
         if (wordHigh && caseBroken)
             score += s_caseBreak;
-        previous = s_edge, previousHigh = wordHigh = previousUpper = caseBroken = false;
+        previous = s_edge, previousHigh = wordHigh = previousUpper = caseBroken = wordAgainst = false;
         letters = caseLetters = 0;
     };
 
     for (size_t i = 0; i < text.size();) {
         // Between words, ASCII adds nothing until the word that holds or touches the next byte beyond
         // ASCII.
-        if (previous == s_edge && static_cast<uint8_t>(text[i]) < 0x80) {
+        if (previous == s_edge && static_cast<uint8_t>(text[i]) < 0x80 && !signBefore) {
             const size_t next = nextHighByte(text, i);
             if (next >= text.size())
                 break;
@@ -541,7 +560,7 @@ double SingleByteProber::score(std::string_view text, const AsciiWords& ascii) c
             const bool alone = c.kind != Kind::Letter || !letterAt(end);
             if (alone && (end - i >= 2 || c.kind == Kind::Sign || (c.kind == Kind::Apostrophe && !(previous != s_edge && letterAt(end))))) {
                 const bool before = previous != s_edge, after = letterAt(end);
-                endWord(true);
+                endWord(c.twin);
                 if (end - i >= 2)
                     score += decorationOf(end - i) + (c.kind == Kind::Letter ? s_letterAsDecoration : 0);
                 else
@@ -552,6 +571,7 @@ double SingleByteProber::score(std::string_view text, const AsciiWords& ascii) c
                 else
                     against = (before && !(c.place & Back)) + (after && !(c.place & Front));
                 score += against * s_signAgainstLetter;
+                signBefore = after && latinWords && c.twin;
                 i = end;
                 continue;
             }
@@ -565,7 +585,9 @@ double SingleByteProber::score(std::string_view text, const AsciiWords& ascii) c
                 ++i;
                 continue;
             }
-            pairOf(previous, previousHigh, c.symbol, high);
+            pairOf(previous, previousHigh || signBefore, c.symbol, high);
+            wordAgainst = wordAgainst || signBefore;
+            signBefore  = false;
             if (caseLetters > 0 && ((c.upper && !previousUpper) || (!c.upper && previousUpper && caseLetters >= 2)))
                 caseBroken = true;
             previous      = c.symbol;
@@ -697,6 +719,21 @@ double Gb18030Prober::score(std::string_view text, const AsciiWords& ascii) cons
                        static_cast<double>(runs) * std::log(s_otherLanguage) + s_foreignChineseText);
 }
 
+void Gb18030Prober::checkText(std::string_view text)
+{
+    for (size_t at = nextHighByte(text, 0); at < text.size(); at = nextHighByte(text, at)) {
+        const Gb18030Table::Sequence sequence = m_table.at(text, at);
+        if (sequence.length > 0) {
+            at += sequence.length;
+            continue;
+        }
+        ++m_bad;
+        if (sequence.cut)
+            return;
+        ++at;
+    }
+}
+
 void Gb18030Prober::check(std::string_view text, size_t at)
 {
     if (at < m_next)
@@ -746,6 +783,10 @@ void Probers::sample(std::string_view text, std::array<double, s_count>& into)
 void Probers::check(std::string_view text, Set which)
 {
     const bool gb18030 = which & bit(CodePage::GB18030);
+    if (which == bit(CodePage::GB18030)) {
+        m_gb18030.checkText(text);
+        return;
+    }
     // The single-byte code pages leave bytes undefined only from 0x80 to 0x9F.
     const auto checkSingle = [&](uint8_t byte) {
         if ((byte & 0xE0) != 0x80)

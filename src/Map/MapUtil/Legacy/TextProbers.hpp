@@ -86,6 +86,8 @@ public:
     // costs one, whatever its length.
     void   beginText() { m_next = 0; }
     void   check(std::string_view text, size_t at);
+    // The same for a whole text, sequence by sequence.
+    void   checkText(std::string_view text);
     size_t bad() const { return m_bad; }
 
 private:

@@ -129,10 +129,13 @@ std::string_view sampleOf(std::string_view text, size_t highLeft, size_t left)
 struct Judgement {
     std::array<double, Probers::s_count> scores{};
     std::array<bool, 128>                seen{};
+    std::array<size_t, Probers::s_count> bad{};
     size_t                               sampled = 0; // bytes scored
 };
 
-Judgement judge(const std::vector<std::string_view>& texts)
+// With `checkBest` false the code page that leads is not checked beyond the sample: its bad
+// characters there are left to the decoding of the texts with it.
+Judgement judge(const std::vector<std::string_view>& texts, bool checkBest)
 {
     Probers   probers;
     Judgement judgement;
@@ -218,6 +221,8 @@ Judgement judge(const std::vector<std::string_view>& texts)
     for (;;) {
         const std::array<double, Probers::s_count> scores = standing();
         const double best = *std::max_element(scores.begin(), scores.end());
+        if (!checkBest)
+            checked |= Probers::bit(decide(scores, judgement.seen).best);
         Probers::Set which = 0;
         for (size_t c = 0; c < Probers::s_count; ++c) {
             if (!(checked & Probers::bit(static_cast<CodePage>(c))) && scores[c] > best - s_sureMargin)
@@ -232,7 +237,16 @@ Judgement judge(const std::vector<std::string_view>& texts)
         checked |= which;
     }
     judgement.scores = standing();
+    for (size_t c = 0; c < Probers::s_count; ++c)
+        judgement.bad[c] = probers.bad(static_cast<CodePage>(c));
     return judgement;
+}
+
+CodePageGuess guessOf(const Judgement& judgement)
+{
+    const Decision decision = decide(judgement.scores, judgement.seen);
+    const bool     sure     = !decision.rival || decision.lead >= s_sureMargin;
+    return {decision.best, sure ? std::nullopt : decision.rival};
 }
 
 }
@@ -272,11 +286,45 @@ CodePageGuess CodePageGuesser::guess() const
 {
     if (m_texts.empty())
         return {};
-    const Judgement judgement = judge(m_texts);
+    const Judgement judgement = judge(m_texts, true);
     m_sampledBytes            = judgement.sampled;
-    const Decision decision   = decide(judgement.scores, judgement.seen);
-    const bool     sure       = !decision.rival || decision.lead >= s_sureMargin;
-    return {decision.best, sure ? std::nullopt : decision.rival};
+    return guessOf(judgement);
+}
+
+CodePageGuess decodeGuessed(const std::vector<std::string*>& texts)
+{
+    std::vector<std::string_view> raw;
+    for (const std::string* text : texts) {
+        if (holdsHighByte(*text))
+            raw.push_back(*text);
+    }
+    if (raw.empty())
+        return {};
+    Judgement     judgement = judge(raw, false);
+    CodePageGuess guess     = guessOf(judgement);
+    const auto    decodeAll = [&](std::vector<std::string>& decoded) {
+        size_t bad = 0;
+        decoded.clear();
+        for (const std::string_view text : raw)
+            decoded.push_back(decodeLegacyBytes(text, guess.codePage, bad));
+        return bad;
+    };
+    std::vector<std::string> decoded;
+    decoded.reserve(raw.size());
+    // The chosen code page has bad characters beyond the sample: the guess again with every text
+    // checked, and the texts decoded again where it takes another.
+    if (decodeAll(decoded) > judgement.bad[static_cast<size_t>(guess.codePage)]) {
+        const CodePage first = guess.codePage;
+        guess                = guessOf(judge(raw, true));
+        if (guess.codePage != first)
+            decodeAll(decoded);
+    }
+    size_t next = 0;
+    for (std::string* text : texts) {
+        if (holdsHighByte(*text))
+            *text = std::move(decoded[next++]);
+    }
+    return guess;
 }
 
 }
@@ -308,16 +356,13 @@ CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts)
 
 CodePageGuess decodeLegacyTexts(const std::vector<LegacyText*>& texts, std::optional<CodePage> chosen)
 {
-    std::vector<std::string*>    raw;
-    TextReading::CodePageGuesser guesser;
-    for (LegacyText* text : texts) {
-        if (chosen ? !isAsciiText(*text) : guesser.add(*text))
-            raw.push_back(text);
+    if (!chosen)
+        return TextReading::decodeGuessed(stringsOf(texts));
+    for (std::string* text : texts) {
+        if (!isAsciiText(*text))
+            *text = decodeLegacyBytes(*text, *chosen);
     }
-    const CodePageGuess guess = chosen ? CodePageGuess{*chosen, std::nullopt} : guesser.guess();
-    for (std::string* text : raw)
-        *text = decodeLegacyBytes(*text, guess.codePage);
-    return guess;
+    return {*chosen, std::nullopt};
 }
 
 CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::optional<CodePage> recorded)
@@ -332,16 +377,18 @@ CodePageGuess decodeRawJsonTexts(const std::vector<std::string*>& texts, std::op
     // A document whose texts are all UTF-8 is of a version that writes UTF-8: it keeps them.
     if (raw.empty())
         return guess;
-    if (!recorded)
-        guess = guessCodePage(raw);
+    if (recorded) {
+        for (std::string* text : raw)
+            *text = decodeLegacyBytes(*text, guess.codePage);
+    } else {
+        guess = TextReading::decodeGuessed(raw);
+    }
     // Raw bytes may be UTF-8 by chance: such a text among raw ones is raw too where its bytes read at
     // least as well in the document's code page.
     for (std::string* text : either) {
         if (TextReading::readsAsRaw(*text, guess.codePage))
-            raw.push_back(text);
+            *text = decodeLegacyBytes(*text, guess.codePage);
     }
-    for (std::string* text : raw)
-        *text = decodeLegacyBytes(*text, guess.codePage);
     return guess;
 }
 

@@ -66,6 +66,11 @@ private:
     mutable size_t                m_sampledBytes = 0;
 };
 
+// The code page of a file's raw texts, as guessCodePage gives it, and the texts decoded in it in
+// place. Decoding counts the bad characters of the code page taken, so the guess leaves them to it
+// beyond its sample; where it finds some there, the guess is taken again with every text checked.
+CodePageGuess decodeGuessed(const std::vector<std::string*>& texts);
+
 // Whether a text that is UTF-8, in a document whose other texts are raw bytes of `codePage`, is raw
 // bytes too.
 bool readsAsRaw(std::string_view text, CodePage codePage);

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,32 +163,87 @@ void BM_TextMapWriteBinary(benchmark::State& state)
 }
 BENCHMARK(BM_TextMapWriteBinary)->Arg(0)->Arg(1)->Arg(2)->ArgName("language")->Unit(benchmark::kMicrosecond);
 
-// A map whose description alone is 1 MB: English with an apostrophe set as the acute accent now and
-// then ("don´t"), or Russian; h3m -> JSON with the code page found and named.
-const std::vector<uint8_t>& hugeTextMapBytes(Language language)
+// A map whose description alone is 1 MB or 4 MB: English with an apostrophe set as the acute accent
+// now and then ("don´t"), or Russian; h3m -> JSON with the code page found and named.
+std::vector<uint8_t> hugeTextMapBytes(Language language, size_t megabytes)
+{
+    H3MMap      map = makeTextMap(language);
+    std::string description;
+    // Russian takes two bytes of UTF-8 a letter.
+    const size_t size = megabytes * (language == Russian ? 1800000u : 1000000u);
+    for (size_t i = 0; description.size() < size; ++i) {
+        description += sentence(language, i);
+        description += language == English ? " Don´t wait. " : " ";
+    }
+    map.m_mapDescr = description;
+    return Testing::legacyMapBytes(map);
+}
+
+// Args: the language (0 English, 1 Russian), 1 when the code page is named, and the megabytes.
+void BM_HugeTextMapToJson(benchmark::State& state)
+{
+    static std::map<std::pair<int64_t, int64_t>, std::vector<uint8_t>> s_bytes;
+    std::vector<uint8_t>& bytes = s_bytes[{state.range(0), state.range(2)}];
+    if (bytes.empty())
+        bytes = hugeTextMapBytes(static_cast<Language>(state.range(0)), static_cast<size_t>(state.range(2)));
+    readEach(state, bytes, [](const H3MMap& map) { benchmark::DoNotOptimize(map.toJsonText()); });
+}
+BENCHMARK(BM_HugeTextMapToJson)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 4}})
+    ->ArgNames({"language", "named", "MB"})
+    ->Unit(benchmark::kMillisecond);
+
+// A map of 120,000 short texts (rumours of a few words), h3m -> JSON with the code page found and
+// named: the sample settles after a few of them, and every one is checked.
+const std::vector<uint8_t>& manyTextsMapBytes(Language language)
 {
     const auto make = [](Language language) {
-        H3MMap      map = makeTextMap(language);
-        std::string description;
-        // 1 MB of legacy bytes: Russian takes two bytes of UTF-8 a letter.
-        for (size_t i = 0; description.size() < (language == Russian ? 1800000u : 1000000u); ++i) {
-            description += sentence(language, i);
-            description += language == English ? " Don´t wait. " : " ";
+        H3MMap map = makeTextMap(language);
+        map.m_rumors.clear();
+        map.m_globalEvents.clear();
+        for (size_t i = 0; i < 120000; ++i) {
+            H3MRumor rumor;
+            rumor.m_name = "R" + std::to_string(i);
+            rumor.m_text = sentence(language, i).substr(0, language == English ? 24 : 36) + " " + std::to_string(i);
+            map.m_rumors.push_back(rumor);
         }
-        map.m_mapDescr = description;
         return Testing::legacyMapBytes(map);
     };
-    static const std::vector<uint8_t> s_bytes[] = {make(English), make(Russian)};
+    static const std::vector<uint8_t> s_bytes[] = {make(English), make(Russian), make(Chinese)};
     return s_bytes[language];
 }
 
-// Args: the language (0 English, 1 Russian), and 1 when the code page is named.
-void BM_HugeTextMapToJson(benchmark::State& state)
+void BM_ManyTextsMapToJson(benchmark::State& state)
 {
-    readEach(state, hugeTextMapBytes(static_cast<Language>(state.range(0))),
+    readEach(state, manyTextsMapBytes(static_cast<Language>(state.range(0))),
         [](const H3MMap& map) { benchmark::DoNotOptimize(map.toJsonText()); });
 }
-BENCHMARK(BM_HugeTextMapToJson)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"language", "named"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyTextsMapToJson)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"language", "named"})->Unit(benchmark::kMillisecond);
+
+// A document of an earlier version without "codePage" that holds one raw text ("Stra\xdfe") and a
+// UTF-8 one of n characters ("Straße" and n - 6 times "¤"): whether the UTF-8 text is raw too is
+// read on a part of it as long as the sample, so the cost does not grow with n beyond reading it
+// once. Arg: n.
+void BM_RawDocumentReadBack(benchmark::State& state)
+{
+    const auto  n = static_cast<size_t>(state.range(0));
+    std::string utf8 = "Straße";
+    for (size_t i = 6; i < n; ++i)
+        utf8 += "¤";
+    for (auto _ : state) {
+        std::string               raw = "Stra\xdf" "e", text = utf8;
+        std::vector<std::string*> texts{&raw, &text};
+        const CodePageGuess       guess = decodeRawJsonTexts(texts, std::nullopt);
+        if (guess.codePage != CodePage::Windows1252 || text != utf8) {
+            state.SkipWithError("the document was read otherwise");
+            break;
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["ns_a_char"] = benchmark::Counter(static_cast<double>(n) * 1e-9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RawDocumentReadBack)->Arg(50000)->Arg(200000)->Arg(800000)->ArgName("n")->Unit(benchmark::kMillisecond);
 
 // The code page of every real map of the collection beside the repository: its accuracy (maps read
 // in their code page, or in one that reads their texts the same) and the time of a choice.

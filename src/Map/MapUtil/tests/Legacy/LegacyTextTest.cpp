@@ -192,6 +192,32 @@ const GuessCase g_guessCases[] = {
     {CodePage::Windows1252, {"Beware the devil’s bridge", "It’s a trap!"}},
     // English whose apostrophes a Chinese editor wrote as GB18030 punctuation.
     {CodePage::GB18030, {"Beware the devil’s bridge", "It’s a trap!"}},
+    // Capitals then a small letter inside a word are rare in every language: "死亡骑士" is no
+    // "ЛАНцЖпКї"; two ideographs alone are not sure.
+    {CodePage::GB18030, {"死亡骑士"}},
+    {CodePage::GB18030, {"死亡"}, true},
+    // The punctuation of Chinese texts: the middle dot of a foreign name, the ellipsis.
+    {CodePage::GB18030, {"阿尔萨斯·米奈希尔"}},
+    {CodePage::GB18030, {"等等……"}},
+    // The inverted marks stand before a word; the acute accent is set for quotes; a letter written
+    // again and again is emphasis.
+    {CodePage::Windows1252, {"¡Bienvenido a su nueva cuenta!"}},
+    {CodePage::Windows1252, {"¿Dónde está el tesoro?"}},
+    {CodePage::Windows1250, {"Krypta taka jak każda inna"}},
+    {CodePage::Windows1252, {"Bringt mir erst den´´ Bow of the Sharpshooter´´"}},
+    {CodePage::Windows1252, {"Habt Ihr mich irgendwie falsch verstanden? PHÖÖÖÖNIX!"}},
+    // Words of capitals say nothing of the language: abbreviations and names.
+    {CodePage::Windows1250, {"Brak wolnego miejsca dla AI (TURA 1 - TURA 10)", "Gracz CPU dostaje złoto"}},
+    // Short Central European names whose letters are signs in Windows-1252 ("£ysa", "ªablon"), and a
+    // line of decoration that GB18030 reads as kana: read right, or said to be open. "Kuttanù" reads
+    // as an Estonian "kuttanu" with a borrowed letter about as well as a Czech genitive.
+    {CodePage::Windows1250, {"Łysa Góra"}},
+    {CodePage::Windows1250, {"Łaska króla"}},
+    {CodePage::Windows1250, {"Şah: 16:00"}},
+    {CodePage::Windows1250, {"Osada Kuttanů"}, true},
+    {CodePage::Windows1250, {"Şablon"}, true},
+    {CodePage::Windows1250, {"Ő a király"}},
+    {CodePage::Windows1252, {"¤¤¤¤¤¤¤¤¤¤ Welcome ¤¤¤¤¤¤¤¤¤¤"}, true},
 };
 
 std::vector<LegacyText*> pointersTo(std::vector<LegacyText>& texts)

@@ -38,8 +38,18 @@ CodePageGuess sampledGuess(std::vector<std::string> texts, size_t* sampled = nul
     return guess;
 }
 
+// The code page the texts are decoded in, as reading a file does.
+CodePageGuess decodedGuess(const std::vector<std::string>& texts)
+{
+    std::vector<LegacyText>  copies(texts.begin(), texts.end());
+    std::vector<LegacyText*> pointers;
+    for (LegacyText& text : copies)
+        pointers.push_back(&text);
+    return decodeLegacyTexts(pointers, std::nullopt);
+}
+
 // The file's texts with one more at the front, in the middle and at the end: the same guess each
-// time, or a guess other than the ruled-out code page each time.
+// time, or a guess other than the ruled-out code page each time; and the texts decoded in it.
 enum class Expect
 {
     Chosen,
@@ -53,10 +63,12 @@ void expectInEveryPlace(
         SCOPED_TRACE(place);
         std::vector<std::string> file = texts;
         file.insert(file.begin() + static_cast<std::ptrdiff_t>(place), one);
+        const CodePageGuess guess = sampledGuess(file);
         if (expect == Expect::Chosen)
-            EXPECT_EQ(sampledGuess(file).codePage, codePage);
+            EXPECT_EQ(guess.codePage, codePage);
         else
-            EXPECT_NE(sampledGuess(file).codePage, codePage);
+            EXPECT_NE(guess.codePage, codePage);
+        EXPECT_EQ(decodedGuess(file), guess);
     }
 }
 
