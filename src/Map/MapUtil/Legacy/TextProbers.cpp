@@ -68,13 +68,11 @@ constexpr size_t s_asciiWordsPerText = 40;
 // GB18030, a character by its class, against about 3,755 common ideographs (the first level of
 // GB2312, all but a few in a thousand of the characters of a Chinese text), 3,008 rarer ones (the
 // second level, the rest but for a few in ten thousand), the extension's (rarer still, and its
-// other characters), the punctuation and full-width rows, the other symbol rows of GB2312 (kana,
-// Greek, box drawing), the four-byte characters and those of the private use area (the
-// user-defined rows).
+// other characters), the symbol rows of GB2312 (punctuation, full-width forms, kana, Greek, box
+// drawing), the four-byte characters and those of the private use area (the user-defined rows).
 constexpr double s_gbCommon      = -8.0;
 constexpr double s_gbRare        = -13.0;
 constexpr double s_gbExtension   = -14.0;
-constexpr double s_gbPunctuation = -6.0;
 constexpr double s_gbSymbol      = -11.0;
 constexpr double s_gbFourBytes   = -16.0;
 constexpr double s_gbPrivateUse  = -16.0;
@@ -632,7 +630,8 @@ bool isIdeograph(int32_t c)
 }
 
 // The punctuation of Chinese texts: the general punctuation (dashes, quotes, the ellipsis), the CJK
-// symbols and punctuation, and the full-width forms.
+// symbols and punctuation, and the full-width forms. It costs as a symbol, and stands against Latin
+// letters as well as against ideographs ("It’s").
 bool isChinesePunctuation(int32_t c)
 {
     return (c >= 0x2010 && c <= 0x203F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF) || c == 0xB7;
@@ -684,12 +683,12 @@ double Gb18030Prober::score(std::string_view text, const AsciiWords& ascii) cons
         const auto trail     = static_cast<uint8_t>(text[at + 1]);
         const bool ideograph = isIdeograph(sequence.c);
         if (!ideograph && !Gb18030Table::isPrivateUse(sequence.c)) {
-            // A run of one character other than an ideograph: decoration.
+            // A run of one character other than an ideograph: decoration; punctuation.
             size_t end = at + sequence.length;
             while (end + sequence.length <= text.size() && text.compare(end, sequence.length, text.substr(at, sequence.length)) == 0)
                 end += sequence.length;
             if (end - at > sequence.length || isChinesePunctuation(sequence.c)) {
-                score += end - at > sequence.length ? decorationOf(end - at) : s_gbPunctuation;
+                score += end - at > sequence.length ? decorationOf(end - at) : s_gbSymbol;
                 previous = Previous::Punctuation;
                 at       = end;
                 continue;

@@ -293,36 +293,32 @@ CodePageGuess CodePageGuesser::guess() const
 
 CodePageGuess decodeGuessed(const std::vector<std::string*>& texts)
 {
-    std::vector<std::string_view> raw;
-    for (const std::string* text : texts) {
+    std::vector<std::string*>     raw;
+    std::vector<std::string_view> bytes;
+    for (std::string* text : texts) {
         if (holdsHighByte(*text))
-            raw.push_back(*text);
+            raw.push_back(text), bytes.emplace_back(*text);
     }
     if (raw.empty())
         return {};
-    Judgement     judgement = judge(raw, false);
-    CodePageGuess guess     = guessOf(judgement);
-    const auto    decodeAll = [&](std::vector<std::string>& decoded) {
-        size_t bad = 0;
-        decoded.clear();
-        for (const std::string_view text : raw)
-            decoded.push_back(decodeLegacyBytes(text, guess.codePage, bad));
-        return bad;
-    };
-    std::vector<std::string> decoded;
-    decoded.reserve(raw.size());
-    // The chosen code page has bad characters beyond the sample: the guess again with every text
-    // checked, and the texts decoded again where it takes another.
-    if (decodeAll(decoded) > judgement.bad[static_cast<size_t>(guess.codePage)]) {
-        const CodePage first = guess.codePage;
-        guess                = guessOf(judge(raw, true));
-        if (guess.codePage != first)
-            decodeAll(decoded);
-    }
-    size_t next = 0;
-    for (std::string* text : texts) {
-        if (holdsHighByte(*text))
-            *text = std::move(decoded[next++]);
+    const Judgement judgement = judge(bytes, false);
+    CodePageGuess   guess     = guessOf(judgement);
+    size_t          bad       = 0;
+    for (std::string* text : raw)
+        *text = decodeLegacyBytes(*text, guess.codePage, bad);
+    if (bad == judgement.bad[static_cast<size_t>(guess.codePage)])
+        return guess;
+    // The code page taken has bad characters beyond the sample: the guess again with every text
+    // checked, on the bytes the texts' reading gives back, and the texts read again where it takes
+    // another.
+    std::vector<std::string> original;
+    for (const std::string* text : raw)
+        original.push_back(encodeLegacyText(*text, guess.codePage));
+    const CodePage first = guess.codePage;
+    guess                = guessOf(judge(std::vector<std::string_view>(original.begin(), original.end()), true));
+    if (guess.codePage != first) {
+        for (size_t i = 0; i < raw.size(); ++i)
+            *raw[i] = decodeLegacyBytes(original[i], guess.codePage);
     }
     return guess;
 }

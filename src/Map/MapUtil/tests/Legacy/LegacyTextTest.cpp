@@ -192,13 +192,22 @@ const GuessCase g_guessCases[] = {
     {CodePage::Windows1252, {"Beware the devil’s bridge", "It’s a trap!"}},
     // English whose apostrophes a Chinese editor wrote as GB18030 punctuation.
     {CodePage::GB18030, {"Beware the devil’s bridge", "It’s a trap!"}},
-    // Capitals then a small letter inside a word are rare in every language: "死亡骑士" is no
-    // "ЛАНцЖпКї"; two ideographs alone are not sure.
+    // Capitals then a small letter inside a word are rare in every language: "骷髅" is no "чјчГ";
+    // two ideographs alone are not always sure.
+    {CodePage::GB18030, {"骷髅"}},
     {CodePage::GB18030, {"死亡骑士"}},
     {CodePage::GB18030, {"死亡"}, true},
     // The punctuation of Chinese texts: the middle dot of a foreign name, the ellipsis.
     {CodePage::GB18030, {"阿尔萨斯·米奈希尔"}},
     {CodePage::GB18030, {"等等……"}},
+    // A one-letter word is a word of the language, whatever its letter pairs say: Italian "è" in a
+    // program's message (its quotes read as words' edges only where another code page has a letter
+    // for them).
+    {CodePage::Windows1252, {"l'identificativo di transazione \"%s\" è già in uso"}},
+    {CodePage::Windows1252,
+        {"Impossibile fornire override per-desktop per la chiave localizzata «%s» nello schema «%s» (file di override «%s») ed è "
+         "stato specificato --strict; uscita."},
+        true},
     // The inverted marks stand before a word; the acute accent is set for quotes; a letter written
     // again and again is emphasis.
     {CodePage::Windows1252, {"¡Bienvenido a su nueva cuenta!"}},
@@ -206,8 +215,8 @@ const GuessCase g_guessCases[] = {
     {CodePage::Windows1250, {"Krypta taka jak każda inna"}},
     {CodePage::Windows1252, {"Bringt mir erst den´´ Bow of the Sharpshooter´´"}},
     {CodePage::Windows1252, {"Habt Ihr mich irgendwie falsch verstanden? PHÖÖÖÖNIX!"}},
-    // Words of capitals say nothing of the language: abbreviations and names.
-    {CodePage::Windows1250, {"Brak wolnego miejsca dla AI (TURA 1 - TURA 10)", "Gracz CPU dostaje złoto"}},
+    // Words of capitals say nothing of the language: abbreviations and names of a program.
+    {CodePage::Windows1250, {"Brak dostępnego UID w zakresie %d-%d (FIRST_SYS_UID - LAST_SYS_UID)."}, true},
     // Short Central European names whose letters are signs in Windows-1252 ("£ysa", "ªablon"), and a
     // line of decoration that GB18030 reads as kana: read right, or said to be open. "Kuttanù" reads
     // as an Estonian "kuttanu" with a borrowed letter about as well as a Czech genitive.
