@@ -366,9 +366,8 @@ void DemoWindow::showHero(int row)
     hero->setHero(record);
     for (size_t i = 0; i < m_army.squad.stacks.size(); ++i) {
         const bool filled      = i < record->startStacks.size() && record->startStacks[i].id;
-        m_army.squad.stacks[i] = filled
-            ? Core::AdventureStack(record->startStacks[i].id, record->startStacks[i].stackSize.min)
-            : Core::AdventureStack();
+        m_army.squad.stacks[i] = filled ? Core::AdventureStack(record->startStacks[i].id, record->startStacks[i].stackSize.min)
+                                        : Core::AdventureStack();
     }
     Core::AdventureEstimation(m_database).calculateArmy(m_army, nullptr);
     m_gui.externalChange();

@@ -52,31 +52,31 @@ private:
     // The hero's next level by the rules model (seed 1), with its skill choices.
     void openLevelup();
     // The kingdom earns the hero's daily income; a week has seven days and a month four weeks.
-    void nextDay();
+    void     nextDay();
     QWidget* makeTickView();
-    void showHero(int row);
+    void     showHero(int row);
     // The first stack's unit on its faction's background, animated.
     void showPortrait();
 
-    const Gui::LibraryModelsProvider* m_provider;
-    const Core::IGameDatabase* m_database;
-    Gui::ISpritePtr m_placeholder;
-    Core::AdventureArmy m_army;
-    Gui::GuiAdventureArmy m_gui;
-    Gui::HoverHelper* m_hoverHelper   = nullptr;
-    Gui::DarkFrameLabel* m_heroName      = nullptr;
-    Gui::PrimaryStatsWidget* m_stats         = nullptr;
-    Gui::MoraleLabel* m_morale        = nullptr;
-    Gui::LuckLabel* m_luck          = nullptr;
-    Gui::SkillsGridWidget* m_skills        = nullptr;
-    Gui::HeroParameterWidget* m_parameters    = nullptr;
-    QVBoxLayout* m_portraitBox   = nullptr;
-    QLabel* m_unitCaption   = nullptr;
-    Gui::UnitAnimatedPortrait* m_portrait      = nullptr;
+    const Gui::LibraryModelsProvider*  m_provider;
+    const Core::IGameDatabase*         m_database;
+    Gui::ISpritePtr                    m_placeholder;
+    Core::AdventureArmy                m_army;
+    Gui::GuiAdventureArmy              m_gui;
+    Gui::HoverHelper*                  m_hoverHelper   = nullptr;
+    Gui::DarkFrameLabel*               m_heroName      = nullptr;
+    Gui::PrimaryStatsWidget*           m_stats         = nullptr;
+    Gui::MoraleLabel*                  m_morale        = nullptr;
+    Gui::LuckLabel*                    m_luck          = nullptr;
+    Gui::SkillsGridWidget*             m_skills        = nullptr;
+    Gui::HeroParameterWidget*          m_parameters    = nullptr;
+    QVBoxLayout*                       m_portraitBox   = nullptr;
+    QLabel*                            m_unitCaption   = nullptr;
+    Gui::UnitAnimatedPortrait*         m_portrait      = nullptr;
     Gui::AdventureKingdomStatusWidget* m_kingdomStatus = nullptr;
-    Core::AdventureKingdom m_kingdom;
-    Gui::SporadicHandle m_sporadic;
-    Gui::SporadicOrchestrator m_orchestrator;
+    Core::AdventureKingdom             m_kingdom;
+    Gui::SporadicHandle                m_sporadic;
+    Gui::SporadicOrchestrator          m_orchestrator;
 };
 
 }

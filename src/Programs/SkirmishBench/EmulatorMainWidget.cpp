@@ -574,6 +574,8 @@ bool EmulatorMainWidget::readReplay(const std::filesystem::path& path, Setup& lo
     } catch (const std::exception& error) {
         reason = error.what();
     }
+    if (!reason.empty() && reason.back() != '.')
+        reason += '.';
     showError(tr("The replay %1 could not be loaded: %2<br>%3")
                   .arg(Gui::escapeRecordText(Gui::pathToQString(path)), Gui::escapeRecordText(QString::fromStdString(reason)),
                       outcome));

@@ -1398,6 +1398,19 @@ void loadAdventureData(const PresetBox& box)
     QTest::mouseClick(child<QPushButton>(box.f.window.get(), "pushButtonReplayLoadAdv"), Qt::LeftButton);
 }
 
+// Loads the saved fight, chooses Griffin Conservatory's second variant (its reward is 2 Angels)
+// and wins it: the text of the reward's dialog, empty when there was none.
+QString winGriffinConservatory(const PresetBox& box)
+{
+    loadAdventureData(box);
+    box.click(box.node("Griffin Conservatory griffin_conservatory_2"));
+    DialogAnswerer answers;
+    fight(box, answers);
+    const QStringList paid = answers.texts.filter("no problem anymore");
+    EXPECT_EQ(paid.size(), 1) << answers.texts.join('\n').toStdString();
+    return paid.value(0);
+}
+
 }
 
 // After a won bank fight the defender stands as the box shows it, the chosen variant's guards,
@@ -1457,7 +1470,9 @@ TEST(SkirmishWindow, LoadedAdventureDataShowsNoBankAndIsPaidNothing)
     EXPECT_EQ(child<QComboBox>(box.f.window.get(), "comboBoxTerrain")->currentData(Gui::SourceRecordRole),
         QVariant::fromValue<Core::LibraryTerrainConstPtr>(setup.terrain));
     EXPECT_EQ(shownCounts(*box.f.window, false), (std::vector<int>{12, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(child<QLabel>(box.f.window.get(), "labelNoBank")->isVisible());
+    const QLabel* note = child<QLabel>(box.f.window.get(), "labelNoBank");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
 
     DialogAnswerer answers;
     fight(box, answers);
@@ -1483,14 +1498,9 @@ TEST(SkirmishWindow, ACreatureRewardSaysWhatFoundNoRoom)
         SCOPED_TRACE(c.name);
         PresetBox box(savedFight(c.attacker, {{"sod.unit.skeleton", 12}}));
         ASSERT_NE(box.combo, nullptr);
-        loadAdventureData(box);
-        box.click(box.node("Griffin Conservatory griffin_conservatory_2"));
-        DialogAnswerer answers;
-        fight(box, answers);
-        const QStringList paid = answers.texts.filter("no problem anymore");
-        ASSERT_EQ(paid.size(), 1) << answers.texts.join('\n').toStdString();
-        EXPECT_EQ(paid[0].contains("2 Angels now in your hands"), c.joins) << paid[0].toStdString();
-        EXPECT_EQ(paid[0].contains("No room for 2 Angels"), !c.joins) << paid[0].toStdString();
+        const QString paid = winGriffinConservatory(box);
+        EXPECT_EQ(paid.contains("2 Angels now in your hands"), c.joins) << paid.toStdString();
+        EXPECT_EQ(paid.contains("No room for 2 Angels"), !c.joins) << paid.toStdString();
         const Core::LibraryUnit* angel  = box.f.services.get()->database()->units()->find("sod.unit.angel");
         int                      angels = 0;
         for (const Core::AdventureStack& stack : box.f.window->setup().att.squad.stacks)
@@ -1543,13 +1553,8 @@ TEST(SkirmishWindow, CountTextsInTheCLocaleAreEnglish)
     const ScopedLocale c("C");
     PresetBox          box(savedFight({{"sod.unit.archangel", 300}}, {{"sod.unit.skeleton", 12}}));
     ASSERT_NE(box.combo, nullptr);
-    loadAdventureData(box);
-    box.click(box.node("Griffin Conservatory griffin_conservatory_2"));
-    DialogAnswerer answers;
-    fight(box, answers);
-    const QStringList paid = answers.texts.filter("no problem anymore");
-    ASSERT_EQ(paid.size(), 1) << answers.texts.join('\n').toStdString();
-    EXPECT_TRUE(paid[0].contains("and 2 Angels now in your hands")) << paid[0].toStdString();
+    const QString paid = winGriffinConservatory(box);
+    EXPECT_TRUE(paid.contains("and 2 Angels now in your hands")) << paid.toStdString();
 }
 
 // A replay that lacks a member does not load: the message names the file and the member, and the
