@@ -353,7 +353,7 @@ bool holdsNonFiniteDouble(const PropertyTree& node)
 
 }
 
-bool readJsonFromBufferNoexcept(const std::string& text, PropertyTree& out) noexcept
+bool readJsonFromBufferNoexcept(const std::string& text, PropertyTree& out, std::string* error) noexcept
 {
     try {
         const char* data = text.data();
@@ -393,6 +393,8 @@ bool readJsonFromBufferNoexcept(const std::string& text, PropertyTree& out) noex
             return true;
         }
         Logger(3) << message << " (" << offset << ")";
+        if (error)
+            *error = message + " (at byte " + std::to_string(offset) + ")";
         return false;
     } catch (...) {
         return false;

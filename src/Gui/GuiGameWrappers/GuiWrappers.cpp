@@ -527,22 +527,31 @@ QString GuiUnit::getNameWithCount(int count, Variation variation) const
 
 QString GuiUnit::getNameWithCountImpl(int count, Variation variation) const
 {
-    const auto&                 pres     = m_source->pres;
-    const int                   category = pluralCategory(count);
-    const Core::TranslationMap* chosen   = &pres.name;
-    if (category > 0 && hasCurrentLocaleText(pres.namePlural))
+    // The forms of the locale whose name the lookup finds, the current one or English, by that
+    // language's plural rules: a locale without texts of its own counts as every other text does.
+    const auto&       pres     = m_source->pres;
+    const std::string locale   = textLocale(pres.name);
+    const int         category = pluralCategory(count, QString::fromStdString(locale));
+    const auto        hasText  = [&locale](const Core::TranslationMap& texts) {
+        const auto it = texts.ts.find(locale);
+        return it != texts.ts.end() && !it->second.empty();
+    };
+    const Core::TranslationMap* chosen = &pres.name;
+    if (category > 0 && hasText(pres.namePlural))
         chosen = &pres.namePlural;
-    if (category == 2 && hasCurrentLocaleText(pres.namePluralExt))
+    if (category == 2 && hasText(pres.namePluralExt))
         chosen = &pres.namePluralExt;
-    else if (category == 3 && hasCurrentLocaleText(pres.namePluralExt2))
+    else if (category == 3 && hasText(pres.namePluralExt2))
         chosen = &pres.namePluralExt2;
     if (variation == Variation::AsTarget) {
-        if (category == 0 && hasCurrentLocaleText(pres.nameAsTarget))
+        if (category == 0 && hasText(pres.nameAsTarget))
             chosen = &pres.nameAsTarget;
-        else if (category > 0 && hasCurrentLocaleText(pres.nameAsTargetPlural))
+        else if (category > 0 && hasText(pres.nameAsTargetPlural))
             chosen = &pres.nameAsTargetPlural;
     }
-    return localizedText(*chosen, m_source->untranslatedName, m_source->id);
+    if (chosen != &pres.name)
+        return QString::fromStdString(chosen->ts.at(locale));
+    return localizedText(pres.name, m_source->untranslatedName, m_source->id);
 }
 
 // ---- ResourceAmountHelper ----

@@ -32,12 +32,24 @@ bool hasCurrentLocaleText(const Core::TranslationMap& texts)
     return it != texts.ts.end() && !it->second.empty();
 }
 
+std::string textLocale(const Core::TranslationMap& texts)
+{
+    const std::string current = currentLocale().toStdString();
+    if (texts.ts.contains(current))
+        return current;
+    return texts.ts.contains("en_US") ? std::string("en_US") : std::string();
+}
+
 int pluralCategory(int count)
 {
-    const QString locale = currentLocale();
-    const int     m10    = count % 10;
-    const int     m100   = count % 100;
-    const bool    few    = (m10 == 2 || m10 == 3 || m10 == 4) && !(m100 >= 10 && m100 <= 20);
+    return pluralCategory(count, currentLocale());
+}
+
+int pluralCategory(int count, const QString& locale)
+{
+    const int  m10  = count % 10;
+    const int  m100 = count % 100;
+    const bool few  = (m10 == 2 || m10 == 3 || m10 == 4) && !(m100 >= 10 && m100 <= 20);
     if (locale == QLatin1String("zh_CN"))
         return 0;
     if (locale == QLatin1String("ru_RU") || locale == QLatin1String("uk_UA")) {

@@ -23,8 +23,14 @@ ZRGUIGAMEWRAPPERS_EXPORT QString localizedText(
 // Whether the map has a non-empty text for the current locale itself.
 ZRGUIGAMEWRAPPERS_EXPORT bool hasCurrentLocaleText(const Core::TranslationMap& texts);
 
-// The plural category of the count in the current locale: 0 one, 1 plural, 2 few, 3 many.
+// The locale whose text localizedText gives of the map: the current one where the map has it,
+// else "en_US" where it has that; empty when it has neither.
+ZRGUIGAMEWRAPPERS_EXPORT std::string textLocale(const Core::TranslationMap& texts);
+
+// The plural category of the count in the locale (the current one in the first form): 0 one,
+// 1 plural, 2 few, 3 many.
 ZRGUIGAMEWRAPPERS_EXPORT int pluralCategory(int count);
+ZRGUIGAMEWRAPPERS_EXPORT int pluralCategory(int count, const QString& locale);
 
 // A record's own text made safe for rich text: "&" and "<" become entities, so that the text
 // shows as written and cannot open tags (such as an <img> that loads a file).

@@ -3,6 +3,15 @@
 #include "DarkFrame.hpp"
 #include "DialogUtils.hpp"
 #include "FlatButton.hpp"
+#include "GuiAdventureHero.hpp"
+#include "GuiHero.hpp"
+#include "GuiSkill.hpp"
+#include "LibraryModelsProvider.hpp"
+#include "PixmapFit.hpp"
+#include "RecordListModels.hpp"
+#include "UiCommonModel.hpp"
+
+#include "Records/LibrarySecondarySkill.hpp"
 
 #include <QtGui/QIcon>
 #include <QtWidgets/QHBoxLayout>
@@ -51,6 +60,40 @@ struct HeroLevelupDialog::Impl {
     std::array<FlatButton*, 2> choiceButtons{};
     std::array<QLabel*, 2>     choiceLabels{};
 };
+
+HeroLevelupDialog::LevelUpDecision HeroLevelupDialog::decisionFor(
+    const LibraryModelsProvider* provider, const GuiAdventureHero& hero, const Core::AdventureEstimation::LevelUpResult& result)
+{
+    const UiCommonModel* common   = provider->ui();
+    const auto           statIcon = [common](Core::HeroPrimaryParamType type, bool large) {
+        const auto it = common->primaryStats.find(type);
+        if (it == common->primaryStats.end())
+            return QPixmap();
+        const IAsyncPixmapPtr& pixmap = large ? it->iconLarge : it->iconMedium;
+        return pixmap ? pixmap->get() : QPixmap();
+    };
+    LevelUpDecision decision;
+    decision.heroName      = hero.getName();
+    decision.heroClassName = hero.getClassName();
+    const GuiHero* guiHero = hero.getGuiHero();
+    decision.heroPortrait =
+        pictureOrName(guiHero ? guiHero->getPortraitLarge() : QPixmap(), decision.heroName, PictureSize::portraitLarge);
+    const Core::HeroPrimaryParamType experience = Core::HeroPrimaryParamType::Experience;
+    decision.statIcon =
+        pictureOrName(statIcon(experience, true), common->primaryStats.value(experience).name, PictureSize::statIcon);
+    const auto stat   = common->primaryStats.find(result.primarySkillUpgrade);
+    decision.statName = stat != common->primaryStats.end() ? stat->name : QString();
+    decision.sideIcon = statIcon(result.primarySkillUpgrade, false);
+    decision.level    = result.newLevel;
+    for (size_t i = 0; i < result.choices.size(); ++i) {
+        const GuiSkill* skill = provider->skills()->find(result.choices[i]);
+        const int       level = i < result.choiceLevels.size() ? result.choiceLevels[i] : 0;
+        const QString   name  = skill ? skill->getName() : QString::fromStdString(result.choices[i]->id);
+        decision.choices.append({name, GuiSkill::getSkillLevelName(level),
+            pictureOrName(skill ? skill->getIconMedium(level) : QPixmap(), name, PictureSize::icon)});
+    }
+    return decision;
+}
 
 HeroLevelupDialog::HeroLevelupDialog(const LibraryModelsProvider* provider, QWidget* parent)
     : QDialog(parent)

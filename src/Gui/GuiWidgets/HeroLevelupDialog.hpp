@@ -2,6 +2,8 @@
 
 #include "ZRGuiWidgetsExport.hpp"
 
+#include "Rules/AdventureEstimation.hpp"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtGui/QPixmap>
@@ -11,6 +13,7 @@
 
 namespace Zarovia::Gui {
 
+class GuiAdventureHero;
 class LibraryModelsProvider;
 
 // Announces a hero's new level: portrait, level and class, the primary parameter that grew and
@@ -36,6 +39,13 @@ public:
         int                level = 0;
         QList<SkillChoice> choices;
     };
+
+    // One level the hero gained, as the programs show it: the hero's large portrait, the
+    // experience picture, the grown stat's name with its icon beside the portrait, and the offered
+    // skills. A picture that is missing (before an import) is the tile that names it, at the
+    // picture's size.
+    static LevelUpDecision decisionFor(const LibraryModelsProvider* provider, const GuiAdventureHero& hero,
+        const Core::AdventureEstimation::LevelUpResult& result);
 
     HeroLevelupDialog(const LibraryModelsProvider* provider, QWidget* parent);
     ~HeroLevelupDialog() override;

@@ -20,7 +20,6 @@
 #include "Profiler.hpp"
 
 #include "Records/LibraryFaction.hpp"
-#include "Records/LibraryMapBank.hpp"
 #include "Records/LibraryUnit.hpp"
 #include "Rules/AdventureArmy.hpp"
 
@@ -189,27 +188,6 @@ bool ArmyConfigWidget::isAIControl() const
 void ArmyConfigWidget::setAIControl(bool on)
 {
     m_ui->checkBoxAIControl->setChecked(on);
-}
-
-bool ArmyConfigWidget::setArmyFromBank(Core::LibraryMapBankConstPtr bank, int variant, std::string* error)
-{
-    if (!m_source || !bank)
-        return false;
-    if (variant < 0 || size_t(variant) >= bank->variants.size()) {
-        if (error)
-            *error = "The creature bank '" + bank->id + "' has no guard variant " + std::to_string(variant) + " (it has "
-                + std::to_string(bank->variants.size()) + ")";
-        return false;
-    }
-    const auto&             guards = bank->variants[size_t(variant)].guards;
-    Gui::GuiAdventureSquad* squad  = m_source->getSquad();
-    for (size_t i = 0; i < squad->getCount(); ++i) {
-        if (i < guards.size())
-            squad->getStack(i)->setParams(guards[i].id, guards[i].n);
-        else
-            squad->getStack(i)->setCount(0);
-    }
-    return true;
 }
 
 std::vector<int32_t> ArmyConfigWidget::valueShares(size_t slotCount)

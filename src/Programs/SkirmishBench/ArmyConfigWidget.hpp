@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 class QAbstractItemModel;
@@ -30,7 +29,7 @@ namespace Zarovia::SkirmishBench {
 // One side of the emulated battle: a hero with its army or a monster squad, whether the AI plays
 // it, a random army of a faction and total value, and a request to raise the hero's level. It
 // edits the GUI wrapper of one army of the main window's setup; the owner re-estimates the army
-// and calls refresh.
+// and calls refresh. A creature bank's guards come from the main window, which holds the bank.
 class ArmyConfigWidget : public QWidget {
     Q_OBJECT
 public:
@@ -43,10 +42,6 @@ public:
 
     bool isAIControl() const;
     void setAIControl(bool on);
-
-    // The squad takes the guards of the bank's variant. False, with the reason in the error text,
-    // for a variant index outside the bank's list; the squad is not changed then.
-    bool setArmyFromBank(Core::LibraryMapBankConstPtr bank, int variant, std::string* error = nullptr);
 
     void generateArmy();
     void requestLevelUp();

@@ -1,6 +1,7 @@
 #include "BattleAftermath.hpp"
 
 #include "Battle/BattleArmy.hpp"
+#include "Records/LibraryMapBank.hpp"
 #include "Records/LibraryUnit.hpp"
 #include "Rules/AdventureArmy.hpp"
 
@@ -61,6 +62,24 @@ void writeBack(Core::AdventureArmy& army, const Core::BattleArmy& battle, const 
         if (won)
             army.hero.experience += opponent.experience;
     }
+}
+
+bool setBankGuards(Core::AdventureSquad& squad, const Core::LibraryMapBank& bank, int variant, std::string* error)
+{
+    if (variant < 0 || size_t(variant) >= bank.variants.size()) {
+        if (error)
+            *error = "The creature bank '" + bank.id + "' has no guard variant " + std::to_string(variant) + " (it has "
+                + std::to_string(bank.variants.size()) + ")";
+        return false;
+    }
+    const auto& guards = bank.variants[size_t(variant)].guards;
+    for (size_t i = 0; i < squad.stacks.size(); ++i) {
+        Core::AdventureStack& stack = squad.stacks[i];
+        const bool            guard = i < guards.size() && guards[i].id && guards[i].n > 0;
+        stack.library               = guard ? guards[i].id : nullptr;
+        stack.count                 = guard ? guards[i].n : 0;
+    }
+    return true;
 }
 
 bool addRewardUnit(Core::AdventureSquad& squad, Core::LibraryUnitConstPtr unit, int32_t count)

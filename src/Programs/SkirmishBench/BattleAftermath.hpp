@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Zarovia::Core {
@@ -37,6 +38,11 @@ bool hasWon(const Core::BattleArmy& army);
 // the battle stacks (a wiped-out slot becomes empty), the hero's mana, and for the winner the
 // opponent's experience value.
 void writeBack(Core::AdventureArmy& army, const Core::BattleArmy& battle, const SideLosses& opponent, bool won);
+
+// The squad takes the guards of the bank's variant: guard i goes to slot i, the other slots are
+// emptied. False, with the reason in the error text, for a variant the bank does not have; the
+// squad is not changed then.
+bool setBankGuards(Core::AdventureSquad& squad, const Core::LibraryMapBank& bank, int variant, std::string* error = nullptr);
 
 // The reward's creatures join the first stack of that unit, else the first empty slot; false
 // when there is neither (the creatures are lost).

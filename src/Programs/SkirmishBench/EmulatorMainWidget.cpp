@@ -26,6 +26,7 @@
 #include "IMusicBox.hpp"
 #include "LibraryMetaTypes.hpp"
 #include "LibraryModelsProvider.hpp"
+#include "LocalizedText.hpp"
 #include "RecordListModels.hpp"
 #include "ResizeableComboBox.hpp"
 #include "ResourceAmountHelper.hpp"
@@ -56,6 +57,7 @@
 #include "PathText.hpp"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractItemView>
@@ -170,6 +172,7 @@ struct EmulatorMainWidget::Ui {
     QPushButton*                       pushButtonSettings      = nullptr;
     QPushButton*                       pushButtonRegenMana     = nullptr;
     QPushButton*                       pushButtonNextDay       = nullptr;
+    QLabel*                            labelNoBank             = nullptr;
     QCheckBox*                         checkBoxQuickCombat     = nullptr;
     QPushButton*                       pushButtonStart         = nullptr;
     Gui::AdventureKingdomStatusWidget* kingdomStatusWidget     = nullptr;
@@ -251,6 +254,10 @@ struct EmulatorMainWidget::Ui {
         buttons->addWidget(pushButtonRegenMana);
         buttons->addWidget(pushButtonNextDay);
         buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        // Beside the start, while the defender is no creature bank's: what a won fight pays.
+        labelNoBank = named(new QLabel(tr("No creature bank: a won fight pays no reward."), self), "labelNoBank");
+        buttons->addWidget(labelNoBank);
+        buttons->addSpacing(20);
         checkBoxQuickCombat = named(new QCheckBox(tr("Quick combat"), self), "checkBoxQuickCombat");
         pushButtonStart     = named(new QPushButton(tr("Start"), self), "pushButtonStart");
         buttons->addWidget(checkBoxQuickCombat);
@@ -326,8 +333,8 @@ EmulatorMainWidget::EmulatorMainWidget(const Gui::IGraphicsLibrary* graphicsLibr
     auto* bankCombo = new Gui::MapBanksComboModel(m_modelsProvider->mapBanks(), m_ui->comboBoxObjectPreset);
     m_ui->comboBoxObjectPreset->setModel(new Gui::MapBanksTreeModel(bankCombo, m_ui->comboBoxObjectPreset));
     m_ui->comboBoxObjectPreset->expandAll();
-    connect(m_ui->comboBoxObjectPreset, qOverload<int>(&QComboBox::currentIndexChanged), this,
-        &EmulatorMainWidget::creatureBankChanged);
+    // Every choice of the user, the node shown too; the box itself only shows the setup's bank.
+    connect(m_ui->comboBoxObjectPreset, qOverload<int>(&QComboBox::activated), this, &EmulatorMainWidget::creatureBankChosen);
 
     for (const ObstaclePreset& preset : s_obstaclePresets) {
         const QString text = preset.cells[0] ? QString::fromLatin1(preset.text) : tr(preset.text);
@@ -377,6 +384,7 @@ EmulatorMainWidget::EmulatorMainWidget(const Gui::IGraphicsLibrary* graphicsLibr
     const QModelIndex   first = banks->index(0, 0, banks->index(1, 0));
     if (first.isValid())
         m_ui->comboBoxObjectPreset->selectIndex(first);
+    creatureBankChosen();
 
     setWindowTitle(tr("Battle emulator"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -448,26 +456,47 @@ void EmulatorMainWidget::terrainChanged()
     updateDefArmy(true);
 }
 
-void EmulatorMainWidget::creatureBankChanged()
+void EmulatorMainWidget::creatureBankChosen()
 {
-    m_setup.mapBank = nullptr;
     // The bank and its variant are the node the box shows, however it was chosen; the popup's
     // current row follows the pointer.
-    const QModelIndex chosen = m_ui->comboBoxObjectPreset->chosenIndex();
-    const auto*       bank   = Gui::recordOf<Core::LibraryMapBank>(chosen.data(Gui::SourceRecordRole));
-    if (!bank) {
-        m_ui->comboBoxPositionsPreset->setCurrentIndex(0);
-        return;
-    }
-    const int   variant = chosen.parent().isValid() ? chosen.row() : 0;
+    const QModelIndex chosen  = m_ui->comboBoxObjectPreset->chosenIndex();
+    const auto*       bank    = Gui::recordOf<Core::LibraryMapBank>(chosen.data(Gui::SourceRecordRole));
+    const int         variant = bank && chosen.parent().isValid() ? chosen.row() : 0;
+    if (applyBank(bank, variant))
+        m_ui->comboBoxPositionsPreset->setCurrentIndex(bank ? int(bank->fieldLayout) : 0);
+}
+
+bool EmulatorMainWidget::applyBank(const Core::LibraryMapBank* bank, int variant)
+{
     std::string error;
-    if (!m_ui->armyConfigDef->setArmyFromBank(bank, variant, &error)) {
+    if (bank && !setBankGuards(m_setup.def.squad, *bank, variant, &error)) {
+        showBank();
         showError(QString::fromStdString(error));
-        return;
+        return false;
     }
-    m_setup.mapBankVariant = variant;
     m_setup.mapBank        = bank;
-    m_ui->comboBoxPositionsPreset->setCurrentIndex(int(bank->fieldLayout));
+    m_setup.mapBankVariant = bank ? variant : 0;
+    showBank();
+    m_defWrapper->externalChange();
+    return true;
+}
+
+void EmulatorMainWidget::showBank()
+{
+    Gui::TreeComboBox*        box   = m_ui->comboBoxObjectPreset;
+    const QAbstractItemModel* banks = box->model();
+    QModelIndex               shown = banks->index(0, 0); // "-- No creature bank --"
+    for (int row = 0; m_setup.mapBank && row < banks->rowCount(); ++row) {
+        const QModelIndex top = banks->index(row, 0);
+        if (Gui::recordOf<Core::LibraryMapBank>(top.data(Gui::SourceRecordRole)) == m_setup.mapBank) {
+            shown = banks->index(m_setup.mapBankVariant, 0, top);
+            break;
+        }
+    }
+    if (shown.isValid() && shown != box->chosenIndex())
+        box->selectIndex(shown);
+    m_ui->labelNoBank->setVisible(!m_setup.mapBank);
 }
 
 void EmulatorMainWidget::applyFieldPreset()
@@ -511,35 +540,46 @@ void EmulatorMainWidget::loadAdventureData()
     const int row = m_ui->comboBoxReplaySelect->currentIndex();
     if (row < 0 || row >= m_replays->rowCount())
         return;
-    const std::filesystem::path path = m_replays->record(row).path;
-    Setup                       loaded;
-    bool                        ok = false;
-    QString                     reason;
-    try {
-        ok = loaded.load(path, m_gameDatabase);
-    } catch (const std::exception& error) {
-        reason = QString::fromUtf8(error.what());
-    }
-    if (!ok) {
-        showError(tr("The replay %1 could not be loaded, the setup stays as it was. %2").arg(Gui::pathToQString(path), reason));
+    Setup loaded;
+    if (!readReplay(m_replays->record(row).path, loaded, tr("The setup stays as it was.")))
         return;
-    }
     const size_t slotCount = m_setup.att.squad.stacks.size();
     m_setup.att            = loaded.att;
     m_setup.def            = loaded.def;
     m_setup.att.squad.stacks.resize(std::max(slotCount, m_setup.att.squad.stacks.size()));
     m_setup.def.squad.stacks.resize(std::max(slotCount, m_setup.def.squad.stacks.size()));
-    m_setup.terrain        = loaded.terrain;
-    m_setup.seed           = loaded.seed;
-    m_setup.field          = loaded.field;
-    m_setup.mapBank        = loaded.mapBank;
-    m_setup.mapBankVariant = loaded.mapBankVariant;
+    m_setup.terrain = loaded.terrain;
+    m_setup.seed    = loaded.seed;
+    m_setup.field   = loaded.field;
     m_lastEstimated.reset();
-    for (Gui::GuiAdventureArmy* wrapper : {m_attWrapper.get(), m_defWrapper.get()}) {
-        wrapper->updateGuiState();
-        wrapper->emitChanges();
-    }
+    // A replay holds no bank: its defender is an army of its own, which no bank pays for.
+    applyBank(nullptr, 0);
+    m_attWrapper->externalChange();
     m_ui->comboBoxPositionsPreset->setCurrentIndex(int(m_setup.field.layout));
+    // The terrain box shows the loaded terrain; one it does not list leaves it empty.
+    int terrainRow = -1;
+    for (int row = 0; row < m_ui->comboBoxTerrain->count() && terrainRow < 0; ++row)
+        if (Gui::recordOf<Core::LibraryTerrain>(m_ui->comboBoxTerrain->itemData(row, Gui::SourceRecordRole)) == m_setup.terrain)
+            terrainRow = row;
+    const QSignalBlocker keepTerrain(terrainRow < 0 ? m_ui->comboBoxTerrain : nullptr);
+    m_ui->comboBoxTerrain->setCurrentIndex(terrainRow);
+}
+
+bool EmulatorMainWidget::readReplay(const std::filesystem::path& path, Setup& loaded, const QString& outcome)
+{
+    std::string reason;
+    try {
+        if (loaded.load(path, m_gameDatabase, &reason))
+            return true;
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    if (!reason.empty() && reason.back() != '.')
+        reason += '.';
+    showError(tr("The replay %1 could not be loaded: %2<br>%3")
+                  .arg(Gui::escapeRecordText(Gui::pathToQString(path)), Gui::escapeRecordText(QString::fromStdString(reason)),
+                      outcome));
+    return false;
 }
 
 void EmulatorMainWidget::regenMana()
@@ -657,24 +697,6 @@ void EmulatorMainWidget::showLevelups(bool attacker)
     Gui::GuiAdventureArmy* wrapper = attacker ? m_attWrapper.get() : m_defWrapper.get();
     if (!army.hero.library)
         return;
-    const Gui::UiCommonModel*               common = m_modelsProvider->ui();
-    Gui::HeroLevelupDialog::LevelUpDecision decision;
-    decision.heroName      = wrapper->getHero()->getName();
-    decision.heroClassName = wrapper->getHero()->getClassName();
-    if (const Gui::GuiHero* hero = wrapper->getHero()->getGuiHero())
-        decision.heroPortrait = Gui::pictureOrName(hero->getPortraitLarge(), hero->getName(), Gui::PictureSize::portraitLarge);
-    const auto statIcon = [common](Core::HeroPrimaryParamType type, bool large) {
-        const auto it = common->primaryStats.find(type);
-        if (it == common->primaryStats.end())
-            return QPixmap();
-        const Gui::IAsyncPixmapPtr& pixmap = large ? it->iconLarge : it->iconMedium;
-        return pixmap ? pixmap->get() : QPixmap();
-    };
-    // The experience picture in its frame, or the tile with its name.
-    const Core::HeroPrimaryParamType experience = Core::HeroPrimaryParamType::Experience;
-    decision.statIcon =
-        Gui::pictureOrName(statIcon(experience, true), common->primaryStats.value(experience).name, Gui::PictureSize::statIcon);
-
     std::shared_ptr<Core::IRandomGenerator> rng = m_rngFactory->create();
     rng->makeNewSeed();
     Gui::HeroLevelupDialog          dialog(m_modelsProvider, this);
@@ -683,18 +705,7 @@ void EmulatorMainWidget::showLevelups(bool attacker)
         const Core::AdventureEstimation::LevelUpResult result = estimation.calculateHeroLevelUp(army.hero, *rng);
         if (!result.valid)
             break;
-        const auto stat   = common->primaryStats.find(result.primarySkillUpgrade);
-        decision.statName = stat != common->primaryStats.end() ? stat->name : QString();
-        decision.sideIcon = statIcon(result.primarySkillUpgrade, false);
-        decision.level    = result.newLevel;
-        decision.choices.clear();
-        for (size_t i = 0; i < result.choices.size(); ++i) {
-            const Gui::GuiSkill* skill = m_modelsProvider->skills()->find(result.choices[i]);
-            const int            level = i < result.choiceLevels.size() ? result.choiceLevels[i] : 0;
-            decision.choices.append({skill ? skill->getName() : QString(), Gui::GuiSkill::getSkillLevelName(level),
-                skill ? Gui::pictureOrName(skill->getIconMedium(level), skill->getName(), Gui::PictureSize::icon) : QPixmap()});
-        }
-        dialog.setInfo(decision);
+        dialog.setInfo(Gui::HeroLevelupDialog::decisionFor(m_modelsProvider, *wrapper->getHero(), result));
         dialog.show();
         playEffect("nwherolv");
         // The dialog stays open on OK, Escape or a close request and only reports them: wait for
@@ -723,16 +734,8 @@ int EmulatorMainWidget::execBattle(bool isReplay, bool isQuickCombat)
             return 0;
         record = m_replays->record(row);
         Core::AdventureReplayData loaded;
-        try {
-            if (!loaded.load(record.path, m_gameDatabase)) {
-                showError(tr("The replay %1 could not be read.").arg(Gui::pathToQString(record.path)));
-                return 0;
-            }
-        } catch (const std::exception& error) {
-            showError(
-                tr("The replay %1 could not be read: %2").arg(Gui::pathToQString(record.path), QString::fromUtf8(error.what())));
+        if (!readReplay(record.path, loaded, tr("No battle is replayed.")))
             return 0;
-        }
         replay.bat     = std::move(loaded.bat);
         replay.att     = std::move(loaded.att);
         replay.def     = std::move(loaded.def);
@@ -916,6 +919,8 @@ void EmulatorMainWidget::aftermath(const Core::BattleArmy& att, const Core::Batt
     }
     writeBack(m_setup.att, att, computeLosses(def), attWon);
     writeBack(m_setup.def, def, computeLosses(att), defWon);
+    // A bank's guards stand again, as the preset box shows them, for the next fight.
+    const bool bankStands = m_setup.mapBank && applyBank(m_setup.mapBank, m_setup.mapBankVariant);
     showLevelups(true);
     showLevelups(false);
     m_lastEstimated.reset();
@@ -923,20 +928,15 @@ void EmulatorMainWidget::aftermath(const Core::BattleArmy& att, const Core::Batt
         wrapper->updateGuiState();
         wrapper->emitChanges();
     }
-    if (m_setup.mapBank && !m_setup.mapBank->rewards.empty() && attWon)
+    if (bankStands && !m_setup.mapBank->rewards.empty() && attWon)
         showBankReward(info.sides[1].name);
 }
 
 void EmulatorMainWidget::showBankReward(const QString& guardName)
 {
-    const Core::LibraryMapBank* bank = m_setup.mapBank;
-    if (m_setup.mapBankVariant < 0 || size_t(m_setup.mapBankVariant) >= bank->variants.size()) {
-        showError(tr("The creature bank %1 has no guard variant %2: no reward is paid.")
-                      .arg(QString::fromStdString(bank->id))
-                      .arg(m_setup.mapBankVariant));
-        return;
-    }
-    const int32_t rewardIndex = bank->variants[size_t(m_setup.mapBankVariant)].rewardIndex;
+    // The variant is one of the bank's: the setup took it through applyBank.
+    const Core::LibraryMapBank* bank        = m_setup.mapBank;
+    const int32_t               rewardIndex = bank->variants[size_t(m_setup.mapBankVariant)].rewardIndex;
     if (rewardIndex < 0 || size_t(rewardIndex) >= bank->rewards.size()) {
         showError(tr("The creature bank %1 has no reward %2: no reward is paid.")
                       .arg(QString::fromStdString(bank->id))
@@ -979,14 +979,19 @@ void EmulatorMainWidget::showBankReward(const QString& guardName)
                                large ? Gui::PictureSize::icon : Gui::PictureSize::iconSmall),
             QStringLiteral("%1").arg(resource.amount), false});
     }
+    QStringList noRoom; // the creatures that found no free slot; they are not paid
     for (const Core::UnitWithCount& entry : reward.units) {
         if (!entry.id)
             continue;
-        addRewardUnit(m_setup.att.squad, entry.id, entry.n);
+        const Gui::GuiUnit* unit = m_modelsProvider->units()->find(entry.id);
+        const QString       text = unit ? unit->getNameWithCount(entry.n, Gui::GuiUnit::Variation::Normal)
+                                        : QStringLiteral("%1 %2").arg(entry.n).arg(QString::fromStdString(entry.id->id));
+        if (!addRewardUnit(m_setup.att.squad, entry.id, entry.n)) {
+            noRoom.append(text);
+            continue;
+        }
         m_attWrapper->getSquad()->updateGuiState();
         m_attWrapper->getSquad()->emitChanges();
-        const Gui::GuiUnit* unit = m_modelsProvider->units()->find(entry.id);
-        const QString       text = unit ? unit->getNameWithCount(entry.n, Gui::GuiUnit::Variation::Normal) : QString();
         texts.append(text);
         popupItems.append({Gui::pictureOrName(pixmapOf(m_graphicsLibrary, entry.id->pres.portrait),
                                unit ? unit->getName() : QString::fromStdString(entry.id->id), Gui::PictureSize::portraitLarge),
@@ -994,8 +999,12 @@ void EmulatorMainWidget::showBankReward(const QString& guardName)
         updateAttArmy(true);
     }
     addAmount(m_kingdom.currentResources, reward.resources);
-    const QString message =
-        tr("%1 is no problem anymore, and %2 now in your hands.").arg(guardName, joinRewardTexts(texts, tr(" and ")));
+    QString message = texts.isEmpty()
+        ? tr("%1 is no problem anymore.").arg(guardName)
+        : tr("%1 is no problem anymore, and %2 now in your hands.").arg(guardName, joinRewardTexts(texts, tr(" and ")));
+    if (!noRoom.isEmpty())
+        message += QStringLiteral("<br>")
+            + tr("No room for %1: every slot of your army is taken.").arg(joinRewardTexts(noRoom, tr(" and ")));
     Gui::GeneralPopupDialog popup(m_modelsProvider, message, popupItems, true, false, this);
     popup.adjustSize();
     popup.exec();

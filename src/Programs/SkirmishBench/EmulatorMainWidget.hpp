@@ -5,11 +5,13 @@
 
 #include <QtWidgets/QWidget>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 namespace Zarovia::Core {
 class IGameDatabase;
+struct LibraryMapBank;
 class IRandomGenerator;
 class IRandomGeneratorFactory;
 struct BattleArmy;
@@ -72,13 +74,25 @@ private:
     void startBattle();
     void replayBattle();
     void loadAdventureData();
+    // Loads the replay file into the fresh record; false when it does not load, after a message that
+    // names the file, what is missing or wrong in it and the outcome.
+    bool readReplay(const std::filesystem::path& path, Setup& loaded, const QString& outcome);
     void regenMana();
     void nextDay();
     void renameReplay();
     void clearReplays();
     void updateReplayButtons();
     void terrainChanged();
-    void creatureBankChanged();
+    // The user chose a node of the defender preset box: its bank and variant, or none.
+    void creatureBankChosen();
+    // The one way the setup takes a creature bank, or none: a bank's variant puts its guards into
+    // the defender's squad, where every fight against it starts; without a bank the defender stays
+    // as it is, an army of the user's that no bank pays for. The preset box and the armies then
+    // show the setup. False, with the reason shown, for a variant the bank does not have; the
+    // setup stays as it was.
+    bool applyBank(const Core::LibraryMapBank* bank, int variant);
+    // The preset box and the note beside the start button show the setup's bank.
+    void showBank();
     void levelUp(bool attacker, int newLevel);
     void aftermath(const Core::BattleArmy& att, const Core::BattleArmy& def);
     void showBankReward(const QString& guardName);

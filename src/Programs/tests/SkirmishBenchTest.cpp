@@ -28,6 +28,7 @@
 #include "LibraryModelsProvider.hpp"
 #include "PixmapFit.hpp"
 #include "ResizeableComboBox.hpp"
+#include "StackSelectors.hpp"
 #include "UiCommonModel.hpp"
 #include "HeroLevelupDialog.hpp"
 #include "RandomGenerator.hpp"
@@ -38,6 +39,7 @@
 #include "Records/LibraryArtifact.hpp"
 #include "Records/LibraryMapBank.hpp"
 #include "Records/LibraryResource.hpp"
+#include "Records/LibraryTerrain.hpp"
 #include "Records/LibraryUnit.hpp"
 #include "Rules/GeneralEstimation.hpp"
 
@@ -299,11 +301,8 @@ TEST(SkirmishArmyConfig, BudgetsRandomStacksAndBankFill)
         if (!bank && !candidate->variants.empty() && !candidate->variants[0].guards.empty())
             bank = candidate;
     ASSERT_NE(bank, nullptr);
-    ControlledArmy   army(services.get(), "sod.hero.orrin", std::vector<std::pair<std::string, int>>(7, {"sod.unit.pikeman", 9}));
-    ArmyConfigWidget widget(services.get(), &rng, nullptr);
-    widget.setModels();
-    widget.setSource(&army.gui);
-    ASSERT_TRUE(widget.setArmyFromBank(bank, 0));
+    ControlledArmy army(services.get(), "sod.hero.orrin", std::vector<std::pair<std::string, int>>(7, {"sod.unit.pikeman", 9}));
+    ASSERT_TRUE(SkirmishBench::setBankGuards(army.army.squad, *bank, 0));
     const auto& guards = bank->variants[0].guards;
     for (size_t i = 0; i < 7; ++i) {
         const Core::AdventureStack& stack = army.army.squad.stacks[i];
@@ -314,7 +313,7 @@ TEST(SkirmishArmyConfig, BudgetsRandomStacksAndBankFill)
     }
     std::string error;
     const auto  before = counts(army.army);
-    EXPECT_FALSE(widget.setArmyFromBank(bank, int(bank->variants.size()), &error));
+    EXPECT_FALSE(SkirmishBench::setBankGuards(army.army.squad, *bank, int(bank->variants.size()), &error));
     EXPECT_NE(error.find(bank->id), std::string::npos) << error;
     EXPECT_EQ(counts(army.army), before);
 }
@@ -596,8 +595,10 @@ namespace {
 // battle never starts), every other one accepted. Keeps each dialog's texts.
 struct DialogAnswerer {
     QStringList                   texts;
-    int                           battleStacks = -1; // stack sprites of the last battle dialog
-    std::function<void(QDialog*)> inspect;           // each other dialog, before it is accepted
+    int                           battleStacks = -1;      // stack sprites of the last battle dialog
+    std::function<void(QDialog*)> inspect;                // each other dialog, before it is accepted
+    bool                          byReturn       = false; // accept with the Return key where the dialog takes it
+    int                           returnsIgnored = 0;
     ModalDialogHandler            handler{[this](QDialog* dialog) { answer(dialog); }, ModalDialogHandler::Take::Every};
 
     void answer(QDialog* dialog)
@@ -613,6 +614,13 @@ struct DialogAnswerer {
         texts.append(labels.join(' '));
         if (inspect)
             inspect(dialog);
+        // The level-up dialog stays open on its answer, and waits for a choice where it offers two.
+        if (byReturn && !qobject_cast<Gui::HeroLevelupDialog*>(dialog)) {
+            QTest::keyClick(dialog, Qt::Key_Return);
+            if (!dialog->isVisible())
+                return;
+            ++returnsIgnored;
+        }
         dialog->accept();
     }
 
@@ -1107,7 +1115,8 @@ struct PresetBox {
     WindowFixture      f;
     Gui::TreeComboBox* combo = nullptr;
 
-    PresetBox()
+    explicit PresetBox(const std::function<void(const fs::path& appData)>& prepare = {})
+        : f(prepare)
     {
         f.window->show();
         combo = child<Gui::TreeComboBox>(f.window.get(), "comboBoxObjectPreset");
@@ -1150,6 +1159,16 @@ struct PresetBox {
         const QPoint row = rowAt(index);
         QTest::mouseMove(view()->viewport(), row + QPoint(3, 1));
         QTest::mouseMove(view()->viewport(), row);
+    }
+
+    // A click on the row in the open popup, as a user chooses it.
+    void click(const QModelIndex& index) const
+    {
+        ASSERT_TRUE(index.isValid());
+        ASSERT_TRUE(open());
+        hover(index);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rowAt(index));
+        EXPECT_FALSE(view()->isVisible());
     }
 
     void wheel(int steps) const
@@ -1319,4 +1338,252 @@ TEST(SkirmishWindow, AVariantChosenByTheWheelIsFoughtAndPaid)
     ASSERT_EQ(paid.size(), 1) << answers.texts.join('\n').toStdString();
     EXPECT_TRUE(paid[0].contains("6 Wood")) << paid[0].toStdString();
     EXPECT_FALSE(paid[0].contains("4 Wood")) << paid[0].toStdString();
+}
+
+namespace {
+
+using Stacks = std::vector<std::pair<std::string, int>>;
+
+// Prepares the replay folder with one replay of a new fight (no commands): the attacker Orrin
+// with the stacks, the defender a squad, as "Load Adventure data" reads it.
+std::function<void(const fs::path&)> savedFight(
+    const Stacks& att, const Stacks& def, const std::string& terrain = "sod.terrain.grass")
+{
+    const auto stacks = [](const Stacks& list) {
+        std::string text;
+        for (const auto& [unit, count] : list)
+            text += (text.empty() ? "" : ",") + std::string(R"({"id":")") + unit + R"(","n":)" + std::to_string(count) + "}";
+        return "[" + text + "]";
+    };
+    const std::string content = R"({"adv":{"att":{"hero":{"library":"sod.hero.orrin"},"squad":{"stacks":)" + stacks(att)
+        + R"(}},"def":{"hero":{},"squad":{"stacks":)" + stacks(def) + R"(}},"field":{"field":{"width":15,"height":11}},)"
+        + R"("seed":7,"terrain":")" + terrain + R"("},"bat":{"records":null}})";
+    return [content](const fs::path& appData) {
+        fs::create_directories(appData / "Replays");
+        std::ofstream(appData / "Replays/Saved.json") << content;
+    };
+}
+
+const Stacks s_strong = {{"sod.unit.archangel", 300}, {"sod.unit.titan", 200}};
+// Seven strong stacks of seven units, none of them an Angel.
+const Stacks s_sevenUnits = {{"sod.unit.archangel", 300}, {"sod.unit.titan", 200}, {"sod.unit.gold_dragon", 100},
+    {"sod.unit.black_dragon", 100}, {"sod.unit.arch_devil", 100}, {"sod.unit.ancient_behemoth", 100},
+    {"sod.unit.chaos_hydra", 100}};
+
+// The counts an army widget shows, slot by slot.
+std::vector<int> shownCounts(const EmulatorMainWidget& window, bool attacker)
+{
+    std::vector<int>        result;
+    const ArmyConfigWidget* widget = window.armyWidget(attacker);
+    for (const Gui::StackSelectorWidget* stack : widget->findChildren<Gui::StackSelectorWidget*>())
+        if (stack->isVisibleTo(widget))
+            result.push_back(stack->countSpin()->value());
+    return result;
+}
+
+// A quick combat from the window's check box and Start, every dialog answered with Return.
+void fight(const PresetBox& box, DialogAnswerer& answers)
+{
+    auto* quick = child<QCheckBox>(box.f.window.get(), "checkBoxQuickCombat");
+    if (!quick->isChecked())
+        QTest::mouseClick(quick, Qt::LeftButton);
+    ASSERT_TRUE(quick->isChecked());
+    answers.byReturn = true;
+    QTest::mouseClick(child<QPushButton>(box.f.window.get(), "pushButtonStart"), Qt::LeftButton);
+    EXPECT_EQ(answers.returnsIgnored, 0);
+}
+
+void loadAdventureData(const PresetBox& box)
+{
+    QTest::mouseClick(child<QPushButton>(box.f.window.get(), "pushButtonReplayLoadAdv"), Qt::LeftButton);
+}
+
+// Loads the saved fight, chooses Griffin Conservatory's second variant (its reward is 2 Angels)
+// and wins it: the text of the reward's dialog, empty when there was none.
+QString winGriffinConservatory(const PresetBox& box)
+{
+    loadAdventureData(box);
+    box.click(box.node("Griffin Conservatory griffin_conservatory_2"));
+    DialogAnswerer answers;
+    fight(box, answers);
+    const QStringList paid = answers.texts.filter("no problem anymore");
+    EXPECT_EQ(paid.size(), 1) << answers.texts.join('\n').toStdString();
+    return paid.value(0);
+}
+
+}
+
+// After a won bank fight the defender stands as the box shows it, the chosen variant's guards,
+// ready for the next fight; choosing the variant shown loads its guards again.
+TEST(SkirmishWindow, TheDefenderShowsTheChosenVariantAfterEveryFight)
+{
+    const QString variant = "Cyclops Stockpile cyclops_stockpile_2";
+    PresetBox     box(savedFight(s_strong, {{"sod.unit.skeleton", 12}}));
+    ASSERT_NE(box.combo, nullptr);
+    loadAdventureData(box);
+    box.click(box.node(variant));
+    box.expectShownVariant(variant, 6);
+    {
+        DialogAnswerer answers;
+        fight(box, answers);
+        ASSERT_EQ(answers.count("Glorious victory"), 1) << answers.texts.join('\n').toStdString();
+        EXPECT_EQ(answers.count("no problem anymore"), 1) << answers.texts.join('\n').toStdString();
+    }
+    box.expectShownVariant(variant, 6);
+    EXPECT_EQ(shownCounts(*box.f.window, false), (std::vector<int>{6, 6, 6, 6, 6, 0, 0}));
+
+    // The user thins the first guard stack, then chooses the variant shown.
+    QSpinBox* first = nullptr;
+    for (const Gui::StackSelectorWidget* stack : box.f.window->armyWidget(false)->findChildren<Gui::StackSelectorWidget*>())
+        if (!first && stack->isVisibleTo(box.f.window.get()))
+            first = stack->countSpin();
+    ASSERT_NE(first, nullptr);
+    first->selectAll();
+    QTest::keyClicks(first, "1");
+    EXPECT_EQ(box.f.window->setup().def.squad.stacks[0].count, 1);
+    box.click(box.node(variant));
+    box.expectShownVariant(variant, 6);
+    EXPECT_EQ(shownCounts(*box.f.window, false), (std::vector<int>{6, 6, 6, 6, 6, 0, 0}));
+
+    // And the next fight is fought against them and paid.
+    DialogAnswerer answers;
+    fight(box, answers);
+    EXPECT_EQ(answers.count("has no units"), 0) << answers.texts.join('\n').toStdString();
+    EXPECT_EQ(answers.count("Glorious victory"), 1) << answers.texts.join('\n').toStdString();
+    EXPECT_EQ(answers.count("6 Wood"), 1) << answers.texts.join('\n').toStdString();
+    box.expectShownVariant(variant, 6);
+}
+
+// "Load Adventure data" loads a replay's armies, which no bank holds: the box says so, the
+// terrain box shows the replay's terrain, and a won fight pays nothing.
+TEST(SkirmishWindow, LoadedAdventureDataShowsNoBankAndIsPaidNothing)
+{
+    PresetBox box(savedFight(s_strong, {{"sod.unit.skeleton", 12}}, "sod.terrain.lava"));
+    ASSERT_NE(box.combo, nullptr);
+    box.expectShownVariant("Cyclops Stockpile cyclops_stockpile_1", 4);
+    loadAdventureData(box);
+    const auto& setup = box.f.window->setup();
+    EXPECT_EQ(box.combo->currentText(), "-- No creature bank --");
+    EXPECT_EQ(setup.mapBank, nullptr);
+    ASSERT_NE(setup.terrain, nullptr);
+    EXPECT_EQ(setup.terrain->id, "sod.terrain.lava");
+    EXPECT_EQ(child<QComboBox>(box.f.window.get(), "comboBoxTerrain")->currentData(Gui::SourceRecordRole),
+        QVariant::fromValue<Core::LibraryTerrainConstPtr>(setup.terrain));
+    EXPECT_EQ(shownCounts(*box.f.window, false), (std::vector<int>{12, 0, 0, 0, 0, 0, 0}));
+    const QLabel* note = child<QLabel>(box.f.window.get(), "labelNoBank");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+
+    DialogAnswerer answers;
+    fight(box, answers);
+    EXPECT_EQ(answers.count("Glorious victory"), 1) << answers.texts.join('\n').toStdString();
+    EXPECT_EQ(answers.count("no problem anymore"), 0) << answers.texts.join('\n').toStdString();
+    EXPECT_EQ(box.combo->currentText(), "-- No creature bank --");
+}
+
+// A creature reward says what joined the army and, in the same dialog, what found no free slot;
+// nothing is said to join that did not.
+TEST(SkirmishWindow, ACreatureRewardSaysWhatFoundNoRoom)
+{
+    struct Case {
+        const char* name;
+        Stacks      attacker;
+        bool        joins;
+    };
+    const Case cases[] = {
+        {"seven slots of other units", s_sevenUnits, false},
+        {"a free slot", Stacks(s_sevenUnits.begin(), s_sevenUnits.end() - 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetBox box(savedFight(c.attacker, {{"sod.unit.skeleton", 12}}));
+        ASSERT_NE(box.combo, nullptr);
+        const QString paid = winGriffinConservatory(box);
+        EXPECT_EQ(paid.contains("2 Angels now in your hands"), c.joins) << paid.toStdString();
+        EXPECT_EQ(paid.contains("No room for 2 Angels"), !c.joins) << paid.toStdString();
+        const Core::LibraryUnit* angel  = box.f.services.get()->database()->units()->find("sod.unit.angel");
+        int                      angels = 0;
+        for (const Core::AdventureStack& stack : box.f.window->setup().att.squad.stacks)
+            angels += stack.library == angel ? stack.count : 0;
+        EXPECT_EQ(angels, c.joins ? 2 : 0);
+    }
+}
+
+// "-- No creature bank --" keeps the guards as an army of the user's, and the window says that no
+// bank pays for it; a bank chosen again takes the note away.
+TEST(SkirmishWindow, NoCreatureBankKeepsTheDefenderAndSaysNothingIsPaid)
+{
+    const QString first = "Cyclops Stockpile cyclops_stockpile_1";
+    PresetBox     box(savedFight(s_strong, {{"sod.unit.skeleton", 12}}));
+    ASSERT_NE(box.combo, nullptr);
+    auto* note = child<QLabel>(box.f.window.get(), "labelNoBank");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    // The strong attacker of the saved fight against the first variant's guards.
+    loadAdventureData(box);
+    box.click(box.node(first));
+    box.expectShownVariant(first, 4);
+    EXPECT_FALSE(note->isVisible());
+    const auto guards = box.f.window->setup().def.squad.stacks;
+
+    box.click(box.node("-- No creature bank --"));
+    const auto& setup = box.f.window->setup();
+    EXPECT_EQ(box.combo->currentText(), "-- No creature bank --");
+    EXPECT_EQ(setup.mapBank, nullptr);
+    EXPECT_EQ(setup.def.squad.stacks, guards);
+    EXPECT_EQ(shownCounts(*box.f.window, false), (std::vector<int>{4, 4, 4, 4, 4, 0, 0}));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains("pays no reward")) << note->text().toStdString();
+
+    DialogAnswerer answers;
+    fight(box, answers);
+    EXPECT_EQ(answers.count("Glorious victory"), 1) << answers.texts.join('\n').toStdString();
+    EXPECT_EQ(answers.count("no problem anymore"), 0) << answers.texts.join('\n').toStdString();
+    EXPECT_TRUE(note->isVisible());
+
+    box.click(box.node("Cyclops Stockpile cyclops_stockpile_3"));
+    box.expectShownVariant("Cyclops Stockpile cyclops_stockpile_3", 8);
+    EXPECT_FALSE(note->isVisible());
+}
+
+// Started in the C locale of a bare environment, the count texts fall back to English as every
+// other text: "2 Angels", not the singular.
+TEST(SkirmishWindow, CountTextsInTheCLocaleAreEnglish)
+{
+    const ScopedLocale c("C");
+    PresetBox          box(savedFight({{"sod.unit.archangel", 300}}, {{"sod.unit.skeleton", 12}}));
+    ASSERT_NE(box.combo, nullptr);
+    const QString paid = winGriffinConservatory(box);
+    EXPECT_TRUE(paid.contains("and 2 Angels now in your hands")) << paid.toStdString();
+}
+
+// A replay that lacks a member does not load: the message names the file and the member, and the
+// window stays as it was, for "Load Adventure data" and for "Replay battle".
+TEST(SkirmishWindow, AReplayWithoutAMemberIsNamedAndChangesNothing)
+{
+    PresetBox box([](const fs::path& appData) {
+        fs::create_directories(appData / "Replays");
+        std::ofstream(appData / "Replays/NoBat.json")
+            << R"({"adv":{"att":{"hero":{}},"def":{"hero":{}},"field":{"field":{}},"seed":7,"terrain":""}})";
+    });
+    ASSERT_NE(box.combo, nullptr);
+    const Core::AdventureReplayData before = box.f.window->setup();
+    const std::string               file   = (box.f.replayFolder() / "NoBat.json").string();
+    for (const char* button : {"pushButtonReplayLoadAdv", "pushButtonReplayBattle"}) {
+        SCOPED_TRACE(button);
+        DialogAnswerer answers;
+        QTest::mouseClick(child<QPushButton>(box.f.window.get(), button), Qt::LeftButton);
+        ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join('\n').toStdString();
+        const std::string text = answers.texts[0].toStdString();
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        EXPECT_NE(text.find("The member \"bat\" is missing"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Invalid variant access"), std::string::npos) << text;
+        EXPECT_EQ(answers.battleStacks, -1);
+        const auto& after = box.f.window->setup();
+        EXPECT_EQ(after.att.hero.library, before.att.hero.library);
+        EXPECT_EQ(after.att.squad.stacks, before.att.squad.stacks);
+        EXPECT_EQ(after.terrain, before.terrain);
+        EXPECT_EQ(after.seed, before.seed);
+        box.expectShownVariant("Cyclops Stockpile cyclops_stockpile_1", 4);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace Zarovia::Core {
 
@@ -24,9 +25,10 @@ struct ZRCORELOGIC_EXPORT AdventureReplayData {
     int32_t                mapBankVariant = 0;       // not stored
 
     // Appends the file's commands and overwrites the other stored members. False when the file
-    // cannot be read or is no JSON; a document of the wrong structure raises a runtime error, and
-    // what was read before it stays.
-    bool load(const std::filesystem::path& path, const IGameDatabase* database);
+    // cannot be read or is no JSON, with the reason in the error text. A document of the wrong
+    // structure raises a runtime error that names the member and what is missing or wrong in it
+    // ("The member \"bat\" is missing"); what was read before it stays.
+    bool load(const std::filesystem::path& path, const IGameDatabase* database, std::string* error = nullptr);
     // Compact JSON, written atomically; false when the text or the file could not be written.
     bool save(const std::filesystem::path& path) const;
 };

@@ -110,6 +110,8 @@ TEST_F(LocalizedTextTest, PluralCategoryTables)
         {"de_DE", {-1, 0, 2, 5, 21}, 1},
         {"en_US", {1}, 0},
         {"en_US", {7}, 1},
+        {"C", {1}, 0},
+        {"C", {2}, 1},
     };
     for (const Case& c : cases) {
         ScopedLocale locale(c.locale);
@@ -143,13 +145,28 @@ TEST_F(LocalizedTextTest, UnitNameFormsFollowThePluralCategory)
         {"zh_CN", {-1, 1, 5, 22}, V::Normal, "zh"},
         {"en_US", {-1, 5}, V::Normal, "Pikemen"},
         {"en_US", {1}, V::Normal, "Pikeman"},
-        // No text of its own: the English singular, not the English plural.
-        {"de_DE", {5, -1}, V::Normal, "Pikeman"},
+        // No text of its own, as the C locale of a bare environment: the English forms by the
+        // English rules, as every other text falls back to English.
+        {"de_DE", {5, -1}, V::Normal, "Pikemen"},
+        {"de_DE", {1}, V::Normal, "Pikeman"},
+        {"C", {2, 0}, V::Normal, "Pikemen"},
+        {"C", {1}, V::Normal, "Pikeman"},
+        {"C", {2}, V::AsTarget, "Pikemen"},
     };
     for (const Case& c : cases) {
         ScopedLocale locale(c.locale);
         for (const int count : c.counts)
             EXPECT_EQ(gui->getNameWithCountImpl(count, c.variation), c.expected) << c.locale << " " << count;
+    }
+
+    // A unit with Russian texts only, in a locale of English rules: the Russian forms by the
+    // Russian rules are not taken, the lookup ends at the name.
+    Core::LibraryUnit russian = formsUnit();
+    russian.pres.name.ts.erase("en_US");
+    russian.pres.namePlural.ts.erase("en_US");
+    {
+        ScopedLocale c("C");
+        EXPECT_EQ(wrap<GuiUnit>(russian)->getNameWithCountImpl(5, V::Normal), "Pikeman raw");
     }
 
     ScopedLocale locale("en_US");

@@ -162,12 +162,16 @@ TEST_F(AdventureReplayDataTest, LoadFailures)
         R"("bat":{"records":[{"type":"wait","move":{},"attack":{},"cast":{}}]}})";
     AdventureReplayData data;
 
-    // File and syntax failures return false and change nothing.
-    EXPECT_FALSE(data.load(dir / "missing.json", db()));
+    // File and syntax failures return false with the reason and change nothing.
+    std::string reason;
+    EXPECT_FALSE(data.load(dir / "missing.json", db(), &reason));
+    EXPECT_EQ(reason, "The file cannot be read.");
     {
         LogCapture log;
-        EXPECT_FALSE(data.load(file("number.json", "5"), db()));
-        EXPECT_FALSE(data.load(file("broken.json", "{\"adv\":"), db()));
+        EXPECT_FALSE(data.load(file("number.json", "5"), db(), &reason));
+        EXPECT_EQ(reason, "It is no JSON text: Expect either an object or array at root (at byte 0)");
+        EXPECT_FALSE(data.load(file("broken.json", "{\"adv\":"), db(), &reason));
+        EXPECT_EQ(reason, "It is no JSON text: Invalid value. (at byte 7)");
         EXPECT_TRUE(log.contains(3, "("));
     }
     EXPECT_TRUE(data.bat.records.empty());
@@ -180,6 +184,8 @@ TEST_F(AdventureReplayDataTest, LoadFailures)
     ASSERT_EQ(data.bat.records.size(), 1u);
     EXPECT_EQ(data.bat.records[0].type, EventType::wait);
 
+    // A structure error names the member and what is missing or wrong in it.
+    const std::string adv = R"("adv":{"att":{},"def":{},"field":{},"seed":0,"terrain":""})";
     struct Case {
         const char* name;
         std::string content;
@@ -187,15 +193,28 @@ TEST_F(AdventureReplayDataTest, LoadFailures)
         size_t      records; // in a fresh record after the failure
     };
     const std::vector<Case> cases{
-        {"array", "[]", "Invalid variant access, map expected", 0},
-        {"no adv", R"({"bat":{"records":[{"type":"guard"},{"type":"wait"}]}})", "Invalid variant access, map expected", 2},
-        {"no bat", R"({"adv":{}})", "Invalid variant access, map expected", 0},
+        {"array", "[]", "The top level is a list, not an object", 0},
+        {"no adv", R"({"bat":{"records":[{"type":"guard"},{"type":"wait"}]}})", "The member \"adv\" is missing", 2},
+        {"no bat", "{" + adv + "}", "The member \"bat\" is missing", 0},
+        {"bat not an object", R"({"bat":[],)" + adv + "}", "The member \"bat\" is a list, not an object", 0},
+        {"no records", R"({"bat":{},)" + adv + "}", "The member \"bat.records\" is missing", 0},
         {"unknown type", R"({"bat":{"records":[{"type":"guard"},{"type":"jump"}]}})",
-            "Invalid event type \"jump\" in the replay record, expected one of \"guard\", \"wait\", \"move\", \"cast\"", 2},
-        {"record not a map", R"({"bat":{"records":[5]}})", "Invalid variant access, map expected", 1},
-        {"seed not a scalar", R"({"bat":{"records":null},"adv":{"seed":[]}})", "Invalid variant access, scalar expected", 0},
+            "The member \"bat.records[1]\" could not be read: Invalid event type \"jump\" in the replay record, expected one "
+            "of \"guard\", \"wait\", \"move\", \"cast\"",
+            2},
+        {"record not a map", R"({"bat":{"records":[5]}})", "The member \"bat.records[0]\" is a number, not an object", 1},
+        {"no seed", R"({"bat":{"records":null},"adv":{"terrain":""}})", "The member \"adv.seed\" is missing", 0},
+        {"seed not a scalar", R"({"bat":{"records":null},"adv":{"seed":[]}})", "The member \"adv.seed\" is a list, not a value",
+            0},
+        {"no att", R"({"bat":{"records":null},"adv":{"seed":1,"terrain":"","field":{},"def":{}}})",
+            "The member \"adv.att\" is missing", 0},
+        {"def not an object", R"({"bat":{"records":null},"adv":{"seed":1,"terrain":"","field":{},"att":{},"def":"x"}})",
+            "The member \"adv.def\" is a text, not an object", 0},
         {"bad link", R"({"bat":{"records":[{"type":"cast","cast":{"spell":"sod.spell.none"}}]}})",
-            "Invalid object key 'sod.spell.none' in the link.", 1},
+            "The member \"bat.records[0]\" could not be read: Invalid object key 'sod.spell.none' in the link.", 1},
+        {"bad link in an army",
+            R"({"bat":{"records":null},"adv":{"seed":1,"terrain":"","field":{},"att":{"squad":{"stacks":[{"id":"sod.unit.none","n":1}]}},"def":{}}})",
+            "The member \"adv.att\" could not be read: Invalid object key 'sod.unit.none' in the link.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,9 +227,6 @@ TEST_F(AdventureReplayDataTest, LoadFailures)
         }
         EXPECT_EQ(fresh.bat.records.size(), c.records);
     }
-    AdventureReplayData fresh;
-    EXPECT_THROW(fresh.load(file("case.json", R"({"bat":{}})"), db()), std::out_of_range);
-    EXPECT_THROW(fresh.load(file("case.json", R"({"bat":{"records":null},"adv":{"seed":1}})"), db()), std::out_of_range);
 
     // Records that are not a list, and a terrain that names nothing, are no errors.
     for (const char* terrain : {"", "sod.terrain.lava"}) {
