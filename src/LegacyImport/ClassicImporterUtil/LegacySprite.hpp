@@ -113,8 +113,10 @@ struct ZRCLASSICIMPORTERUTIL_EXPORT LegacySprite {
     void readPcx(Kestrum::ByteOrderDataStream& stream);
     void loadFromImage(const std::filesystem::path& path);
     void readMsk(Kestrum::ByteOrderDataStream& stream);
-    // DEF32 or DEF as m_format says, into an empty growing buffer; needs the embedded state.
+    // DEF32, DEF or PCX as m_format says, into an empty growing buffer; needs the embedded state.
+    // A PCX is written in its 24-bit form, rows top first.
     void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
+    void writePcx(Kestrum::ByteOrderDataStream& stream) const;
     void writeFrame(Kestrum::ByteOrderDataStream& stream, const Frame& frame) const;
 
     // State switch between legacy pixel data and images.
