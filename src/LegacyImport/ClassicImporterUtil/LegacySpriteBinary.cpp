@@ -143,7 +143,7 @@ void LegacySprite::detectFormat(const std::filesystem::path& path, ByteOrderData
         throw std::runtime_error("Failed to detect binary format for:" + pathToUtf8(path));
 }
 
-void LegacySprite::readBinary(ByteOrderDataStream& stream)
+void LegacySprite::readBinary(ByteOrderDataStream& stream, bool rows)
 {
     if (m_format == BinaryFormat::PCX) {
         readPcx(stream);
@@ -212,6 +212,7 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
         unique.begin(), unique.end(), [](const Frame* a, const Frame* b) { return a->m_fileOffset < b->m_fileOffset; });
     Kestrum::ByteOrderBuffer& buffer = stream.getBuffer();
     const uint64_t            end    = static_cast<uint64_t>(buffer.size());
+    m_bitmaps.reserve(m_bitmaps.size() + unique.size());
     for (size_t order = 0; order < unique.size(); ++order) {
         Frame&         frame      = *unique[order];
         const uint64_t blockStart = frame.m_fileOffset;
@@ -267,9 +268,10 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
             bitmap.m_inverseRowOrder        = def32;
             bitmap.m_rleData.m_originalSize = bitmap.m_compression == Bitmap::Compression::None ? 0 : size;
             ByteArrayHolder data;
-            data.ref().resize(size);
-            stream.readBlock(data.data(), size);
-            bitmap.readBinary(data);
+            const uint8_t*  block = buffer.takeRead(size);
+            data.ref().assign(block, block + size);
+            buffer.markRead(size);
+            bitmap.readBinary(data, rows);
             m_bitmaps.push_back(std::move(bitmap));
             frame.m_bitmapIndex = m_bitmaps.size() - 1;
             frame.m_hasBitmap   = true;

@@ -63,14 +63,14 @@ ByteArrayHolder holderOf(const std::string& bytes)
     return holder;
 }
 
-LegacySprite readSprite(const std::string& fileName, const std::string& bytes)
+LegacySprite readSprite(const std::string& fileName, const std::string& bytes, bool rows = false)
 {
     ByteOrderBuffer     buffer(holderOf(bytes), false);
     ByteOrderDataStream stream(buffer);
     LegacySprite        sprite;
     sprite.detectFormat(fileName, stream);
     buffer.setReadOffset(0);
-    sprite.readBinary(stream);
+    sprite.readBinary(stream, rows);
     return sprite;
 }
 
@@ -444,6 +444,16 @@ TEST(SpriteBinary, RealDefsKeepEveryFrameThroughTheWriter)
 
         // and the native sprite made of it has every group
         EXPECT_EQ(nativeSprite(sprite).m_groups.size(), c.groups);
+
+        // Read straight into rows, every frame is what its items uncompress to.
+        const LegacySprite rows = readSprite(c.file, bytes, true);
+        ASSERT_EQ(rows.m_bitmaps.size(), sprite.m_bitmaps.size());
+        for (size_t k = 0; k < sprite.m_bitmaps.size(); ++k) {
+            Bitmap uncompressed = sprite.m_bitmaps[k];
+            uncompressed.uncompressRle();
+            ASSERT_EQ(rows.m_bitmaps[k], uncompressed) << k;
+        }
+        EXPECT_EQ(rows.m_groups, sprite.m_groups);
     }
 }
 
