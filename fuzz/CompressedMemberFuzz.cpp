@@ -3,15 +3,13 @@
 // fails with zlib's error, the member size walk agrees with the inflate, and a gzip member that reads
 // is found by the member test with its header inside it; the walk over gzip members finds the whole
 // ones one after another and says why it stops at a member header; a member that reads
-// packs and reads back to its bytes, in zlib too. libdeflate, asked directly, gives zlib's bytes and
-// end wherever both read the member's raw deflate stream, and refuses only what zlib refuses too,
-// except the reserved codes and incomplete codes that zlib refuses and libdeflate decodes. It reads
-// every member zlib's deflate makes, at any level and strategy.
+// packs and reads back to its bytes, in zlib too. The one-pass reader of members of known size,
+// asked alone, reads only members zlib reads, to zlib's bytes and end, and it reads every member
+// zlib's deflate makes, at any level and strategy, given its size or more.
 
 #include "CompressionUtils.hpp"
 #include "FuzzSupport.hpp"
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -34,7 +32,7 @@ struct ZlibRead {
 // The output areas of the direct calls, made once: each inflater writes what it gives.
 uint8_t* outputArea(int which)
 {
-    static std::vector<uint8_t> s_areas[2] = {std::vector<uint8_t>(g_maxOut + 1), std::vector<uint8_t>(g_maxOut + 1)};
+    static std::vector<uint8_t> s_areas[1] = {std::vector<uint8_t>(g_maxOut + 1)};
     return s_areas[which].data();
 }
 
@@ -62,50 +60,17 @@ ZlibRead zlibRead(const std::vector<uint8_t>& member, int windowBits, size_t cap
     return read;
 }
 
-// What zlib refuses and libdeflate decodes: lengths 286 and 287, distances 30 and 31, more than 286
-// or 30 code lengths, a repeat past the last length, an incomplete code of one length-1 code where
-// zlib allows none. No deflater writes them.
-bool reservedCode(const std::string& message)
+// The one-pass reader alone, given `cap` bytes of room: what it reads, zlib reads alike.
+void checkOnePass(const std::vector<uint8_t>& member, Kestrum::CompressionInfo info, size_t cap, bool zlibRead,
+    const std::vector<uint8_t>& bytes, size_t consumed)
 {
-    for (const char* text : {"invalid literal/length code", "invalid distance code", "too many length or distance symbols",
-             "invalid bit length repeat", "invalid code lengths set", "invalid literal/lengths set", "invalid distances set"}) {
-        if (message == text)
-            return true;
-    }
-    return false;
-}
-
-struct Decompressor {
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    ~Decompressor() { libdeflate_free_decompressor(d); }
-};
-
-libdeflate_decompressor* decompressor()
-{
-    static Decompressor s_decompressor;
-    return s_decompressor.d;
-}
-
-// The raw deflate stream after the wrapper's header (a gzip header with the fields its flags
-// announce), read by both inflaters.
-void compareRaw(const std::vector<uint8_t>& member, bool gzip, size_t cap)
-{
-    const size_t header = gzip ? Kestrum::gzipHeaderSize(member.data(), member.size()) : 2;
-    if (header == 0 || member.size() < header)
+    std::vector<uint8_t> out;
+    size_t               used = 0;
+    if (!Kestrum::inflateOnePass(member.data(), member.size(), out, info, cap, &used))
         return;
-    const std::vector<uint8_t> raw(member.begin() + ptrdiff_t(header), member.end());
-    const ZlibRead             viaZlib  = zlibRead(raw, -15, cap);
-    uint8_t* const             out      = outputArea(1);
-    size_t                     consumed = 0, produced = 0;
-    const bool read = libdeflate_deflate_decompress_ex(decompressor(), raw.data(), raw.size(), out, cap + 1, &consumed, &produced)
-        == LIBDEFLATE_SUCCESS;
-    if (viaZlib.ended) {
-        ZrFuzz::check(read, "libdeflate refuses a stream zlib reads");
-        ZrFuzz::check(std::vector<uint8_t>(out, out + produced) == viaZlib.bytes, "libdeflate and zlib give other bytes");
-        ZrFuzz::check(consumed == viaZlib.consumed, "libdeflate and zlib end the stream at other bytes");
-    } else if (read && produced < cap + 1) {
-        ZrFuzz::check(reservedCode(viaZlib.message), "libdeflate reads a stream zlib refuses");
-    }
+    ZrFuzz::check(zlibRead, "the one-pass reader reads a member zlib refuses");
+    ZrFuzz::check(out == bytes, "the one-pass reader and zlib give other bytes");
+    ZrFuzz::check(used == consumed, "the one-pass reader and zlib end the member at other bytes");
 }
 
 // The member walk finds whole members one after another from the first, each where the one
@@ -190,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (gzip)
         checkWalk(member, readWithout, !info.m_ignoreDataCheck, consumedWithout);
-    compareRaw(member, gzip, std::min<size_t>(hint, g_maxOut));
+    checkOnePass(member, info, std::min<size_t>(hint, g_maxOut), readWithout, without.ref(), consumedWithout);
     if (!readWithout)
         return 0;
 
@@ -203,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZrFuzz::check(viaZlib.ended && viaZlib.bytes == without.ref() && viaZlib.consumed == packed.size(),
         "packed bytes do not read back in zlib");
 
-    // zlib's deflate at a level and strategy from the input; libdeflate must read it.
+    // zlib's deflate at a level and strategy from the input; the one-pass reader must read it, given
+    // its size or more room.
     const std::vector<uint8_t>& plain = without.ref();
     z_stream                    strm{};
     const int                   strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
@@ -220,14 +186,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     packedAgain.resize(strm.total_out);
     deflateEnd(&strm);
     ZrFuzz::check(done == Z_STREAM_END, "deflate did not finish");
-    std::vector<uint8_t> out(plain.size());
-    size_t               produced = 0, used = 0;
-    const auto           result = gzip ? libdeflate_gzip_decompress_ex(
-                                      decompressor(), packedAgain.data(), packedAgain.size(), out.data(), out.size(), &used, &produced)
-                                       : libdeflate_zlib_decompress_ex(decompressor(), packedAgain.data(), packedAgain.size(), out.data(),
-                                           out.size(), &used, &produced);
-    ZrFuzz::check(result == LIBDEFLATE_SUCCESS, "libdeflate refuses what deflate made");
-    out.resize(produced);
-    ZrFuzz::check(out == plain && used == packedAgain.size(), "libdeflate reads deflate's member wrong");
+    const CompressionInfo checked{info.m_type, info.m_level, false};
+    for (const size_t room : {plain.size(), plain.size() + (data[1] & 63)}) {
+        std::vector<uint8_t> out;
+        size_t               used = 0;
+        ZrFuzz::check(Kestrum::inflateOnePass(packedAgain.data(), packedAgain.size(), out, checked, room, &used),
+            "the one-pass reader does not read what deflate made");
+        ZrFuzz::check(out == plain && used == packedAgain.size(), "the one-pass reader reads deflate's member wrong");
+    }
     return 0;
 }

@@ -26,4 +26,7 @@ for bench in "${benches[@]}"; do
     exit 1
   fi
   echo "run-bench-smoke: $(basename "$bench") ok ($(( $(date +%s) - start )) s)"
+  # Readers timed beside their limit: each figure with ours/limit (one run, so only a rough look).
+  awk '{ for (i = 2; i <= NF; i++) if ($i ~ /^ours\/limit=/) { print "  " $1 " " $i; break } }' \
+    "$build_dir/$(basename "$bench").smoke.txt"
 done

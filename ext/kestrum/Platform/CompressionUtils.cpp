@@ -28,11 +28,10 @@ void checkType(CompressionInfo info)
         fail("Unsupported compression type:", static_cast<int>(info.m_type));
 }
 
-// libdeflate's compressors and decompressors serve one thread at a time: each thread keeps its own,
-// made on first use (a compressor per level).
+// libdeflate's compressors serve one thread at a time: each thread keeps its own, made on first use
+// (one per level).
 struct LibdeflateFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
 libdeflate_compressor* threadCompressor(int level)
@@ -42,14 +41,6 @@ libdeflate_compressor* threadCompressor(int level)
     if (!slot)
         slot.reset(libdeflate_alloc_compressor(level));
     return slot.get();
-}
-
-libdeflate_decompressor* threadDecompressor()
-{
-    thread_local std::unique_ptr<libdeflate_decompressor, LibdeflateFree> s_decompressor;
-    if (!s_decompressor)
-        s_decompressor.reset(libdeflate_alloc_decompressor());
-    return s_decompressor.get();
 }
 
 // The level zlib takes for -1, its default.
@@ -167,397 +158,607 @@ constexpr uint8_t g_gzipHeaderCrcFlag = 0x02, g_gzipExtraFlag = 0x04, g_gzipName
                   g_gzipReservedFlags = 0xE0;
 constexpr size_t g_gzipFixedHeader    = 10;
 
-// zlib refuses a few streams that libdeflate reads: codes the format reserves (lengths 286 and 287,
-// distances 30 and 31), more than 286 or 30 code lengths, a repeat past the last length, and
-// incomplete codes other than one one-bit code of lengths or distances. This walk over the codes of
-// a stream libdeflate has read refuses those, so that they fail as zlib has them. Refusing more
-// than zlib costs only time: zlib then reads the member.
-class DeflateCheck {
+// The one-pass reader of members of known size: as fast as a whole-buffer inflater, and strict
+// where zlib is. It takes a stream only where zlib reads it to the same bytes and the same end;
+// everything else (what zlib refuses, and the few odd streams zlib reads that it does not take:
+// incomplete codes, an empty distance code) it leaves to zlib, which then gives the bytes or its
+// error. Refusing more than zlib costs only time.
+//
+// Decode tables hold one 32-bit entry per index. Bits 0 to 3 say how many bits the code takes
+// (bits 4 and 5 stay 0, so that the entry itself is the shift). A literal has the top bit set
+// and its byte in bits 16 to 23. A length or a distance has its base in bits 16 to 31 and in bits
+// 8 to 12 the bits of its code and its extra bits together. A code longer than the table's index
+// bits leads to its subtable: its start in bits 16 to 31, its index bits in bits 8 to 11.
+constexpr uint32_t g_literalEntry  = 1u << 31;
+constexpr uint32_t g_subtableEntry = 0x40;
+constexpr uint32_t g_endEntry      = 0x80;
+constexpr uint32_t g_invalidEntry  = 0x4000; // a code the format reserves: zlib refuses it
+
+constexpr unsigned g_litBits = 11, g_distBits = 8, g_preBits = 7;
+constexpr uint32_t g_litMask = (1u << g_litBits) - 1;
+// Each code longer than the index bits has at most one subtable, of 1 << (15 - index bits).
+constexpr size_t g_litTableSize  = (size_t(1) << g_litBits) + 288 * (size_t(1) << (15 - g_litBits));
+constexpr size_t g_distTableSize = (size_t(1) << g_distBits) + 32 * (size_t(1) << (15 - g_distBits));
+
+constexpr uint16_t g_lengthBase[29] = {
+    3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t  g_lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t g_distBase[30]    = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513, 769, 1025, 1537,
+       2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t  g_distExtra[30]   = {
+       0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// The entries of each symbol but the bits of its code; a length's or distance's extra bits are
+// there already, the code's bits get added to them.
+struct SymbolEntries {
+    uint32_t lit[288], dist[32], pre[19];
+
+    SymbolEntries()
+    {
+        for (unsigned s = 0; s < 288; ++s)
+            lit[s] = s < 256 ? g_literalEntry | s << 16
+                : s == 256   ? g_endEntry
+                : s > 285    ? g_invalidEntry
+                             : uint32_t(g_lengthBase[s - 257]) << 16 | uint32_t(g_lengthExtra[s - 257]) << 8;
+        for (unsigned s = 0; s < 32; ++s)
+            dist[s] = s > 29 ? g_invalidEntry : uint32_t(g_distBase[s]) << 16 | uint32_t(g_distExtra[s]) << 8;
+        for (unsigned s = 0; s < 19; ++s)
+            pre[s] = s << 16;
+    }
+};
+
+const SymbolEntries& symbolEntries()
+{
+    static const SymbolEntries s_entries;
+    return s_entries;
+}
+
+// An entry with the bits of its code: the code's length, and added to the extra bits.
+uint32_t withCodeBits(uint32_t entry, unsigned len)
+{
+    const bool flagged = entry & (g_literalEntry | g_subtableEntry | g_endEntry | g_invalidEntry);
+    return (entry | len) + (flagged ? 0 : len << 8);
+}
+
+// The 11-bit values reversed: a code of L bits up to 11, shifted left by 11 - L, reversed.
+constexpr unsigned g_reverseBits = 11;
+struct ReversedCodes {
+    uint16_t value[1u << g_reverseBits];
+
+    constexpr ReversedCodes()
+        : value()
+    {
+        for (unsigned v = 0; v < (1u << g_reverseBits); ++v) {
+            unsigned r = 0;
+            for (unsigned b = 0; b < g_reverseBits; ++b)
+                r |= ((v >> b) & 1) << (g_reverseBits - 1 - b);
+            value[v] = uint16_t(r);
+        }
+    }
+};
+constexpr ReversedCodes g_reversed;
+
+// Fills `table` for the canonical code of the `n` lengths with `bits` index bits. Only a complete
+// code is taken: false for one that is over-subscribed (zlib refuses it), incomplete or empty.
+bool buildTable(uint32_t* table, const uint8_t* lens, unsigned n, unsigned bits, const uint32_t* entries)
+{
+    // Four counts side by side, so that equal lengths in a row do not wait on each other.
+    uint16_t counts[4][16] = {};
+    unsigned i             = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++counts[0][lens[i]];
+        ++counts[1][lens[i + 1]];
+        ++counts[2][lens[i + 2]];
+        ++counts[3][lens[i + 3]];
+    }
+    for (; i < n; ++i)
+        ++counts[0][lens[i]];
+    uint16_t count[16];
+    int      left   = 1;
+    unsigned maxLen = 0;
+    for (unsigned len = 1; len < 16; ++len) {
+        count[len] = uint16_t(counts[0][len] + counts[1][len] + counts[2][len] + counts[3][len]);
+        left       = left * 2 - count[len];
+        if (left < 0)
+            return false;
+        if (count[len])
+            maxLen = len;
+    }
+    if (left != 0)
+        return false;
+    // Symbols by length, then by value; those of length 0 go behind the others.
+    uint16_t offset[16] = {};
+    for (unsigned len = 1; len < 15; ++len)
+        offset[len + 1] = uint16_t(offset[len] + count[len]);
+    offset[0] = uint16_t(offset[15] + count[15]);
+    uint16_t sorted[288];
+    for (i = 0; i < n; ++i)
+        sorted[offset[lens[i]]++] = uint16_t(i);
+    // The codes in canonical order, each with its bits as the stream gives them (reversed). The
+    // table grows with the lengths: a code of length `len` takes its one index of the first
+    // 1 << len entries, and the entries so far are copied behind them as the next length doubles
+    // them. Codes that share their first `bits` bits follow each other, so each such prefix gets
+    // its subtable at its first code.
+    const unsigned size = 1u << bits;
+    unsigned       code = 0, k = 0;
+    for (unsigned len = 1; len <= bits; ++len, code <<= 1) {
+        const size_t half = size_t(1) << (len - 1);
+        if (len > 1 && half < 4) {
+            for (size_t at = 0; at < half; ++at)
+                table[half + at] = table[at];
+        } else if (len > 1) {
+            for (size_t at = 0; at < half; at += 4)
+                std::memcpy(table + half + at, table + at, 4 * sizeof(uint32_t));
+        }
+        for (unsigned j = 0; j < count[len]; ++j, ++code)
+            table[g_reversed.value[code << (g_reverseBits - len)]] = withCodeBits(entries[sorted[k++]], len);
+    }
+    const unsigned subBits    = maxLen > bits ? maxLen - bits : 0;
+    size_t         nextSub    = size;
+    size_t         subStart   = 0;
+    unsigned       lastPrefix = ~0u;
+    for (unsigned len = bits + 1; len <= maxLen; ++len, code <<= 1) {
+        for (unsigned j = 0; j < count[len]; ++j, ++code) {
+            unsigned rev = 0;
+            for (unsigned b = 0; b < len; ++b)
+                rev |= ((code >> b) & 1) << (len - 1 - b);
+            const unsigned prefix = rev & (size - 1);
+            if (prefix != lastPrefix) {
+                lastPrefix = prefix;
+                subStart   = nextSub;
+                nextSub += size_t(1) << subBits;
+                table[prefix] = g_subtableEntry | uint32_t(subStart) << 16 | subBits << 8 | bits;
+            }
+            const uint32_t value = withCodeBits(entries[sorted[k++]], len - bits);
+            for (unsigned at = rev >> bits; at < (1u << subBits); at += 1u << (len - bits))
+                table[subStart + at] = value;
+        }
+    }
+    return true;
+}
+
+struct DecodeTables {
+    uint32_t lit[g_litTableSize];
+    uint32_t dist[g_distTableSize];
+};
+
+const DecodeTables& fixedTables()
+{
+    static const DecodeTables s_tables = [] {
+        DecodeTables tables{};
+        uint8_t      lens[288];
+        std::fill(lens, lens + 144, 8);
+        std::fill(lens + 144, lens + 256, 9);
+        std::fill(lens + 256, lens + 280, 7);
+        std::fill(lens + 280, lens + 288, 8);
+        buildTable(tables.lit, lens, 288, g_litBits, symbolEntries().lit);
+        std::fill(lens, lens + 32, 5);
+        buildTable(tables.dist, lens, 32, g_distBits, symbolEntries().dist);
+        return tables;
+    }();
+    return s_tables;
+}
+
+DecodeTables& threadTables()
+{
+    thread_local std::unique_ptr<DecodeTables> s_tables;
+    if (!s_tables)
+        s_tables = std::make_unique<DecodeTables>();
+    return *s_tables;
+}
+
+uint64_t load64(const uint8_t* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+
+void store64(uint8_t* p, uint64_t word)
+{
+    std::memcpy(p, &word, 8);
+}
+
+// Room the quick loop keeps at the ends: input for two whole-word refills, output for the
+// longest match and the 16-byte steps that copy it.
+constexpr size_t g_inputMargin = 32, g_outputMargin = 258 + 16;
+
+// The extra bits of a length or distance entry, from the bits before its code was taken.
+uint32_t extraBits(uint64_t bits, uint32_t entry)
+{
+    return uint32_t((bits & ((uint64_t(1) << ((entry >> 8) & 31)) - 1)) >> (entry & 15));
+}
+
+class OnePassInflater {
 public:
-    DeflateCheck(const uint8_t* data, size_t size)
-        : m_begin(data)
-        , m_p(data)
-        , m_end(data + size)
+    OnePassInflater(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize)
+        : m_begin(in)
+        , m_in(in)
+        , m_inEnd(in + inSize)
+        , m_outBegin(out)
+        , m_out(out)
+        , m_outEnd(out + outSize)
     { }
 
-    bool walk()
+    // The raw deflate stream up to its last block; false where it is left to zlib.
+    bool run()
     {
-        bool last = false;
-        do {
+        DecodeTables* dynamic = nullptr;
+        for (bool last = false; !last;) {
+            if (!need(3))
+                return false;
             last                = take(1);
             const uint32_t type = take(2);
-            if (!m_ok)
-                return false;
             if (type == 0) {
                 if (!stored())
                     return false;
-            } else if (type == 1) {
-                if (!symbols(fixedCodes().lit, fixedCodes().dist))
+                continue;
+            }
+            const DecodeTables* tables = &fixedTables();
+            if (type == 2) {
+                if (!dynamic)
+                    dynamic = &threadTables();
+                if (!dynamicCodes(*dynamic))
                     return false;
-            } else if (type == 2) {
-                // With the header as zlib has it and both codes complete, every symbol of the block
-                // reads in zlib too: the last block's symbols need no walk.
-                Code lit, dist;
-                if (!dynamicCodes(lit, dist) || (!(last && lit.complete && dist.complete) && !symbols(lit, dist)))
-                    return false;
-            } else {
+                tables = dynamic;
+            } else if (type != 1) {
                 return false;
             }
-        } while (!last);
-        return m_ok;
-    }
-
-private:
-    static constexpr unsigned g_fastBits = 10, g_runBits = 12;
-
-    // A canonical code: a table of the codes up to g_fastBits long (symbol | length << 9, 0 where
-    // none), the longer ones found bit by bit from the counts. For literals and lengths, `run`
-    // gives how many of the next g_runBits bits a run of literals takes, which the walk skips.
-    struct Code {
-        uint16_t count[16] = {};
-        uint16_t symbol[288]{};
-        uint16_t fast[1 << g_fastBits]{};
-        uint8_t  run[1 << g_runBits]{};
-        bool     complete = false;
-    };
-
-    struct FixedCodes {
-        Code lit, dist;
-        FixedCodes()
-        {
-            uint8_t lens[288];
-            std::fill(lens, lens + 144, 8);
-            std::fill(lens + 144, lens + 256, 9);
-            std::fill(lens + 256, lens + 280, 7);
-            std::fill(lens + 280, lens + 288, 8);
-            build(lit, lens, 288, false);
-            std::fill(lens, lens + 32, 5);
-            build(dist, lens, 32, false);
-        }
-    };
-
-    static const FixedCodes& fixedCodes()
-    {
-        static const FixedCodes s_codes;
-        return s_codes;
-    }
-
-    // False where zlib refuses the lengths: over-subscribed, or incomplete unless `single` allows
-    // one one-bit code. No lengths at all build a code that decodes nothing.
-    static bool build(Code& code, const uint8_t* lens, unsigned n, bool single)
-    {
-        for (unsigned i = 0; i < n; ++i)
-            ++code.count[lens[i]];
-        code.count[0] = 0;
-        int      left = 1;
-        unsigned max  = 0;
-        for (unsigned len = 1; len < 16; ++len) {
-            left = left * 2 - code.count[len];
-            if (left < 0)
+            if (!block(tables->lit, tables->dist))
                 return false;
-            if (code.count[len])
-                max = len;
         }
-        if (max == 0)
-            return true;
-        if (left > 0 && !(single && max == 1))
-            return false;
-        code.complete       = left == 0;
-        uint16_t offset[16] = {};
-        for (unsigned len = 1; len < 15; ++len)
-            offset[len + 1] = uint16_t(offset[len] + code.count[len]);
-        for (unsigned i = 0; i < n; ++i) {
-            if (lens[i])
-                code.symbol[offset[lens[i]]++] = uint16_t(i);
-        }
-        unsigned next = 0, k = 0;
-        for (unsigned len = 1; len <= g_fastBits; ++len, next <<= 1) {
-            for (unsigned j = 0; j < code.count[len]; ++j, ++next) {
-                const unsigned symbol   = code.symbol[k++];
-                unsigned       reversed = 0;
-                for (unsigned b = 0; b < len; ++b)
-                    reversed |= ((next >> b) & 1) << (len - 1 - b);
-                for (unsigned r = reversed; r < (1u << g_fastBits); r += 1u << len)
-                    code.fast[r] = uint16_t(symbol | len << 9);
-            }
-        }
-        if (n > 256)
-            fillRuns(code);
         return true;
     }
 
-    // A run at `i` is its first code, a literal, and the run after it where that fits in the
-    // bits left; runs of smaller indexes are made first.
-    static void fillRuns(Code& code)
+    size_t produced() const { return size_t(m_out - m_outBegin); }
+    // Whole bytes the stream took; the bits of its last byte past its end are dropped.
+    size_t consumed() const { return size_t(m_in - m_begin) - m_count / 8; }
+
+private:
+    // Fills the bit buffer to 56 bits or more: a whole word at a time while eight input bytes are
+    // left, then a byte at a time up to the end. The bits above the count are always those of
+    // the next input bytes (none past the end), so that filling again only sets them again.
+    void fill()
     {
-        const auto literal = [&](unsigned i, unsigned room) {
-            const unsigned entry = code.fast[i & ((1u << g_fastBits) - 1)];
-            return entry && (entry & 511) < 256 && (entry >> 9) <= room ? entry >> 9 : 0u;
-        };
-        if (const unsigned len = literal(0, g_runBits))
-            code.run[0] = uint8_t(g_runBits / len * len);
-        for (unsigned i = 1; i < (1u << g_runBits); ++i) {
-            const unsigned len = literal(i, g_runBits);
-            if (!len)
-                continue;
-            const unsigned rest = i >> len, room = g_runBits - len;
-            code.run[i] = uint8_t(len + (code.run[rest] <= room ? code.run[rest] : literal(rest, room)));
+        if (size_t(m_inEnd - m_in) >= 8) {
+            m_bits |= load64(m_in) << m_count;
+            m_in += (63 - m_count) >> 3;
+            m_count |= 56;
+            return;
+        }
+        while (m_count < 56 && m_in != m_inEnd) {
+            m_bits |= uint64_t(*m_in++) << m_count;
+            m_count += 8;
         }
     }
 
-    // With eight input bytes left at `p`: fills `bits` to 56 bits or more.
-    static void fillWhole(uint64_t& bits, unsigned& count, const uint8_t*& p)
+    bool need(unsigned n)
     {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        word = __builtin_bswap64(word);
-#endif
-        bits |= word << count;
-        p += (63 - count) >> 3;
-        count |= 56;
-    }
-
-    void refill()
-    {
-        if (m_end - m_p >= 8) {
-            fillWhole(m_bits, m_count, m_p);
-        } else {
-            while (m_count <= 56 && m_p < m_end) {
-                m_bits |= uint64_t(*m_p++) << m_count;
-                m_count += 8;
-            }
-        }
+        if (m_count < n)
+            fill();
+        return m_count >= n;
     }
 
     uint32_t take(unsigned n)
     {
-        if (m_count < n)
-            refill();
-        if (m_count < n) {
-            m_ok = false;
-            return 0;
-        }
         const auto value = uint32_t(m_bits & ((uint64_t(1) << n) - 1));
         m_bits >>= n;
         m_count -= n;
         return value;
     }
 
-    // The next symbol, or -1 where the bits are no code of `code` or the input ends.
-    int decode(const Code& code)
+    // One entry of `table` with its subtable followed, its code taken and, for a length or a
+    // distance, its value in `value`; false where the input ends inside it.
+    bool decode(const uint32_t* table, unsigned bits, uint32_t& entry, uint32_t& value)
     {
-        if (m_count < 15)
-            refill();
-        if (const unsigned entry = code.fast[m_bits & ((1u << g_fastBits) - 1)]) {
-            const unsigned len = entry >> 9;
-            if (len > m_count)
-                return -1;
-            m_bits >>= len;
-            m_count -= len;
-            return int(entry & 511);
+        fill();
+        entry = table[m_bits & ((1u << bits) - 1)];
+        if (entry & g_subtableEntry) {
+            if (m_count < bits)
+                return false;
+            take(bits);
+            entry = table[(entry >> 16) + (m_bits & ((1u << ((entry >> 8) & 15)) - 1))];
         }
-        int first = 0, index = 0, value = 0;
-        for (unsigned len = 1; len < 16 && len <= m_count; ++len) {
-            value |= int((m_bits >> (len - 1)) & 1);
-            const int count = code.count[len];
-            if (value - first < count) {
-                m_bits >>= len;
-                m_count -= len;
-                return code.symbol[index + value - first];
-            }
-            index += count;
-            first = (first + count) << 1;
-            value <<= 1;
-        }
-        return -1;
+        const unsigned taken = entry & (g_literalEntry | g_endEntry | g_invalidEntry) ? entry & 15 : (entry >> 8) & 31;
+        if (taken > m_count)
+            return false;
+        value = (entry >> 16) + extraBits(m_bits, entry);
+        take(taken);
+        return true;
     }
 
     bool stored()
     {
         take(m_count % 8);
+        if (!need(32))
+            return false;
         const uint32_t len = take(16), inverse = take(16);
-        if (!m_ok || len != (~inverse & 0xFFFF))
+        if (len != (~inverse & 0xFFFF))
             return false;
-        const size_t at = size_t(m_p - m_begin) - m_count / 8;
-        if (size_t(m_end - m_begin) - at < len)
-            return false;
-        m_p     = m_begin + at + len;
+        // What the bit buffer still holds are whole bytes read ahead.
+        m_in -= m_count / 8;
         m_bits  = 0;
         m_count = 0;
+        if (size_t(m_inEnd - m_in) < len || size_t(m_outEnd - m_out) < len)
+            return false;
+        if (len)
+            std::memcpy(m_out, m_in, len);
+        m_in += len;
+        m_out += len;
         return true;
     }
 
-    bool dynamicCodes(Code& lit, Code& dist)
+    bool dynamicCodes(DecodeTables& tables)
     {
         static constexpr uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-        const unsigned           nlen = take(5) + 257, ndist = take(5) + 1, ncode = take(4) + 4;
-        if (!m_ok || nlen > 286 || ndist > 30)
+        if (!need(14))
+            return false;
+        const unsigned nlen = take(5) + 257, ndist = take(5) + 1, ncode = take(4) + 4;
+        if (nlen > 286 || ndist > 30)
             return false;
         uint8_t lens[320] = {};
-        for (unsigned i = 0; i < ncode; ++i)
+        for (unsigned i = 0; i < ncode; ++i) {
+            if (!need(3))
+                return false;
             lens[order[i]] = uint8_t(take(3));
-        Code lengths;
-        if (!m_ok || !build(lengths, lens, 19, false))
+        }
+        uint32_t precode[1u << g_preBits];
+        if (!buildTable(precode, lens, 19, g_preBits, symbolEntries().pre))
             return false;
         std::fill(lens, lens + 19, 0);
         for (unsigned at = 0; at < nlen + ndist;) {
-            const int symbol = decode(lengths);
-            if (symbol < 0)
+            uint32_t entry = 0, unused = 0;
+            if (!decode(precode, g_preBits, entry, unused))
                 return false;
+            const unsigned symbol = entry >> 16;
             if (symbol < 16) {
                 lens[at++] = uint8_t(symbol);
                 continue;
             }
             if (symbol == 16 && at == 0)
                 return false;
-            const uint8_t  len    = symbol == 16 ? lens[at - 1] : 0;
-            const unsigned repeat = symbol == 16 ? 3 + take(2) : symbol == 17 ? 3 + take(3) : 11 + take(7);
-            if (!m_ok || at + repeat > nlen + ndist)
+            const unsigned extra = symbol == 16 ? 2 : symbol == 17 ? 3 : 7;
+            if (!need(extra))
                 return false;
-            std::fill(lens + at, lens + at + repeat, len);
+            const unsigned repeat = (symbol == 18 ? 11 : 3) + take(extra);
+            if (at + repeat > nlen + ndist)
+                return false;
+            std::fill(lens + at, lens + at + repeat, symbol == 16 ? lens[at - 1] : 0);
             at += repeat;
         }
-        return lens[256] != 0 && build(lit, lens, nlen, true) && build(dist, lens + nlen, ndist, true);
+        return lens[256] != 0 && buildTable(tables.lit, lens, nlen, g_litBits, symbolEntries().lit)
+            && buildTable(tables.dist, lens + nlen, ndist, g_distBits, symbolEntries().dist);
     }
 
-    static constexpr uint8_t g_lengthExtra[29] = {
-        0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static constexpr uint8_t g_distanceExtra[30] = {
-        0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-    // A distance and its extra bits: false where zlib refuses it or the input ends.
-    bool distance(const Code& dist)
+    bool block(const uint32_t* lit, const uint32_t* dist)
     {
-        const int symbol = decode(dist);
-        if (symbol < 0 || symbol > 29)
-            return false;
-        take(g_distanceExtra[symbol]);
-        return m_ok;
-    }
-
-    // One symbol with what follows it: 1 at the end of the block, 0 to go on, -1 where zlib refuses.
-    int step(const Code& lit, const Code& dist)
-    {
-        const int symbol = decode(lit);
-        if (symbol < 256)
-            return symbol < 0 ? -1 : 0;
-        if (symbol == 256)
-            return 1;
-        if (symbol > 285)
-            return -1;
-        take(g_lengthExtra[symbol - 257]);
-        return distance(dist) ? 0 : -1;
-    }
-
-    // The block's symbols up to its end. While eight input bytes are left, the bits stay in locals
-    // and a full refill gives room for the longest symbol (48 bits); the last bytes take `step`.
-    bool symbols(const Code& lit, const Code& dist)
-    {
-        constexpr unsigned runMask = (1u << g_runBits) - 1, fastMask = (1u << g_fastBits) - 1;
-        uint64_t           bits  = m_bits;
-        unsigned           count = m_count;
-        const uint8_t*     p     = m_p;
-        const auto         save  = [&] {
-            m_bits  = bits;
-            m_count = count;
-            m_p     = p;
-        };
-        const auto load = [&] {
-            bits  = m_bits;
-            count = m_count;
-            p     = m_p;
-        };
-        while (m_end - p >= 8) {
-            if (count < 48)
-                fillWhole(bits, count, p);
-            if (const unsigned run = lit.run[bits & runMask]) {
-                bits >>= run;
-                count -= run;
-                continue;
-            }
-            const unsigned entry = lit.fast[bits & fastMask];
-            if (!entry) {
-                save();
-                const int done = step(lit, dist);
-                if (done != 0)
-                    return done > 0;
-                load();
-                continue;
-            }
-            const unsigned symbol = entry & 511, len = entry >> 9;
-            bits >>= len;
-            count -= len;
-            if (symbol < 256)
-                continue;
-            if (symbol == 256) {
-                save();
-                return true;
-            }
-            if (symbol > 285)
-                return false;
-            const unsigned extra = g_lengthExtra[symbol - 257];
-            bits >>= extra;
-            count -= extra;
-            const unsigned far = dist.fast[bits & fastMask];
-            if (!far || (far & 511) > 29) {
-                save();
-                if (!distance(dist))
-                    return false;
-                load();
-                continue;
-            }
-            const unsigned skip = (far >> 9) + g_distanceExtra[far & 511];
-            bits >>= skip;
-            count -= skip;
-        }
-        save();
+        const int quick = quickLoop(lit, dist);
+        if (quick != 0)
+            return quick > 0;
         for (;;) {
-            const int done = step(lit, dist);
-            if (done != 0)
-                return done > 0;
+            uint32_t entry = 0, length = 0, distance = 0;
+            if (!decode(lit, g_litBits, entry, length))
+                return false;
+            if (int32_t(entry) < 0) {
+                if (m_out == m_outEnd)
+                    return false;
+                *m_out++ = uint8_t(entry >> 16);
+                continue;
+            }
+            if (entry & g_endEntry)
+                return true;
+            if ((entry & g_invalidEntry) || !decode(dist, g_distBits, entry, distance) || (entry & g_invalidEntry))
+                return false;
+            if (distance > size_t(m_out - m_outBegin) || length > size_t(m_outEnd - m_out))
+                return false;
+            const uint8_t* from = m_out - distance;
+            for (size_t i = 0; i < length; ++i)
+                m_out[i] = from[i];
+            m_out += length;
         }
+    }
+
+    // The block's symbols while both buffers have room for a whole step: 1 at the end of the
+    // block, -1 where zlib refuses the stream, 0 near an end (the rest goes step by step with
+    // every bound checked).
+    int quickLoop(const uint32_t* lit, const uint32_t* dist)
+    {
+        if (size_t(m_inEnd - m_in) <= g_inputMargin || size_t(m_outEnd - m_out) <= g_outputMargin)
+            return 0;
+        const uint8_t* in       = m_in;
+        const uint8_t* inLimit  = m_inEnd - g_inputMargin;
+        uint8_t*       out      = m_out;
+        uint8_t*       outLimit = m_outEnd - g_outputMargin;
+        uint64_t       bits     = m_bits;
+        unsigned       count    = m_count;
+        int            result   = 0;
+
+        const auto refill = [&] {
+            bits |= load64(in) << count;
+            in += (63 - count) >> 3;
+            count |= 56;
+        };
+        // The entry shifts the bits itself: its bits 4 and 5 are 0.
+        const auto dropCode = [&](uint32_t entry) {
+            bits >>= entry & 63;
+            count -= entry & 15;
+        };
+        const auto lookup = [&](const uint32_t* table, unsigned indexBits) {
+            uint32_t entry = table[bits & ((1u << indexBits) - 1)];
+            if (entry & g_subtableEntry) {
+                dropCode(entry);
+                entry = table[(entry >> 16) + (bits & ((1u << ((entry >> 8) & 15)) - 1))];
+            }
+            return entry;
+        };
+        // A length or a distance: its value, with its code and extra bits taken.
+        const auto value = [&](uint32_t entry) {
+            const uint32_t result = (entry >> 16) + extraBits(bits, entry);
+            const unsigned taken  = (entry >> 8) & 31;
+            bits >>= taken;
+            count -= taken;
+            return result;
+        };
+
+        // Each step starts with the bits refilled and the entry of its first code looked up; a
+        // match looks up the next step's entry before it copies, so that the two overlap. The
+        // bits above the count are those of the next input bytes, enough for that lookup.
+        refill();
+        uint32_t entry = lit[bits & g_litMask];
+        while (in < inLimit && out < outLimit) {
+            if (entry & g_subtableEntry) {
+                dropCode(entry);
+                entry = lit[(entry >> 16) + (bits & ((1u << ((entry >> 8) & 15)) - 1))];
+            }
+            if (int32_t(entry) < 0) {
+                // Up to three literals fit the bits of one refill.
+                dropCode(entry);
+                *out++ = uint8_t(entry >> 16);
+                entry  = lookup(lit, g_litBits);
+                if (int32_t(entry) < 0) {
+                    dropCode(entry);
+                    *out++ = uint8_t(entry >> 16);
+                    entry  = lookup(lit, g_litBits);
+                    if (int32_t(entry) < 0) {
+                        dropCode(entry);
+                        *out++ = uint8_t(entry >> 16);
+                        refill();
+                        entry = lit[bits & g_litMask];
+                        continue;
+                    }
+                }
+                refill();
+            }
+            if (entry & (g_endEntry | g_invalidEntry)) {
+                dropCode(entry);
+                result = entry & g_endEntry ? 1 : -1;
+                break;
+            }
+            // A length, its extra bits, the distance and its extra bits: at most 48 bits.
+            const size_t length = value(entry);
+            entry               = lookup(dist, g_distBits);
+            if (entry & g_invalidEntry) {
+                result = -1;
+                break;
+            }
+            const size_t distance = value(entry);
+            if (distance > size_t(out - m_outBegin)) {
+                result = -1;
+                break;
+            }
+            refill();
+            entry = lit[bits & g_litMask];
+
+            const uint8_t* from = out - distance;
+            uint8_t* const end  = out + length;
+            if (distance >= 16) {
+                do {
+                    std::memcpy(out, from, 16);
+                    out += 16;
+                    from += 16;
+                } while (out < end);
+            } else if (distance >= 8) {
+                do {
+                    store64(out, load64(from));
+                    out += 8;
+                    from += 8;
+                } while (out < end);
+            } else if (distance == 1) {
+                const uint64_t word = *from * uint64_t(0x0101010101010101);
+                do {
+                    store64(out, word);
+                    out += 8;
+                } while (out < end);
+            } else {
+                do
+                    *out++ = *from++;
+                while (out < end);
+            }
+            out = end;
+        }
+        m_in    = in;
+        m_out   = out;
+        m_bits  = bits;
+        m_count = count;
+        return result;
     }
 
     const uint8_t* m_begin;
-    const uint8_t* m_p;
-    const uint8_t* m_end;
+    const uint8_t* m_in;
+    const uint8_t* m_inEnd;
+    uint8_t*       m_outBegin;
+    uint8_t*       m_out;
+    uint8_t*       m_outEnd;
     uint64_t       m_bits  = 0;
     unsigned       m_count = 0;
-    bool           m_ok    = true;
 };
 
-// Where the deflate stream of a member libdeflate has read starts, after its header.
-size_t streamStart(const uint8_t* in, size_t inSize, bool gzip)
+uint32_t readBigEndian32(const uint8_t* p)
 {
-    return gzip ? gzipHeaderSize(in, inSize) : 2;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// libdeflate reads a member of known size whole, straight into `out`, and gives true; false leaves
-// `out` as it was, for zlib to read the member. zlib takes what this does not: a hint too small, a
-// tolerated check value (libdeflate tells no wrong check value from other damage) and a gzip header
-// check value (libdeflate skips it), so those read and fail as zlib has them. Where libdeflate
-// refuses a member, or reads one that DeflateCheck finds zlib refuses, zlib gives its error.
+uint32_t readLittleEndian32(const uint8_t* p)
+{
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// Where the deflate stream of the member starts, after a header zlib takes; 0 where zlib would not
+// (a wrong check, another method, a window beyond 32 KiB, a preset dictionary) or where the header
+// is not whole. A gzip header's own check value is left to zlib.
+size_t streamStart(const uint8_t* in, size_t inSize, bool gzip)
+{
+    if (gzip)
+        return inSize > 3 && (in[3] & 0x02) ? 0 : gzipHeaderSize(in, inSize);
+    if (inSize < 2 || (uint32_t(in[0]) << 8 | in[1]) % 31 != 0 || (in[0] & 15) != 8 || (in[0] >> 4) > 7 || (in[1] & 0x20))
+        return 0;
+    return 2;
+}
+
+// The one-pass reader behind a wrapper: into `out` (at most `size` bytes), how many input bytes
+// the member took into `consumed`; false where zlib is to read it.
+bool inflateMemberOnePass(
+    const uint8_t* in, size_t inSize, uint8_t* out, size_t size, bool gzip, size_t& produced, size_t& consumed)
+{
+    const size_t start = streamStart(in, inSize, gzip);
+    if (start == 0)
+        return false;
+    OnePassInflater inflater(in + start, inSize - start, out, size);
+    if (!inflater.run())
+        return false;
+    produced           = inflater.produced();
+    const size_t end   = start + inflater.consumed();
+    const size_t check = gzip ? 8 : 4;
+    if (inSize - end < check)
+        return false;
+    if (gzip) {
+        if (readLittleEndian32(in + end) != libdeflate_crc32(0, out, produced)
+            || readLittleEndian32(in + end + 4) != uint32_t(produced))
+            return false;
+    } else if (readBigEndian32(in + end) != libdeflate_adler32(1, out, produced)) {
+        return false;
+    }
+    consumed = end + check;
+    return true;
+}
+
+// A member of known size read in one pass, straight into `out`: true when it read; false leaves
+// `out` as it was, for zlib to read the member. zlib takes what this does not: a hint too small,
+// a tolerated check value and anything the one-pass reader leaves to it, so those read and fail as
+// zlib has them.
 bool inflateKnownSize(
     const uint8_t* in, size_t inSize, std::vector<uint8_t>& out, CompressionInfo info, size_t size, size_t* consumed)
 {
-    const bool gzip = info.m_type == CompressionInfo::Type::Gzip;
-    if (size == 0 || size > inflateBound(inSize) || info.m_ignoreDataCheck
-        || (gzip && inSize > 3 && (in[3] & g_gzipHeaderCrcFlag)))
+    if (size == 0 || size > inflateBound(inSize) || info.m_ignoreDataCheck)
         return false;
-    libdeflate_decompressor* decompressor = threadDecompressor();
-    if (!decompressor)
-        return false;
-    const size_t start = out.size();
-    out.resize(start + size);
+    const size_t start    = out.size();
     size_t       produced = 0;
-    const auto   result   = gzip
-            ? libdeflate_gzip_decompress_ex(decompressor, in, inSize, out.data() + start, size, consumed, &produced)
-            : libdeflate_zlib_decompress_ex(decompressor, in, inSize, out.data() + start, size, consumed, &produced);
-    const size_t begin    = result == LIBDEFLATE_SUCCESS ? streamStart(in, *consumed, gzip) : 0;
-    const size_t trailer  = gzip ? 8 : 4;
-    if (result != LIBDEFLATE_SUCCESS || begin + trailer > *consumed
-        || !DeflateCheck(in + begin, *consumed - trailer - begin).walk()) {
+    out.resize(start + size);
+    if (!inflateMemberOnePass(
+            in, inSize, out.data() + start, size, info.m_type == CompressionInfo::Type::Gzip, produced, *consumed)) {
         out.resize(start);
         return false;
     }
@@ -593,6 +794,25 @@ size_t uncompressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& outpu
     if (inflateKnownSize(in.data(), in.size(), output.ref(), info, sizeHint, &consumed))
         return consumed;
     return inflateMember(in.data(), in.size(), &output.ref(), info, sizeHint);
+}
+
+bool inflateOnePass(
+    const uint8_t* data, size_t size, std::vector<uint8_t>& out, CompressionInfo info, size_t outSize, size_t* consumed)
+{
+    checkType(info);
+    const size_t start    = out.size();
+    size_t       produced = 0, used = 0;
+    if (outSize > inflateBound(size))
+        outSize = inflateBound(size);
+    out.resize(start + outSize);
+    if (!inflateMemberOnePass(
+            data, size, out.data() + start, outSize, info.m_type == CompressionInfo::Type::Gzip, produced, used)) {
+        out.resize(start);
+        return false;
+    }
+    out.resize(start + produced);
+    *consumed = used;
+    return true;
 }
 
 bool isGzipMemberStart(const uint8_t* data, size_t size)

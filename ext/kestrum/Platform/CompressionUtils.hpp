@@ -24,14 +24,21 @@ struct CompressionInfo {
 
 // `output` must hold an empty buffer of its own; result bytes are appended to it. Packing is one
 // libdeflate call at `m_level` (0 to 9, -1: 6). `sizeHint`, the expected inflated size where it is
-// known (0: unknown), is taken only up to what the input can inflate to: with it, libdeflate reads
-// the member whole into a buffer of that size; a member without one, that does not read that way
-// or whose codes zlib refuses (libdeflate reads a few such streams), is read by zlib, which gives
-// its bytes or its error. Inflating reads the first packed member
+// known (0: unknown), is taken only up to what the input can inflate to: with it, a one-pass reader
+// reads the member whole into a buffer of that size, where its codes are complete and zlib would
+// read them alike; a member without one, or that does not read that way, is read by zlib, which
+// gives its bytes or its error. Inflating reads the first packed member
 // and gives how many bytes it takes (as compressedMemberSize; 0 for Type::None).
 KESTRUMPLATFORM_EXPORT void   compressDataBuffer(const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info);
 KESTRUMPLATFORM_EXPORT size_t uncompressDataBuffer(
     const ByteArrayHolder& input, ByteArrayHolder& output, CompressionInfo info, size_t sizeHint = 0);
+
+// The one-pass reader of members of known size alone, without zlib behind it: whether it reads
+// the member at `data` into at most `outSize` bytes, appended to `out`, and how many input bytes
+// the member takes. Where it reads a member, zlib reads it to the same bytes and the same end;
+// where it does not, zlib may still read it (uncompressDataBuffer then does). For tests.
+KESTRUMPLATFORM_EXPORT bool inflateOnePass(
+    const uint8_t* data, size_t size, std::vector<uint8_t>& out, CompressionInfo info, size_t outSize, size_t* consumed);
 
 // How many bytes the packed member at the start of `data` takes, its trailer included, found by
 // inflating it whole; fails as uncompressDataBuffer does. Bytes after the member are not read.

@@ -76,10 +76,10 @@ bool writeLoop(int fd, const void* data, size_t size) noexcept
     return true;
 }
 
-bool writeAll(const std::filesystem::path& path, const void* data, size_t size) noexcept
+bool writeAll(const std::filesystem::path& path, const void* data, size_t size, bool targetAbsent = false) noexcept
 {
     try {
-        FileWriter writer(path);
+        FileWriter writer(path, targetAbsent);
         writer.write(data, size);
         writer.commit();
         return true;
@@ -103,8 +103,9 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& path)
 
 }
 
-FileWriter::FileWriter(const std::filesystem::path& path)
+FileWriter::FileWriter(const std::filesystem::path& path, bool targetAbsent)
     : m_path(path)
+    , m_targetAbsent(targetAbsent)
 {
     m_tmp = temporaryBeside(path);
     m_fd  = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -131,7 +132,7 @@ void FileWriter::commit()
     const int fd = m_fd;
     m_fd         = -1;
     bool ok      = fd >= 0 && ::close(fd) == 0;
-    if (ok) {
+    if (ok && !m_targetAbsent) {
         // Keep the mode of an existing target.
         struct stat st { };
         if (::stat(m_path.c_str(), &st) == 0) {
@@ -177,9 +178,9 @@ bool writeFileFromBufferNoexcept(const std::filesystem::path& path, const std::s
     return writeAll(path, data.data(), data.size());
 }
 
-void writeFileFromBuffer(const std::filesystem::path& path, const std::string& data)
+void writeFileFromBuffer(const std::filesystem::path& path, const std::string& data, bool targetAbsent)
 {
-    if (!writeFileFromBufferNoexcept(path, data))
+    if (!writeAll(path, data.data(), data.size(), targetAbsent))
         throw std::runtime_error("Failed to write file: " + pathToUtf8(path));
 }
 
@@ -188,9 +189,9 @@ bool writeFileFromHolderNoexcept(const std::filesystem::path& path, const ByteAr
     return writeAll(path, data.data(), data.size());
 }
 
-void writeFileFromHolder(const std::filesystem::path& path, const ByteArrayHolder& data)
+void writeFileFromHolder(const std::filesystem::path& path, const ByteArrayHolder& data, bool targetAbsent)
 {
-    if (!writeFileFromHolderNoexcept(path, data))
+    if (!writeAll(path, data.data(), data.size(), targetAbsent))
         throw std::runtime_error("Failed to write file: " + pathToUtf8(path));
 }
 

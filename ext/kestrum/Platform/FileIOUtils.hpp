@@ -18,9 +18,13 @@ KESTRUMPLATFORM_EXPORT bool readFileIntoHolderNoexcept(const std::filesystem::pa
 
 // Writes go to a temporary file beside the target, renamed over it on success,
 // so a failed write never destroys the previous content.
-KESTRUMPLATFORM_EXPORT void writeFileFromBuffer(const std::filesystem::path& path, const std::string& data);
+// `targetAbsent`: the caller has just found no file at the path, so there is no mode to keep and
+// the target is not looked at again.
+KESTRUMPLATFORM_EXPORT void writeFileFromBuffer(
+    const std::filesystem::path& path, const std::string& data, bool targetAbsent = false);
 KESTRUMPLATFORM_EXPORT bool writeFileFromBufferNoexcept(const std::filesystem::path& path, const std::string& data) noexcept;
-KESTRUMPLATFORM_EXPORT void writeFileFromHolder(const std::filesystem::path& path, const ByteArrayHolder& data);
+KESTRUMPLATFORM_EXPORT void writeFileFromHolder(
+    const std::filesystem::path& path, const ByteArrayHolder& data, bool targetAbsent = false);
 KESTRUMPLATFORM_EXPORT bool writeFileFromHolderNoexcept(const std::filesystem::path& path, const ByteArrayHolder& data) noexcept;
 
 // The same in parts: the bytes go to the temporary file as they come, and commit() puts it in the
@@ -28,7 +32,7 @@ KESTRUMPLATFORM_EXPORT bool writeFileFromHolderNoexcept(const std::filesystem::p
 // std::runtime_error "Failed to write file: " and the path.
 class KESTRUMPLATFORM_EXPORT FileWriter {
 public:
-    explicit FileWriter(const std::filesystem::path& path);
+    explicit FileWriter(const std::filesystem::path& path, bool targetAbsent = false);
     FileWriter(const FileWriter&)            = delete;
     FileWriter& operator=(const FileWriter&) = delete;
     ~FileWriter();
@@ -39,8 +43,9 @@ public:
 private:
     std::filesystem::path m_path;
     std::filesystem::path m_tmp;
-    int                   m_fd        = -1;
-    bool                  m_committed = false;
+    int                   m_fd           = -1;
+    bool                  m_committed    = false;
+    bool                  m_targetAbsent = false;
 };
 
 // Replaces `to` with a copy of `from` (made beside it, then renamed over it); nothing happens when

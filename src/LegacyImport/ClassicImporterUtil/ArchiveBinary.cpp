@@ -187,7 +187,6 @@ void Archive::addPadding(std::string name, uint64_t offset, uint64_t size, uint6
     padding.m_storedSize       = static_cast<uint32_t>(size);
     padding.m_uncompressedSize = static_cast<uint32_t>(size);
     padding.m_endOffset        = static_cast<uint32_t>(std::min(logEnd, g_maxU32));
-    padding.m_blob.ref().resize(size);
     m_paddingRecords.push_back(std::move(padding));
 }
 
@@ -276,7 +275,6 @@ void Archive::readBinaryEntries(ByteOrderDataStream& stream)
             const uint64_t gap = span - record.m_storedSize;
             addPadding("__PAD_" + std::to_string(gapCounter++), ends[k] - gap, gap, ends[k]);
         }
-        record.m_blob.ref().resize(record.m_storedSize);
     }
     sortByOffset();
 
@@ -294,7 +292,10 @@ void Archive::readBinaryEntries(ByteOrderDataStream& stream)
         if (static_cast<uint64_t>(buffer.readOffset()) != record->m_offset)
             throw std::runtime_error("Record offset mismatch for '" + record->m_name
                 + "', expected=" + std::to_string(record->m_offset) + ", but get=" + std::to_string(buffer.readOffset()));
-        readBytes(stream, record->m_blob);
+        // Copied straight from the file's bytes: the spans were checked above.
+        const uint8_t* bytes = buffer.takeRead(record->m_storedSize);
+        record->m_blob.ref().assign(bytes, bytes + record->m_storedSize);
+        buffer.markRead(record->m_storedSize);
     }
 }
 

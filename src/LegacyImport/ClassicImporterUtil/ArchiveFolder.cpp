@@ -102,13 +102,15 @@ bool targetExists(const std::filesystem::path& path)
     return status.type() != std::filesystem::file_type::none;
 }
 
+// One temporary file and one rename per file; with skipExisting the one look at the target is
+// the check for it.
 void writeBlob(Archive::Blob& blob, const std::filesystem::path& path, bool skipExisting)
 {
     if (skipExisting && targetExists(path))
         return;
     blob.load();
     blob.m_path = path;
-    Kestrum::writeFileFromHolder(path, blob.m_data);
+    Kestrum::writeFileFromHolder(path, blob.m_data, skipExisting);
 }
 
 }
@@ -182,7 +184,7 @@ void Archive::writeToFolder(const std::filesystem::path& folder, bool skipExisti
             writeBlob(record.m_blob, blobPaths[i], skipExisting);
         if (skipExisting && targetExists(textPaths[i]))
             continue;
-        Kestrum::writeFileFromBuffer(textPaths[i], joinStrings(record.m_texts, g_textSeparator));
+        Kestrum::writeFileFromBuffer(textPaths[i], joinStrings(record.m_texts, g_textSeparator), skipExisting);
     }
 }
 

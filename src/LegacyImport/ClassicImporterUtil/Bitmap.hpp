@@ -129,8 +129,9 @@ struct ZRCLASSICIMPORTERUTIL_EXPORT Bitmap {
     void fromJson(const Kestrum::PropertyTree& node);
     void toJson(Kestrum::PropertyTree& node) const;
 
-    // Binary data block of one frame.
-    void readBinary(const Kestrum::ByteArrayHolder& data);
+    // Binary data block of one frame. With `rows` an RLE block is read straight into the row
+    // state, as readBinary followed by uncompressRle leaves the bitmap, without the RLE items.
+    void readBinary(const Kestrum::ByteArrayHolder& data, bool rows = false);
     void writeBinary(Kestrum::ByteArrayHolder& data) const;
 
     void uncompressRle();

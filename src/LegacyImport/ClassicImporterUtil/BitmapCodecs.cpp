@@ -87,21 +87,30 @@ void Bitmap::uncompressRle()
     if (m_compression == Compression::None)
         return;
     m_compression = Compression::None;
-    m_rows.assign(m_height, PixelRow(m_width));
-    const size_t rows = std::min<size_t>(m_rows.size(), m_rleData.m_rleRows.size());
-    for (size_t y = 0; y < rows; ++y) {
+    m_rows.assign(m_height, PixelRow());
+    const size_t rows  = std::min<size_t>(m_rows.size(), m_rleData.m_rleRows.size());
+    const size_t width = m_width;
+    for (size_t y = 0; y < m_rows.size(); ++y) {
         PixelRow& row = m_rows[y];
-        size_t    x   = 0;
+        row.resize(width);
+        if (y >= rows)
+            continue;
+        Pixel* out = row.data();
+        size_t x   = 0;
         // An item reaching past the row is clipped at the row's end.
         for (const RleItem& item : m_rleData.m_rleRows[y].m_items) {
-            if (x >= row.size())
+            if (x >= width)
                 break;
             if (item.isRaw) {
-                for (size_t k = 0; k < item.r.data.size() && x < row.size(); ++k)
-                    row[x++].m_alphaOrGray = item.r.data[k];
-            } else {
-                for (int32_t k = 0; k < item.n.l && x < row.size(); ++k)
-                    row[x++].m_alphaOrGray = item.n.v;
+                const size_t   count = std::min(item.r.data.size(), width - x);
+                const uint8_t* in    = item.r.data.data();
+                for (size_t k = 0; k < count; ++k)
+                    out[x + k] = Pixel{0, 0, 0, in[k]};
+                x += count;
+            } else if (item.n.l > 0) {
+                const size_t count = std::min(size_t(item.n.l), width - x);
+                std::fill_n(out + x, count, Pixel{0, 0, 0, item.n.v});
+                x += count;
             }
         }
     }

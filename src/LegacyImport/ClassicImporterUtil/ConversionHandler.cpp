@@ -467,7 +467,7 @@ void ConversionHandler::binaryDeserializeSprite()
             m_sprite->loadFromImage(m_currentInput);
         } else {
             reader.buffer.setReadOffset(0);
-            m_sprite->readBinary(reader.stream);
+            m_sprite->readBinary(reader.stream, m_settings.m_spriteRows);
         }
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string(e.what()) + ", offset=" + std::to_string(reader.buffer.readOffset()));

@@ -66,6 +66,7 @@ public:
         bool     m_prettyJson          = false;
         bool     m_mergePng            = false;
         bool     m_transparentKeyColor = false;
+        bool     m_spriteRows          = false; // read a sprite's frames straight into pixel rows (to images only)
     };
 
     // The log stream is borrowed and must outlive the handler.

@@ -447,11 +447,13 @@ void GameExtract::processFile(Kestrum::TaskQueue& queue, const KnownResources& k
             std::ostringstream          log;
             ConversionHandler::Settings settings;
             settings.m_inputs.m_defFile = sourceFile;
+            const bool images           = !description.contains("animatePalette");
+            settings.m_spriteRows       = images;
             try {
                 ConversionHandler handler(log, std::move(settings));
                 handler.run(ConversionHandler::Task::SpriteLoadDef, 0);
                 LegacySprite& sprite = handler.sprite();
-                if (!description.contains("animatePalette"))
+                if (images)
                     sprite.setEmbeddedBitmapData(false, true);
                 sprite.saveGuiSprite(target, description);
                 if (description.contains("concat")) {

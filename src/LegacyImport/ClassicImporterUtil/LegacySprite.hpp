@@ -108,13 +108,17 @@ struct ZRCLASSICIMPORTERUTIL_EXPORT LegacySprite {
 
     // Sets m_format from the file name and the first four bytes (which it consumes).
     void detectFormat(const std::filesystem::path& path, Kestrum::ByteOrderDataStream& stream);
-    // DEF, DEF32 or PCX from offset 0, as m_format says; BMP is read by loadFromImage.
-    void readBinary(Kestrum::ByteOrderDataStream& stream);
+    // DEF, DEF32 or PCX from offset 0, as m_format says; BMP is read by loadFromImage. With `rows`
+    // every frame is read straight into its pixel rows (Bitmap::readBinary), for a sprite that is
+    // to become images and is not written back.
+    void readBinary(Kestrum::ByteOrderDataStream& stream, bool rows = false);
     void readPcx(Kestrum::ByteOrderDataStream& stream);
     void loadFromImage(const std::filesystem::path& path);
     void readMsk(Kestrum::ByteOrderDataStream& stream);
-    // DEF32 or DEF as m_format says, into an empty growing buffer; needs the embedded state.
+    // DEF32, DEF or PCX as m_format says, into an empty growing buffer; needs the embedded state.
+    // A PCX is written in its 24-bit form, rows top first.
     void writeBinary(Kestrum::ByteOrderDataStream& stream) const;
+    void writePcx(Kestrum::ByteOrderDataStream& stream) const;
     void writeFrame(Kestrum::ByteOrderDataStream& stream, const Frame& frame) const;
 
     // State switch between legacy pixel data and images.

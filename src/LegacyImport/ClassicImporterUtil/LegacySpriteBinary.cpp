@@ -1,4 +1,4 @@
-// Legacy sprite files: DEF and DEF32 read and written, PCX, BMP and MSK read.
+// Legacy sprite files: DEF, DEF32 and the 24-bit PCX read and written, the other PCX forms, BMP and MSK read.
 
 #include "LegacySprite.hpp"
 #include "PathUtils.hpp"
@@ -143,7 +143,7 @@ void LegacySprite::detectFormat(const std::filesystem::path& path, ByteOrderData
         throw std::runtime_error("Failed to detect binary format for:" + pathToUtf8(path));
 }
 
-void LegacySprite::readBinary(ByteOrderDataStream& stream)
+void LegacySprite::readBinary(ByteOrderDataStream& stream, bool rows)
 {
     if (m_format == BinaryFormat::PCX) {
         readPcx(stream);
@@ -212,6 +212,7 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
         unique.begin(), unique.end(), [](const Frame* a, const Frame* b) { return a->m_fileOffset < b->m_fileOffset; });
     Kestrum::ByteOrderBuffer& buffer = stream.getBuffer();
     const uint64_t            end    = static_cast<uint64_t>(buffer.size());
+    m_bitmaps.reserve(m_bitmaps.size() + unique.size());
     for (size_t order = 0; order < unique.size(); ++order) {
         Frame&         frame      = *unique[order];
         const uint64_t blockStart = frame.m_fileOffset;
@@ -267,9 +268,10 @@ void LegacySprite::readBinary(ByteOrderDataStream& stream)
             bitmap.m_inverseRowOrder        = def32;
             bitmap.m_rleData.m_originalSize = bitmap.m_compression == Bitmap::Compression::None ? 0 : size;
             ByteArrayHolder data;
-            data.ref().resize(size);
-            stream.readBlock(data.data(), size);
-            bitmap.readBinary(data);
+            const uint8_t*  block = buffer.takeRead(size);
+            data.ref().assign(block, block + size);
+            buffer.markRead(size);
+            bitmap.readBinary(data, rows);
             m_bitmaps.push_back(std::move(bitmap));
             frame.m_bitmapIndex = m_bitmaps.size() - 1;
             frame.m_hasBitmap   = true;
@@ -336,15 +338,14 @@ void LegacySprite::readPcx(ByteOrderDataStream& stream)
     const uint64_t pixels = uint64_t(w) * h;
     QImage         image  = newImage(w, h, QImage::Format_RGB888);
     if (uint64_t(a) == pixels * 3 && fileSize == uint64_t(a) + 12) {
-        for (uint32_t i = 0; i < h; ++i) {
-            uchar* line = image.scanLine(static_cast<int>(h - 1 - i));
-            for (uint32_t x = 0; x < w; ++x) {
-                uint8_t b = 0, g = 0, r = 0;
-                stream >> b >> g >> r;
-                uchar* out = line + size_t(x) * 3;
-                out[0] = r, out[1] = g, out[2] = b;
-            }
+        // Rows top first, as the 8-bit form has them.
+        const uint8_t* in = stream.getBuffer().takeRead(a);
+        for (uint32_t y = 0; y < h; ++y) {
+            uchar* out = image.scanLine(static_cast<int>(y));
+            for (uint32_t x = 0; x < w; ++x, in += 3, out += 3)
+                out[0] = in[2], out[1] = in[1], out[2] = in[0];
         }
+        stream.getBuffer().markRead(a);
     } else {
         checkLeft(stream, pixels + 768);
         std::vector<uint8_t> indices(pixels);
@@ -361,6 +362,36 @@ void LegacySprite::readPcx(ByteOrderDataStream& stream)
         }
     }
     setSingleBitmap(imageBitmap(std::move(image)));
+}
+
+void LegacySprite::writePcx(ByteOrderDataStream& stream) const
+{
+    if (m_bitmaps.size() != 1)
+        throw std::runtime_error("A PCX picture holds one bitmap, not " + std::to_string(m_bitmaps.size()));
+    if (m_bitmaps[0].m_compression != Bitmap::Compression::None || m_bitmaps[0].m_pixFormat == Bitmap::PixFormat::Gray)
+        throw std::runtime_error("A PCX picture holds colour pixels, neither RLE data nor palette indices");
+    const Bitmap&  bitmap = m_bitmaps[0];
+    const uint32_t w = bitmap.m_width, h = bitmap.m_height;
+    if (w == 0 || h == 0 || bitmap.m_rows.size() != h)
+        throw std::runtime_error("Bitmap rows do not match its size");
+    checkImageSize(w, h);
+    const uint64_t       size = uint64_t(w) * h * 3;
+    std::vector<uint8_t> bytes(size);
+    uint8_t*             out = bytes.data();
+    for (uint32_t y = 0; y < h; ++y) {
+        const PixelRow& row = bitmap.m_rows[y];
+        if (row.size() != w)
+            throw std::runtime_error("Bitmap rows do not match its size");
+        for (uint32_t x = 0; x < w; ++x, out += 3) {
+            const Pixel& p = row[x];
+            if (p.m_alphaOrGray != 255)
+                throw std::runtime_error("Pixel " + std::to_string(x) + "," + std::to_string(y)
+                    + " is not opaque: the 24-bit PCX picture has no alpha");
+            out[0] = p.m_b, out[1] = p.m_g, out[2] = p.m_r;
+        }
+    }
+    stream << static_cast<uint32_t>(size) << w << h;
+    stream.writeBlock(bytes.data(), bytes.size());
 }
 
 void LegacySprite::loadFromImage(const std::filesystem::path& path)
@@ -380,6 +411,10 @@ void LegacySprite::readMsk(ByteOrderDataStream& stream)
 
 void LegacySprite::writeBinary(ByteOrderDataStream& stream) const
 {
+    if (m_format == BinaryFormat::PCX) {
+        writePcx(stream);
+        return;
+    }
     const bool                def32  = m_format == BinaryFormat::DEF32;
     const bool                def    = m_format == BinaryFormat::DEF;
     Kestrum::ByteOrderBuffer& buffer = stream.getBuffer();

@@ -249,6 +249,15 @@ TEST(AssetConvertTool, SpriteRoundTripThroughPng)
             (tmp / "rt.def").string(), "--output-json", (tmp / "rt/s.sprite.json").string(), "--tasks",
             "SpriteRoundTripPng,SpriteRoundTripFlat"});
     EXPECT_EQ(check.exitCode, 0) << check.err;
+
+    // A real 24-bit picture through its PNG comes back as the same file.
+    const fs::path picture = fs::path(ZR_TEST_DATA_DIR) / "graphics/gem_mith.pcx";
+    const auto     pcx     = convert(tmp,
+                {"--input-def", picture.string(), "--input-json", (tmp / "pic/p.json").string(), "--output-def",
+                    (tmp / "pic.pcx").string(), "--output-json", (tmp / "pic/p.sprite.json").string(), "--tasks", "SpriteRoundTripPng"});
+    EXPECT_EQ(pcx.exitCode, 0) << pcx.err;
+    EXPECT_THAT(pcx.err, HasSubstr("Round-trip binary result: PASSED"));
+    EXPECT_EQ(readFile(tmp / "pic.pcx"), readFile(picture));
 }
 
 // Without a display the tool converts a real DEF (one whose frames lie at their table offsets

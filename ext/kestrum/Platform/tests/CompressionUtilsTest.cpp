@@ -316,6 +316,21 @@ TEST(Compression, KnownSizeMatchesZlib)
                         EXPECT_EQ(uncompressDataBuffer(input, read, {type}, hint), memberSize) << hint;
                         EXPECT_EQ(read.ref(), plain) << hint;
                     }
+                    // The one-pass reader reads it alone, given room for it; short of room it leaves it to zlib.
+                    for (const size_t room : {plain.size(), plain.size() + 1000, plain.size() - 1}) {
+                        if (room > plain.size() + 1000)
+                            continue;
+                        std::vector<uint8_t> out{7};
+                        size_t               used = 0;
+                        const bool           read = inflateOnePass(input.data(), input.size(), out, {type}, room, &used);
+                        EXPECT_EQ(read, room >= plain.size()) << room;
+                        if (read) {
+                            EXPECT_EQ(used, memberSize);
+                            EXPECT_EQ(std::vector<uint8_t>(out.begin() + 1, out.end()), plain);
+                        } else {
+                            EXPECT_EQ(out, std::vector<uint8_t>{7});
+                        }
+                    }
                 }
             }
         }
@@ -373,9 +388,9 @@ TEST(Compression, KnownSizeBrokenMembersGiveZlibErrors)
     }
 }
 
-// Deflate streams that zlib refuses and libdeflate decodes, found by the fuzz target, wrapped with
-// the check value and size of what libdeflate makes of them: with the size known they fail as
-// zlib has them, not with libdeflate's bytes.
+// Deflate streams that zlib refuses and a laxer inflater (libdeflate) decodes, found by the fuzz
+// target, wrapped with the check value and size of what that inflater makes of them: with the size
+// known they fail as zlib has them.
 TEST(Compression, KnownSizeReservedCodesGiveZlibErrors)
 {
     struct Case {

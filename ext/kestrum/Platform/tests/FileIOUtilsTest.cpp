@@ -65,6 +65,14 @@ TEST(FileIOUtils, FailedWriteKeepsPreviousContent)
     writeFileFromBuffer(dir / "t", "next");
     EXPECT_EQ(std::filesystem::status(dir / "t").permissions() & std::filesystem::perms::all,
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // A target the caller found absent is written whole all the same, and a folder still fails it.
+    ByteArrayHolder bytes;
+    bytes.ref() = {'n', 'e', 'w'};
+    writeFileFromHolder(dir / "fresh", bytes, true);
+    EXPECT_EQ(readFileIntoBuffer(dir / "fresh"), "new");
+    EXPECT_THROW(writeFileFromHolder(dir / "sub", bytes, true), std::runtime_error);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 3);
 }
 
 // A file written in parts takes the target's place at commit; a writer given up before it leaves

@@ -225,6 +225,65 @@ TEST(BitmapRle, ExpansionClipsOverlongItems)
     EXPECT_TRUE(bitmap.m_rleData.m_rleRows.empty());
 }
 
+// Read straight into rows, a block gives what its items uncompress to, and a cut block fails alike.
+TEST(BitmapRle, ReadingStraightToRowsIsReadingAndUncompressing)
+{
+    std::vector<std::vector<uint8_t>> values(6, std::vector<uint8_t>(45));
+    for (size_t y = 0; y < values.size(); ++y)
+        for (size_t x = 0; x < values[y].size(); ++x)
+            values[y][x] = static_cast<uint8_t>(x < 20 ? (x / 7 + y) % 8 : (x * 29 + y * 13) % 256);
+    auto outcome = [](const Bitmap& header, const Kestrum::ByteArrayHolder& data, bool rows) {
+        Bitmap bitmap = header;
+        try {
+            bitmap.readBinary(data, rows);
+            if (!rows)
+                bitmap.uncompressRle();
+        } catch (const std::exception& e) {
+            return std::make_pair(Bitmap{}, std::string(e.what()));
+        }
+        return std::make_pair(bitmap, std::string());
+    };
+    for (auto variant : {Bitmap::Compression::RLE1, Bitmap::Compression::RLE2, Bitmap::Compression::RLE3}) {
+        for (bool inverse : {false, true}) {
+            SCOPED_TRACE(static_cast<int>(variant) * 10 + inverse);
+            Bitmap bitmap            = grayRows(values, variant);
+            bitmap.m_inverseRowOrder = inverse;
+            bitmap.compressRle();
+            if (variant == Bitmap::Compression::RLE2) { // an extra table entry, which the first one points past
+                bitmap.m_rleData.m_rle2offsets.push_back(0);
+                bitmap.m_rleData.m_rle2offsets[0] += 2;
+            }
+            if (variant == Bitmap::Compression::RLE1) // rows written in the wide form
+                for (RleRow& row : bitmap.m_rleData.m_rleRows)
+                    for (RleItem& item : row.m_items)
+                        item.c = false;
+            Kestrum::ByteArrayHolder block;
+            bitmap.writeBinary(block);
+            Bitmap header;
+            header.m_compression = header.m_compressionOriginal = variant;
+            header.m_pixFormat                                  = Bitmap::PixFormat::Gray;
+            header.m_width                                      = 45;
+            header.m_height                                     = 6;
+            header.m_inverseRowOrder                            = inverse;
+
+            const auto whole = outcome(header, block, true);
+            EXPECT_EQ(whole.second, "");
+            EXPECT_EQ(whole.first, outcome(header, block, false).first);
+            EXPECT_EQ(whole.first.m_compression, Bitmap::Compression::None);
+            EXPECT_EQ(whole.first.m_compressionOriginal, variant);
+            size_t failures = 0;
+            for (size_t cut = 0; cut < block.size(); ++cut) {
+                Kestrum::ByteArrayHolder part;
+                part.ref().assign(block.ref().begin(), block.ref().begin() + static_cast<std::ptrdiff_t>(cut));
+                const auto rows = outcome(header, part, true);
+                EXPECT_EQ(rows, outcome(header, part, false)) << cut;
+                failures += !rows.second.empty();
+            }
+            EXPECT_GT(failures, block.size() / 2);
+        }
+    }
+}
+
 TEST(BitmapPalette, IndicesBecomeColours)
 {
     Bitmap  bitmap = grayRows({{0, 1, 2}}, Bitmap::Compression::None);

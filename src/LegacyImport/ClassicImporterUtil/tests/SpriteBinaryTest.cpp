@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <numeric>
 #include <stdexcept>
 
 using namespace Zarovia;
@@ -62,14 +63,14 @@ ByteArrayHolder holderOf(const std::string& bytes)
     return holder;
 }
 
-LegacySprite readSprite(const std::string& fileName, const std::string& bytes)
+LegacySprite readSprite(const std::string& fileName, const std::string& bytes, bool rows = false)
 {
     ByteOrderBuffer     buffer(holderOf(bytes), false);
     ByteOrderDataStream stream(buffer);
     LegacySprite        sprite;
     sprite.detectFormat(fileName, stream);
     buffer.setReadOffset(0);
-    sprite.readBinary(stream);
+    sprite.readBinary(stream, rows);
     return sprite;
 }
 
@@ -273,7 +274,7 @@ Gui::Sprite nativeSprite(LegacySprite sprite)
     return gui;
 }
 
-std::string realDef(const std::string& name)
+std::string realFile(const std::string& name)
 {
     return Kestrum::readFileIntoBuffer(std::filesystem::path(ZR_TEST_DATA_DIR) / "graphics" / name);
 }
@@ -419,7 +420,7 @@ TEST(SpriteBinary, RealDefsKeepEveryFrameThroughTheWriter)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string  bytes  = realDef(c.file);
+        const std::string  bytes  = realFile(c.file);
         const LegacySprite sprite = readSprite(c.file, bytes);
         size_t             frames = 0;
         for (const auto& group : sprite.m_groups)
@@ -443,6 +444,16 @@ TEST(SpriteBinary, RealDefsKeepEveryFrameThroughTheWriter)
 
         // and the native sprite made of it has every group
         EXPECT_EQ(nativeSprite(sprite).m_groups.size(), c.groups);
+
+        // Read straight into rows, every frame is what its items uncompress to.
+        const LegacySprite rows = readSprite(c.file, bytes, true);
+        ASSERT_EQ(rows.m_bitmaps.size(), sprite.m_bitmaps.size());
+        for (size_t k = 0; k < sprite.m_bitmaps.size(); ++k) {
+            Bitmap uncompressed = sprite.m_bitmaps[k];
+            uncompressed.uncompressRle();
+            ASSERT_EQ(rows.m_bitmaps[k], uncompressed) << k;
+        }
+        EXPECT_EQ(rows.m_groups, sprite.m_groups);
     }
 }
 
@@ -602,6 +613,46 @@ TEST(SpriteBinary, PcxPictures)
     EXPECT_EQ(errorOf([&] { readSprite("a.pcx", zero.data); }), "Invalid PCX.");
     EXPECT_EQ(errorOf([&] { readSprite("a.pcx", huge.data); }), "Picture size 65536x65536 exceeds the limit");
     EXPECT_EQ(errorOf([&] { readSprite("a.pcx", shortPalette.data); }), "Picture data of 770 bytes exceeds the 702 bytes left");
+
+    // A picture is written in the 24-bit form; it has no alpha and one bitmap.
+    auto embedded = [](LegacySprite sprite) {
+        sprite.setEmbeddedBitmapData(true, false);
+        return sprite;
+    };
+    Bytes eightAs24;
+    eightAs24.u32(6).u32(2).u32(1).u8(252).u8(7).u8(3).u8(55).u8(7).u8(200);
+    EXPECT_EQ(writeSprite(embedded(a)), eightAs24.data);
+    EXPECT_EQ(writeSprite(embedded(b)), full.data);
+    EXPECT_EQ(errorOf([&] { writeSprite(embedded(c)); }), "Pixel 0,0 is not opaque: the 24-bit PCX picture has no alpha");
+    LegacySprite two = embedded(b);
+    two.m_bitmaps.push_back(two.m_bitmaps[0]);
+    EXPECT_EQ(errorOf([&] { writeSprite(two); }), "A PCX picture holds one bitmap, not 2");
+}
+
+// A real 24-bit picture, a pile of ingots on the cyan key colour, read top row first stands on its
+// wide base; written back it is the same file.
+TEST(SpriteBinary, RealPcxPictureStandsUprightAndWritesBack)
+{
+    const std::string bytes  = realFile("gem_mith.pcx");
+    LegacySprite      sprite = readSprite("gem_mith.pcx", bytes);
+    ASSERT_EQ(sprite.m_bitmaps.size(), 1u);
+    const QImage image = rgba(*sprite.m_bitmaps[0].m_pixmap);
+    ASSERT_EQ(image.size(), QSize(32, 21));
+    std::vector<int> widths;
+    for (int y = 0; y < image.height(); ++y) {
+        int width = 0;
+        for (int x = 0; x < image.width(); ++x)
+            width += image.pixelColor(x, y) != QColor(0, 255, 255);
+        widths.push_back(width);
+    }
+    const auto half  = widths.begin() + widths.size() / 2;
+    const auto upper = std::accumulate(widths.begin(), half, 0), lower = std::accumulate(half, widths.end(), 0);
+    EXPECT_GT(lower, upper + upper / 4) << ::testing::PrintToString(widths);
+    EXPECT_GE(std::max_element(widths.begin(), widths.end()) - widths.begin(), image.height() / 2);
+    EXPECT_LT(widths.front(), *std::max_element(widths.begin(), widths.end()) / 2);
+
+    sprite.setEmbeddedBitmapData(true, false);
+    EXPECT_EQ(writeSprite(sprite), bytes);
 }
 
 TEST(SpriteBinary, MaskFile)
