@@ -2,6 +2,7 @@
 
 #include "ZRMapUtilExport.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -70,11 +71,14 @@ private:
 
     // The characters of the Basic Multilingual Plane by their linear place from 81 30 81 30 on, 0 where
     // the conversion reads none.
+    // Made once; the flags say so without the cost of a call_once for each character read.
     mutable std::once_flag        m_fourBytesMade;
+    mutable std::atomic<bool>     m_fourBytesReady{false};
     mutable std::vector<uint16_t> m_fourBytes;
     // Whether each two-byte character is written with its pair; the bytes of each character of the
     // Basic Multilingual Plane, 0 where there are none; the characters above it that have two bytes.
     mutable std::once_flag                            m_wayBackMade;
+    mutable std::atomic<bool>                         m_wayBackReady{false};
     mutable std::vector<bool>                         m_twoBytesBack;
     mutable std::vector<uint32_t>                     m_bytesOfBmp;
     mutable std::vector<std::pair<int32_t, uint32_t>> m_bytesAbove;

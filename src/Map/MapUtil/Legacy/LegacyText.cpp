@@ -8,6 +8,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -202,7 +203,11 @@ const SingleByteTables& singleByteTables(CodePage codePage)
 {
     static std::array<SingleByteTables, 3> tables;
     static std::once_flag                  once[3];
-    const size_t                           index = static_cast<size_t>(codePage);
+    // Made once: each text read asks for its table, and the flag answers without a call_once.
+    static std::atomic<bool> made[3];
+    const size_t             index = static_cast<size_t>(codePage);
+    if (made[index].load(std::memory_order_acquire))
+        return tables[index];
     std::call_once(once[index], [&] {
         CodePageConverters converters(codePage);
         SingleByteTables&  table = tables[index];
@@ -258,12 +263,12 @@ const SingleByteTables& singleByteTables(CodePage codePage)
         for (const auto& [c, b] : table.m_encode)
             if (c >= 0 && c < 0x800)
                 table.m_encodeShort[static_cast<size_t>(c)] = b;
+        made[index].store(true, std::memory_order_release);
     });
     return tables[index];
 }
 
-// Adds the bytes the code page has no character for to `bad`, where it is given.
-std::string decodeSingleByte(std::string_view bytes, CodePage codePage, size_t* bad)
+std::string decodeSingleByte(std::string_view bytes, CodePage codePage)
 {
     const SingleByteTables& table = singleByteTables(codePage);
     std::string             out(bytes.size() * 3, '\0');
@@ -274,14 +279,25 @@ std::string decodeSingleByte(std::string_view bytes, CodePage codePage, size_t* 
             *at++ = ch;
             continue;
         }
-        if (bad && table.m_decode[byte - 0x80] == s_none)
-            ++*bad;
         const std::array<char, 4>& utf8 = table.m_utf8[byte - 0x80];
         at[0] = utf8[0], at[1] = utf8[1], at[2] = utf8[2];
         at += utf8[3];
     }
     out.resize(static_cast<size_t>(at - out.data()));
     return out;
+}
+
+// The escapes of a text read in a single-byte code page: one for each byte it has no character for.
+// Their UTF-8 (EE BE 80 to EE BF BF) is found far faster than each byte is looked up as it is read.
+size_t escapesIn(std::string_view utf8)
+{
+    size_t count = 0;
+    for (const char *at = utf8.data(), *end = utf8.data() + utf8.size();
+         (at = static_cast<const char*>(std::memchr(at, '\xEE', static_cast<size_t>(end - at)))) != nullptr; ++at) {
+        if (end - at >= 3 && (static_cast<uint8_t>(at[1]) & 0xFE) == 0xBE)
+            ++count;
+    }
+    return count;
 }
 
 // GB18030 by its table: a sequence that is no character, or one whose character does not give its
@@ -328,8 +344,9 @@ std::vector<Char32> readEachSequence(Iconv& decode, std::string_view bytes, size
     std::vector<unsigned char> out(count * 4 + 4);
     for (size_t first = 0; first < count;) {
         size_t       written = 0;
-        const size_t taken   = decode.convert(bytes.substr(first * length), reinterpret_cast<char*>(out.data()), out.size(), written);
-        const size_t whole   = taken / length;
+        const size_t taken =
+            decode.convert(bytes.substr(first * length), reinterpret_cast<char*>(out.data()), out.size(), written);
+        const size_t whole = taken / length;
         if (written == whole * 4 && taken == whole * length) {
             for (size_t i = 0; i < whole; ++i)
                 chars[first + i] = static_cast<Char32>(fromUtf32(out.data() + i * 4));
@@ -339,7 +356,8 @@ std::vector<Char32> readEachSequence(Iconv& decode, std::string_view bytes, size
         // Not a character a sequence: each alone.
         for (size_t i = first; i < count; ++i) {
             unsigned char one[8];
-            const size_t  took = decode.convert(bytes.substr(i * length, length), reinterpret_cast<char*>(one), sizeof(one), written);
+            const size_t  took =
+                decode.convert(bytes.substr(i * length, length), reinterpret_cast<char*>(one), sizeof(one), written);
             if (took == length && written == 4)
                 chars[i] = static_cast<Char32>(fromUtf32(one));
         }
@@ -401,6 +419,8 @@ const Gb18030Table& Gb18030Table::get()
 
 void Gb18030Table::makeFourBytes() const
 {
+    if (m_fourBytesReady.load(std::memory_order_acquire))
+        return;
     std::call_once(m_fourBytesMade, [this] {
         Iconv       decode(s_utf32, "GB18030");
         std::string sequences;
@@ -416,11 +436,14 @@ void Gb18030Table::makeFourBytes() const
             if (chars[linear] > 0 && chars[linear] < 0x10000)
                 m_fourBytes[linear] = static_cast<uint16_t>(chars[linear]);
         }
+        m_fourBytesReady.store(true, std::memory_order_release);
     });
 }
 
 void Gb18030Table::makeWayBack() const
 {
+    if (m_wayBackReady.load(std::memory_order_acquire))
+        return;
     makeFourBytes();
     std::call_once(m_wayBackMade, [this] {
         // Whether each two-byte character is written with its pair: all in one conversion where each
@@ -436,8 +459,8 @@ void Gb18030Table::makeWayBack() const
         const std::vector<unsigned char> wide = toUtf32(read);
         std::string                      back(readPairs.size() + 8, '\0');
         size_t                           written = 0;
-        const bool                       allBack =
-            encode.convert(std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size()), back.data(), back.size(), written)
+        const bool allBack = encode.convert(std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size()),
+                                 back.data(), back.size(), written)
                 == wide.size()
             && std::string_view(back.data(), written) == readPairs;
         m_twoBytesBack.assign(m_twoBytes.size(), false);
@@ -472,6 +495,7 @@ void Gb18030Table::makeWayBack() const
                 m_bytesAbove.emplace_back(m_twoBytes[i], bytes);
         }
         std::sort(m_bytesAbove.begin(), m_bytesAbove.end());
+        m_wayBackReady.store(true, std::memory_order_release);
     });
 }
 
@@ -661,14 +685,18 @@ std::string decodeLegacyBytes(std::string_view bytes, CodePage codePage)
 {
     if (isAsciiText(bytes))
         return std::string(bytes);
-    return codePage == CodePage::GB18030 ? decodeGb18030(bytes, nullptr) : decodeSingleByte(bytes, codePage, nullptr);
+    return codePage == CodePage::GB18030 ? decodeGb18030(bytes, nullptr) : decodeSingleByte(bytes, codePage);
 }
 
 std::string decodeLegacyBytes(std::string_view bytes, CodePage codePage, size_t& bad)
 {
     if (isAsciiText(bytes))
         return std::string(bytes);
-    return codePage == CodePage::GB18030 ? decodeGb18030(bytes, &bad) : decodeSingleByte(bytes, codePage, &bad);
+    if (codePage == CodePage::GB18030)
+        return decodeGb18030(bytes, &bad);
+    std::string text = decodeSingleByte(bytes, codePage);
+    bad += escapesIn(text);
+    return text;
 }
 
 std::string encodeLegacyText(std::string_view text, CodePage codePage)
@@ -678,7 +706,7 @@ std::string encodeLegacyText(std::string_view text, CodePage codePage)
     const bool                    singleByte = codePage != CodePage::GB18030;
     const SingleByteTables* const table      = singleByte ? &singleByteTables(codePage) : nullptr;
     const Gb18030Table* const     gb18030    = singleByte ? nullptr : &Gb18030Table::get();
-    std::string out;
+    std::string                   out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
         const size_t start = at;

@@ -70,12 +70,12 @@ constexpr size_t s_asciiWordsPerText = 40;
 // second level, the rest but for a few in ten thousand), the extension's (rarer still, and its
 // other characters), the symbol rows of GB2312 (punctuation, full-width forms, kana, Greek, box
 // drawing), the four-byte characters and those of the private use area (the user-defined rows).
-constexpr double s_gbCommon      = -8.0;
-constexpr double s_gbRare        = -13.0;
-constexpr double s_gbExtension   = -14.0;
-constexpr double s_gbSymbol      = -11.0;
-constexpr double s_gbFourBytes   = -16.0;
-constexpr double s_gbPrivateUse  = -16.0;
+constexpr double s_gbCommon     = -8.0;
+constexpr double s_gbRare       = -13.0;
+constexpr double s_gbExtension  = -14.0;
+constexpr double s_gbSymbol     = -11.0;
+constexpr double s_gbFourBytes  = -16.0;
+constexpr double s_gbPrivateUse = -16.0;
 // An ideograph or a symbol against a Latin letter, without a space: Chinese texts set Latin words
 // apart; one ideograph in a hundred of Chinese translations of programs touches one.
 constexpr double s_gbBesideLatin = -4.6;
@@ -127,13 +127,13 @@ enum class Kind : uint8_t
 };
 
 struct ByteClass {
-    Kind     kind    = Kind::Separator;
-    uint8_t  symbol  = 0;
-    bool     upper   = false;
-    bool     common  = false; // a sign beyond ASCII that texts set beside words
-    uint8_t  place   = Apart;
-    bool     twin    = false; // a sign that the other Latin code page reads as a letter ("£", "Ł")
-    char32_t c       = 0;     // 0: the byte has no character
+    Kind     kind   = Kind::Separator;
+    uint8_t  symbol = 0;
+    bool     upper  = false;
+    bool     common = false; // a sign beyond ASCII that texts set beside words
+    uint8_t  place  = Apart;
+    bool     twin   = false; // a sign that the other Latin code page reads as a letter ("£", "Ł")
+    char32_t c      = 0;     // 0: the byte has no character
 };
 
 namespace {
@@ -206,7 +206,8 @@ const std::array<int32_t, 256>& otherLanguageSteps()
     static const std::array<int32_t, 256> s_steps = [] {
         std::array<int32_t, 256> steps{};
         for (size_t k = 0; k < steps.size(); ++k)
-            steps[k] = stepsOf(std::log((1 - s_otherLanguage) * std::exp(-static_cast<double>(k) / s_pairStep) + s_otherLanguage));
+            steps[k] =
+                stepsOf(std::log((1 - s_otherLanguage) * std::exp(-static_cast<double>(k) / s_pairStep) + s_otherLanguage));
         return steps;
     }();
     return s_steps;
@@ -281,9 +282,8 @@ bool isLetterIn(CodePage codePage, uint8_t byte)
 {
     const LetterTables& letters = letterTables(codePage);
     const int32_t       c       = byte < 0x80 ? byte : singleByteChars(codePage)[byte - 0x80];
-    return std::any_of(letters.letters, letters.letters + letters.letterCount, [&](const LetterSymbol& l) {
-        return static_cast<int32_t>(l.c) == c;
-    });
+    return std::any_of(letters.letters, letters.letters + letters.letterCount,
+        [&](const LetterSymbol& l) { return static_cast<int32_t>(l.c) == c; });
 }
 
 // What each byte is in a single-byte code page, made once.
@@ -391,15 +391,15 @@ private:
     int                                      m_latinFirst;
     std::array<int32_t, s_maxLanguages>      m_word{};
     std::array<int32_t, s_maxLatinLanguages> m_ascii{};
-    std::array<int32_t, s_maxLanguages> m_text{};
-    int32_t                             m_borrowed = 0;
+    std::array<int32_t, s_maxLanguages>      m_text{};
+    int32_t                                  m_borrowed = 0;
 };
 
 // What the ASCII words of a text add to each language: see AsciiWords. Words that touch a byte beyond
 // ASCII are not ASCII words.
 AsciiWords asciiWordScores(std::string_view text)
 {
-    AsciiWords                words;
+    AsciiWords                                words;
     std::array<int32_t, s_maxLatinLanguages>& total = words.latin;
     size_t                                    count = 0;
     for (size_t i = 0; i < text.size() && count < s_asciiWordsPerText; ++i) {
@@ -509,10 +509,10 @@ double SingleByteProber::score(std::string_view text, const AsciiWords& ascii) c
     // beyond ASCII, or stands against such a sign, are read against the Latin languages' best.
     // `signBefore`: the word to come begins against such a sign; `wordAgainst`: the word being read
     // did.
-    bool signBefore  = false;
-    bool wordAgainst = false;
-    const bool latinWords = latin();
-    const auto pairOf     = [&](uint8_t a, bool aHigh, uint8_t b, bool bHigh) {
+    bool       signBefore  = false;
+    bool       wordAgainst = false;
+    const bool latinWords  = latin();
+    const auto pairOf      = [&](uint8_t a, bool aHigh, uint8_t b, bool bHigh) {
         if (aHigh || bHigh)
             languages.addPair(a, b);
         else if (latinWords)
@@ -556,7 +556,9 @@ double SingleByteProber::score(std::string_view text, const AsciiWords& ascii) c
             while (end < text.size() && static_cast<uint8_t>(text[end]) == byte)
                 ++end;
             const bool alone = c.kind != Kind::Letter || !letterAt(end);
-            if (alone && (end - i >= 2 || c.kind == Kind::Sign || (c.kind == Kind::Apostrophe && !(previous != s_edge && letterAt(end))))) {
+            if (alone
+                && (end - i >= 2 || c.kind == Kind::Sign
+                    || (c.kind == Kind::Apostrophe && !(previous != s_edge && letterAt(end))))) {
                 const bool before = previous != s_edge, after = letterAt(end);
                 endWord(c.twin);
                 if (end - i >= 2)
@@ -570,7 +572,7 @@ double SingleByteProber::score(std::string_view text, const AsciiWords& ascii) c
                     against = (before && !(c.place & Back)) + (after && !(c.place & Front));
                 score += against * s_signAgainstLetter;
                 signBefore = after && latinWords && c.twin;
-                i = end;
+                i          = end;
                 continue;
             }
         }
@@ -614,8 +616,9 @@ double SingleByteProber::score(std::string_view text, const AsciiWords& ascii) c
         return score + languages.best(ascii.latin.data() + latinFirst());
     // A text in a language of the code page, its ASCII words borrowed; or one in Latin words, its
     // words of the code page borrowed.
-    return score + std::max(languages.best(nullptr) + static_cast<double>(ascii.borrowed) / s_pairStep,
-                       languages.borrowed() + s_foreignCyrillicText);
+    return score
+        + std::max(languages.best(nullptr) + static_cast<double>(ascii.borrowed) / s_pairStep,
+            languages.borrowed() + s_foreignCyrillicText);
 }
 
 Gb18030Prober::Gb18030Prober()
@@ -626,15 +629,8 @@ namespace {
 
 bool isIdeograph(int32_t c)
 {
-    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-// The punctuation of Chinese texts: the general punctuation (dashes, quotes, the ellipsis), the CJK
-// symbols and punctuation, and the full-width forms. It costs as a symbol, and stands against Latin
-// letters as well as against ideographs ("It’s").
-bool isChinesePunctuation(int32_t c)
-{
-    return (c >= 0x2010 && c <= 0x203F) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF) || c == 0xB7;
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
 }
@@ -649,8 +645,8 @@ double Gb18030Prober::score(std::string_view text, const AsciiWords& ascii) cons
     {
         Separator,
         Latin,
-        Chinese,     // an ideograph or a symbol
-        Punctuation, // or decoration
+        Chinese, // an ideograph or a symbol
+        Decoration,
     };
     double   score    = 0;
     Previous previous = Previous::Separator;
@@ -683,13 +679,14 @@ double Gb18030Prober::score(std::string_view text, const AsciiWords& ascii) cons
         const auto trail     = static_cast<uint8_t>(text[at + 1]);
         const bool ideograph = isIdeograph(sequence.c);
         if (!ideograph && !Gb18030Table::isPrivateUse(sequence.c)) {
-            // A run of one character other than an ideograph: decoration; punctuation.
+            // A run of one character other than an ideograph: decoration.
             size_t end = at + sequence.length;
-            while (end + sequence.length <= text.size() && text.compare(end, sequence.length, text.substr(at, sequence.length)) == 0)
+            while (
+                end + sequence.length <= text.size() && text.compare(end, sequence.length, text.substr(at, sequence.length)) == 0)
                 end += sequence.length;
-            if (end - at > sequence.length || isChinesePunctuation(sequence.c)) {
-                score += end - at > sequence.length ? decorationOf(end - at) : s_gbSymbol;
-                previous = Previous::Punctuation;
+            if (end - at > sequence.length) {
+                score += decorationOf(end - at);
+                previous = Previous::Decoration;
                 at       = end;
                 continue;
             }
@@ -714,8 +711,9 @@ double Gb18030Prober::score(std::string_view text, const AsciiWords& ascii) cons
         at += sequence.length;
     }
     // A Chinese text, its ASCII words borrowed; or one in Latin words, its Chinese ones borrowed.
-    return score + std::max(static_cast<double>(ascii.borrowed) / s_pairStep,
-                       static_cast<double>(runs) * std::log(s_otherLanguage) + s_foreignChineseText);
+    return score
+        + std::max(static_cast<double>(ascii.borrowed) / s_pairStep,
+            static_cast<double>(runs) * std::log(s_otherLanguage) + s_foreignChineseText);
 }
 
 void Gb18030Prober::checkText(std::string_view text)
@@ -747,14 +745,14 @@ void Gb18030Prober::check(std::string_view text, size_t at)
 }
 
 Probers::Probers()
-    : m_singles{SingleByteProber(CodePage::Windows1250), SingleByteProber(CodePage::Windows1251),
-        SingleByteProber(CodePage::Windows1252)}
+    : m_singles{
+        SingleByteProber(CodePage::Windows1250), SingleByteProber(CodePage::Windows1251), SingleByteProber(CodePage::Windows1252)}
 { }
 
 void Probers::sample(std::string_view text, std::array<double, s_count>& into)
 {
-    const AsciiWords              ascii = asciiWordScores(text);
-    std::array<double, s_count>   scores{};
+    const AsciiWords            ascii = asciiWordScores(text);
+    std::array<double, s_count> scores{};
     for (const SingleByteProber& prober : m_singles)
         scores[static_cast<size_t>(prober.codePage())] = prober.score(text, ascii);
     scores[static_cast<size_t>(CodePage::GB18030)] = m_gb18030.score(text, ascii);

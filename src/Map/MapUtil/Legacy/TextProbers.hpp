@@ -84,8 +84,8 @@ public:
     // The bad characters of a text, from its byte at `at` on (a byte beyond ASCII that a sequence
     // before it does not hold): a sequence that is no character; one cut by the end of the text
     // costs one, whatever its length.
-    void   beginText() { m_next = 0; }
-    void   check(std::string_view text, size_t at);
+    void beginText() { m_next = 0; }
+    void check(std::string_view text, size_t at);
     // The same for a whole text, sequence by sequence.
     void   checkText(std::string_view text);
     size_t bad() const { return m_bad; }
@@ -104,7 +104,7 @@ public:
     Probers();
 
     // The probers by code page, and a set of them (a bit each, by code page).
-    using Set = uint8_t;
+    using Set                  = uint8_t;
     static constexpr Set s_all = (1u << s_count) - 1;
     static Set           bit(CodePage codePage) { return static_cast<Set>(1u << static_cast<size_t>(codePage)); }
 

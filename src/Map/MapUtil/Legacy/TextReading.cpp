@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace Zarovia::TextReading {
@@ -57,6 +58,70 @@ uint64_t textKey(std::string_view text)
     const uint64_t head = load(0, edge), tail = load(text.size() - edge, edge);
     return mix(mix(mix(text.size()) ^ head) ^ tail);
 }
+
+// The texts in the order of their keys (ties by their bytes), one at a time. The sample is mostly
+// settled after a few texts: the first ones are found in one pass over the keys, and a heap of the
+// others is made only when the sample reads beyond them.
+class KeyOrder {
+public:
+    explicit KeyOrder(const std::vector<std::string_view>& texts)
+        : m_texts(texts)
+        , m_keys(texts.size())
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+            m_keys[i] = {textKey(texts[i]), i};
+        // The first ones, in order: each key below the greatest kept takes its place.
+        for (const Entry& entry : m_keys) {
+            if (m_first.size() == s_firstCount && !before(entry, m_first.back()))
+                continue;
+            if (m_first.size() == s_firstCount)
+                m_first.pop_back();
+            m_first.insert(std::upper_bound(m_first.begin(), m_first.end(), entry,
+                               [&](const Entry& a, const Entry& b) { return before(a, b); }),
+                entry);
+        }
+    }
+
+    // The next text's index; none after the last.
+    std::optional<size_t> next()
+    {
+        if (m_taken < m_first.size())
+            return m_first[m_taken++].second;
+        if (!m_heapMade) {
+            // The rest: those after the last of the first ones.
+            if (!m_first.empty()) {
+                const Entry last = m_first.back();
+                std::erase_if(m_keys, [&](const Entry& entry) { return !before(last, entry); });
+            }
+            std::make_heap(m_keys.begin(), m_keys.end(), [&](const Entry& a, const Entry& b) { return before(b, a); });
+            m_heapMade = true;
+        }
+        if (m_keys.empty())
+            return std::nullopt;
+        std::pop_heap(m_keys.begin(), m_keys.end(), [&](const Entry& a, const Entry& b) { return before(b, a); });
+        const size_t index = m_keys.back().second;
+        m_keys.pop_back();
+        return index;
+    }
+
+private:
+    using Entry                          = std::pair<uint64_t, size_t>; // the key and the text's index
+    static constexpr size_t s_firstCount = 16;
+
+    bool before(const Entry& a, const Entry& b) const
+    {
+        if (a.first != b.first)
+            return a.first < b.first;
+        const int bytes = m_texts[a.second].compare(m_texts[b.second]);
+        return bytes != 0 ? bytes < 0 : a.second < b.second;
+    }
+
+    const std::vector<std::string_view>& m_texts;
+    std::vector<Entry>                   m_keys;
+    std::vector<Entry>                   m_first;
+    size_t                               m_taken    = 0;
+    bool                                 m_heapMade = false;
+};
 
 // Whether two single-byte code pages read every byte of `seen` (0x80 + index) alike.
 bool readAlike(CodePage first, CodePage second, const std::array<bool, 128>& seen)
@@ -142,15 +207,8 @@ Judgement judge(const std::vector<std::string_view>& texts, bool checkBest)
     // The bytes of each text that the sample read (and checked), from its start.
     std::vector<size_t> sampledOf(texts.size(), 0);
 
-    // The sample, in the order of the texts' keys: a heap, as the sample is mostly settled after a
-    // few texts.
-    std::vector<std::pair<uint64_t, size_t>> order(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        order[i] = {textKey(texts[i]), i};
-    const auto later = [&](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : texts[a.second] > texts[b.second];
-    };
-    std::make_heap(order.begin(), order.end(), later);
+    // The sample, in the order of the texts' keys.
+    KeyOrder order(texts);
 
     // The scores with the bad characters counted so far.
     const auto standing = [&] {
@@ -171,10 +229,8 @@ Judgement judge(const std::vector<std::string_view>& texts, bool checkBest)
         probers.sample(text, judgement.scores);
         sampledOf[index] = text.size();
     };
-    auto end = order.end();
-    for (; end != order.begin(); --end) {
-        std::pop_heap(order.begin(), end, later);
-        sample((end - 1)->second, s_sampleBytes - high, s_sampleTotal - total);
+    while (const std::optional<size_t> index = order.next()) {
+        sample(*index, s_sampleBytes - high, s_sampleTotal - total);
         if (high >= s_sampleBytes || total >= s_sampleTotal)
             break;
         if (high >= s_settleBytes && decide(standing(), judgement.seen).lead >= s_settledLead)
@@ -197,11 +253,11 @@ Judgement judge(const std::vector<std::string_view>& texts, bool checkBest)
     };
     std::array<bool, 128> differ = differing();
     size_t                more   = 0;
-    for (; end != order.begin() && end - order.begin() > 1 && more < s_sampleBytes; --end) {
-        if (std::none_of(differ.begin(), differ.end(), [](bool b) { return b; }))
+    while (more < s_sampleBytes && std::any_of(differ.begin(), differ.end(), [](bool b) { return b; })) {
+        const std::optional<size_t> next = order.next();
+        if (!next)
             break;
-        std::pop_heap(order.begin(), end - 1, later);
-        const size_t           index = (end - 2)->second;
+        const size_t           index = *next;
         const std::string_view text  = texts[index];
         bool                   holds = false;
         for (size_t at = nextHighByte(text, 0); !holds && at < text.size(); at = nextHighByte(text, at + 1))
@@ -215,18 +271,23 @@ Judgement judge(const std::vector<std::string_view>& texts, bool checkBest)
     }
 
     // The bad characters of every text beyond the sample, in one pass over their bytes for the code
-    // pages that may still be chosen or named as about as good: the others only fall further behind.
+    // pages that may still be chosen or named as about as good: the others only fall further behind,
+    // and one that reads the sample as the best does is named only if it takes the best's place.
     // Where the pass takes the best down, the code pages it brings within reach are checked too.
     Probers::Set checked = 0;
     for (;;) {
         const std::array<double, Probers::s_count> scores = standing();
-        const double best = *std::max_element(scores.begin(), scores.end());
+        const CodePage                             best   = decide(scores, judgement.seen).best;
         if (!checkBest)
-            checked |= Probers::bit(decide(scores, judgement.seen).best);
+            checked |= Probers::bit(best);
         Probers::Set which = 0;
         for (size_t c = 0; c < Probers::s_count; ++c) {
-            if (!(checked & Probers::bit(static_cast<CodePage>(c))) && scores[c] > best - s_sureMargin)
-                which |= Probers::bit(static_cast<CodePage>(c));
+            const auto codePage = static_cast<CodePage>(c);
+            if (checked & Probers::bit(codePage) || scores[c] <= scores[static_cast<size_t>(best)] - s_sureMargin)
+                continue;
+            const bool singleBytes = codePage != CodePage::GB18030 && best != CodePage::GB18030;
+            if (codePage == best || !singleBytes || !readAlike(codePage, best, judgement.seen))
+                which |= Probers::bit(codePage);
         }
         if (which == 0)
             break;
@@ -271,7 +332,8 @@ bool readsAsRaw(std::string_view text, CodePage codePage)
             ++characters;
     }
     Probers probers;
-    return probers.scoreIn(part, codePage) >= probers.scoreIn(encodeLegacyText(part, codePage), codePage) + static_cast<double>(characters);
+    return probers.scoreIn(part, codePage)
+        >= probers.scoreIn(encodeLegacyText(part, codePage), codePage) + static_cast<double>(characters);
 }
 
 bool CodePageGuesser::add(std::string_view text)
@@ -343,7 +405,6 @@ CodePageGuess guessCodePage(const std::vector<std::string*>& texts)
         guesser.add(*text);
     return guesser.guess();
 }
-
 
 CodePageGuess guessCodePage(const std::vector<LegacyText*>& texts)
 {

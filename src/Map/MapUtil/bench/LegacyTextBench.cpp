@@ -17,17 +17,19 @@
 // (Windows-1251), Chinese (GB18030) or English (ASCII), read with its code page found and with it
 // named, and written back.
 //
-// Figures on a shared virtual machine; wall times wander by a third from run to run there, so
-// instructions per call (callgrind, the one-time tables spread over the calls) go beside them.
-// Read + JSON text, code page found / named, instructions and wall (medians of 7 to 9 on one
-// pinned core; one case's found and named medians changed places between runs):
-//   Windows-1251, 58 kB      3.23 M / 3.00 M instructions (1.08)     289 / 297 us
-//   GB18030, 62 kB           9.76 M / 8.99 M (1.09)                  728 / 747, 829 / 905 us
-//   1 MB English with "´"    22.3 M / 20.7 M (1.08)                  0.98 / 0.88 ms
-//   1 MB Russian             34.0 M / 32.5 M (1.04)                  2.16 / 2.79 ms
-// The reader before letter pairs scored every text of a Russian map: 1.66 times the named read.
-// The real maps' texts: 511 maps, every one in its code page or one that reads it the same, 4 of
-// them unsure; about 60 us a map.
+// Figures on a shared virtual machine, where wall times wander by a third from run to run: the
+// instructions of one call in the steady state (callgrind, the one-time tables left out), code page
+// found / named.
+//   text-heavy map, read + JSON text: English 1.99 M / 1.98 M (1.01), Windows-1251 3.22 M / 3.05 M
+//     (1.06), GB18030 7.56 M / 7.29 M (1.04); the read alone 0.77 / 0.76 (1.01), 1.90 / 1.63
+//     (1.17: the sample's scores, about 0.2 M), 6.18 / 5.85 (1.06)
+//   1 MB description: English with "´" 21.3 M / 20.7 M (1.03), Russian 32.3 M / 32.5 M (1.00)
+//   4 MB description: English 65.5 M / 66.0 M (0.99), Russian 106 M / 108 M (0.99)
+//   120,000 rumours: English 173 M / 173 M (1.00), Russian 308 M / 284 M (1.08), Chinese 613 M /
+//     594 M (1.03)
+// The raw document reads back in a time per character flat from n = 50,000 to 800,000.
+// The real maps' texts: 511 maps, every one in its code page or one that reads it the same, 7 of
+// them unsure.
 namespace Zarovia {
 namespace TextBench {
 
@@ -183,7 +185,7 @@ std::vector<uint8_t> hugeTextMapBytes(Language language, size_t megabytes)
 void BM_HugeTextMapToJson(benchmark::State& state)
 {
     static std::map<std::pair<int64_t, int64_t>, std::vector<uint8_t>> s_bytes;
-    std::vector<uint8_t>& bytes = s_bytes[{state.range(0), state.range(2)}];
+    std::vector<uint8_t>&                                              bytes = s_bytes[{state.range(0), state.range(2)}];
     if (bytes.empty())
         bytes = hugeTextMapBytes(static_cast<Language>(state.range(0)), static_cast<size_t>(state.range(2)));
     readEach(state, bytes, [](const H3MMap& map) { benchmark::DoNotOptimize(map.toJsonText()); });
@@ -218,7 +220,10 @@ void BM_ManyTextsMapToJson(benchmark::State& state)
     readEach(state, manyTextsMapBytes(static_cast<Language>(state.range(0))),
         [](const H3MMap& map) { benchmark::DoNotOptimize(map.toJsonText()); });
 }
-BENCHMARK(BM_ManyTextsMapToJson)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"language", "named"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyTextsMapToJson)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"language", "named"})
+    ->Unit(benchmark::kMillisecond);
 
 // A document of an earlier version without "codePage" that holds one raw text ("Stra\xdfe") and a
 // UTF-8 one of n characters ("Straße" and n - 6 times "¤"): whether the UTF-8 text is raw too is
@@ -226,12 +231,14 @@ BENCHMARK(BM_ManyTextsMapToJson)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"l
 // once. Arg: n.
 void BM_RawDocumentReadBack(benchmark::State& state)
 {
-    const auto  n = static_cast<size_t>(state.range(0));
+    const auto  n    = static_cast<size_t>(state.range(0));
     std::string utf8 = "Straße";
     for (size_t i = 6; i < n; ++i)
         utf8 += "¤";
     for (auto _ : state) {
-        std::string               raw = "Stra\xdf" "e", text = utf8;
+        std::string raw  = "Stra\xdf"
+                           "e",
+                    text = utf8;
         std::vector<std::string*> texts{&raw, &text};
         const CodePageGuess       guess = decodeRawJsonTexts(texts, std::nullopt);
         if (guess.codePage != CodePage::Windows1252 || text != utf8) {
@@ -240,8 +247,8 @@ void BM_RawDocumentReadBack(benchmark::State& state)
         }
         benchmark::DoNotOptimize(text.data());
     }
-    state.counters["ns_a_char"] = benchmark::Counter(static_cast<double>(n) * 1e-9,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_a_char"] = benchmark::Counter(
+        static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RawDocumentReadBack)->Arg(50000)->Arg(200000)->Arg(800000)->ArgName("n")->Unit(benchmark::kMillisecond);
 

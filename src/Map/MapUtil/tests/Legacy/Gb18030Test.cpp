@@ -97,7 +97,8 @@ TEST(Gb18030, ReadsWhatTheCLibraryReads)
                     if (b1 > 0x84 && (b1 + b2 + b3 + b4) % 10 != 0)
                         continue;
                     expectAsTheCLibrary(library,
-                        {static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3), static_cast<char>(b4)}, disagreements);
+                        {static_cast<char>(b1), static_cast<char>(b2), static_cast<char>(b3), static_cast<char>(b4)},
+                        disagreements);
                 }
             }
         }
@@ -113,15 +114,15 @@ TEST(Gb18030, BadCharactersOfAText)
         const char* bytes;
         size_t      bad;
     } cases[] = {
-        {"\xaa\xa1", 0},                 // U+E000, of the user-defined area
-        {"\xc4\xa7\xbd\xe4", 0},         // 魔戒
-        {"\x81\x39\xee\x39", 0},         // U+3400
-        {"\xc4\xa7\x81\x39\xee", 1},     // U+3400 cut after three bytes
-        {"\xc4\xa7\x81\x39", 1},         // after two
-        {"\xc4\xa7\xbd", 1},             // a two-byte sequence cut
-        {"\xc4 ok", 1},                  // a lead byte before a space
-        {"\x80 \xff", 2},                // bytes that lead no sequence
-        {"\x84\x31\xa5\x30 ok", 2},      // four bytes past the plane: each lead byte in it
+        {"\xaa\xa1", 0},             // U+E000, of the user-defined area
+        {"\xc4\xa7\xbd\xe4", 0},     // 魔戒
+        {"\x81\x39\xee\x39", 0},     // U+3400
+        {"\xc4\xa7\x81\x39\xee", 1}, // U+3400 cut after three bytes
+        {"\xc4\xa7\x81\x39", 1},     // after two
+        {"\xc4\xa7\xbd", 1},         // a two-byte sequence cut
+        {"\xc4 ok", 1},              // a lead byte before a space
+        {"\x80 \xff", 2},            // bytes that lead no sequence
+        {"\x84\x31\xa5\x30 ok", 2},  // four bytes past the plane: each lead byte in it
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.bytes);

@@ -166,8 +166,11 @@ const GuessCase g_guessCases[] = {
     // Estonian beside Windows-1250's twins, signs as decoration, capital Cyrillic words, the letters
     // of Windows-1250 that have a Western twin.
     {CodePage::Windows1252, {"Don´t go there. It´s the King´s road."}},
+    {CodePage::Windows1252, {"Dragon´s Retreat"}},
+    {CodePage::Windows1252, {"Pandora´s Box", "Hell´s Gate"}},
     {CodePage::Windows1252, {"The Nazgûl ride from Barad-dûr to Rhûn."}, true},
-    {CodePage::Windows1252, {"Khamûl", "The Nazgûl ride from Barad-dûr to Rhûn and Khamûl leads them, as the Ringwraiths did."}, true},
+    {CodePage::Windows1252, {"Khamûl", "The Nazgûl ride from Barad-dûr to Rhûn and Khamûl leads them, as the Ringwraiths did."},
+        true},
     {CodePage::Windows1252, {"Vi får se, så länge."}},
     {CodePage::Windows1252, {"Kas sina või mina?"}},
     {CodePage::Windows1252, {"ßßß The Realm ßßß", "¥¥ Gold ¥¥"}},

@@ -29,7 +29,7 @@ std::vector<std::string> readIn(const std::vector<std::string>& texts, CodePage 
 // The letters of a text as UTF-8, by the C library's Unicode classes.
 size_t lettersOf(const std::string& text)
 {
-    static const locale_t s_utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    static const locale_t s_utf8  = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     size_t                letters = 0;
     for (size_t at = 0; at < text.size();)
         letters += iswalpha_l(static_cast<wint_t>(nextUtf8Char(text, at)), s_utf8) ? 1 : 0;
@@ -78,7 +78,7 @@ TEST(RealMapTexts, EveryMapReadsInTheCodePageItWasWrittenIn)
 TEST(RealMapTexts, EachTextAloneIsReadRightOrSaidUnsure)
 {
     const std::set<std::string> elsewhere = {
-        "Lustm\xf6rder", // German, in Windows-1252, in a Russian map
+        "Lustm\xf6rder",                                      // German, in Windows-1252, in a Russian map
         "\xce\xe3\xfe motiviert seine Befreiung! Finde ihn!", // "Îãþ" and "Ïãþ" of a German map
         "Erzengel Michael, \xcf\xe3\xfes Retter!",
         "As the ruling queen of Erathy, Katreen continues war for the borders and tries to restore the world constructed by "

@@ -153,8 +153,8 @@ TEST(TextReading, TheSampleIsReadInAnOrderOfItsOwn)
 // alike and GB18030 a little worse (a kana sign for "¤¤"), are read until the lead is 16.
 TEST(TextReading, TheSampleSettles)
 {
-    size_t sampled = 0;
-    const std::vector<std::string> names = legacyBytesOf(numbered("Замок дракона", 200), CodePage::Windows1251);
+    size_t                         sampled = 0;
+    const std::vector<std::string> names   = legacyBytesOf(numbered("Замок дракона", 200), CodePage::Windows1251);
     ASSERT_EQ(sampledGuess(names, &sampled).codePage, CodePage::Windows1251);
     EXPECT_GE(sampled, 128u + 128u / 12 * 5);
     EXPECT_LE(sampled, 400u);
