@@ -1,6 +1,7 @@
 #include "Legacy/LegacyText.hpp"
 
 #include "Legacy/Gb18030.hpp"
+#include "Legacy/TextProbers.hpp"
 
 #include "ByteOrderStream.hpp"
 #include "PropertyTree.hpp"
@@ -167,6 +168,18 @@ Char32 nextUtf8(std::string_view text, size_t& at)
         return s_none;
     }
     at += length;
+    return c;
+}
+
+// A character of two bytes at `at` (U+0080 to U+07FF, most letters of the legacy code pages),
+// read without the general reading, `at` moved past it; else none, and `at` unmoved.
+[[gnu::always_inline]] inline Char32 twoByteUtf8(std::string_view text, size_t& at)
+{
+    const auto lead = static_cast<uint8_t>(text[at]);
+    if (lead < 0xC2 || lead > 0xDF || at + 1 >= text.size() || (static_cast<uint8_t>(text[at + 1]) & 0xC0) != 0x80)
+        return s_none;
+    const Char32 c = static_cast<Char32>((lead & 0x1F) << 6 | (static_cast<uint8_t>(text[at + 1]) & 0x3F));
+    at += 2;
     return c;
 }
 
@@ -582,11 +595,7 @@ std::string quoted(std::string_view text)
 // Whether UTF-8 holds a character of the escape block (EE BE 80 to EE BF BF).
 bool holdsEscape(std::string_view utf8)
 {
-    for (size_t at = utf8.find('\xee'); at != std::string_view::npos && at + 1 < utf8.size(); at = utf8.find('\xee', at + 1)) {
-        if (utf8[at + 1] == '\xbe' || utf8[at + 1] == '\xbf')
-            return true;
-    }
-    return false;
+    return escapesIn(utf8) > 0;
 }
 
 // Where a text and its reading part, the escape that did not come back: " (the byte E0 kept as an
@@ -672,10 +681,12 @@ bool isAsciiText(std::string_view text)
 
 bool isUtf8Text(std::string_view text)
 {
-    if (isAsciiText(text))
-        return true;
     for (size_t at = 0; at < text.size();) {
-        if (nextUtf8(text, at) == s_none)
+        if (static_cast<uint8_t>(text[at]) < 0x80) {
+            at = TextReading::nextHighByte(text, at);
+            continue;
+        }
+        if (twoByteUtf8(text, at) == s_none && nextUtf8(text, at) == s_none)
             return false;
     }
     return true;
@@ -708,6 +719,39 @@ std::string encodeLegacyText(std::string_view text, CodePage codePage)
     const Gb18030Table* const     gb18030    = singleByte ? nullptr : &Gb18030Table::get();
     std::string                   out;
     out.reserve(text.size());
+    if (singleByte) {
+        // A byte for each character, or for each byte that is not UTF-8: never more bytes than
+        // the text's.
+        out.resize(text.size());
+        char* written = out.data();
+        for (size_t at = 0; at < text.size();) {
+            const auto lead = static_cast<uint8_t>(text[at]);
+            if (lead < 0x80) {
+                *written++ = text[at++];
+                continue;
+            }
+            const size_t start = at;
+            Char32       c     = twoByteUtf8(text, at);
+            if (c == s_none)
+                c = nextUtf8(text, at);
+            if (c >= 0x80 && c < 0x800 && table->m_encodeShort[static_cast<size_t>(c)] != 0) {
+                *written++ = static_cast<char>(table->m_encodeShort[static_cast<size_t>(c)]);
+            } else if (c == s_none) {
+                // Not UTF-8: a legacy byte as an earlier version kept it.
+                *written++ = text[start];
+            } else if (isEscape(c)) {
+                *written++ = static_cast<char>(c - s_escapeBase);
+            } else {
+                const auto it =
+                    std::lower_bound(table->m_encode.begin(), table->m_encode.end(), std::pair<Char32, uint8_t>(c, 0));
+                if (it == table->m_encode.end() || it->first != c)
+                    refuseChar(text, c, codePage);
+                *written++ = static_cast<char>(it->second);
+            }
+        }
+        out.resize(static_cast<size_t>(written - out.data()));
+        return out;
+    }
     for (size_t at = 0; at < text.size();) {
         const size_t start = at;
         const Char32 c     = nextUtf8(text, at);
@@ -755,6 +799,21 @@ std::optional<CodePage> recordedCodePage(const Kestrum::PropertyTree& document)
     }
 }
 
+std::optional<std::string> bytesReadingBack(std::string_view text, CodePage codePage)
+{
+    std::string bytes;
+    try {
+        bytes = encodeLegacyText(text, codePage);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    // Every character of a code page reads back as itself; an escape may not: a byte the code page
+    // reads as a character, or one that joins the bytes beside it.
+    if (holdsEscape(text) && decodeLegacyBytes(bytes, codePage) != text)
+        return std::nullopt;
+    return bytes;
+}
+
 void writeLegacyText(Kestrum::ByteOrderDataStream& stream, const LegacyText& text, CodePage codePage)
 {
     if (isAsciiText(text)) {
@@ -763,21 +822,21 @@ void writeLegacyText(Kestrum::ByteOrderDataStream& stream, const LegacyText& tex
     }
     if (!isUtf8Text(text))
         throw LegacyTextError(&text, "The text " + quoted(text) + " is not UTF-8");
+    if (const std::optional<std::string> bytes = bytesReadingBack(text, codePage)) {
+        stream.writeString(*bytes);
+        return;
+    }
+    // Refused: a character the code page has not, or bytes that read otherwise.
     std::string bytes;
     try {
         bytes = encodeLegacyText(text, codePage);
     } catch (const std::runtime_error& e) {
         throw LegacyTextError(&text, e.what());
     }
-    // Every character of a code page reads back as itself; an escape may not: a byte the code page
-    // reads as a character, or one that joins the bytes beside it.
-    if (holdsEscape(text)) {
-        if (const std::string back = decodeLegacyBytes(bytes, codePage); back != static_cast<const std::string&>(text))
-            throw LegacyTextError(&text,
-                "The text " + quoted(text) + " would not read back the same from the code page "
-                    + std::string(codePageName(codePage)) + escapeNotBack(text, back) + ": it would read " + quoted(back));
-    }
-    stream.writeString(bytes);
+    const std::string back = decodeLegacyBytes(bytes, codePage);
+    throw LegacyTextError(&text,
+        "The text " + quoted(text) + " would not read back the same from the code page " + std::string(codePageName(codePage))
+            + escapeNotBack(text, back) + ": it would read " + quoted(back));
 }
 
 }

@@ -71,6 +71,10 @@ ZRMAPUTIL_EXPORT std::string decodeLegacyBytes(std::string_view bytes, CodePage 
 // The same, adding to `bad` the bad characters that choosing the code page counts in the bytes (see
 // TextProbers.hpp): so the decoding of a file's texts checks them in the code page chosen.
 std::string decodeLegacyBytes(std::string_view bytes, CodePage codePage, size_t& bad);
+// The bytes a UTF-8 text is written as in the code page, where they read back as the same text;
+// none where the code page has not one of its characters or the bytes would read otherwise (what
+// writeLegacyText refuses).
+std::optional<std::string> bytesReadingBack(std::string_view text, CodePage codePage);
 // UTF-8 to legacy bytes. Bytes that are not UTF-8 are taken as legacy bytes already. A character
 // the code page has no bytes for is refused: the runtime error quotes the text.
 // writeLegacyText checks, beyond this, that the bytes read back as the text.

@@ -314,18 +314,15 @@ CodePageGuess guessOf(const Judgement& judgement)
 
 // Whether a text that is UTF-8 in a document of raw texts is raw too: its bytes read at least as
 // well in the document's code page as its characters do, which legacy bytes seldom happen to make.
-// Both are read as far as the sample would read them.
+// Both are read as far as a sample may settle: s_settleBytes characters beyond ASCII tell them apart,
+// as bytes that happen to be UTF-8 read as a garble of signs.
 bool readsAsRaw(std::string_view text, CodePage codePage)
 {
-    std::string encoded;
-    try {
-        encoded = encodeLegacyText(text, codePage);
-    } catch (const std::runtime_error&) {
-        return true; // characters the code page has not: not a text of the document
-    }
-    if (decodeLegacyBytes(encoded, codePage) != text)
+    // Characters the code page has not, or bytes that would read otherwise: not a text of the
+    // document.
+    if (!bytesReadingBack(text, codePage))
         return true;
-    const std::string_view part       = sampleOf(text, s_sampleBytes, s_sampleTotal);
+    const std::string_view part       = sampleOf(text, s_settleBytes, s_sampleTotal);
     size_t                 characters = 0;
     for (size_t at = 0; at < part.size();) {
         if (nextUtf8Char(part, at) >= 0x80)
