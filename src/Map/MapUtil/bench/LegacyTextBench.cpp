@@ -21,13 +21,14 @@
 // instructions of one call in the steady state (callgrind, the one-time tables left out), code page
 // found / named.
 //   text-heavy map, read + JSON text: English 1.99 M / 1.98 M (1.01), Windows-1251 3.22 M / 3.05 M
-//     (1.06), GB18030 7.56 M / 7.29 M (1.04); the read alone 0.77 / 0.76 (1.01), 1.90 / 1.63
-//     (1.17: the sample's scores, about 0.2 M), 6.18 / 5.85 (1.06)
+//     (1.06), GB18030 7.64 M / 7.37 M (1.04); the read alone 0.77 / 0.76 (1.01), 1.91 / 1.63
+//     (1.17: the sample's scores, about 0.2 M), 6.26 / 5.93 (1.06)
 //   1 MB description: English with "´" 21.3 M / 20.7 M (1.03), Russian 32.3 M / 32.5 M (1.00)
 //   4 MB description: English 65.5 M / 66.0 M (0.99), Russian 106 M / 108 M (0.99)
-//   120,000 rumours: English 173 M / 173 M (1.00), Russian 308 M / 284 M (1.08), Chinese 613 M /
-//     594 M (1.03)
-// The raw document reads back in a time per character flat from n = 50,000 to 800,000.
+//   120,000 rumours: English 173 M / 173 M (1.00), Russian 309 M / 284 M (1.09), Chinese 619 M /
+//     600 M (1.03)
+// The raw document reads back in 3.3 to 3.9 ns a character (54 to 56 instructions) from n = 50,000
+// to 800,000.
 // The real maps' texts: 511 maps, every one in its code page or one that reads it the same, 7 of
 // them unsure.
 namespace Zarovia {
