@@ -475,11 +475,6 @@ SingleByteProber::SingleByteProber(CodePage codePage)
         m_undefined[b] = chars[b - 0x80] < 0;
 }
 
-size_t SingleByteProber::languages() const
-{
-    return m_tables->languages;
-}
-
 // The words that hold a byte beyond ASCII, by the pairs of letters of which one is beyond ASCII (the
 // edge of a word against such a letter too) and by the case of their letters; the signs beyond
 // ASCII by how common they are and where they stand. ASCII between them reads alike in every code

@@ -51,7 +51,6 @@ public:
     // Whether its letters are Latin ones, and the place of its first language among the Latin ones.
     bool   latin() const { return m_latinFirst >= 0; }
     size_t latinFirst() const { return static_cast<size_t>(m_latinFirst); }
-    size_t languages() const;
 
     // The log-likelihood of a text in the language of the code page that reads it best.
     double score(std::string_view text, const AsciiWords& ascii) const;
